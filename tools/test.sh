@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test. Under CI (CI=true) the suite also runs under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
+#   tools/test.sh            normal suite (and sanitizers when CI=true)
+#   tools/test.sh --asan     sanitizer suite only
+#   tools/test.sh --no-asan  normal suite only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh
+
+jobs=$(nproc)
+run_preset() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+}
+
+mode=${1:-auto}
+case "$mode" in
+  --asan) run_preset asan ;;
+  --no-asan) run_preset dev ;;
+  auto)
+    run_preset dev
+    if [ "${CI:-}" = "true" ]; then
+      echo "== sanitizer run (ASan + UBSan) =="
+      run_preset asan
+    fi
+    ;;
+  *) echo "usage: tools/test.sh [--asan|--no-asan]" >&2; exit 2 ;;
+esac
