@@ -1,0 +1,158 @@
+#include "engine/render/FrameBuffer.h"
+
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLInternal.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+FrameBuffer* FrameBuffer::create(int width, int height, bool depthStencil) {
+    return createAndInit<FrameBuffer>(width, height, depthStencil);
+}
+
+bool FrameBuffer::init(int width, int height, bool depthStencil) {
+    if (!GLContext::current()) {
+        Log::print("render", "no GL context: render target %dx%d not created", width, height);
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        Log::print("render", "bad render target size %dx%d", width, height);
+        return false;
+    }
+    _texture = new (std::nothrow) Texture2D();
+    if (!_texture || !_texture->initWithData(nullptr, width, height, true)) return false;
+    // Render-texture pictures are premultiplied: sprites made from them blend (ONE,
+    // ONE_MINUS_SRC_ALPHA) and copy semi-transparent paint exactly.
+    _texture->setPremultipliedAlpha(true);
+    _texture->setNameChangedCallback([this](Texture2D*) { recreate(); });
+    _wantDepthStencil = depthStencil;
+    _width = width;
+    _height = height;
+    if (!attach()) return false;
+    clear(Color4F(0, 0, 0, 0));
+    return true;
+}
+
+FrameBuffer::~FrameBuffer() {
+    if (GLContext::current()) {
+        if (_fbo) glDeleteFramebuffers(1, &_fbo);
+        if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
+    }
+    if (_texture) _texture->setNameChangedCallback(nullptr);
+    safeRelease(_texture);
+}
+
+bool FrameBuffer::attach() {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (!_fbo) glGenFramebuffers(1, &_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    if (_wantDepthStencil) {
+        if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
+        glGenRenderbuffers(1, &_depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
+        // Packed depth 24 / stencil 8 needs OES_packed_depth_stencil; fall back to depth 16 alone.
+        bool packed = GLContext::current()->hasExtension("GL_OES_packed_depth_stencil");
+        glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, _width,
+                              _height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+        if (packed) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+    }
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    ENGINE_CHECK_GL();
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::print("render", "render target %dx%d incomplete (0x%x)", _width, _height, status);
+        return false;
+    }
+    return true;
+}
+
+bool FrameBuffer::recreate() {
+    if (!GLContext::current() || !_texture) return false;
+    _width = _texture->getPixelsWide();
+    _height = _texture->getPixelsHigh();
+    return attach();
+}
+
+void FrameBuffer::bind(Renderer* renderer) {
+    Saved s{};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    _saved.push_back(s);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glViewport(0, 0, _width, _height);
+    if (renderer) {
+        renderer->pushMatrix(MatrixStack::Projection);
+        renderer->loadMatrix(MatrixStack::Projection,
+                             Renderer::projection2D(static_cast<float>(_width), static_cast<float>(_height)));
+    }
+}
+
+void FrameBuffer::unbind(Renderer* renderer) {
+    if (_saved.empty()) {
+        Log::print("render", "render target unbound without a bind");
+        return;
+    }
+    Saved s = _saved.back();
+    _saved.pop_back();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.framebuffer));
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    if (renderer) renderer->popMatrix(MatrixStack::Projection);
+}
+
+void FrameBuffer::clear(const Color4F& c) {
+    if (!GLContext::current()) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (static_cast<GLuint>(previous) != _fbo) glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glClearColor(c.r, c.g, c.b, c.a);
+    GLbitfield bits = GL_COLOR_BUFFER_BIT;
+    if (_depthStencil) {
+        glClearDepthf(1.0f);
+        glClearStencil(0);
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+    if (static_cast<GLuint>(previous) != _fbo) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    ENGINE_CHECK_GL();
+}
+
+void FrameBuffer::readPixels(unsigned char* out) const {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    ENGINE_CHECK_GL();
+}
+
+Image* FrameBuffer::newImage(bool flipped) const {
+    if (!GLContext::current() || !_fbo) return nullptr;
+    std::vector<unsigned char> pixels(static_cast<size_t>(_width) * _height * 4);
+    readPixels(pixels.data());
+    Image* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    image->initWithRawData(pixels.data(), _width, _height, false);
+    if (flipped) image->flipVertical();
+    return image;
+}
+
+bool FrameBuffer::readInto(Image* image) const {
+    if (!image || image->getWidth() != _width || image->getHeight() != _height || !GLContext::current()) {
+        Log::print("render", "read-back needs an image of %dx%d", _width, _height);
+        return false;
+    }
+    readPixels(image->getData());
+    image->setPremultipliedAlpha(false);
+    return true;
+}
+
+}  // namespace engine

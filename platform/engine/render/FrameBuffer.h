@@ -1,0 +1,71 @@
+#pragma once
+// An off-screen GL target: a framebuffer around an RGBA8888 colour texture of w x h pixels, with
+// an optional depth 24 / stencil 8 buffer. One point is one pixel; y is up and row 0 of the store
+// is the bottom row. New targets are cleared to transparent.
+//
+// bind()/unbind() switch GL to the target and back (saving the previous framebuffer, viewport
+// and projection) and nest; render textures call them from their command-group callbacks. The
+// texture keeps its identity across replaceWithImage(): the framebuffer is re-created around the
+// new GL name. Main thread; needs a current GL context.
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/math/Color.h"
+#include "engine/math/Mat4.h"
+
+namespace engine {
+
+class Image;
+class Renderer;
+class Texture2D;
+
+class FrameBuffer : public Ref {
+public:
+    // Null with a log line on a bad size or without a GL context.
+    static FrameBuffer* create(int width, int height, bool depthStencil = false);
+    bool init(int width, int height, bool depthStencil);
+    ~FrameBuffer() override;
+
+    Texture2D* getTexture() const { return _texture; }
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    bool hasDepthStencil() const { return _depthStencil != 0; }
+    unsigned getFramebufferName() const { return _fbo; }
+
+    // Makes this the GL target: viewport (0, 0, w, h) and the renderer's projection pushed and
+    // set to (0, 0)-(w, h). `renderer` may be null (projection untouched).
+    void bind(Renderer* renderer);
+    // Restores what bind() saved.
+    void unbind(Renderer* renderer);
+    // Sets every pixel (and depth 1 / stencil 0 when present) to the colour with no blending;
+    // an enabled scissor limits it. Binds the target around the clear when it is not bound.
+    void clear(const Color4F& color);
+
+    // Reads the pixels now (does not flush any renderer queue). flipped = true gives rows
+    // top-first, false gives the framebuffer order (bottom row first). Caller owns the new image
+    // (reference count 1, not autoreleased); its premultiplied flag is false.
+    Image* newImage(bool flipped = true) const;
+    // Reads into an existing image of the same size, framebuffer order. False when sizes differ.
+    bool readInto(Image* image) const;
+
+    // Re-attaches the colour texture (after its GL name changed); size follows the texture.
+    bool recreate();
+
+private:
+    bool attach();
+    void readPixels(unsigned char* out) const;
+
+    Texture2D* _texture = nullptr;  // retained
+    int _width = 0, _height = 0;
+    unsigned _fbo = 0;
+    unsigned _depthStencil = 0;
+    bool _wantDepthStencil = false;
+    struct Saved {
+        int framebuffer;
+        int viewport[4];
+    };
+    std::vector<Saved> _saved;
+};
+
+}  // namespace engine

@@ -1,0 +1,360 @@
+#include "engine/render/Image.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::recursive_mutex& premultiplySwitchLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+thread_local bool tPremultiplyPng = true;
+thread_local int tSwitchLockDepth = 0;
+
+inline unsigned char premultiply(unsigned c, unsigned a) { return static_cast<unsigned char>((c * a + 127) / 255); }
+
+std::string lowerExtension(const std::string& path) {
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+struct PngReadSource {
+    const unsigned char* data;
+    size_t length;
+    size_t offset;
+};
+
+void pngReadCallback(png_structp png, png_bytep out, png_size_t count) {
+    auto* src = static_cast<PngReadSource*>(png_get_io_ptr(png));
+    if (src->offset + count > src->length) png_error(png, "unexpected end of data");
+    std::memcpy(out, src->data + src->offset, count);
+    src->offset += count;
+}
+
+void pngErrorCallback(png_structp png, png_const_charp message) {
+    auto* name = static_cast<const std::string*>(png_get_error_ptr(png));
+    Log::print("image", "%s: PNG decode failed: %s", name ? name->c_str() : "?", message);
+    png_longjmp(png, 1);
+}
+void pngWarningCallback(png_structp, png_const_charp) {}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    const std::string* name;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    char message[JMSG_LENGTH_MAX];
+    info->err->format_message(info, message);
+    Log::print("image", "%s: JPEG failed: %s", err->name ? err->name->c_str() : "?", message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (a truncated but readable file) stay quiet; errors go through jpegErrorExit.
+void jpegQuietMessage(j_common_ptr) {}
+
+}  // namespace
+
+void Image::setPNGPremultipliedAlphaEnabled(bool enabled) {
+    if (!enabled) {
+        premultiplySwitchLock().lock();
+        ++tSwitchLockDepth;
+        tPremultiplyPng = false;
+    } else {
+        tPremultiplyPng = true;
+        // Only release what this thread took: an unpaired "on" call is harmless.
+        if (tSwitchLockDepth > 0) {
+            --tSwitchLockDepth;
+            premultiplySwitchLock().unlock();
+        }
+    }
+}
+
+bool Image::isPNGPremultipliedAlphaEnabled() { return tPremultiplyPng; }
+
+bool Image::initWithImageFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::print("image", "%s: cannot open the file", path.c_str());
+        return false;
+    }
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return initWithImageData(bytes.data(), bytes.size(), path);
+}
+
+bool Image::initWithImageData(const unsigned char* data, size_t length, const std::string& name) {
+    _data.clear();
+    _width = _height = 0;
+    _format = Format::Unknown;
+    if (!data || length < 8) {
+        Log::print("image", "%s: too short to be a picture (%zu bytes)", name.c_str(), length);
+        return false;
+    }
+    if (png_sig_cmp(data, 0, 8) == 0) return decodePng(data, length, name);
+    if (data[0] == 0xFF && data[1] == 0xD8) return decodeJpeg(data, length, name);
+    Log::print("image", "%s: not a PNG or JPEG picture", name.c_str());
+    return false;
+}
+
+bool Image::decodePng(const unsigned char* data, size_t length, const std::string& name) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, const_cast<std::string*>(&name),
+                                             pngErrorCallback, pngWarningCallback);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    PngReadSource source{data, length, 0};
+    std::vector<unsigned char> pixels;
+    std::vector<png_bytep> rows;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        _data.clear();
+        return false;
+    }
+    png_set_read_fn(png, &source, pngReadCallback);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    int colorType = png_get_color_type(png, info);
+    int bitDepth = png_get_bit_depth(png, info);
+    bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) png_error(png, "unsupported picture size");
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    pixels.resize(static_cast<size_t>(width) * height * 4);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * width * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+
+    if (alpha && tPremultiplyPng) {
+        unsigned char* p = pixels.data();
+        for (size_t i = 0, n = pixels.size(); i < n; i += 4) {
+            unsigned a = p[i + 3];
+            if (a == 255) continue;
+            p[i] = premultiply(p[i], a);
+            p[i + 1] = premultiply(p[i + 1], a);
+            p[i + 2] = premultiply(p[i + 2], a);
+        }
+    }
+    _data.swap(pixels);
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    _hasAlpha = alpha;
+    // Opaque data is the same either way; the flag stays uniform for every PNG so that sprites
+    // of PNG pictures always blend as premultiplied.
+    _premultiplied = true;
+    _format = Format::Png;
+    return true;
+}
+
+bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::string& name) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    err.name = &name;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.output_message = jpegQuietMessage;
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char> row;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const unsigned w = cinfo.output_width, h = cinfo.output_height;
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || cinfo.output_components != 3) {
+        Log::print("image", "%s: unsupported JPEG layout", name.c_str());
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    pixels.resize(static_cast<size_t>(w) * h * 4);
+    row.resize(static_cast<size_t>(w) * 3);
+    while (cinfo.output_scanline < h) {
+        unsigned char* rowPtr = row.data();
+        unsigned y = cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &rowPtr, 1);
+        unsigned char* out = pixels.data() + static_cast<size_t>(y) * w * 4;
+        for (unsigned x = 0; x < w; ++x) {
+            out[x * 4] = row[x * 3];
+            out[x * 4 + 1] = row[x * 3 + 1];
+            out[x * 4 + 2] = row[x * 3 + 2];
+            out[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    _data.swap(pixels);
+    _width = static_cast<int>(w);
+    _height = static_cast<int>(h);
+    _hasAlpha = false;
+    _premultiplied = false;
+    _format = Format::Jpeg;
+    return true;
+}
+
+bool Image::initWithRawData(const unsigned char* rgba, int width, int height, bool premultiplied) {
+    if (!rgba || width <= 0 || height <= 0) {
+        Log::print("image", "raw data: bad pixels or size %dx%d", width, height);
+        return false;
+    }
+    _data.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    _width = width;
+    _height = height;
+    _hasAlpha = true;
+    _premultiplied = premultiplied;
+    _format = Format::Raw;
+    return true;
+}
+
+Color4B Image::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return Color4B::transparent();
+    const unsigned char* p = _data.data() + (static_cast<size_t>(y) * _width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::setPixel(int x, int y, const Color4B& c) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+    unsigned char* p = _data.data() + (static_cast<size_t>(y) * _width + x) * 4;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+void Image::flipVertical() {
+    const size_t stride = static_cast<size_t>(_width) * 4;
+    std::vector<unsigned char> tmp(stride);
+    for (int top = 0, bottom = _height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = _data.data() + top * stride;
+        unsigned char* b = _data.data() + bottom * stride;
+        std::memcpy(tmp.data(), a, stride);
+        std::memcpy(a, b, stride);
+        std::memcpy(b, tmp.data(), stride);
+    }
+}
+
+bool Image::saveToFile(const std::string& path, bool isToRGB) const {
+    if (_data.empty()) {
+        Log::print("image", "%s: nothing to save (empty image)", path.c_str());
+        return false;
+    }
+    std::string ext = lowerExtension(path);
+    if (ext == "png") return savePng(path, isToRGB);
+    if (ext == "jpg" || ext == "jpeg") return saveJpeg(path);
+    Log::print("image", "%s: unknown picture extension (use .png or .jpg)", path.c_str());
+    return false;
+}
+
+bool Image::savePng(const std::string& path, bool isToRGB) const {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        Log::print("image", "%s: cannot create the file", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<std::string*>(&path),
+                                              pngErrorCallback, pngWarningCallback);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<unsigned char> rgb;
+    std::vector<png_const_bytep> rows(_height);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, _width, _height, 8, isToRGB ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (isToRGB) {
+        rgb.resize(static_cast<size_t>(_width) * _height * 3);
+        for (size_t i = 0, n = static_cast<size_t>(_width) * _height; i < n; ++i) {
+            rgb[i * 3] = _data[i * 4];
+            rgb[i * 3 + 1] = _data[i * 4 + 1];
+            rgb[i * 3 + 2] = _data[i * 4 + 2];
+        }
+    }
+    const unsigned char* base = isToRGB ? rgb.data() : _data.data();
+    const size_t stride = static_cast<size_t>(_width) * (isToRGB ? 3 : 4);
+    for (int y = 0; y < _height; ++y) rows[y] = base + y * stride;
+    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bool ok = std::fclose(file) == 0;
+    if (!ok) Log::print("image", "%s: write failed", path.c_str());
+    return ok;
+}
+
+bool Image::saveJpeg(const std::string& path) const {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        Log::print("image", "%s: cannot create the file", path.c_str());
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    err.name = &path;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    std::vector<unsigned char> row(static_cast<size_t>(_width) * 3);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = _width;
+    cinfo.image_height = _height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const unsigned char* src = _data.data() + static_cast<size_t>(cinfo.next_scanline) * _width * 4;
+        for (int x = 0; x < _width; ++x) {
+            row[x * 3] = src[x * 4];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4 + 2];
+        }
+        JSAMPROW rowPtr = row.data();
+        jpeg_write_scanlines(&cinfo, &rowPtr, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    bool ok = std::fclose(file) == 0;
+    if (!ok) Log::print("image", "%s: write failed", path.c_str());
+    return ok;
+}
+
+}  // namespace engine

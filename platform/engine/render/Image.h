@@ -1,0 +1,77 @@
+#pragma once
+// A decoded picture in RGBA8888, rows top-first (row 0 is the top row, as stored in a PNG).
+//
+// PNG is decoded with libpng, JPEG with libjpeg-turbo. PNG decoding premultiplies alpha,
+// c' = round(c * a / 255), and flags the image premultiplied. A per-thread switch keeps PNG data
+// exactly as stored while still flagging it premultiplied (see setPNGPremultipliedAlphaEnabled).
+// JPEG pictures are opaque and not flagged. Any thread may decode; an object is used by one
+// thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/math/Color.h"
+
+namespace engine {
+
+class Image : public Ref {
+public:
+    enum class Format { Unknown, Png, Jpeg, Raw };
+
+    Image() = default;
+
+    // Reads and decodes a PNG or JPEG file (told apart by content). False with a log line naming
+    // the file when it is missing, damaged or of another format; the image is then left empty.
+    bool initWithImageFile(const std::string& path);
+    // The same for encoded bytes in memory; `name` only appears in log lines.
+    bool initWithImageData(const unsigned char* data, size_t length, const std::string& name = "<memory>");
+    // Copies width * height RGBA8888 pixels, rows in the given order.
+    bool initWithRawData(const unsigned char* rgba, int width, int height, bool premultiplied);
+
+    // Saves by extension: ".png" or ".jpg"/".jpeg" (case-insensitive). With `isToRGB` the alpha
+    // channel is dropped (always for JPEG). Writes the pixels as they are (no un-premultiplying).
+    // False with a log line on an unknown extension or a write failure.
+    bool saveToFile(const std::string& path, bool isToRGB = true) const;
+
+    unsigned char* getData() { return _data.empty() ? nullptr : _data.data(); }
+    const unsigned char* getData() const { return _data.empty() ? nullptr : _data.data(); }
+    size_t getDataLen() const { return _data.size(); }
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    bool isEmpty() const { return _data.empty(); }
+    // True when the source carried an alpha channel (PNG with alpha or transparency, raw data).
+    bool hasAlpha() const { return _hasAlpha; }
+    bool hasPremultipliedAlpha() const { return _premultiplied; }
+    void setPremultipliedAlpha(bool value) { _premultiplied = value; }
+    Format getFileFormat() const { return _format; }
+
+    // Pixel access; (x, y) with y counted from row 0. Out of range reads give transparent black
+    // and writes are ignored.
+    Color4B getPixel(int x, int y) const;
+    void setPixel(int x, int y, const Color4B& color);
+    // Reverses the row order in place.
+    void flipVertical();
+
+    // Per calling thread: false keeps PNG data as stored (still flagged premultiplied) for the
+    // decodes that follow on this thread. The false call takes a process-wide recursive lock that
+    // the matching true call releases, so another thread's false call waits until then.
+    static void setPNGPremultipliedAlphaEnabled(bool enabled);
+    static bool isPNGPremultipliedAlphaEnabled();
+
+private:
+    bool decodePng(const unsigned char* data, size_t length, const std::string& name);
+    bool decodeJpeg(const unsigned char* data, size_t length, const std::string& name);
+    bool savePng(const std::string& path, bool isToRGB) const;
+    bool saveJpeg(const std::string& path) const;
+
+    std::vector<unsigned char> _data;
+    int _width = 0, _height = 0;
+    bool _hasAlpha = false;
+    bool _premultiplied = false;
+    Format _format = Format::Unknown;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+// The render queue.
+//
+// Nodes queue commands while they are visited; render() sorts each command list stably by global
+// z (ties keep the order of queueing), executes it and empties it. render() may be called at any
+// time on the main thread (touch handlers, outside the frame loop); without a current GL context
+// it discards the queue. Quad commands that follow each other with the same texture, program
+// state and blend function are drawn as one call.
+//
+// The renderer also keeps the model-view and projection matrix stacks and thin helpers for GL
+// state that custom commands change (scissor, blend equation, depth test), so that callers need no
+// GL headers. Projection is read when a command executes.
+// Per frame: beginFrame(), visit the scene, render(). Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/BlendFunc.h"
+#include "engine/math/Color.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/Rect.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GroupCommand.h"
+#include "engine/render/QuadCommand.h"
+
+namespace engine {
+
+class GLProgramState;
+class Texture2D;
+
+enum class MatrixStack { ModelView, Projection };
+enum class BlendEquation { Add, Subtract, ReverseSubtract };
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void addCommand(const QuadCommand& command);
+    void addCommand(const CustomCommand& command);
+    // Opens a group in the current list; commands go into it until the matching popGroup().
+    void pushGroup(const GroupCommand& group);
+    void popGroup();
+    // Executes and empties the whole queue (the open groups keep collecting afterwards).
+    void render();
+    // Drops every queued command without drawing.
+    void clearQueue();
+    bool isQueueEmpty() const;
+
+    // Binds the screen, sets the viewport to it, loads the 2D projection of the design size
+    // (one point per pixel unless set otherwise), clears colour, depth and stencil and resets the
+    // frame's draw statistics. No-op without a GL context.
+    void beginFrame(const Color4F& clearColor = Color4F(0, 0, 0, 1));
+    // The design size in points that beginFrame() projects onto the screen (default: the screen's
+    // pixel size).
+    void setDesignSize(float width, float height);
+    // Orthographic projection of (0, 0)-(width, height) with depth -1024..1024.
+    static Mat4 projection2D(float width, float height);
+
+    // Matrix stacks; each starts with one identity entry.
+    void pushMatrix(MatrixStack stack);
+    void popMatrix(MatrixStack stack);
+    void loadMatrix(MatrixStack stack, const Mat4& m);
+    void multiplyMatrix(MatrixStack stack, const Mat4& m);
+    const Mat4& getMatrix(MatrixStack stack) const;
+
+    // GL state helpers (current framebuffer). Box in pixels of the current target.
+    void setScissorEnabled(bool enabled);
+    bool isScissorEnabled() const;
+    void setScissorBox(int x, int y, int width, int height);
+    // x, y, width, height.
+    void getScissorBox(int box[4]) const;
+    void setViewport(int x, int y, int width, int height);
+    void getViewport(int box[4]) const;
+    void setBlendEquation(BlendEquation equation);
+    void setDepthTest(bool enabled);
+    // Forgets cached program, blend and buffer bindings (after outside GL calls).
+    void invalidateStateCache();
+
+    // Statistics since the last beginFrame() or resetStats(); custom drawing adds its own.
+    size_t getDrawnBatches() const { return _drawnBatches; }
+    size_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(size_t n) { _drawnBatches += n; }
+    void addDrawnVertices(size_t n) { _drawnVertices += n; }
+    void resetStats() { _drawnBatches = _drawnVertices = 0; }
+
+private:
+    enum class Kind : uint8_t { Quad, Custom, Group };
+    struct Entry {
+        float z;
+        Kind kind;
+        uint32_t index;
+    };
+    struct QuadEntry {
+        Texture2D* texture;           // retained
+        GLProgramState* programState;  // retained
+        BlendFunc blend;
+        size_t firstQuad;
+        size_t quadCount;
+    };
+    struct GroupEntry {
+        GroupCommand command;
+        uint32_t list;
+    };
+
+    std::vector<Entry>& currentList() { return _lists[_openGroups.back()]; }
+    void executeList(uint32_t list);
+    void flushBatch();
+    void drawQuads(const QuadEntry& first, size_t firstQuad, size_t quadCount);
+    bool ensureGLObjects();
+    void releaseQueued();
+
+    std::vector<std::vector<Entry>> _lists;  // list 0 is the root
+    std::vector<uint32_t> _openGroups;       // list ids, root first
+    std::vector<QuadEntry> _quadEntries;
+    std::vector<CustomCommand> _customs;
+    std::vector<GroupEntry> _groups;
+    std::vector<V3F_C4B_T2F_Quad> _quads;  // transformed vertices of every queued quad
+    std::vector<V3F_C4B_T2F_Quad> _scratch;
+
+    // The pending batch while executing.
+    const QuadEntry* _batchKey = nullptr;
+    size_t _batchFirst = 0, _batchCount = 0;
+    bool _batchContiguous = true;
+
+    std::vector<Mat4> _modelView{Mat4()};
+    std::vector<Mat4> _projection{Mat4()};
+    float _designWidth = 0, _designHeight = 0;
+
+    unsigned _vbo = 0, _ibo = 0;
+    bool _glReady = false;
+    const void* _cachedProgram = nullptr;
+    BlendFunc _cachedBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
+    bool _rendering = false;
+
+    size_t _drawnBatches = 0, _drawnVertices = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,364 @@
+// Pixel behaviour of the renderer on real GL: blending, ordering, batching, groups, scissor,
+// uniforms read at execution, read-back forms and texture replacement.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "GLTestEnvironment.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/render/FrameBuffer.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+using render_test::makeQuad;
+using render_test::queueQuad;
+using render_test::solidTexture;
+
+namespace {
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(GLContext::current(), nullptr);
+        target = FrameBuffer::create(8, 8);
+        ASSERT_NE(target, nullptr);
+        target->retain();
+    }
+    void TearDown() override {
+        renderer.clearQueue();
+        target->release();
+        AutoreleasePool::current().clear();
+    }
+
+    // Runs `queue` inside the target's group, then renders.
+    template <typename F>
+    void drawIntoTarget(F&& queue, FrameBuffer* fb = nullptr) {
+        FrameBuffer* t = fb ? fb : target;
+        GroupCommand g;
+        g.onBegin = [this, t] { t->bind(&renderer); };
+        g.onEnd = [this, t] { t->unbind(&renderer); };
+        renderer.pushGroup(g);
+        queue();
+        renderer.popGroup();
+        renderer.render();
+    }
+
+    Color4B pixel(int x, int y, FrameBuffer* fb = nullptr) {
+        std::unique_ptr<Image, void (*)(Image*)> img((fb ? fb : target)->newImage(false),
+                                                     [](Image* i) { i->release(); });
+        return img->getPixel(x, y);
+    }
+
+    Renderer renderer;
+    FrameBuffer* target = nullptr;
+};
+
+struct BlendCase {
+    const char* name;
+    BlendFunc blend;
+    Color4B dst;  // cleared destination
+    Color4B src;  // premultiplied texel, vertex colour white
+    Color4B expected;
+};
+
+TEST_F(RendererTest, BlendFactorPairsMatchGLFormulas) {
+    using namespace blend;
+    const Color4B dst(40, 80, 120, 200);
+    const Color4B src(100, 50, 0, 128);  // premultiplied
+    // Same factors for colour and alpha; each result is round(x * 255) of the formula.
+    const BlendCase cases[] = {
+        {"premultiplied over", {ONE, ONE_MINUS_SRC_ALPHA}, dst, src, {120, 90, 60, 228}},
+        {"straight over", {SRC_ALPHA, ONE_MINUS_SRC_ALPHA}, dst, src, {70, 65, 60, 164}},
+        {"eraser", {ZERO, ONE_MINUS_SRC_ALPHA}, dst, src, {20, 40, 60, 100}},
+        {"mask multiply", {DST_ALPHA, ZERO}, dst, src, {78, 39, 0, 100}},
+        {"keep where opaque", {ZERO, SRC_ALPHA}, dst, src, {20, 40, 60, 100}},
+        {"overlay darken", {ZERO, DST_ALPHA}, dst, src, {31, 63, 94, 157}},
+        {"freckles", {ONE_MINUS_DST_ALPHA, ZERO}, dst, src, {22, 11, 0, 28}},
+        {"copy", {ONE, ZERO}, dst, src, src},
+    };
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(Color4F(c.dst));
+        Texture2D* tex = solidTexture(c.src);
+        drawIntoTarget([&] { queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), tex, c.blend); });
+        Color4B got = pixel(3, 3);
+        EXPECT_TRUE(render_test::near(got, c.expected))
+            << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
+    }
+}
+
+TEST_F(RendererTest, BlendEquationsAreGlobalStateChangedInQueueOrder) {
+    struct Case {
+        BlendEquation eq;
+        Color4B expected;
+    };
+    // dst (100,100,100,100), src (60,160,20,255) with (ONE, ONE): add, src - dst, dst - src; clamped.
+    const Case cases[] = {{BlendEquation::Add, {160, 255, 120, 255}},
+                          {BlendEquation::Subtract, {0, 60, 0, 155}},
+                          {BlendEquation::ReverseSubtract, {40, 0, 80, 0}}};
+    for (const Case& c : cases) {
+        target->clear(Color4F(Color4B(100, 100, 100, 100)));
+        Texture2D* tex = solidTexture({60, 160, 20, 255});
+        drawIntoTarget([&] {
+            renderer.addCommand(CustomCommand{0, [&] { renderer.setBlendEquation(c.eq); }});
+            queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), tex, {blend::ONE, blend::ONE});
+            renderer.addCommand(CustomCommand{0, [&] { renderer.setBlendEquation(BlendEquation::Add); }});
+        });
+        Color4B got = pixel(1, 1);
+        EXPECT_TRUE(render_test::near(got, c.expected))
+            << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
+    }
+}
+
+TEST_F(RendererTest, VertexColourModulatesTexel) {
+    target->clear(Color4F(0, 0, 0, 0));
+    Texture2D* tex = solidTexture({200, 100, 50, 255});
+    drawIntoTarget([&] {
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B(128, 255, 0, 255)), tex, BlendFunc::disable());
+    });
+    EXPECT_TRUE(render_test::near(pixel(0, 0), Color4B(100, 100, 0, 255)));
+}
+
+TEST_F(RendererTest, SortsStablyByGlobalZ) {
+    target->clear(Color4F(0, 0, 0, 0));
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    Texture2D* green = solidTexture({0, 255, 0, 255});
+    Texture2D* blue = solidTexture({0, 0, 255, 255});
+    drawIntoTarget([&] {
+        // Queued first with the highest z: drawn last. Of the two at z 0, the later one wins.
+        queueQuad(renderer, makeQuad(Rect(0, 0, 4, 8), Color4B::white()), blue, BlendFunc::disable(), 1);
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), red, BlendFunc::disable(), 0);
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), green, BlendFunc::disable(), 0);
+    });
+    EXPECT_EQ(pixel(1, 1), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(pixel(6, 1), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
+    Texture2D* a = solidTexture({255, 0, 0, 255});
+    Texture2D* b = solidTexture({0, 255, 0, 255});
+    auto quad = makeQuad(Rect(0, 0, 1, 1), Color4B::white());
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        size_t batches;
+    };
+    const BlendFunc pm = BlendFunc::alphaPremultiplied();
+    const Case cases[] = {
+        {"one texture", [&] { for (int i = 0; i < 10; ++i) queueQuad(renderer, quad, a, pm); }, 1},
+        {"alternating textures",
+         [&] { for (int i = 0; i < 10; ++i) queueQuad(renderer, quad, i % 2 ? a : b, pm); }, 10},
+        {"blend change splits",
+         [&] {
+             queueQuad(renderer, quad, a, pm);
+             queueQuad(renderer, quad, a, BlendFunc::alphaNonPremultiplied());
+             queueQuad(renderer, quad, a, pm);
+         },
+         3},
+        {"custom command splits",
+         [&] {
+             queueQuad(renderer, quad, a, pm);
+             renderer.addCommand(CustomCommand{0, [] {}});
+             queueQuad(renderer, quad, a, pm);
+         },
+         2},
+        {"z sort regroups textures",
+         [&] {
+             for (int i = 0; i < 6; ++i) queueQuad(renderer, quad, i % 2 ? a : b, pm, static_cast<float>(i % 2));
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.resetStats();
+        drawIntoTarget(c.queue);
+        EXPECT_EQ(renderer.getDrawnBatches(), c.batches);
+    }
+}
+
+TEST_F(RendererTest, NestedGroupsDrawIntoTheirOwnTargets) {
+    FrameBuffer* inner = FrameBuffer::create(4, 4);
+    ASSERT_NE(inner, nullptr);
+    target->clear(Color4F(0, 0, 0, 0));
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    Texture2D* green = solidTexture({0, 255, 0, 255});
+    GroupCommand outer{0, [&] { target->bind(&renderer); }, [&] { target->unbind(&renderer); }};
+    GroupCommand nested{0, [&] { inner->bind(&renderer); }, [&] { inner->unbind(&renderer); }};
+    renderer.pushGroup(outer);
+    queueQuad(renderer, makeQuad(Rect(0, 0, 2, 2), Color4B::white()), red, BlendFunc::disable());
+    renderer.pushGroup(nested);
+    queueQuad(renderer, makeQuad(Rect(0, 0, 4, 4), Color4B::white()), green, BlendFunc::disable());
+    renderer.popGroup();
+    // After the nested group: still the outer target with its own projection.
+    queueQuad(renderer, makeQuad(Rect(6, 6, 2, 2), Color4B::white()), green, BlendFunc::disable());
+    renderer.popGroup();
+    renderer.render();
+    EXPECT_TRUE(renderer.isQueueEmpty());
+    EXPECT_EQ(pixel(0, 0), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixel(7, 7), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(pixel(4, 4), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(pixel(3, 3, inner), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, RenderInsideAnOpenGroupKeepsCollectingIntoIt) {
+    target->clear(Color4F(0, 0, 0, 0));
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    renderer.pushGroup({0, [&] { target->bind(&renderer); }, [&] { target->unbind(&renderer); }});
+    queueQuad(renderer, makeQuad(Rect(0, 0, 4, 8), Color4B::white()), red, BlendFunc::disable());
+    renderer.render();  // a forced render between begin and end
+    queueQuad(renderer, makeQuad(Rect(4, 0, 4, 8), Color4B::white()), red, BlendFunc::disable());
+    renderer.popGroup();
+    renderer.render();
+    EXPECT_EQ(pixel(1, 1), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixel(6, 1), Color4B(255, 0, 0, 255));
+}
+
+TEST_F(RendererTest, ScissorLimitsDrawingAndClear) {
+    target->clear(Color4F(0, 0, 0, 0));
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    int box[4] = {};
+    bool enabledDuringDraw = false;
+    drawIntoTarget([&] {
+        renderer.addCommand(CustomCommand{0, [&] {
+                                              renderer.setScissorEnabled(true);
+                                              renderer.setScissorBox(2, 2, 3, 3);
+                                              enabledDuringDraw = renderer.isScissorEnabled();
+                                              renderer.getScissorBox(box);
+                                          }});
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), red, BlendFunc::disable());
+        renderer.addCommand(CustomCommand{0, [&] {
+                                              target->clear(Color4F(0, 0, 1, 1));
+                                              renderer.setScissorEnabled(false);
+                                          }});
+    });
+    EXPECT_TRUE(enabledDuringDraw);
+    EXPECT_EQ(box[0], 2);
+    EXPECT_EQ(box[3], 3);
+    EXPECT_FALSE(renderer.isScissorEnabled());
+    EXPECT_EQ(pixel(3, 3), Color4B(0, 0, 255, 255));  // drawn, then cleared inside the box
+    EXPECT_EQ(pixel(1, 1), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(pixel(5, 5), Color4B(0, 0, 0, 0));  // the box is half-open
+}
+
+TEST_F(RendererTest, ProgramUniformsAreReadWhenTheCommandExecutes) {
+    GLProgram* program = GLProgram::createWithSources(
+        GLProgram::positionTextureColorNoMvpVertexSource(),
+        "precision mediump float;\nuniform vec4 u_tint;\nvoid main() { gl_FragColor = u_tint; }\n");
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    target->clear(Color4F(0, 0, 0, 0));
+    state->setUniformVec4("u_tint", 1, 0, 0, 1);
+    drawIntoTarget([&] {
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), nullptr, BlendFunc::disable(), 0, state);
+        // Set after queueing, before render: the draw uses it.
+        state->setUniformVec4("u_tint", 0, 1, 0, 1);
+    });
+    EXPECT_EQ(pixel(4, 4), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, BuiltinProgramsAndUniformLookups) {
+    for (const char* name : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+                             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GLProgram::SHADER_NAME_POSITION_COLOR,
+                             GLProgram::SHADER_NAME_POSITION_U_COLOR,
+                             GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(GLProgramState::getOrCreateWithGLProgramName(name), nullptr);
+    }
+    GLProgram* uColor = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_U_COLOR)
+                            ->getGLProgram();
+    EXPECT_GE(uColor->getUniformLocation("u_color"), 0);
+    EXPECT_GE(uColor->getUniformLocation("u_pointSize"), 0);
+    EXPECT_EQ(uColor->getUniformLocation("u_missing"), -1);
+}
+
+TEST_F(RendererTest, BadShaderGivesNullAndALogLine) {
+    Log::clear();
+    EXPECT_EQ(GLProgram::createWithSources("void main() { nonsense }", "void main() {}"), nullptr);
+    EXPECT_TRUE(Log::contains("failed to compile"));
+}
+
+TEST_F(RendererTest, WithoutAContextRenderDiscardsTheQueue) {
+    std::atomic<bool> ran{false};
+    bool emptied = false;
+    std::thread worker([&] {
+        // No GL context is current on this thread.
+        Renderer other;
+        other.addCommand(CustomCommand{0, [&] { ran = true; }});
+        other.render();
+        emptied = other.isQueueEmpty();
+    });
+    worker.join();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(emptied);
+}
+
+TEST_F(RendererTest, ReadBackForms) {
+    target->clear(Color4F(0, 0, 0, 0));
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    // Paint the bottom row (y = 0) only.
+    drawIntoTarget([&] { queueQuad(renderer, makeQuad(Rect(0, 0, 8, 1), Color4B::white()), red, BlendFunc::disable()); });
+    Image* unflipped = target->newImage(false);
+    Image* flipped = target->newImage(true);
+    EXPECT_EQ(unflipped->getPixel(0, 0), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(flipped->getPixel(0, 7), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(flipped->getPixel(0, 0), Color4B(0, 0, 0, 0));
+    EXPECT_FALSE(flipped->hasPremultipliedAlpha());
+    Image* existing = target->newImage(true);
+    EXPECT_TRUE(target->readInto(existing));
+    EXPECT_EQ(existing->getPixel(0, 0), Color4B(255, 0, 0, 255));  // framebuffer order
+    Image* wrongSize = new Image();
+    std::vector<unsigned char> px(4 * 4 * 4, 0);
+    wrongSize->initWithRawData(px.data(), 4, 4, false);
+    EXPECT_FALSE(target->readInto(wrongSize));
+    for (Image* i : {unflipped, flipped, existing, wrongSize}) i->release();
+}
+
+TEST_F(RendererTest, ReplacingTheTextureRebuildsTheFramebufferAroundIt) {
+    Texture2D* tex = target->getTexture();
+    EXPECT_TRUE(tex->hasPremultipliedAlpha());
+    unsigned oldName = tex->getName();
+    target->clear(Color4F(1, 0, 0, 1));
+    Image* snapshot = target->newImage(false);
+    // Scribble, then restore the snapshot.
+    target->clear(Color4F(0, 0, 1, 0.5f));
+    snapshot->setPixel(2, 3, Color4B(10, 20, 30, 40));
+    ASSERT_TRUE(tex->replaceWithImage(snapshot));
+    EXPECT_NE(tex->getName(), oldName);
+    EXPECT_EQ(target->getTexture(), tex);
+    EXPECT_TRUE(tex->hasPremultipliedAlpha());
+    EXPECT_TRUE(tex->isAntiAlias());
+    Image* back = target->newImage(false);
+    ASSERT_EQ(back->getDataLen(), snapshot->getDataLen());
+    EXPECT_EQ(0, std::memcmp(back->getData(), snapshot->getData(), back->getDataLen()));
+    // The framebuffer draws into the new texture.
+    drawIntoTarget([&] {
+        queueQuad(renderer, makeQuad(Rect(0, 0, 1, 1), Color4B::white()), solidTexture({0, 255, 0, 255}),
+                  BlendFunc::disable());
+    });
+    EXPECT_EQ(pixel(0, 0), Color4B(0, 255, 0, 255));
+    snapshot->release();
+    back->release();
+}
+
+TEST_F(RendererTest, DepthStencilTargetsAreComplete) {
+    FrameBuffer* fb = FrameBuffer::create(16, 16, true);
+    ASSERT_NE(fb, nullptr);
+    EXPECT_TRUE(fb->hasDepthStencil());
+    EXPECT_EQ(pixel(8, 8, fb), Color4B(0, 0, 0, 0));  // new targets start transparent
+    Log::clear();
+    EXPECT_EQ(FrameBuffer::create(0, 16), nullptr);
+    EXPECT_TRUE(Log::contains("bad render target size"));
+}
+
+}  // namespace
