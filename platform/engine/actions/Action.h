@@ -8,6 +8,11 @@
 //
 // Instant actions complete in the step in which they start. Inside a Sequence an instant step runs
 // in the same frame in which the previous step ends. Zero-length steps never spin.
+//
+// Timing: the first step of an interval action already consumes its dt, so a 0.5 s move started
+// before a frame of 0.5 s has finished at the end of that frame.
+// Subclassing: game code derives from ActionInterval (override startWithTarget, update(t) with t in
+// 0..1, stop, clone) or from ActionInstant (override update). Overrides call the base.
 
 #include "engine/base/Ref.h"
 
@@ -49,6 +54,9 @@ protected:
     Node* _target = nullptr;
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
+    // Bumped by startWithTarget and stop. Composites compare it around calls into their children:
+    // a child's callback may stop or restart the composite itself (e.g. stopAllActions on the node).
+    unsigned int _runGeneration = 0;
 };
 
 // An action with a duration in seconds.
@@ -67,11 +75,14 @@ protected:
 // Base of actions that take time. Subclasses implement update(t) and usually startWithTarget.
 class ActionInterval : public FiniteTimeAction {
 public:
+    // A negative duration counts as 0 (the action completes in its first step).
     bool initWithDuration(float duration);
 
     float getElapsed() const { return _elapsed; }
     bool isDone() const override;
     void startWithTarget(Node* target) override;
+    // Adds dt to the elapsed time and calls update(elapsed / duration, clamped to 0..1); a
+    // zero-length action gets update(1) at once.
     void step(float dt) override;
 
     ActionInterval* clone() const override = 0;
