@@ -1,0 +1,212 @@
+#include "game/tables/SoundTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Sounds = ConfigDataTemplate<SoundTemplate>;
+
+std::vector<std::string> run(const std::string& group, int first, int last) {
+    std::vector<std::string> keys;
+    for (int n = first; n <= last; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", n);
+        keys.push_back(group + ":" + number);
+    }
+    return keys;
+}
+
+// The keys of several runs, in table order.
+std::vector<std::string> keysOf(std::initializer_list<std::vector<std::string>> parts) {
+    std::set<std::string> sorted;
+    for (const auto& p : parts) sorted.insert(p.begin(), p.end());
+    return std::vector<std::string>(sorted.begin(), sorted.end());
+}
+
+std::vector<std::string> listed(const std::string& group) {
+    std::vector<std::string> keys;
+    for (SoundTemplate* s : *Sounds::Lis(group)) keys.push_back(s->key);
+    return keys;
+}
+
+class SoundTemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ConfigLanguageSetting::instance()->setCurLanguage(1); }
+};
+
+TEST_F(SoundTemplateTest, EveryGroupHoldsExactlyItsKeys) {
+    struct Group {
+        const char* name;
+        size_t rows;
+        std::vector<std::string> keys;
+    };
+    const std::vector<Group> groups = {
+        {"Common", 35, keysOf({{"Common:button", "Common:camera", "Common:close", "Common:popup"},
+                                         {"Common:001", "Common:003", "Common:005"}, run("Common", 8, 10),
+                                         run("Common", 12, 15), {"Common:017"}, run("Common", 19, 33),
+                                         run("Common", 35, 39)})},
+        {"BGM", 5, keysOf({{"BGM:Homepage"}, run("BGM", 1, 4)})},
+        {"Home", 5, run("Home", 1, 5)},
+        {"P001", 7, keysOf({{"P001:001", "P001:002"}, run("P001", 4, 8)})},
+        {"P002", 15, run("P002", 1, 15)},
+        {"P003", 31, run("P003", 1, 31)},
+        {"P004", 23, keysOf({run("P004", 1, 21), {"P004:023", "P004:024"}})},
+        {"P005", 23, run("P005", 1, 23)},
+        {"P006", 19, keysOf({run("P006", 1, 8), run("P006", 10, 20)})},
+        {"P007", 19, run("P007", 1, 19)},
+        {"P008", 20, keysOf({run("P008", 1, 10), {"P008:014", "P008:015"}, run("P008", 17, 21),
+                                     run("P008", 23, 25)})},
+        {"P009", 18, keysOf({run("P009", 1, 13), {"P009:015", "P009:016", "P009:018", "P009:019",
+                                                          "P009:021"}})},
+        {"P010", 26, keysOf({run("P010", 1, 15), run("P010", 17, 21), run("P010", 23, 28)})},
+        {"P011", 19, keysOf({run("P011", 1, 8), run("P011", 11, 13), run("P011", 15, 22)})},
+        {"P012", 28, run("P012", 1, 28)},
+        {"P013", 6, keysOf({run("P013", 1, 4), {"P013:006", "P013:007"}})},
+    };
+    size_t total = 0;
+    for (const Group& g : groups) {
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(g.keys.size(), g.rows);
+        EXPECT_EQ(listed(g.name), g.keys);
+        total += g.rows;
+    }
+    EXPECT_EQ(total, 299u);
+    EXPECT_EQ(Sounds::mapdata.size(), 299u);
+}
+
+TEST_F(SoundTemplateTest, SpotRowsMatchTheSoundList) {
+    struct Row {
+        const char* key;
+        const char* files;
+        const char* playMode;
+        float duration;
+        float delay;
+        const char* blockers;
+        float volume;
+    };
+    const Row rows[] = {
+        {"Common:button", "sound/button.mp3", "NoRepetitionRandom", 0, 0, "", 1},
+        {"Common:009", "", "Order", 0, 0, "", 0},
+        {"Common:001", "", "NoRepetitionRandom", 0, 0, "", 1},
+        {"Common:013", "sound/Common_036.mp3", "NoRepetitionRandom", 0, 0, "", 1},
+        {"Common:024", "sound/popup.mp3", "NoRepetitionRandom", 0, 0, "", 1},
+        {"Common:028", "sound/Nelvi_072.mp3:sound/Nelvi_073.mp3", "NoRepetitionRandom", 0, 0, "P008:008", 1},
+        {"BGM:Homepage", "sound/BGM_Homepage.mp3", "NoRepetitionRandom", 0, 0, "", 1},
+        {"Home:002", "sound/Home_002.mp3", "NoRepetitionRandom", 0, 0, " ", 1},
+        {"Home:003", "sound/Home_002.mp3", "NoRepetitionRandom", 0, 0, "", 1},
+        {"P001:005",
+         "sound/Nelvi_002.mp3:sound/Nelvi_003.mp3:sound/Nelvi_078.mp3:sound/Nelvi_022.mp3:sound/Nelvi_064.mp3",
+         "NoRepetitionRandom", 5.0f, 0, "P001:001,P001:005,P001:006", 1},
+        {"P001:007", "sound/P001_007.mp3", "Order", 0, 0, "", 1},
+        {"P003:014", "sound/P003_014.mp3:sound/P003_014_1.mp3", "Order", 0, 0, "", 1},
+        {"P003:020", "sound/Nelvi_063.mp3:sound/Nelvi_064.mp3:sound/Nelvi_074.mp3", "NoRepetitionRandom", 5.0f, 0,
+         "P003:017,P003:018,P003:019,P003:020,P003:021,P003:022,P003:023", 1},
+        {"P004:014", "sound/P004_014.mp3", "Order", 2.0f, 0, "P004:014", 1},
+        {"P005:010", "sound/P005_007.mp3", "NoRepetitionRandom", 0, 0, "", 1},
+        {"P005:014", "sound/OtherPrincess_001.mp3:sound/OtherPrincess_002.mp3:sound/OtherPrincess_003.mp3",
+         "NoRepetitionRandom", 5.0f, 0, "P005:019,P005:018,P005:017,P005:016,P005:015,P005:014", 1},
+        {"P006:014", "sound/P006_014.mp3", "NoRepetitionRandom ", 0, 0, "", 1},
+        {"P006:019", "sound/P006_019.mp3", "Order ", 0, 0, "", 1},
+        {"P006:020", "sound/Common_010.mp3", "Order ", 0, 0, "", 1},
+        {"P007:012",
+         "sound/Nelvi_030.mp3:sound/Nelvi_036.mp3:sound/Nelvi_029.mp3:sound/Nelvi_008.mp3:sound/Nelvi_006.mp3:"
+         "sound/Nelvi_036.mp3",
+         "NoRepetitionRandom", 0, 4.0f, "P007:007,P007:012", 1},
+        {"P007:016", "sound/P008_015.mp3", "Order", 0, 0, "P007:016", 1},
+        {"P007:018", "sound/P007_011.mp3", "Order", 1.2f, 0, "P007:018", 1},
+        {"P008:015", "sound/P008_015.mp3", "Order", 0.7f, 0, "P008:015", 1},
+        {"P009:013",
+         "sound/P009_013_1.mp3:sound/P009_013_2.mp3:sound/P009_013_3.mp3:sound/P009_013_4.mp3:"
+         "sound/P009_013_5.mp3:sound/P009_013_6.mp3:sound/P009_013_7.mp3:sound/P009_013_8.mp3",
+         "Order", 0, 0, "", 1},
+        {"P010:015", "sound/button.mp3", "Order", 0, 0, "", 1},
+        {"P010:017", "sound/P001_004.mp3", "Order", 0, 0, "", 1},
+        {"P011:015", "sound/Nelvi_050.mp3:sound/Nelvi_016.mp3:sound/Nelvi_108.mp3", "NoRepetitionRandom", 0, 0,
+         "P011:016", 1},
+        {"P012:028", "sound/P012_028.mp3", "Order", 0, 0, "", 1},
+        {"P013:002", "", "Order", 0, 0, "", 1},
+        {"P013:004", "sound/popup.mp3", "Order", 0, 0, "", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        const SoundTemplate* s = Sounds::Tem(r.key);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->key, r.key);
+        EXPECT_EQ(s->files, r.files);
+        EXPECT_EQ(s->playMode, r.playMode);
+        EXPECT_FLOAT_EQ(s->duration, r.duration);
+        EXPECT_FLOAT_EQ(s->delay, r.delay);
+        EXPECT_FALSE(s->loop);
+        EXPECT_EQ(s->blockers, r.blockers);
+        EXPECT_FLOAT_EQ(s->volume, r.volume);
+    }
+}
+
+TEST_F(SoundTemplateTest, ModesFilesAndTimingsAddUp) {
+    std::map<std::string, int> modes;
+    std::set<std::string> distinctFiles;
+    std::vector<std::string> withoutFile;
+    int severalFiles = 0;
+    int otherTiming = 0;
+    for (const auto& entry : Sounds::mapdata) {
+        const SoundTemplate& s = *entry.second;
+        ++modes[s.playMode];
+        if (s.files.empty()) withoutFile.push_back(s.key);
+        if (s.files.find(':') != std::string::npos) ++severalFiles;
+        size_t start = 0;
+        while (!s.files.empty()) {
+            const size_t end = s.files.find(':', start);
+            const std::string file = s.files.substr(start, end - start);
+            EXPECT_EQ(file.rfind("sound/", 0), 0u) << s.key;
+            EXPECT_EQ(file.substr(file.size() - 4), ".mp3") << s.key;
+            distinctFiles.insert(file);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (s.duration != 0 || s.delay != 0 || !s.blockers.empty() || s.volume != 1.0f) ++otherTiming;
+    }
+    EXPECT_EQ(modes["Order"], 96);
+    EXPECT_EQ(modes["NoRepetitionRandom"], 200);
+    EXPECT_EQ(modes["Order "], 2);
+    EXPECT_EQ(modes["NoRepetitionRandom "], 1);
+    EXPECT_EQ(modes.size(), 4u);
+    EXPECT_EQ(withoutFile, (std::vector<std::string>{"Common:001", "Common:009", "Common:025", "Common:027",
+                                                     "P013:002"}));
+    EXPECT_EQ(severalFiles, 38);
+    EXPECT_EQ(distinctFiles.size(), 257u);
+    EXPECT_EQ(otherTiming, 37);
+}
+
+TEST_F(SoundTemplateTest, VoiceMedleyDurationsFollowTheLanguage) {
+    struct Case {
+        int language;
+        float duration;
+    };
+    const Case cases[] = {{1, 5.0f}, {0, 4.0f}, {6, 4.0f}, {1, 5.0f}};
+    for (const Case& c : cases) {
+        ConfigLanguageSetting::instance()->setCurLanguage(c.language);
+        SCOPED_TRACE(ConfigLanguageSetting::instance()->getCurLanguageName());
+        for (const char* key : {"P001:001", "P001:005", "P001:006"}) EXPECT_FLOAT_EQ(Sounds::Tem(key)->duration, c.duration);
+        EXPECT_FLOAT_EQ(Sounds::Tem("P003:017")->duration, 5.0f);
+        EXPECT_EQ(Sounds::mapdata.size(), 299u);
+    }
+}
+
+TEST_F(SoundTemplateTest, KeysTheGamePlaysButTheListLacksStayAbsent) {
+    for (const char* key : {"Common:002", "Common:016", "P004:022", "P006:009", "P008:016", "P009:014", "P009:017",
+                            "P010:016", "P013:005", "P001:003"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Sounds::Tem(key), nullptr);
+        EXPECT_EQ(Sounds::mapdata.count(key), 0u);
+    }
+    EXPECT_EQ(Sounds::mapdata.size(), 299u);
+}
+
+}  // namespace
