@@ -35,8 +35,10 @@ public:
     void unscheduleUpdate(void* target);
 
     // Timer keyed by (target, key): first run after `delay` seconds, then every `interval` seconds
-    // (0 = every tick), `repeat` more times. A timer that falls behind by several intervals in one
-    // tick runs once per elapsed interval, as a mature engine does.
+    // (0 = every tick), `repeat` more times. The callback receives the time accumulated since its
+    // previous run (at least the interval); a timer that falls behind runs once per tick, never in a
+    // burst. Scheduling the key again restarts its timing with the new values. A null target or
+    // callback, or an empty key, is a programmer error (asserted; ignored in release builds).
     void schedule(Callback callback, void* target, float interval, unsigned int repeat, float delay,
                   bool paused, const std::string& key);
     // Repeats until unscheduled.

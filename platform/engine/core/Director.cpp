@@ -1,0 +1,321 @@
+#include "engine/core/Director.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/EngineClock.h"
+#include "engine/base/Log.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/EventDispatcher.h"
+
+namespace engine {
+
+namespace {
+// A frame longer than this (a debugger pause, a stall) is clamped so that actions do not jump.
+constexpr float kMaxFrameDelta = 0.25f;
+}  // namespace
+
+Director* Director::getInstance() {
+    static Director* instance = [] {
+        auto* d = new Director();
+        d->createServices();
+        return d;
+    }();
+    return instance;
+}
+
+Director::Director() {
+    _modelViewStack.push_back(Mat4::identity());
+    _projectionStack.push_back(Mat4::identity());
+}
+
+void Director::createServices() {
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _eventDispatcher = new EventDispatcher();
+}
+
+void Director::releaseServices() {
+    safeRelease(_scheduler);
+    safeRelease(_actionManager);
+    safeRelease(_eventDispatcher);
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _glView) return;
+    safeRetain(view);
+    safeRelease(_glView);
+    _glView = view;
+    if (_glView) {
+        setViewport();
+        setProjection2D();
+    }
+}
+
+// --- scenes ---
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        Log::print("engine", "Director::runWithScene: null scene ignored");
+        return;
+    }
+    if (_runningScene || _nextScene) {
+        Log::print("engine", "Director::runWithScene: a scene is already running; use replaceScene");
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        Log::print("engine", "Director::replaceScene: null scene ignored");
+        return;
+    }
+    if (!_runningScene && !_nextScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    scene->retain();
+    _sceneStack.back()->release();
+    _sceneStack.back() = scene;
+    if (_nextScene) {
+        // A change is already queued for this frame: the later request takes its place and keeps
+        // its kind (a push stays a push).
+        safeRelease(_nextScene);
+    } else {
+        _sendCleanupToScene = true;
+    }
+    _nextScene = scene;
+    _nextScene->retain();
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        Log::print("engine", "Director::pushScene: null scene ignored");
+        return;
+    }
+    _sendCleanupToScene = false;
+    scene->retain();
+    _sceneStack.push_back(scene);
+    safeRelease(_nextScene);
+    _nextScene = scene;
+    _nextScene->retain();
+}
+
+void Director::popScene() {
+    if (_sceneStack.empty()) return;
+    _sceneStack.back()->release();
+    _sceneStack.pop_back();
+    if (_sceneStack.empty()) {
+        end();
+        return;
+    }
+    _sendCleanupToScene = true;
+    safeRelease(_nextScene);
+    _nextScene = _sceneStack.back();
+    _nextScene->retain();
+}
+
+void Director::setNextScene() {
+    Scene* next = _nextScene;
+    _nextScene = nullptr;  // our reference moves into `next`
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = next;  // keeps the reference taken when the change was queued
+    _sendCleanupToScene = false;
+    // A transition may already have started the scene.
+    if (_runningScene && !_runningScene->isRunning()) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// --- frame loop ---
+
+void Director::mainLoop() {
+    EngineClock& clock = EngineClock::instance();
+    double dt = clock.isVirtual() ? _animationInterval : clock.measureRealDelta();
+    if (_skipNextDelta) {
+        dt = _animationInterval;
+        _skipNextDelta = false;
+    }
+    stepFrame(static_cast<float>(dt));
+}
+
+void Director::stepFrame(float dt) {
+    if (dt < 0) dt = 0;
+    if (dt > kMaxFrameDelta) dt = kMaxFrameDelta;
+    EngineClock::instance().advanceFrame(dt);
+
+    if (_purgePending) {
+        purgeDirector();
+        AutoreleasePool::current().clear();
+        return;
+    }
+    if (!_stopped) {
+        _deltaTime = dt;
+        _scheduler->update(dt);
+        _actionManager->update(dt * _scheduler->getTimeScale());
+        if (_nextScene) setNextScene();
+        drawScene();
+        ++_totalFrames;
+    }
+    AutoreleasePool::current().clear();
+}
+
+void Director::drawScene() {
+    if (!_runningScene) return;
+    loadIdentityMatrix(MatrixStackType::MODELVIEW);
+    _runningScene->visit(_renderer, Mat4::identity(), 0);
+    if (_glView) _glView->swapBuffers();
+}
+
+void Director::stopAnimation() {
+    if (_stopped) return;
+    _stopped = true;
+    if (_glView) _glView->cancelAllTouches();
+}
+
+void Director::startAnimation() {
+    if (!_stopped) return;
+    _stopped = false;
+    _skipNextDelta = true;
+    EngineClock::instance().measureRealDelta();
+}
+
+void Director::end() { _purgePending = true; }
+
+void Director::purgeDirector() {
+    _purgePending = false;
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        safeRelease(_runningScene);
+    }
+    safeRelease(_nextScene);
+    for (Scene* s : _sceneStack) s->release();
+    _sceneStack.clear();
+    _ended = true;
+    _stopped = true;
+    if (_glView) _glView->end();
+}
+
+void Director::setAnimationInterval(double seconds) {
+    if (seconds <= 0) {
+        Log::print("engine", "Director::setAnimationInterval: %f is not a positive interval", seconds);
+        return;
+    }
+    _animationInterval = seconds;
+}
+
+void Director::purgeCachedData() {
+    // Copy: a hook may remove itself.
+    std::vector<PurgeHook> hooks = _purgeHooks;
+    for (auto& h : hooks) h.fn();
+}
+
+int Director::addPurgeHook(std::function<void()> hook) {
+    if (!hook) return 0;
+    const int id = _nextPurgeHookId++;
+    _purgeHooks.push_back({id, std::move(hook)});
+    return id;
+}
+
+void Director::removePurgeHook(int id) {
+    _purgeHooks.erase(std::remove_if(_purgeHooks.begin(), _purgeHooks.end(),
+                                     [id](const PurgeHook& h) { return h.id == id; }),
+                      _purgeHooks.end());
+}
+
+// --- sizes ---
+
+Size Director::getWinSize() const {
+    return _glView ? _glView->getDesignResolutionSize() : Size(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT);
+}
+
+Size Director::getVisibleSize() const { return _glView ? _glView->getVisibleSize() : getWinSize(); }
+
+Vec2 Director::getVisibleOrigin() const { return _glView ? _glView->getVisibleOrigin() : Vec2(); }
+
+Rect Director::getVisibleRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
+
+Vec2 Director::convertToGL(const Vec2& screenPixel) const {
+    if (_glView) return _glView->screenToGL(screenPixel);
+    return Vec2(screenPixel.x, getWinSize().height - screenPixel.y);
+}
+
+Vec2 Director::convertToUI(const Vec2& glPoint) const {
+    if (_glView) return _glView->glToScreen(glPoint);
+    return Vec2(glPoint.x, getWinSize().height - glPoint.y);
+}
+
+// --- matrix stacks ---
+
+void Director::pushMatrix(MatrixStackType type) {
+    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
+    stack.push_back(stack.back());
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
+    assert(stack.size() > 1 && "popMatrix without a matching pushMatrix");
+    if (stack.size() > 1) stack.pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4::identity()); }
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& m) {
+    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
+    stack.back() = m;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& m) {
+    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
+    stack.back() = stack.back() * m;
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    return type == MatrixStackType::MODELVIEW ? _modelViewStack.back() : _projectionStack.back();
+}
+
+void Director::setProjection2D() {
+    const Size size = getWinSize();
+    loadMatrix(MatrixStackType::PROJECTION, Mat4::orthographic(0, size.width, 0, size.height, -1024, 1024));
+}
+
+void Director::setViewport() {
+    if (!_glView) return;
+    _lastViewport = _glView->getViewPortRect();
+    if (_viewportHook) _viewportHook(_lastViewport);
+}
+
+void Director::reset() {
+    if (_runningScene || _nextScene || !_sceneStack.empty()) purgeDirector();
+    _purgePending = false;
+    AutoreleasePool::current().clear();
+    releaseServices();
+    createServices();
+    safeRelease(_glView);
+    _stopped = false;
+    _ended = false;
+    _skipNextDelta = false;
+    _displayStats = false;
+    _animationInterval = 1.0 / 60.0;
+    _deltaTime = 0;
+    _totalFrames = 0;
+    _modelViewStack.assign(1, Mat4::identity());
+    _projectionStack.assign(1, Mat4::identity());
+    _lastViewport = Rect();
+}
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#pragma once
+// The Director runs the frame loop and owns the engine's shared services: the scheduler, the
+// action manager, the event dispatcher, the renderer and the GL view.
+//
+// One frame (mainLoop() or stepFrame(dt)):
+//   1. the engine clock advances (virtual mode: by dt);
+//   2. the scheduler ticks (per-frame updates, then timers);
+//   3. the action manager steps (finished actions are gone afterwards);
+//   4. a pending scene change takes effect, then the running scene is visited and drawn and the
+//      renderer runs its queue;
+//   5. the autorelease pool drains.
+// While the animation is stopped (app in the background) steps 2-4 are skipped: actions and timers
+// do not advance; wall time goes on.
+// Events are delivered between frames. Main thread only.
+
+#include <functional>
+#include <vector>
+
+#include "engine/math/Mat4.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    enum class MatrixStackType { MODELVIEW, PROJECTION };
+
+    static Director* getInstance();
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    // May be null where no renderer has been built; node visits accept a null renderer.
+    Renderer* getRenderer() const { return _renderer; }
+
+    // The view (retained). Setting one applies its viewport and a 2D projection.
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return _glView; }
+
+    // --- scenes ---
+    Scene* getRunningScene() const { return _runningScene; }
+    // Starts the first scene (retained); a no-op with a log line when a scene already runs or
+    // `scene` is null.
+    void runWithScene(Scene* scene);
+    // Replaces the running scene at the start of the next frame; the old scene exits and is cleaned
+    // up. Without a running scene this is runWithScene.
+    void replaceScene(Scene* scene);
+    // Suspends the running scene (kept on a stack) and runs `scene`.
+    void pushScene(Scene* scene);
+    // Back to the scene below; ending the only scene ends the Director.
+    void popScene();
+    size_t getSceneCount() const { return _sceneStack.size(); }
+    // True while a scene change is queued for the next frame.
+    bool hasPendingScene() const { return _nextScene != nullptr; }
+
+    // --- frame loop ---
+    // One frame with dt read from the engine clock (the real clock in production).
+    void mainLoop();
+    // One frame of exactly `dt` seconds; advances the virtual clock (tests, headless host).
+    void stepFrame(float dt);
+    // Background: frames no longer advance the scheduler or actions.
+    void stopAnimation();
+    // Foreground: frames advance again; the first dt does not include the time spent stopped.
+    void startAnimation();
+    bool isAnimating() const { return !_stopped; }
+    // Ends the running scene and every pushed scene at the next frame; the loop then stops.
+    void end();
+    bool isEnded() const { return _ended; }
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return _animationInterval; }
+    // Seconds of the last frame (after clamping) and the frames run so far.
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned long getTotalFrames() const { return _totalFrames; }
+
+    // Drops data kept for speed (textures, frames, ...): runs every hook in registration order.
+    void purgeCachedData();
+    // Returns an id for removePurgeHook.
+    int addPurgeHook(std::function<void()> hook);
+    void removePurgeHook(int id);
+
+    // The frame statistics overlay: accepted and remembered, never drawn.
+    void setDisplayStats(bool show) { _displayStats = show; }
+    bool isDisplayStats() const { return _displayStats; }
+
+    // --- sizes (points) ---
+    // The design resolution after the view's policy; the design size when there is no view.
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Rect getVisibleRect() const;
+    // Frame pixel (y down) -> GL point (y up).
+    Vec2 convertToGL(const Vec2& screenPixel) const;
+    Vec2 convertToUI(const Vec2& glPoint) const;
+
+    // --- matrix stacks ---
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& m);
+    void multiplyMatrix(MatrixStackType type, const Mat4& m);
+    const Mat4& getMatrix(MatrixStackType type) const;
+    // An orthographic projection of the window size, (0, 0) at the bottom-left.
+    void setProjection2D();
+    // The standard viewport: the view's viewport rectangle (the GL call is made by the renderer's
+    // hook when one is installed).
+    void setViewport();
+    // Installed by the rendering code: applies a viewport rectangle in frame pixels to GL.
+    void setViewportHook(std::function<void(const Rect&)> hook) { _viewportHook = std::move(hook); }
+    const Rect& getLastViewport() const { return _lastViewport; }
+
+    // Drops every scene, listener, schedule and action and starts with fresh services, the
+    // animation running and no view (tests).
+    void reset();
+
+private:
+    Director();
+    void createServices();
+    void releaseServices();
+    void setNextScene();
+    void drawScene();
+    void purgeDirector();
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    Renderer* _renderer = nullptr;
+    GLView* _glView = nullptr;
+
+    Scene* _runningScene = nullptr;  // retained (also in _sceneStack)
+    Scene* _nextScene = nullptr;     // retained
+    bool _sendCleanupToScene = false;
+    std::vector<Scene*> _sceneStack;  // retained
+
+    bool _stopped = false;
+    bool _ended = false;
+    bool _purgePending = false;
+    bool _displayStats = false;
+    bool _skipNextDelta = false;
+    double _animationInterval = 1.0 / 60.0;
+    float _deltaTime = 0;
+    unsigned long _totalFrames = 0;
+
+    struct PurgeHook {
+        int id;
+        std::function<void()> fn;
+    };
+    std::vector<PurgeHook> _purgeHooks;
+    int _nextPurgeHookId = 1;
+
+    std::vector<Mat4> _modelViewStack;
+    std::vector<Mat4> _projectionStack;
+    std::function<void(const Rect&)> _viewportHook;
+    Rect _lastViewport;
+};
+
+}  // namespace engine

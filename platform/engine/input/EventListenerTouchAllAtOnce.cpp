@@ -1,0 +1,9 @@
+#include "engine/input/EventListenerTouchAllAtOnce.h"
+
+namespace engine {
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+    return createAndInit<EventListenerTouchAllAtOnce>();
+}
+
+}  // namespace engine
