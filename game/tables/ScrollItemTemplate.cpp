@@ -163,7 +163,8 @@ std::vector<ScrollItemTemplate> itemRows() {
     r.reserve(580);
     using F = Family;
 
-    // Dress-up room. Row 001 of the glove, cape and crown lists is their cancel cell.
+    // Dress-up room. Row 001 of the glove, cape and crown lists is their cancel cell; only that
+    // cell has a zero drag-out offset there, the others keep the shared one (unlike the accessories).
     F(r, "P001_acc_", 1, 16)
         .icon(1, kCancel).icon(2, 16, "p001/ui/icon/acc/{001}.png")
         .item(1, kCancel).item(2, 16, "p001/clothes/acc/cloth{001}_acc.png")
