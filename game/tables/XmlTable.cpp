@@ -1,0 +1,71 @@
+#include "game/tables/XmlTable.h"
+
+#include <tinyxml2.h>
+
+#include "engine/base/Log.h"
+
+#if __has_include("engine/storage/FileUtils.h")
+#include "engine/storage/FileUtils.h"
+#define QZ_HAVE_FILE_UTILS 1
+#else
+#include <fstream>
+#include <sstream>
+#define QZ_HAVE_FILE_UTILS 0
+#endif
+
+namespace {
+
+const char* const kTag = "XmlTable";
+
+// The whole file as text; empty when it is missing or unreadable.
+std::string readWhole(const std::string& path) {
+#if QZ_HAVE_FILE_UTILS
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    return files->getStringFromFile(files->fullPathForFilename(path));
+#else
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+#endif
+}
+
+}  // namespace
+
+XmlTable::~XmlTable() {
+    for (auto& row : m_rows) delete row.second;
+}
+
+void XmlTable::parse(std::string path) {
+    const std::string text = readWhole(path);
+    if (text.empty()) {
+        engine::Log::print(kTag, "%s: missing, unreadable or empty; no rows", path.c_str());
+        return;
+    }
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        engine::Log::print(kTag, "%s: not well-formed XML (%s, line %d); no rows", path.c_str(),
+                           document.ErrorName(), document.ErrorLineNum());
+        return;
+    }
+    const tinyxml2::XMLElement* root = document.FirstChildElement("XML_TABLE");
+    if (root == nullptr) {
+        engine::Log::print(kTag, "%s: no root element XML_TABLE; no rows", path.c_str());
+        return;
+    }
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement(); element != nullptr;
+         element = element->NextSiblingElement()) {
+        const tinyxml2::XMLAttribute* first = element->FirstAttribute();
+        if (first == nullptr) continue;
+        const std::string key = first->Value();
+        if (m_rows.count(key) != 0) continue;  // the first row of a key stays
+        auto* row = new XmlTableAttributes();
+        for (const tinyxml2::XMLAttribute* a = first; a != nullptr; a = a->Next()) row->addAttribute(a->Name(), a->Value());
+        m_rows.emplace(key, row);
+    }
+}
+
+XmlTableAttributes* XmlTable::queryAttribute(std::string key) const {
+    auto it = m_rows.find(key);
+    return it == m_rows.end() ? nullptr : it->second;
+}
