@@ -1,0 +1,77 @@
+#include "engine/actions/TargetedAction.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
+    return createAndInit<TargetedAction>(target, action);
+}
+
+bool TargetedAction::init(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) {
+        ENGINE_LOG("TargetedAction::create: null %s", target ? "action" : "target");
+        return false;
+    }
+    _forcedTarget = target;
+    _forcedTarget->retain();
+    _inner = action;
+    _inner->retain();
+    return initWithDuration(action->getDuration());
+}
+
+TargetedAction::~TargetedAction() {
+    safeRelease(_inner);
+    safeRelease(_forcedTarget);
+}
+
+TargetedAction* TargetedAction::clone() const {
+    FiniteTimeAction* c = _inner->clone();
+    if (!c) {
+        ENGINE_LOG("TargetedAction::clone: the action cannot be copied");
+        return nullptr;
+    }
+    return create(_forcedTarget, c);
+}
+
+TargetedAction* TargetedAction::reverse() const {
+    FiniteTimeAction* r = _inner->reverse();
+    if (!r) {
+        ENGINE_LOG("TargetedAction::reverse: the action has no reverse");
+        return nullptr;
+    }
+    return create(_forcedTarget, r);
+}
+
+void TargetedAction::startWithTarget(Node* target) {
+    if (_innerRunning) {
+        _innerRunning = false;
+        _inner->stop();
+    }
+    ActionInterval::startWithTarget(target);
+    _fired = false;
+    const unsigned int generation = _runGeneration;
+    _inner->startWithTarget(_forcedTarget);
+    if (generation == _runGeneration) _innerRunning = true;
+}
+
+void TargetedAction::update(float t) {
+    if (!_innerRunning) return;
+    if (_inner->getDuration() > 0) {
+        _inner->update(t);
+    } else if (!_fired) {  // a zero-length inner action (an instant) runs once
+        _fired = true;
+        _inner->update(1);
+    }
+}
+
+void TargetedAction::stop() {
+    if (_innerRunning) {
+        _innerRunning = false;
+        _inner->stop();
+    }
+    ActionInterval::stop();
+}
+
+}  // namespace engine
