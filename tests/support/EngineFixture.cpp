@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/input/NotificationCenter.h"
 #include "support/TestPaths.h"
 
@@ -56,6 +57,7 @@ void EngineTest::TearDown() {
     director->stepFrame(0);
     _scene = nullptr;
     director->setOpenGLView(nullptr);
+    director->getEventDispatcher()->removeAllEventListeners();
     NotificationCenter::getInstance()->reset();
     AutoreleasePool::current().clear();
     if (checkLeaks && !HasFailure()) {

@@ -10,6 +10,8 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/TransitionFade.h"
+#include "engine/render/Renderer.h"
 #include "engine/input/EventDispatcher.h"
 
 namespace engine {
@@ -37,12 +39,15 @@ void Director::createServices() {
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
     _eventDispatcher = new EventDispatcher();
+    _renderer = new Renderer();
 }
 
 void Director::releaseServices() {
     safeRelease(_scheduler);
     safeRelease(_actionManager);
     safeRelease(_eventDispatcher);
+    delete _renderer;
+    _renderer = nullptr;
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -53,6 +58,8 @@ void Director::setOpenGLView(GLView* view) {
     if (_glView) {
         setViewport();
         setProjection2D();
+        const Size win = getWinSize();
+        _renderer->setDesignSize(win.width, win.height);
     }
 }
 
@@ -124,16 +131,23 @@ void Director::popScene() {
 void Director::setNextScene() {
     Scene* next = _nextScene;
     _nextScene = nullptr;  // our reference moves into `next`
+    // A transition takes the outgoing scene over and exits it itself when it ends.
+    const bool nextIsTransition = dynamic_cast<TransitionFade*>(next) != nullptr;
     if (_runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        if (_sendCleanupToScene) _runningScene->cleanup();
+        if (!nextIsTransition) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+            if (_sendCleanupToScene) _runningScene->cleanup();
+        }
         _runningScene->release();
     }
     _runningScene = next;  // keeps the reference taken when the change was queued
     _sendCleanupToScene = false;
-    // A transition may already have started the scene.
-    if (_runningScene && !_runningScene->isRunning()) {
+    if (!_runningScene) return;
+    if (_runningScene->isRunning()) {
+        // Entered by the transition that just ended.
+        _runningScene->onEnterTransitionDidFinish();
+    } else {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
@@ -175,7 +189,9 @@ void Director::stepFrame(float dt) {
 void Director::drawScene() {
     if (!_runningScene) return;
     loadIdentityMatrix(MatrixStackType::MODELVIEW);
+    if (_renderer) _renderer->beginFrame();
     _runningScene->visit(_renderer, Mat4::identity(), 0);
+    if (_renderer) _renderer->render();
     if (_glView) _glView->swapBuffers();
 }
 
