@@ -109,6 +109,8 @@ TEST_F(AnimeTemplateTest, TextsFollowTheLanguageAndSharedRecordingsShareTheirLin
 }
 
 TEST_F(AnimeTemplateTest, EverySoundKeyAndGuestModelExists) {
+    Dialogues::InitData();
+    ASSERT_EQ(Dialogues::mapdata.size(), 33u);
     for (const auto& entry : Dialogues::mapdata) {
         const AnimeTemplate& row = *entry.second;
         SCOPED_TRACE(row.key);

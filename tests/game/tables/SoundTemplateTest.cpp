@@ -155,6 +155,8 @@ TEST_F(SoundTemplateTest, ModesFilesAndTimingsAddUp) {
     std::vector<std::string> withoutFile;
     int severalFiles = 0;
     int otherTiming = 0;
+    Sounds::InitData();
+    ASSERT_EQ(Sounds::mapdata.size(), 299u);
     for (const auto& entry : Sounds::mapdata) {
         const SoundTemplate& s = *entry.second;
         ++modes[s.playMode];
