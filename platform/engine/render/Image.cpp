@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/render/ResourceResolver.h"
 
 namespace engine {
 
@@ -93,12 +94,12 @@ void Image::setPNGPremultipliedAlphaEnabled(bool enabled) {
 bool Image::isPNGPremultipliedAlphaEnabled() { return tPremultiplyPng; }
 
 bool Image::initWithImageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> bytes;
+    if (!ResourceResolver::readBytes(path, bytes)) {
         Log::print("image", "%s: cannot open the file", path.c_str());
+        _data.clear();
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return initWithImageData(bytes.data(), bytes.size(), path);
 }
 

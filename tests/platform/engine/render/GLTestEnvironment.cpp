@@ -18,7 +18,7 @@ std::unique_ptr<engine::GLContext> gContext;
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
-        gContext = engine::GLContext::createHeadless(64, 64);
+        gContext = engine::GLContext::createHeadless(1363, 768);
         ASSERT_NE(gContext, nullptr) << "headless GL ES 2 context unavailable";
     }
     void TearDown() override { gContext.reset(); }

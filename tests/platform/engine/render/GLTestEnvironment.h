@@ -15,7 +15,7 @@ class GLProgramState;
 
 namespace render_test {
 
-// The context (screen 64 x 64), made current on the main test thread. Never null in tests:
+// The context (screen 1363 x 768, the design size), made current on the main test thread. Never null in tests:
 // a missing GL stack fails the environment set-up.
 engine::GLContext* context();
 

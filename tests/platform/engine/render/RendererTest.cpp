@@ -15,6 +15,7 @@
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -39,6 +40,7 @@ protected:
         renderer.clearQueue();
         target->release();
         AutoreleasePool::current().clear();
+        GLProgramCache::destroyInstance();
     }
 
     // Runs `queue` inside the target's group, then renders.
