@@ -94,6 +94,7 @@ struct Scheduler::Impl {
     }
 
     void removeTimer(TimerEntry* t) {
+        const void* target = t->target;  // `t` may be freed below
         TargetInfo* info = t->info;
         auto& list = info->timers;
         list.erase(std::remove(list.begin(), list.end(), t), list.end());
@@ -106,10 +107,11 @@ struct Scheduler::Impl {
                                         [t](const std::unique_ptr<TimerEntry>& p) { return p.get() == t; }),
                          timers.end());
         }
-        dropInfoIfEmpty(t->target);
+        dropInfoIfEmpty(target);
     }
 
     void removeUpdate(UpdateEntry* u) {
+        const void* target = u->target;  // `u` may be freed below
         u->info->update = nullptr;
         u->removed = true;
         u->info = nullptr;
@@ -123,7 +125,7 @@ struct Scheduler::Impl {
                                          [u](const std::unique_ptr<UpdateEntry>& p) { return p.get() == u; }),
                           updates.end());
         }
-        dropInfoIfEmpty(u->target);
+        dropInfoIfEmpty(target);
     }
 
     void sortUpdates() {
