@@ -1,0 +1,15 @@
+#include "skeleton/Slot.h"
+
+#include "skeleton/Skeleton.h"
+
+namespace skel {
+
+void Slot::setToSetupPose() {
+    r = data.r;
+    g = data.g;
+    b = data.b;
+    a = data.a;
+    _attachment = data.attachmentName.empty() ? nullptr : skeleton.getAttachment(data.index, data.attachmentName);
+}
+
+}  // namespace skel

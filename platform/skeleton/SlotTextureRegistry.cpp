@@ -1,0 +1,31 @@
+#include "skeleton/SlotTextureRegistry.h"
+
+namespace skel {
+
+SlotTextureRegistry& SlotTextureRegistry::getInstance() {
+    static SlotTextureRegistry* instance = new SlotTextureRegistry();  // never destroyed
+    return *instance;
+}
+
+void SlotTextureRegistry::add(const std::string& name, engine::Texture2D* texture) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _textures.emplace(name, texture);
+}
+
+void SlotTextureRegistry::remove(const std::string& name) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _textures.erase(name);
+}
+
+engine::Texture2D* SlotTextureRegistry::get(const std::string& name) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto it = _textures.find(name);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void SlotTextureRegistry::clear() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _textures.clear();
+}
+
+}  // namespace skel

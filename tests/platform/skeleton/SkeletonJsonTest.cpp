@@ -1,0 +1,137 @@
+#include "skeleton/SkeletonJson.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SkeletonFixtures.h"
+#include "engine/base/Log.h"
+#include "skeleton/BoundingBoxAttachment.h"
+#include "skeleton/MeshAttachment.h"
+#include "skeleton/RegionAttachment.h"
+
+using namespace skel;
+
+TEST(SkeletonJsonTest, ReadsBonesSlotsSkinsEventsAndAnimations) {
+    skeleton_fixtures::Loaded l = skeleton_fixtures::load();
+    ASSERT_TRUE(l.data);
+    const SkeletonData& d = *l.data;
+    EXPECT_EQ(d.hash, "synthetic");
+    ASSERT_EQ(d.bones.size(), 3u);
+    EXPECT_EQ(d.bones[0]->name, "root");
+    EXPECT_EQ(d.bones[0]->parent, nullptr);
+    EXPECT_EQ(d.findBone("head")->parent, d.findBone("body"));
+    EXPECT_FLOAT_EQ(d.findBone("body")->y, 50);
+    EXPECT_FLOAT_EQ(d.findBone("body")->rotation, 90);
+    EXPECT_FLOAT_EQ(d.findBone("head")->scaleX, 1);  // default
+
+    ASSERT_EQ(d.slots.size(), 5u);
+    const SlotData* head = d.findSlot("head");
+    EXPECT_EQ(head->bone, d.findBone("head"));
+    EXPECT_FLOAT_EQ(head->g, 128 / 255.0f);
+    EXPECT_FLOAT_EQ(head->b, 0);
+    EXPECT_EQ(head->attachmentName, "head");
+    EXPECT_EQ(d.findSlot("hat")->attachmentName, "");
+    EXPECT_FLOAT_EQ(d.findSlot("hat")->a, 1);  // colour defaults to white
+
+    ASSERT_EQ(d.skins.size(), 3u);
+    ASSERT_NE(d.defaultSkin, nullptr);
+    EXPECT_EQ(d.defaultSkin->getName(), "default");
+    auto* body = dynamic_cast<RegionAttachment*>(d.defaultSkin->getAttachment(0, "body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->x, 50);
+    EXPECT_FLOAT_EQ(body->rotation, -90);
+    EXPECT_FLOAT_EQ(body->width, 100);
+    EXPECT_EQ(body->rendererObject, l.atlas->findRegion("body"));
+    // "name" picks the region, the key stays the attachment's name in the skin.
+    auto* hat = dynamic_cast<RegionAttachment*>(d.findSkin("skin001")->getAttachment(2, "hat"));
+    ASSERT_NE(hat, nullptr);
+    EXPECT_EQ(hat->rendererObject, l.atlas->findRegion("hat_red"));
+    auto* cape = dynamic_cast<MeshAttachment*>(d.defaultSkin->getAttachment(3, "cape"));
+    ASSERT_NE(cape, nullptr);
+    EXPECT_TRUE(cape->isWeighted());
+    EXPECT_EQ(cape->worldVerticesLength, 8);
+    EXPECT_EQ(cape->triangles.size(), 6u);
+    EXPECT_EQ(cape->hullLength, 8);
+    EXPECT_FLOAT_EQ(cape->uvs[2], 1.0f);                 // u of the picture's right edge
+    EXPECT_FLOAT_EQ(cape->uvs[5], 256.0f / 256.0f);       // v of its bottom edge
+    EXPECT_FLOAT_EQ(cape->uvs[0], 128.0f / 256.0f);
+    auto* box = dynamic_cast<BoundingBoxAttachment*>(d.defaultSkin->getAttachment(4, "box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isWeighted());
+    EXPECT_EQ(box->vertices.size(), 8u);
+
+    const EventData* hit = d.findEvent("hit");
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->intValue, 3);
+    EXPECT_FLOAT_EQ(hit->floatValue, 0.5f);
+    EXPECT_EQ(hit->stringValue, "a");
+    EXPECT_EQ(d.findEvent("step")->stringValue, "");
+
+    struct Anim { const char* name; float duration; size_t timelines; };
+    const Anim anims[] = {{"aniIdle", 2, 2}, {"walk", 2, 2}, {"ease", 1, 1}, {"dress", 1, 3}, {"grow", 1, 1}};
+    for (const Anim& a : anims) {
+        SCOPED_TRACE(a.name);
+        const Animation* anim = d.findAnimation(a.name);
+        ASSERT_NE(anim, nullptr);
+        EXPECT_FLOAT_EQ(anim->getDuration(), a.duration);
+        EXPECT_EQ(anim->getTimelines().size(), a.timelines);
+    }
+    // Event keys take the definition's values unless they give their own.
+    auto* events = dynamic_cast<const EventTimeline*>(d.findAnimation("aniIdle")->getTimelines()[1].get());
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->events[0]->stringValue, "a");
+    EXPECT_EQ(events->events[1]->stringValue, "b");
+    EXPECT_EQ(events->events[1]->intValue, 3);
+    EXPECT_FLOAT_EQ(events->events[1]->time, 1.5f);
+}
+
+TEST(SkeletonJsonTest, ScaleAppliesToLengthsPositionsAndSizes) {
+    auto atlas = Atlas::createFromText(skeleton_fixtures::atlasText(), "", skeleton_fixtures::fakeLoader());
+    SkeletonJson reader(atlas.get());
+    reader.setScale(0.5f);
+    auto data = reader.readSkeletonData(skeleton_fixtures::skeletonJson());
+    ASSERT_TRUE(data);
+    EXPECT_FLOAT_EQ(data->findBone("body")->y, 25);
+    EXPECT_FLOAT_EQ(data->findBone("body")->rotation, 90);
+    auto* body = static_cast<RegionAttachment*>(data->defaultSkin->getAttachment(0, "body"));
+    EXPECT_FLOAT_EQ(body->width, 50);
+    EXPECT_FLOAT_EQ(body->scaleX, 1);
+}
+
+TEST(SkeletonJsonTest, BadInputGivesNullAnErrorAndALogLine) {
+    engine::Log::setEchoToStderr(false);
+    const std::string good = skeleton_fixtures::skeletonJson();
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return s.replace(at, from.size(), to);
+    };
+    struct Case { const char* what; std::string json; const char* error; };
+    const Case cases[] = {
+        {"damaged text", good.substr(0, good.size() / 2), "invalid JSON"},
+        {"unknown parent", replaced("\"parent\":\"body\"", "\"parent\":\"nobody\""), "parent bone not found"},
+        {"slot on an absent bone", replaced("\"bone\":\"head\"", "\"bone\":\"neck\""), "slot bone not found"},
+        {"absent region", replaced("\"name\":\"hat_red\"", "\"name\":\"hat_green\""), "region not found"},
+        {"skin of an absent slot", replaced("\"skin001\":{\"hat\"", "\"skin001\":{\"cap\""), "slot not found"},
+        {"undefined event", replaced("\"name\":\"hit\",\"string\"", "\"name\":\"miss\",\"string\""), "event not found"},
+        {"keys out of order", replaced("{\"time\":2,\"angle\":0}", "{\"time\":0.5,\"angle\":0}"), "out of order"},
+        {"bad weighted vertices", replaced("1,1,-64,-28,1]", "1,9,-64,-28,1]"), "bone index out of range"},
+        {"no bones", "{\"bones\":[]}", "no bones"},
+        {"not an object", "[1,2]", "not an object"},
+    };
+    auto atlas = Atlas::createFromText(skeleton_fixtures::atlasText(), "", skeleton_fixtures::fakeLoader());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Log::clear();
+        SkeletonJson reader(atlas.get());
+        EXPECT_EQ(reader.readSkeletonData(c.json.c_str(), "girl.json"), nullptr);
+        EXPECT_NE(reader.getError().find(c.error), std::string::npos) << reader.getError();
+        EXPECT_TRUE(engine::Log::contains("girl.json"));
+    }
+    SkeletonJson reader(atlas.get());
+    EXPECT_EQ(reader.readSkeletonData(nullptr), nullptr);
+    EXPECT_EQ(reader.readSkeletonDataFile("/nonexistent/girl.json"), nullptr);
+    engine::Log::setEchoToStderr(true);
+}
