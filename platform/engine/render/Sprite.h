@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "engine/actions/Flippable.h"
 #include "engine/core/Node.h"
 #include "engine/math/BlendFunc.h"
 #include "engine/math/Rect.h"
@@ -24,7 +25,7 @@ class GLProgramState;
 class SpriteFrame;
 class Texture2D;
 
-class Sprite : public Node {
+class Sprite : public Node, public Flippable {
 public:
     // Every create returns null with a log line when its picture cannot be loaded.
     static Sprite* create();
@@ -65,10 +66,10 @@ public:
     SpriteFrame* getSpriteFrame() const;
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    void setFlippedX(bool flipped);
-    void setFlippedY(bool flipped);
-    bool isFlippedX() const { return _flippedX; }
-    bool isFlippedY() const { return _flippedY; }
+    void setFlippedX(bool flipped) override;
+    void setFlippedY(bool flipped) override;
+    bool isFlippedX() const override { return _flippedX; }
+    bool isFlippedY() const override { return _flippedY; }
 
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }

@@ -1,0 +1,376 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <zlib.h>
+
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/PlistValue.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ResourceResolver.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = static_cast<float>(M_PI) / 180.0f;
+
+std::vector<unsigned char> decodeBase64(const std::string& in) {
+    std::vector<unsigned char> out;
+    int buffer = 0, bits = 0;
+    for (char ch : in) {
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+') v = 62;
+        else if (ch == '/') v = 63;
+        else continue;
+        buffer = (buffer << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<unsigned char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// gzip or zlib data; empty on damage. Output capped to keep a damaged file from exhausting memory.
+std::vector<unsigned char> inflateData(const std::vector<unsigned char>& in) {
+    std::vector<unsigned char> out;
+    if (in.empty()) return out;
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) return out;
+    zs.next_in = const_cast<unsigned char*>(in.data());
+    zs.avail_in = static_cast<uInt>(in.size());
+    unsigned char chunk[16384];
+    int ret;
+    do {
+        zs.next_out = chunk;
+        zs.avail_out = sizeof(chunk);
+        ret = inflate(&zs, Z_NO_FLUSH);
+        if (ret != Z_OK && ret != Z_STREAM_END) {
+            out.clear();
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + (sizeof(chunk) - zs.avail_out));
+        if (out.size() > (64u << 20)) {
+            out.clear();
+            break;
+        }
+    } while (ret != Z_STREAM_END);
+    inflateEnd(&zs);
+    return out;
+}
+
+float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+}  // namespace
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    auto* p = new (std::nothrow) ParticleSystem();
+    if (p && p->initWithFile(plistFile)) {
+        p->autorelease();
+        return p;
+    }
+    delete p;
+    return nullptr;
+}
+
+ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
+    auto* p = new (std::nothrow) ParticleSystem();
+    if (p && p->initWithTotalParticles(count)) {
+        p->autorelease();
+        return p;
+    }
+    delete p;
+    return nullptr;
+}
+
+ParticleSystem::ParticleSystem() = default;
+
+ParticleSystem::~ParticleSystem() { safeRelease(_texture); }
+
+bool ParticleSystem::initWithTotalParticles(int count) {
+    if (!Node::init()) return false;
+    if (count <= 0) {
+        Log::print("particle", "particle system needs a positive particle count (got %d)", count);
+        return false;
+    }
+    setTotalParticles(count);
+    _active = true;
+    _positionType = PositionType::FREE;
+    _emissionRate = count / (_life > 0 ? _life : 1);
+    setTexture(TextureCache::getInstance()->getWhiteTexture());
+    return true;
+}
+
+void ParticleSystem::setTotalParticles(int count) {
+    _totalParticles = count > 0 ? count : 0;
+    _particles.reserve(_totalParticles);
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    std::string full = ResourceResolver::fullPath(plistFile);
+    if (full.empty()) {
+        Log::print("particle", "%s: particle file not found", plistFile.c_str());
+        return false;
+    }
+    auto dict = PlistValue::parseFile(full);
+    if (!dict || !dict->isDict()) {
+        Log::print("particle", "%s: not a particle dictionary", full.c_str());
+        return false;
+    }
+    return initWithDictionary(*dict, ResourceResolver::directoryOf(full));
+}
+
+bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& directory) {
+    int maxParticles = d["maxParticles"].asInt(0);
+    if (maxParticles <= 0 || maxParticles > 100000) {
+        Log::print("particle", "particle file: bad maxParticles %d", maxParticles);
+        return false;
+    }
+    if (!initWithTotalParticles(maxParticles)) return false;
+    _angle = d["angle"].asFloat();
+    _angleVar = d["angleVariance"].asFloat();
+    _duration = d["duration"].asFloat(-1);
+    _blendFunc.src = static_cast<uint32_t>(d["blendFuncSource"].asInt(1));
+    _blendFunc.dst = static_cast<uint32_t>(d["blendFuncDestination"].asInt(0x0303));
+    auto color = [&d](const char* prefix) {
+        std::string p(prefix);
+        return Color4F(d[p + "Red"].asFloat(), d[p + "Green"].asFloat(), d[p + "Blue"].asFloat(), d[p + "Alpha"].asFloat());
+    };
+    _startColor = color("startColor");
+    _startColorVar = color("startColorVariance");
+    _endColor = color("finishColor");
+    _endColorVar = color("finishColorVariance");
+    _startSize = d["startParticleSize"].asFloat();
+    _startSizeVar = d["startParticleSizeVariance"].asFloat();
+    _endSize = d["finishParticleSize"].asFloat();
+    _endSizeVar = d["finishParticleSizeVariance"].asFloat();
+    setPosition(d["sourcePositionx"].asFloat(), d["sourcePositiony"].asFloat());
+    _posVar = Vec2(d["sourcePositionVariancex"].asFloat(), d["sourcePositionVariancey"].asFloat());
+    _startSpin = d["rotationStart"].asFloat();
+    _startSpinVar = d["rotationStartVariance"].asFloat();
+    _endSpin = d["rotationEnd"].asFloat();
+    _endSpinVar = d["rotationEndVariance"].asFloat();
+    _mode = d["emitterType"].asInt(0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    if (_mode == Mode::GRAVITY) {
+        _gravity = Vec2(d["gravityx"].asFloat(), d["gravityy"].asFloat());
+        _speed = d["speed"].asFloat();
+        _speedVar = d["speedVariance"].asFloat();
+        _radialAccel = d["radialAcceleration"].asFloat();
+        _radialAccelVar = d["radialAccelVariance"].asFloat();
+        _tangentialAccel = d["tangentialAcceleration"].asFloat();
+        _tangentialAccelVar = d["tangentialAccelVariance"].asFloat();
+        _rotationIsDir = d["rotationIsDir"].asBool();
+    } else {
+        _startRadius = d["maxRadius"].asFloat();
+        _startRadiusVar = d["maxRadiusVariance"].asFloat();
+        _endRadius = d["minRadius"].asFloat();
+        _endRadiusVar = d["minRadiusVariance"].asFloat(0);
+        _rotatePerSecond = d["rotatePerSecond"].asFloat();
+        _rotatePerSecondVar = d["rotatePerSecondVariance"].asFloat();
+    }
+    _life = d["particleLifespan"].asFloat(1);
+    _lifeVar = d["particleLifespanVariance"].asFloat();
+    _emissionRate = d.has("emissionRate") ? d["emissionRate"].asFloat() : _totalParticles / (_life > 0 ? _life : 1);
+    if (d.has("positionType")) {
+        int t = d["positionType"].asInt(0);
+        _positionType = t == 1 ? PositionType::RELATIVE : (t == 2 ? PositionType::GROUPED : PositionType::FREE);
+    }
+
+    Texture2D* texture = nullptr;
+    std::string textureName = d["textureFileName"].asString();
+    if (!textureName.empty()) {
+        std::string path = textureName[0] == '/' ? textureName : directory + textureName;
+        if (!ResourceResolver::fullPath(path).empty()) texture = TextureCache::getInstance()->addImage(path);
+        if (!texture && !ResourceResolver::fullPath(textureName).empty())
+            texture = TextureCache::getInstance()->addImage(textureName);
+    }
+    if (!texture && d.has("textureImageData")) {
+        std::vector<unsigned char> bytes = inflateData(decodeBase64(d["textureImageData"].asString()));
+        Image* image = new Image();
+        if (!bytes.empty() && image->initWithImageData(bytes.data(), bytes.size(), textureName))
+            texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
+        image->release();
+    }
+    if (!texture) {
+        Log::print("particle", "particle texture \"%s\" could not be loaded", textureName.c_str());
+        return false;
+    }
+    setTexture(texture);
+    return true;
+}
+
+void ParticleSystem::setTexture(Texture2D* texture) {
+    safeRetain(texture);
+    safeRelease(_texture);
+    _texture = texture;
+    // Premultiplied pictures need premultiplied particle colours; a straight-alpha source factor
+    // would then darken them, so it becomes ONE.
+    _opacityModifyRGB = _texture && _texture->hasPremultipliedAlpha();
+    if (_opacityModifyRGB && _blendFunc.src == 0x0302 && _blendFunc.dst == 0x0303) _blendFunc.src = 1;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void ParticleSystem::onExit() {
+    unscheduleUpdate();
+    Node::onExit();
+}
+
+float ParticleSystem::rand11() {
+    return std::uniform_real_distribution<float>(-1.0f, 1.0f)(_random);
+}
+
+Vec2 ParticleSystem::emitterWorldPosition() const { return convertToWorldSpace(getAnchorPointInPoints()); }
+
+void ParticleSystem::stopSystem() {
+    _active = false;
+    _elapsed = _duration;
+    _emitCounter = 0;
+}
+
+void ParticleSystem::resetSystem() {
+    _active = true;
+    _elapsed = 0;
+    _emitCounter = 0;
+    _particles.clear();
+}
+
+void ParticleSystem::addParticle() {
+    Particle p;
+    p.timeToLive = std::max(0.0f, _life + _lifeVar * rand11());
+    p.pos = Vec2(_posVar.x * rand11(), _posVar.y * rand11());
+    auto col = [this](const Color4F& c, const Color4F& v) {
+        return Color4F(clamp01(c.r + v.r * rand11()), clamp01(c.g + v.g * rand11()), clamp01(c.b + v.b * rand11()),
+                       clamp01(c.a + v.a * rand11()));
+    };
+    Color4F start = col(_startColor, _startColorVar);
+    Color4F end = col(_endColor, _endColorVar);
+    p.color = start;
+    float life = p.timeToLive > 0 ? p.timeToLive : 1;
+    p.deltaColor = Color4F((end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
+                           (end.a - start.a) / life);
+    p.size = std::max(0.0f, _startSize + _startSizeVar * rand11());
+    if (_endSize >= 0) p.deltaSize = (std::max(0.0f, _endSize + _endSizeVar * rand11()) - p.size) / life;
+    float startSpin = _startSpin + _startSpinVar * rand11();
+    float endSpin = _endSpin + _endSpinVar * rand11();
+    p.rotation = startSpin;
+    p.deltaRotation = (endSpin - startSpin) / life;
+    if (_positionType == PositionType::FREE) p.startPos = emitterWorldPosition();
+    else if (_positionType == PositionType::RELATIVE) p.startPos = _position;
+    float a = (_angle + _angleVar * rand11()) * kDegToRad;
+    if (_mode == Mode::GRAVITY) {
+        float s = _speed + _speedVar * rand11();
+        p.dir = Vec2(std::cos(a) * s, std::sin(a) * s);
+        p.radialAccel = _radialAccel + _radialAccelVar * rand11();
+        p.tangentialAccel = _tangentialAccel + _tangentialAccelVar * rand11();
+        if (_rotationIsDir) p.rotation = -std::atan2(p.dir.y, p.dir.x) / kDegToRad;
+    } else {
+        p.radius = _startRadius + _startRadiusVar * rand11();
+        p.deltaRadius = _endRadius < 0 ? 0 : (_endRadius + _endRadiusVar * rand11() - p.radius) / life;
+        p.angle = a;
+        p.degreesPerSecond = (_rotatePerSecond + _rotatePerSecondVar * rand11()) * kDegToRad;
+    }
+    _particles.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    if (_active && _emissionRate > 0) {
+        float rate = 1.0f / _emissionRate;
+        if (!isFull()) _emitCounter += dt;
+        while (!isFull() && _emitCounter > rate) {
+            addParticle();
+            _emitCounter -= rate;
+        }
+        _elapsed += dt;
+        if (_duration != DURATION_INFINITY && _duration < _elapsed) stopSystem();
+    }
+    for (size_t i = 0; i < _particles.size();) {
+        Particle& p = _particles[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0) {
+            _particles[i] = _particles.back();
+            _particles.pop_back();
+            continue;
+        }
+        if (_mode == Mode::GRAVITY) {
+            Vec2 radial;
+            float len = std::sqrt(p.pos.x * p.pos.x + p.pos.y * p.pos.y);
+            if (len > 0) radial = Vec2(p.pos.x / len, p.pos.y / len);
+            Vec2 tangential(-radial.y, radial.x);
+            Vec2 accel(radial.x * p.radialAccel + tangential.x * p.tangentialAccel + _gravity.x,
+                       radial.y * p.radialAccel + tangential.y * p.tangentialAccel + _gravity.y);
+            p.dir.x += accel.x * dt;
+            p.dir.y += accel.y * dt;
+            p.pos.x += p.dir.x * dt;
+            p.pos.y += p.dir.y * dt;
+        } else {
+            p.angle += p.degreesPerSecond * dt;
+            p.radius += p.deltaRadius * dt;
+            p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        }
+        p.color.r = clamp01(p.color.r + p.deltaColor.r * dt);
+        p.color.g = clamp01(p.color.g + p.deltaColor.g * dt);
+        p.color.b = clamp01(p.color.b + p.deltaColor.b * dt);
+        p.color.a = clamp01(p.color.a + p.deltaColor.a * dt);
+        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+    }
+    if (!_active && _particles.empty() && _autoRemoveOnFinish) {
+        unscheduleUpdate();
+        // Removal may free this node: nothing may touch members afterwards.
+        removeFromParentAndCleanup(true);
+    }
+}
+
+void ParticleSystem::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    if (!renderer || _particles.empty()) return;
+    _quads.resize(_particles.size());
+    const Mat4 worldToNode = _positionType == PositionType::FREE ? getWorldToNodeTransform() : Mat4();
+    const Vec2 here = _position;
+    const float opacity = _displayedOpacity / 255.0f;
+    for (size_t i = 0; i < _particles.size(); ++i) {
+        const Particle& p = _particles[i];
+        Vec2 c = p.pos;
+        if (_positionType == PositionType::FREE) {
+            c = worldToNode.transformPoint(Vec2(p.startPos.x + p.pos.x, p.startPos.y + p.pos.y));
+        } else if (_positionType == PositionType::RELATIVE) {
+            c = Vec2(p.pos.x + p.startPos.x - here.x + _anchorPointInPoints.x,
+                     p.pos.y + p.startPos.y - here.y + _anchorPointInPoints.y);
+        } else {
+            c = Vec2(p.pos.x + _anchorPointInPoints.x, p.pos.y + _anchorPointInPoints.y);
+        }
+        float half = p.size / 2;
+        float r = -p.rotation * kDegToRad;
+        float cr = std::cos(r), sr = std::sin(r);
+        auto corner = [&](float x, float y) { return Vec3{c.x + x * cr - y * sr, c.y + x * sr + y * cr, 0}; };
+        Color4F col = p.color;
+        col.a *= opacity;
+        if (_opacityModifyRGB) col = Color4F(col.r * col.a, col.g * col.a, col.b * col.a, col.a);
+        Color4B b = col.toColor4B();
+        V3F_C4B_T2F_Quad& q = _quads[i];
+        q.bl = {corner(-half, -half), b, {0, 1}};
+        q.br = {corner(half, -half), b, {1, 1}};
+        q.tl = {corner(-half, half), b, {0, 0}};
+        q.tr = {corner(half, half), b, {1, 0}};
+    }
+    QuadCommand cmd;
+    cmd.globalZOrder = _globalZOrder;
+    cmd.texture = _texture;
+    cmd.blendFunc = _blendFunc;
+    cmd.quads = _quads.data();
+    cmd.quadCount = _quads.size();
+    cmd.modelView = transform;
+    renderer->addCommand(cmd);
+}
+
+}  // namespace engine

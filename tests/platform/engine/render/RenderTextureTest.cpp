@@ -1,0 +1,143 @@
+// Render textures as nodes: orientation through their sprite and through a plain sprite of their
+// texture, own-transform drawing, queue versus immediate mode, clear and saving.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GLTestEnvironment.h"
+#include "RenderNodeFixture.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/render/FrameBuffer.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+
+using namespace engine;
+using render_test::near;
+
+namespace {
+
+class RenderTextureTest : public render_test::RenderNodeTest {
+protected:
+    Renderer* renderer() const { return Director::getInstance()->getRenderer(); }
+    // Visits `node` as a drawing into a begun render texture does: its own transform only.
+    void visitAlone(Node* node) { node->visit(renderer(), renderer()->getMatrix(MatrixStack::ModelView), 0); }
+
+    // 8 x 8 render texture whose upper half (pixel rows 4..7) is red and lower half blue.
+    RenderTexture* paintedTarget(bool immediate) {
+        std::string pic = writePng("updown.png", 4, 4, [](int, int y) {
+            return y < 2 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255);
+        });
+        RenderTexture* rt = RenderTexture::create(8, 8);
+        rt->setImmediateMode(immediate);
+        Sprite* stamp = Sprite::create(pic);
+        stamp->setPosition(4, 4);
+        stamp->setScale(2);
+        Node* parent = Node::create();
+        parent->setPosition(300, 300);  // must not move the stamp inside the picture
+        parent->addChild(stamp);
+        rt->beginWithClear(0, 0, 0, 0);
+        visitAlone(stamp);
+        rt->end();
+        renderer()->render();
+        return rt;
+    }
+};
+
+TEST_F(RenderTextureTest, PictureRowsRunBottomUpAndItsSpriteShowsThemUpright) {
+    RenderTexture* rt = paintedTarget(false);
+    Image* raw = rt->newImage(false);
+    EXPECT_EQ(raw->getPixel(1, 6), Color4B(255, 0, 0, 255));  // row 6 from the bottom
+    EXPECT_EQ(raw->getPixel(1, 1), Color4B(0, 0, 255, 255));
+    raw->release();
+
+    EXPECT_EQ(rt->getSprite()->getBlendFunc(), BlendFunc::alphaPremultiplied());
+    EXPECT_TRUE(rt->getTexture()->hasPremultipliedAlpha());
+    EXPECT_EQ(rt->getSprite()->getScaleY(), 1);  // flipped by texture coordinates, not by scale
+    rt->setPosition(100, 100);
+    rt->setScale(5);
+    scene()->addChild(rt);
+    Sprite* plain = Sprite::createWithTexture(rt->getTexture());
+    plain->setPosition(300, 100);
+    plain->setScale(5);
+    scene()->addChild(plain);
+    Sprite* upright = Sprite::createWithTexture(rt->getTexture());
+    upright->setPosition(500, 100);
+    upright->setScale(5, -5);
+    scene()->addChild(upright);
+    frame();
+    EXPECT_EQ(screen(100, 110), Color4B(255, 0, 0, 255));  // centred on the node, upright
+    EXPECT_EQ(screen(100, 90), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(screen(300, 110), Color4B(0, 0, 255, 255));  // a plain sprite shows it upside down
+    EXPECT_EQ(screen(500, 110), Color4B(255, 0, 0, 255));  // y-scale -1 puts it upright
+}
+
+TEST_F(RenderTextureTest, ImmediateModeGivesTheSamePicture) {
+    RenderTexture* queued = paintedTarget(false);
+    RenderTexture* immediate = paintedTarget(true);
+    Image* a = queued->newImage(false);
+    Image* b = immediate->newImage(false);
+    ASSERT_EQ(a->getDataLen(), b->getDataLen());
+    EXPECT_EQ(0, std::memcmp(a->getData(), b->getData(), a->getDataLen()));
+    a->release();
+    b->release();
+}
+
+TEST_F(RenderTextureTest, ClearIsQueuedOrImmediate) {
+    RenderTexture* rt = RenderTexture::create(4, 4);
+    rt->clear(1, 0, 0, 1);
+    Image* before = rt->newImage();
+    EXPECT_EQ(before->getPixel(0, 0), Color4B(0, 0, 0, 0));  // read-back does not flush the queue
+    renderer()->render();
+    Image* after = rt->newImage();
+    EXPECT_EQ(after->getPixel(0, 0), Color4B(255, 0, 0, 255));
+    rt->setImmediateMode(true);
+    rt->clear(0, 0.5f, 0, 0.5f);
+    Image* now = rt->newImage();
+    EXPECT_TRUE(near(now->getPixel(3, 3), Color4B(0, 128, 0, 128)));
+    for (Image* i : {before, after, now}) i->release();
+}
+
+TEST_F(RenderTextureTest, SemiTransparentPaintCopiesExactly) {
+    // A copy of a render texture through a sprite of its texture keeps premultiplied paint.
+    RenderTexture* src = RenderTexture::create(4, 4);
+    src->setImmediateMode(true);
+    src->clear(0.2f, 0.1f, 0, 0.4f);
+    RenderTexture* dst = RenderTexture::create(4, 4);
+    Sprite* copy = Sprite::createWithTexture(src->getTexture());
+    copy->setPosition(2, 2);
+    copy->setScaleY(-1);
+    dst->beginWithClear(0, 0, 0, 0);
+    visitAlone(copy);
+    dst->end();
+    renderer()->render();
+    Image* a = src->newImage();
+    Image* b = dst->newImage();
+    EXPECT_EQ(0, std::memcmp(a->getData(), b->getData(), a->getDataLen()));
+    a->release();
+    b->release();
+}
+
+TEST_F(RenderTextureTest, SavesPngAndRejectsBadSizes) {
+    RenderTexture* rt = paintedTarget(false);
+    const std::string path = writablePath() + "rt.png";
+    ASSERT_TRUE(rt->saveToFile(path, false));
+    Image* saved = new Image();
+    ASSERT_TRUE(saved->initWithImageFile(path));
+    EXPECT_EQ(saved->getPixel(0, 0), Color4B(255, 0, 0, 255));  // file rows are top-first
+    saved->release();
+    Log::setEchoToStderr(false);
+    EXPECT_EQ(RenderTexture::create(0, 4), nullptr);
+    EXPECT_EQ(RenderTexture::create(4, 100000), nullptr);
+    Log::setEchoToStderr(true);
+    RenderTexture* deep = RenderTexture::create(16, 16, RenderTexture::DepthStencil::Depth24Stencil8);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(deep->getFrameBuffer()->hasDepthStencil());
+}
+
+}  // namespace
