@@ -47,6 +47,13 @@ void RotateTo::startWithTarget(Node* target) {
 
 void RotateTo::update(float t) {
     if (!_target) return;
+    if (std::fabs(t - 1) < 1e-6f) {
+        // Land on the angle asked for, not on an equivalent one a turn away (350 -> 10 ends at
+        // 10, not 370): callers compare the rotation with what they set.
+        _target->setRotationSkewX(_endX);
+        _target->setRotationSkewY(_endY);
+        return;
+    }
     _target->setRotationSkewX(_startX + _deltaX * t);
     _target->setRotationSkewY(_startY + _deltaY * t);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Rotates the target to an absolute angle (degrees, clockwise) by the shorter way round. The
-// two-angle form drives the rotation skews X and Y separately. Not reversible (null, logged).
+// two-angle form drives the rotation skews X and Y separately. At the end the rotation is exactly
+// the angle given. Not reversible (null, logged).
 
 #include "engine/actions/Action.h"
 
