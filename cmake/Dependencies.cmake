@@ -35,6 +35,20 @@ if(NOT TARGET box2d::box2d)
   add_library(box2d::box2d ALIAS box2d_imported)
 endif()
 
+# The app's Java side is reached through JNI. The build machine has more than one JDK and no
+# JAVA_HOME; the tests embed OpenJDK 17, so point the finders at it unless told otherwise.
+if(NOT DEFINED JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64)
+  set(JAVA_HOME /usr/lib/jvm/java-17-openjdk-amd64)
+endif()
+find_package(JNI REQUIRED)
+find_package(Java 17 REQUIRED COMPONENTS Development)
+add_library(dep_jni INTERFACE)  # jni.h only: the JVM is the app's, reached through JavaVM*
+target_include_directories(dep_jni SYSTEM INTERFACE ${JNI_INCLUDE_DIRS})
+add_library(dep::jni ALIAS dep_jni)
+add_library(dep_jvm INTERFACE)  # libjvm, for tests that start an embedded JVM
+target_link_libraries(dep_jvm INTERFACE dep_jni ${JAVA_JVM_LIBRARY})
+add_library(dep::jvm ALIAS dep_jvm)
+
 if(QZ_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
