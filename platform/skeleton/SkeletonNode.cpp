@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <cfloat>
 
+#include <GLES2/gl2.h>
+
+#include <memory>
+
 #include "engine/base/Log.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/Vertex.h"
 #include "skeleton/BoundingBoxAttachment.h"
 #include "skeleton/MeshAttachment.h"
 #include "skeleton/RegionAttachment.h"
@@ -152,6 +161,145 @@ BoundingBoxAttachment* SkeletonNode::containsPoint(float x, float y) {
     return _bounds.containsPoint(x, y);
 }
 
-void SkeletonNode::draw(engine::Renderer*, const engine::Mat4&, uint32_t) {}
+namespace {
+
+// The triangles of one draw, owned by its render command so that the node may change or go
+// before the queue runs. Textures are retained until then.
+struct Geometry {
+    struct Batch {
+        engine::Texture2D* texture;
+        engine::BlendFunc blend;
+        size_t firstVertex, vertexCount, firstIndex, indexCount;
+    };
+    std::vector<engine::V2F_C4B_T2F> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<Batch> batches;
+
+    ~Geometry() {
+        for (Batch& b : batches) b.texture->release();
+    }
+};
+
+engine::BlendFunc blendFor(SlotData::Blend mode, bool premultiplied) {
+    using namespace engine::blend;
+    switch (mode) {
+        case SlotData::Blend::Additive: return {premultiplied ? ONE : SRC_ALPHA, ONE};
+        case SlotData::Blend::Multiply: return {DST_COLOR, ONE_MINUS_SRC_ALPHA};
+        case SlotData::Blend::Screen: return {ONE, ONE_MINUS_SRC_COLOR};
+        case SlotData::Blend::Normal: break;
+    }
+    return premultiplied ? engine::BlendFunc::alphaPremultiplied() : engine::BlendFunc::alphaNonPremultiplied();
+}
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+const uint16_t kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
+
+}  // namespace
+
+void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t) {
+    _lastTriangles = _lastBatches = 0;
+    if (!renderer) return;
+    auto geometry = std::make_shared<Geometry>();
+    const engine::Color3B& nodeColor = getDisplayedColor();
+    float nodeAlpha = getDisplayedOpacity() / 255.0f;
+    const Skeleton& sk = *_skeleton;
+
+    for (Slot* slot : sk.getDrawOrder()) {
+        Attachment* attachment = slot->getAttachment();
+        if (!attachment) continue;
+        const AtlasRegion* region = nullptr;
+        const float* uvs = nullptr;
+        const uint16_t* triangles = nullptr;
+        size_t vertexCount = 0, triangleCount = 0;
+        float ar = 1, ag = 1, ab = 1, aa = 1;
+        if (attachment->getType() == Attachment::Type::Region) {
+            auto* r = static_cast<RegionAttachment*>(attachment);
+            region = r->rendererObject;
+            _worldVertices.resize(8);
+            r->computeWorldVertices(slot->bone, _worldVertices.data());
+            uvs = r->uvs;
+            triangles = kQuadTriangles;
+            vertexCount = 4;
+            triangleCount = 6;
+            ar = r->r; ag = r->g; ab = r->b; aa = r->a;
+        } else if (attachment->getType() == Attachment::Type::Mesh) {
+            auto* m = static_cast<MeshAttachment*>(attachment);
+            region = m->rendererObject;
+            _worldVertices.resize(static_cast<size_t>(m->worldVerticesLength));
+            m->computeWorldVertices(*slot, _worldVertices.data());
+            uvs = m->uvs.data();
+            triangles = m->triangles.data();
+            vertexCount = static_cast<size_t>(m->worldVerticesLength / 2);
+            triangleCount = m->triangles.size();
+            ar = m->r; ag = m->g; ab = m->b; aa = m->a;
+        } else {
+            continue;
+        }
+        auto* texture = region && region->page ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
+        if (!texture || vertexCount == 0 || vertexCount > 65535) continue;
+
+        bool premultiplied = texture->hasPremultipliedAlpha();
+        engine::BlendFunc blend = blendFor(slot->data.blend, premultiplied);
+        float a = sk.a * slot->a * aa * nodeAlpha;
+        float r = sk.r * slot->r * ar * nodeColor.r / 255.0f;
+        float g = sk.g * slot->g * ag * nodeColor.g / 255.0f;
+        float b = sk.b * slot->b * ab * nodeColor.b / 255.0f;
+        // Premultiplied pages need premultiplied vertex colours: (r·a, g·a, b·a, a).
+        if (premultiplied) { r *= a; g *= a; b *= a; }
+        engine::Color4B color(toByte(r), toByte(g), toByte(b), toByte(a));
+
+        Geometry::Batch* batch = geometry->batches.empty() ? nullptr : &geometry->batches.back();
+        if (!batch || batch->texture != texture || batch->blend != blend || batch->vertexCount + vertexCount > 65535) {
+            texture->retain();
+            geometry->batches.push_back({texture, blend, geometry->vertices.size(), 0, geometry->indices.size(), 0});
+            batch = &geometry->batches.back();
+        }
+        uint16_t base = static_cast<uint16_t>(batch->vertexCount);
+        for (size_t i = 0; i < vertexCount; ++i) {
+            engine::V2F_C4B_T2F v;
+            v.vertices = engine::Vec2(_worldVertices[2 * i], _worldVertices[2 * i + 1]);
+            v.colors = color;
+            v.texCoords.u = uvs[2 * i];
+            v.texCoords.v = uvs[2 * i + 1];
+            geometry->vertices.push_back(v);
+        }
+        for (size_t i = 0; i < triangleCount; ++i) geometry->indices.push_back(static_cast<uint16_t>(base + triangles[i]));
+        batch->vertexCount += vertexCount;
+        batch->indexCount += triangleCount;
+        _lastTriangles += triangleCount / 3;
+    }
+    _lastBatches = geometry->batches.size();
+    if (geometry->batches.empty()) return;
+
+    engine::CustomCommand cmd;
+    cmd.globalZOrder = getGlobalZOrder();
+    cmd.func = [renderer, geometry, transform] {
+        engine::GLProgramState* state =
+            engine::GLProgramState::getOrCreateWithGLProgramName(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+        if (!state) return;
+        state->apply(renderer->getMatrix(engine::MatrixStack::Projection), transform);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        glActiveTexture(GL_TEXTURE0);
+        const GLsizei stride = sizeof(engine::V2F_C4B_T2F);
+        for (const Geometry::Batch& b : geometry->batches) {
+            const engine::V2F_C4B_T2F* v = &geometry->vertices[b.firstVertex];
+            glBlendFunc(b.blend.src, b.blend.dst);
+            glBindTexture(GL_TEXTURE_2D, b.texture->getName());
+            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, &v->vertices);
+            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, &v->colors);
+            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, &v->texCoords);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
+                           &geometry->indices[b.firstIndex]);
+            renderer->addDrawnBatches(1);
+            renderer->addDrawnVertices(b.vertexCount);
+        }
+    };
+    renderer->addCommand(cmd);
+}
 
 }  // namespace skel

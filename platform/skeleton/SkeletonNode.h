@@ -4,7 +4,8 @@
 // update(dt) (scheduled per frame while the node is running) advances the state by dt x the node's
 // time scale (negative runs time backwards), poses the skeleton and updates world transforms;
 // update(0) just poses. draw() queues the region and mesh attachments as textured triangles with
-// premultiplied alpha, in draw order, batched per page texture and blend mode.
+// premultiplied alpha, in draw order, batched per page texture and blend mode. Page renderer
+// objects must be engine::Texture2D (EngineTextureLoader) or null (the attachment is skipped).
 // Skeleton space is the node space: the root bone's origin is the node's origin.
 // Main thread only.
 
@@ -102,9 +103,6 @@ protected:
     virtual void onAnimationStateEvent(int trackIndex, EventType type, const Event* event, int loopCount);
 
 private:
-    struct Batch;
-    void buildGeometry();
-
     const SkeletonData* _data = nullptr;
     std::unique_ptr<Atlas> _ownedAtlas;
     std::unique_ptr<SkeletonData> _ownedData;
@@ -117,21 +115,7 @@ private:
     EndListener _endListener;
     CompleteListener _completeListener;
     EventListener _eventListener;
-
-    // Geometry built by draw(), consumed by its render command.
-    struct Vertex {
-        float x, y, u, v;
-        uint8_t r, g, b, a;
-    };
-    struct DrawBatch {
-        void* texture;  // engine::Texture2D*, retained while queued
-        int blend;
-        size_t firstIndex, indexCount;
-    };
-    std::vector<Vertex> _vertices;
-    std::vector<uint16_t> _indices;
-    std::vector<DrawBatch> _batches;
-    std::vector<float> _scratch;
+    std::vector<float> _worldVertices;  // scratch for draw()
     size_t _lastTriangles = 0, _lastBatches = 0;
 };
 

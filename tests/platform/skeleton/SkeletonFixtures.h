@@ -67,7 +67,7 @@ inline skel::AtlasTextureLoader fakeLoader(int* loads = nullptr, int* unloads = 
     skel::AtlasTextureLoader loader;
     loader.load = [loads](skel::AtlasPage&, const std::string&, skel::AtlasTextureLoader::Result& out) {
         if (loads) ++*loads;
-        out.rendererObject = reinterpret_cast<void*>(0x1);
+        out.rendererObject = nullptr;  // nothing to draw with: nodes skip such pages
         out.width = 256;
         out.height = 256;
         return true;

@@ -1,0 +1,107 @@
+// Drawing through real GL (headless): region attachments become textured triangles with
+// premultiplied colours, batched per page, and pages come from the slot-texture registry.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "skeleton/EngineTextureLoader.h"
+#include "skeleton/SkeletonJson.h"
+#include "skeleton/SkeletonNode.h"
+#include "skeleton/SlotTextureRegistry.h"
+#include "support/EngineFixture.h"
+
+using namespace skel;
+
+namespace {
+
+class SkeletonDrawTest : public testing_support::EngineTest {
+protected:
+    static void SetUpTestSuite() {
+        context = engine::GLContext::createHeadless(64, 64);
+        // The program cache builds its programs on first use; build them before the leak check
+        // takes its starting count.
+        engine::GLProgramState::getOrCreateWithGLProgramName(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    }
+    static void TearDownTestSuite() { context.reset(); }
+    static std::unique_ptr<engine::GLContext> context;
+};
+std::unique_ptr<engine::GLContext> SkeletonDrawTest::context;
+
+// A 4 x 2 page: left half red, right half green (opaque, flagged premultiplied).
+engine::Texture2D* makePage() {
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            bool red = x < 2;
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(red ? 255 : 0), static_cast<unsigned char>(red ? 0 : 255), 0, 255});
+        }
+    }
+    auto* texture = new engine::Texture2D();
+    EXPECT_TRUE(texture->initWithData(rgba.data(), 4, 2, true));
+    return texture;
+}
+
+int diff(const engine::Color4B& a, const engine::Color4B& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+}
+
+}  // namespace
+
+TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
+    ASSERT_NE(context, nullptr);
+    engine::Texture2D* page = makePage();
+    SlotTextureRegistry::getInstance().add("page.png", page);
+    {
+        const char* atlasText = "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+                                "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
+                                "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
+        auto atlas = Atlas::createFromText(atlasText, "", EngineTextureLoader::create());
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(atlas->pages()[0]->rendererObject, page);
+        EXPECT_EQ(atlas->pages()[0]->width, 4);  // the texture's size, no "size:" line
+        EXPECT_EQ(page->getReferenceCount(), 2u);  // the page retains it
+        SlotTextureRegistry::getInstance().remove("page.png");
+
+        SkeletonJson reader(atlas.get());
+        auto data = reader.readSkeletonData(R"({"bones":[{"name":"root"}],
+            "slots":[{"name":"a","bone":"root","attachment":"red"},
+                     {"name":"b","bone":"root","color":"ffffff80","attachment":"green"}],
+            "skins":{"default":{"a":{"red":{"x":8,"y":8,"width":16,"height":16}},
+                                "b":{"green":{"x":24,"y":8,"width":16,"height":16}}}}})");
+        ASSERT_TRUE(data);
+        SkeletonNode* node = SkeletonNode::createWithData(data.get());
+        node->update(0);
+
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        engine::RenderTexture* rt = engine::RenderTexture::create(32, 16);
+        ASSERT_NE(rt, nullptr);
+        rt->beginWithClear(0, 0, 0, 0);
+        node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), 0);
+        rt->end();
+        EXPECT_EQ(node->getLastDrawnBatches(), 1u);
+        EXPECT_EQ(node->getLastDrawnTriangles(), 4u);
+        renderer->render();
+
+        engine::Image* image = rt->newImage(false);  // rows bottom-up, as drawn
+        ASSERT_NE(image, nullptr);
+        // Pixels whose linear filtering stays inside one colour of the page.
+        EXPECT_LE(diff(image->getPixel(4, 4), engine::Color4B(255, 0, 0, 255)), 2);
+        EXPECT_LE(diff(image->getPixel(8, 12), engine::Color4B(255, 0, 0, 255)), 2);
+        // Half alpha on a premultiplied page: (0, g·a, 0, a) over transparent black.
+        EXPECT_LE(diff(image->getPixel(20, 4), engine::Color4B(0, 128, 0, 128)), 2);
+        image->release();
+    }
+    // Disposing of the atlas released the page.
+    EXPECT_EQ(page->getReferenceCount(), 1u);
+    page->release();
+}
