@@ -209,10 +209,10 @@ void ParticleSystem::setTexture(Texture2D* texture) {
     safeRetain(texture);
     safeRelease(_texture);
     _texture = texture;
-    // Premultiplied pictures need premultiplied particle colours; a straight-alpha source factor
-    // would then darken them, so it becomes ONE.
+    // Premultiplied pictures get premultiplied particle colours; a straight-alpha source factor
+    // would then apply alpha twice, so SRC_ALPHA becomes ONE (the destination factor stays).
     _opacityModifyRGB = _texture && _texture->hasPremultipliedAlpha();
-    if (_opacityModifyRGB && _blendFunc.src == 0x0302 && _blendFunc.dst == 0x0303) _blendFunc.src = 1;
+    if (_opacityModifyRGB && _blendFunc.src == blend::SRC_ALPHA) _blendFunc.src = blend::ONE;
 }
 
 void ParticleSystem::onEnter() {

@@ -4,7 +4,9 @@
 // where they were emitted in the world), RELATIVE (they follow the parent but not the emitter's own
 // moves), GROUPED (they move with the emitter). With auto-remove the system leaves its parent once
 // it has stopped and its last particle has died. Random numbers come from a seeded generator
-// (setRandomSeed) so runs repeat. Updates on the scheduler while running. Main thread.
+// (setRandomSeed) so runs repeat. With a premultiplied texture the particle colours are
+// premultiplied and a SRC_ALPHA source factor from the file becomes ONE, which draws the same
+// picture without applying alpha twice. Updates on the scheduler while running. Main thread.
 
 #include <random>
 #include <string>

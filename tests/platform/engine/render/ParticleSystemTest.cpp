@@ -1,0 +1,118 @@
+// Particle systems from plists: emission, duration, position types, auto-remove and bad files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "GLTestEnvironment.h"
+#include "RenderNodeFixture.h"
+#include "engine/base/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/ParticleSystem.h"
+
+using namespace engine;
+
+namespace {
+
+class ParticleSystemTest : public render_test::RenderNodeTest {
+protected:
+    // A gravity emitter plist with `duration`, next to a white dot picture.
+    std::string writeEmitter(const std::string& name, float duration, int emitterType = 0,
+                             const std::string& texture = "dot.png") {
+        std::string png = writePng("dot.png", 4, 4, [](int, int) { return Color4B::white(); });
+        std::string path = png.substr(0, png.find_last_of('/') + 1) + name;
+        std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                               "<key>maxParticles</key><integer>50</integer>"
+                               "<key>duration</key><real>" << duration << "</real>"
+                               "<key>emitterType</key><integer>" << emitterType << "</integer>"
+                               "<key>particleLifespan</key><real>0.5</real>"
+                               "<key>angle</key><real>90</real><key>speed</key><real>100</real>"
+                               "<key>gravityx</key><real>0</real><key>gravityy</key><real>-50</real>"
+                               "<key>maxRadius</key><real>40</real><key>minRadius</key><real>0</real>"
+                               "<key>rotatePerSecond</key><real>90</real>"
+                               "<key>startParticleSize</key><real>8</real><key>finishParticleSize</key><real>2</real>"
+                               "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0</real>"
+                               "<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>1</real>"
+                               "<key>finishColorRed</key><real>1</real><key>finishColorAlpha</key><real>0</real>"
+                               "<key>blendFuncSource</key><integer>770</integer>"
+                               "<key>blendFuncDestination</key><integer>1</integer>"
+                               "<key>sourcePositionx</key><real>0</real><key>sourcePositiony</key><real>0</real>"
+                               "<key>textureFileName</key><string>" << texture << "</string>"
+                               "</dict></plist>";
+        return path;
+    }
+};
+
+TEST_F(ParticleSystemTest, EmitsForItsDurationThenAutoRemoves) {
+    ParticleSystem* ps = ParticleSystem::create(writeEmitter("burst.plist", 0.2f));
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->getTotalParticles(), 50);
+    EXPECT_FLOAT_EQ(ps->getEmissionRate(), 100);  // 50 particles / 0.5 s life
+    // Premultiplied picture: SRC_ALPHA becomes ONE, the destination factor stays.
+    EXPECT_EQ(ps->getBlendFunc(), (BlendFunc{blend::ONE, blend::ONE}));
+    ps->setAutoRemoveOnFinish(true);
+    ps->setPosition(600, 300);
+    scene()->addChild(ps);
+    stepFrames(6);  // 0.1 s
+    EXPECT_GT(ps->getParticleCount(), 5u);
+    EXPECT_TRUE(ps->isActive());
+    frame();
+    stepTime(0.2f);
+    EXPECT_FALSE(ps->isActive());
+    stepTime(0.6f);
+    EXPECT_EQ(scene()->getChildrenCount(), 0u);  // removed itself once empty
+}
+
+TEST_F(ParticleSystemTest, EndlessSystemsKeepEmittingAndRadiusModeOrbits) {
+    ParticleSystem* ps = ParticleSystem::create(writeEmitter("ring.plist", -1, 1));
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(ps->getEmitterMode(), ParticleSystem::Mode::RADIUS);
+    ps->setPosition(300, 300);
+    scene()->addChild(ps);
+    stepTime(3);
+    EXPECT_TRUE(ps->isActive());
+    EXPECT_GT(ps->getParticleCount(), 20u);
+    frame();
+}
+
+TEST_F(ParticleSystemTest, FreeParticlesStayWhereTheyWereEmitted) {
+    for (auto type : {ParticleSystem::PositionType::FREE, ParticleSystem::PositionType::GROUPED}) {
+        ParticleSystem* ps = ParticleSystem::create(writeEmitter("free.plist", -1));
+        ps->setPositionType(type);
+        ps->setSpeed(0);
+        ps->setGravity(Vec2());
+        ps->setLife(10);
+        ps->setEmissionRate(1000);
+        ps->setStartColor(Color4F(1, 1, 1, 1));
+        ps->setEndColor(Color4F(1, 1, 1, 1));
+        ps->setStartSize(6);
+        ps->setEndSize(6);
+        ps->setPosition(100, 600);
+        scene()->addChild(ps);
+        stepFrames(1);
+        ps->stopSystem();
+        ps->setPosition(700, 600);
+        frame();
+        bool free = type == ParticleSystem::PositionType::FREE;
+        EXPECT_EQ(render_test::near(screen(100, 600), Color4B::white(), 2), free);
+        EXPECT_EQ(render_test::near(screen(700, 600), Color4B::white(), 2), !free);
+        ps->removeFromParent();
+    }
+}
+
+TEST_F(ParticleSystemTest, BadFilesGiveNullAndALogLine) {
+    Log::setEchoToStderr(false);
+    std::string noTexture = writeEmitter("notex.plist", 1, 0, "missing.png");
+    std::string dir = noTexture.substr(0, noTexture.find_last_of('/') + 1);
+    std::ofstream(dir + "broken.plist") << "<plist><dict><key>maxParticles</key>";
+    std::ofstream(dir + "zero.plist") << "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>";
+    for (const std::string& f : {dir + "absent.plist", dir + "broken.plist", dir + "zero.plist", noTexture}) {
+        SCOPED_TRACE(f);
+        Log::clear();
+        EXPECT_EQ(ParticleSystem::create(f), nullptr);
+        EXPECT_FALSE(Log::lines().empty());
+    }
+    Log::setEchoToStderr(true);
+}
+
+}  // namespace
