@@ -31,7 +31,7 @@ public:
 
     enum class AudioState {
         ERROR = -1,  // unknown id (never given out, stopped or finished)
-        INITIALIZING,
+        INITIALIZING,  // part of the contract; the mixer has no decoder to wait for, so play() gives PLAYING
         PLAYING,
         PAUSED,
     };

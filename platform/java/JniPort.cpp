@@ -49,7 +49,23 @@ bool clearException(JNIEnv* env, const char* what, int action) {
 }
 }  // namespace
 
-JniPort::JniPort(JavaVM* vm, std::string className) : _vm(vm), _className(std::move(className)) {}
+JniPort::JniPort(JavaVM* vm, std::string className) : _vm(vm), _className(std::move(className)) {
+    JNIEnv* e = env();
+    if (!e) return;
+    jclass local = e->FindClass(_className.c_str());
+    if (!local) {
+        e->ExceptionClear();
+        Log::print(kTag, "Java class %s not found", _className.c_str());
+        return;
+    }
+    _class = static_cast<jclass>(e->NewGlobalRef(local));
+    e->DeleteLocalRef(local);
+}
+
+JniPort::~JniPort() {
+    if (!_class) return;
+    if (JNIEnv* e = env()) e->DeleteGlobalRef(_class);
+}
 
 JNIEnv* JniPort::env() const {
     if (!_vm) {
@@ -72,7 +88,7 @@ JNIEnv* JniPort::env() const {
 }
 
 bool JniPort::lookUp(JNIEnv* env, const char* method, const char* signature, jclass* cls, jmethodID* id) const {
-    *cls = env->FindClass(_className.c_str());
+    *cls = _class ? static_cast<jclass>(env->NewLocalRef(_class)) : env->FindClass(_className.c_str());
     if (!*cls) {
         env->ExceptionClear();
         Log::print(kTag, "Java class %s not found", _className.c_str());

@@ -6,9 +6,12 @@
 // and the native method cppcallback(int value, String text, int action), exported below, through
 // which the Java side answers (it hands every answer to JavaBridge::receive()).
 //
-// Each request looks the class and method up, calls, and deletes its local references, so it can
-// run in any frame of the caller. A thread that the JVM does not know is attached on first use and
-// detached when it ends. A Java exception thrown by a request is logged and cleared.
+// The class is looked up once, by the constructing thread, and kept as a global reference: a
+// thread that native code attached later searches only the system class loader and would not find
+// an app class. (When the class is missing then, each request looks it up again.) Each request
+// looks the method up, calls, and deletes its local references, so it can run in any frame of the
+// caller. A thread that the JVM does not know is attached on first use and detached when it ends.
+// A Java exception thrown by a request is logged and cleared.
 
 #include <jni.h>
 
@@ -21,7 +24,11 @@ namespace engine {
 class JniPort : public JavaPort {
 public:
     // `vm` is not owned and must outlive the port. `className` in JNI form ("a/b/C").
+    // Construct on a thread that can see the app's classes (the main thread, or JNI_OnLoad).
     explicit JniPort(JavaVM* vm, std::string className = "qz/utils/QZUtils");
+    ~JniPort() override;
+    JniPort(const JniPort&) = delete;
+    JniPort& operator=(const JniPort&) = delete;
 
     bool callVoid(int action, const std::string& text) override;
     bool callVoidCallback(int action, int value, const std::string& text) override;
@@ -47,6 +54,7 @@ private:
 
     JavaVM* _vm;
     std::string _className;
+    jclass _class = nullptr;  // global reference; null when the class was missing at construction
 };
 
 }  // namespace engine

@@ -167,6 +167,7 @@ public:
         s_saved = _saved;
         s_live = 0;
         _table.FindClass = [](JNIEnv* e, const char* n) { return counted(s_saved->FindClass(e, n)); };
+        _table.NewLocalRef = [](JNIEnv* e, jobject o) { return counted(s_saved->NewLocalRef(e, o)); };
         _table.NewString = [](JNIEnv* e, const jchar* c, jsize l) { return counted(s_saved->NewString(e, c, l)); };
         _table.ExceptionOccurred = [](JNIEnv* e) { return counted(s_saved->ExceptionOccurred(e)); };
         _table.CallStaticObjectMethodV = [](JNIEnv* e, jclass c, jmethodID m, va_list a) {
