@@ -1,5 +1,6 @@
 #include "engine/actions/ActionManager.h"
 
+#include <algorithm>
 #include <cassert>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +21,19 @@ struct Element {
     Node* target;  // retained while the element exists
     std::vector<Slot> slots;
     bool paused = false;
-    size_t live = 0;  // non-null slots
+    bool dirty = false;  // has null or fresh slots to tidy at the end of the step
+    size_t live = 0;     // non-null slots
 };
+
+// Drops null slots in place and clears the fresh marks.
+void tidy(Element* e) {
+    size_t out = 0;
+    for (const Slot& s : e->slots) {
+        if (s.action) e->slots[out++] = {s.action, false};
+    }
+    e->slots.resize(out);
+    e->dirty = false;
+}
 
 }  // namespace
 
@@ -54,6 +66,7 @@ struct ActionManager::Impl {
         Action* action = e->slots[index].action;
         if (!action) return;
         e->slots[index].action = nullptr;
+        e->dirty = true;
         --e->live;
         --total;
         action->stop();
@@ -63,12 +76,7 @@ struct ActionManager::Impl {
 
     // Outside a step: drops null slots and erases an empty element.
     void compact(Element* e) {
-        std::vector<Slot> kept;
-        kept.reserve(e->live);
-        for (const Slot& s : e->slots) {
-            if (s.action) kept.push_back({s.action, false});
-        }
-        e->slots.swap(kept);
+        tidy(e);
         if (e->slots.empty()) erase(e);
     }
 
@@ -114,6 +122,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     action->retain();
     e->slots.push_back({action, _impl->inStep});
+    if (_impl->inStep) e->dirty = true;
     ++e->live;
     ++_impl->total;
     action->startWithTarget(target);
@@ -133,6 +142,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         Action* action = e->slots[i].action;
         if (!action) continue;
         e->slots[i].action = nullptr;
+        e->dirty = true;
         --e->live;
         --_impl->total;
         action->stop();
@@ -232,22 +242,19 @@ void ActionManager::update(float dt) {
     }
     _impl->inStep = false;
 
-    // End of the step: compact, drop empty targets, release what was removed.
-    std::vector<Element*> order;
-    order.swap(_impl->order);
+    // End of the step: tidy the touched elements, drop empty targets, release what was removed.
     std::vector<Element*> emptied;
-    for (Element* e : order) {
+    for (Element* e : _impl->order) {
         if (e->live == 0) {
             emptied.push_back(e);
-            continue;
+        } else if (e->dirty) {
+            tidy(e);
         }
-        std::vector<Slot> kept;
-        kept.reserve(e->live);
-        for (const Slot& s : e->slots) {
-            if (s.action) kept.push_back({s.action, false});
-        }
-        e->slots.swap(kept);
-        _impl->order.push_back(e);
+    }
+    if (!emptied.empty()) {
+        auto& order = _impl->order;
+        order.erase(std::remove_if(order.begin(), order.end(), [](const Element* e) { return e->live == 0; }),
+                    order.end());
     }
     std::vector<Ref*> graveyard;
     graveyard.swap(_impl->graveyard);

@@ -75,6 +75,7 @@ TEST_F(ActionManagerTest, ActionsStoppingActionsDuringAStepAreSafe) {
                                   CallFunc::create([&] { ++laterCalls; })));
     n->runAction(MoveBy::create(1, Vec2(0, 100)));
     other->runAction(victim);  // stepped after n's actions, so removed before its first step
+    drainPool();               // only the manager holds the actions now
     stepFrames(1, 0.25f);
     EXPECT_EQ(laterCalls, 0);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
@@ -118,6 +119,7 @@ TEST_F(ActionManagerTest, RemoveSelfMidSequenceFreesTheNodeAfterTheStep) {
     Node* n = addNode();
     int after = 0;
     n->runAction(Sequence::create(DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+    drainPool();  // only the manager holds the sequence, only the parent and the manager the node
     stepFrames(1, 0.25f);
     EXPECT_EQ(scene()->getChildrenCount(), 0u);
     EXPECT_EQ(after, 0);  // cleanup stopped the rest of the sequence
