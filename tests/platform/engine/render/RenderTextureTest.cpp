@@ -14,6 +14,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 
@@ -138,6 +140,23 @@ TEST_F(RenderTextureTest, SavesPngAndRejectsBadSizes) {
     RenderTexture* deep = RenderTexture::create(16, 16, RenderTexture::DepthStencil::Depth24Stencil8);
     ASSERT_NE(deep, nullptr);
     EXPECT_TRUE(deep->getFrameBuffer()->hasDepthStencil());
+}
+
+TEST_F(RenderTextureTest, CaptureDrawsTheSceneAtTheVisibleSize) {
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 255, 255), 100, 50);
+    layer->setPosition(10, 20);
+    scene()->addChild(layer);
+    Image* shot = ScreenCapture::captureScene();
+    ASSERT_NE(shot, nullptr);
+    const Size visible = Director::getInstance()->getVisibleSize();
+    EXPECT_EQ(shot->getWidth(), static_cast<int>(visible.width));
+    EXPECT_EQ(shot->getHeight(), static_cast<int>(visible.height));
+    const int h = shot->getHeight();
+    EXPECT_EQ(shot->getPixel(50, h - 1 - 40), Color4B(0, 0, 255, 255));  // rows top-first
+    EXPECT_EQ(shot->getPixel(50, h - 1 - 80), Color4B(0, 0, 0, 0));
+    shot->release();
+    EXPECT_TRUE(ScreenCapture::captureSceneToFile(writablePath() + "shot.png"));
+    EXPECT_EQ(ScreenCapture::captureNode(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "engine/render/TMXTiledMap.h"
+
+#include <tinyxml2.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "engine/base/Log.h"
+#include "engine/render/ResourceResolver.h"
+#include "engine/render/TMXLayer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<unsigned char> base64Decode(const char* text) {
+    std::vector<unsigned char> out;
+    int buffer = 0, bits = 0;
+    for (const char* p = text; p && *p; ++p) {
+        char ch = *p;
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+') v = 62;
+        else if (ch == '/') v = 63;
+        else continue;
+        buffer = (buffer << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<unsigned char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// Inflates exactly `expected` bytes of zlib or gzip data; false on damage or a size mismatch.
+bool inflateExact(const std::vector<unsigned char>& in, size_t expected, std::vector<unsigned char>& out) {
+    out.assign(expected, 0);
+    z_stream zs{};
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
+    zs.next_in = const_cast<unsigned char*>(in.data());
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(expected);
+    int ret = inflate(&zs, Z_FINISH);
+    bool ok = ret == Z_STREAM_END && zs.total_out == expected;
+    inflateEnd(&zs);
+    return ok;
+}
+
+std::map<std::string, std::string> readProperties(const tinyxml2::XMLElement* parent) {
+    std::map<std::string, std::string> props;
+    const tinyxml2::XMLElement* list = parent->FirstChildElement("properties");
+    for (const tinyxml2::XMLElement* p = list ? list->FirstChildElement("property") : nullptr; p;
+         p = p->NextSiblingElement("property")) {
+        const char* name = p->Attribute("name");
+        const char* value = p->Attribute("value");
+        if (name) props[name] = value ? value : (p->GetText() ? p->GetText() : "");
+    }
+    return props;
+}
+
+}  // namespace
+
+TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
+    auto* map = new (std::nothrow) TMXTiledMap();
+    if (map && map->initWithFile(tmxFile)) {
+        map->autorelease();
+        return map;
+    }
+    delete map;
+    return nullptr;
+}
+
+bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
+    if (!Node::init()) return false;
+    const std::string full = ResourceResolver::fullPath(tmxFile);
+    std::string text;
+    if (full.empty() || !ResourceResolver::readText(full, text)) {
+        Log::print("tmx", "%s: map file not found", tmxFile.c_str());
+        return false;
+    }
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
+        Log::print("tmx", "%s: not well-formed XML (%s)", full.c_str(), doc.ErrorStr());
+        return false;
+    }
+    const tinyxml2::XMLElement* map = doc.FirstChildElement("map");
+    if (!map) {
+        Log::print("tmx", "%s: no <map> element", full.c_str());
+        return false;
+    }
+    const char* orientation = map->Attribute("orientation");
+    if (orientation && std::strcmp(orientation, "orthogonal") != 0) {
+        Log::print("tmx", "%s: only orthogonal maps are supported (got %s)", full.c_str(), orientation);
+        return false;
+    }
+    const int mw = map->IntAttribute("width"), mh = map->IntAttribute("height");
+    const float tw = map->FloatAttribute("tilewidth"), th = map->FloatAttribute("tileheight");
+    if (mw <= 0 || mh <= 0 || mw > 4096 || mh > 4096 || tw <= 0 || th <= 0) {
+        Log::print("tmx", "%s: bad map or tile size", full.c_str());
+        return false;
+    }
+    _mapSize = Size(static_cast<float>(mw), static_cast<float>(mh));
+    _tileSize = Size(tw, th);
+    _properties = readProperties(map);
+    const std::string dir = ResourceResolver::directoryOf(full);
+
+    for (const tinyxml2::XMLElement* ts = map->FirstChildElement("tileset"); ts; ts = ts->NextSiblingElement("tileset")) {
+        if (ts->Attribute("source")) {
+            Log::print("tmx", "%s: external tileset %s skipped", full.c_str(), ts->Attribute("source"));
+            continue;
+        }
+        TMXTileset set;
+        set.name = ts->Attribute("name") ? ts->Attribute("name") : "";
+        set.firstGid = ts->UnsignedAttribute("firstgid", 1);
+        set.tileSize = Size(ts->FloatAttribute("tilewidth", tw), ts->FloatAttribute("tileheight", th));
+        set.spacing = ts->FloatAttribute("spacing");
+        set.margin = ts->FloatAttribute("margin");
+        const tinyxml2::XMLElement* image = ts->FirstChildElement("image");
+        const char* source = image ? image->Attribute("source") : nullptr;
+        if (!source) {
+            Log::print("tmx", "%s: tileset \"%s\" has no picture", full.c_str(), set.name.c_str());
+            return false;
+        }
+        set.texture = TextureCache::getInstance()->addImage(dir + source);
+        if (!set.texture) {
+            Log::print("tmx", "%s: tileset picture %s could not be loaded", full.c_str(), source);
+            return false;
+        }
+        set.texture->retain();
+        float usable = set.texture->getPixelsWide() - 2 * set.margin + set.spacing;
+        set.columns = std::max(1, static_cast<int>(usable / (set.tileSize.width + set.spacing)));
+        _tilesets.push_back(set);
+    }
+    // Layers keep a pointer to the tileset list: it is complete before the first layer.
+    int z = 0;
+    for (const tinyxml2::XMLElement* el = map->FirstChildElement(); el; el = el->NextSiblingElement()) {
+        const std::string tag = el->Name();
+        if (tag == "layer") {
+            const int lw = el->IntAttribute("width", mw), lh = el->IntAttribute("height", mh);
+            const tinyxml2::XMLElement* data = el->FirstChildElement("data");
+            const size_t count = static_cast<size_t>(lw) * lh;
+            std::vector<uint32_t> gids;
+            const char* encoding = data ? data->Attribute("encoding") : nullptr;
+            const char* compression = data ? data->Attribute("compression") : nullptr;
+            bool ok = data && lw > 0 && lh > 0 && lw <= 4096 && lh <= 4096;
+            if (ok && encoding && std::strcmp(encoding, "csv") == 0) {
+                std::stringstream in(data->GetText() ? data->GetText() : "");
+                std::string cell;
+                while (std::getline(in, cell, ',')) gids.push_back(static_cast<uint32_t>(std::strtoul(cell.c_str(), nullptr, 10)));
+            } else if (ok && encoding && std::strcmp(encoding, "base64") == 0) {
+                std::vector<unsigned char> bytes = base64Decode(data->GetText());
+                if (compression) {
+                    std::vector<unsigned char> raw;
+                    ok = inflateExact(bytes, count * 4, raw);
+                    bytes.swap(raw);
+                }
+                for (size_t i = 0; ok && i + 3 < bytes.size(); i += 4)
+                    gids.push_back(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
+                                   (static_cast<uint32_t>(bytes[i + 3]) << 24));
+            } else if (ok) {
+                for (const tinyxml2::XMLElement* t = data->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"))
+                    gids.push_back(t->UnsignedAttribute("gid"));
+            }
+            const char* name = el->Attribute("name");
+            if (!ok || gids.size() != count) {
+                Log::print("tmx", "%s: layer \"%s\" has damaged tile data", full.c_str(), name ? name : "");
+                return false;
+            }
+            TMXLayer* layer = TMXLayer::create(name ? name : "", lw, lh, _tileSize, std::move(gids), &_tilesets);
+            if (!layer) return false;
+            layer->properties() = readProperties(el);
+            layer->setVisible(el->IntAttribute("visible", 1) != 0);
+            layer->setOpacity(static_cast<uint8_t>(el->FloatAttribute("opacity", 1) * 255 + 0.5f));
+            layer->setName(layer->getLayerName());
+            addChild(layer, z++);
+        } else if (tag == "objectgroup") {
+            TMXObjectGroup group;
+            group.name = el->Attribute("name") ? el->Attribute("name") : "";
+            group.properties = readProperties(el);
+            for (const tinyxml2::XMLElement* o = el->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
+                std::map<std::string, std::string> object = readProperties(o);
+                for (const tinyxml2::XMLAttribute* a = o->FirstAttribute(); a; a = a->Next()) object[a->Name()] = a->Value();
+                group.objects.push_back(std::move(object));
+            }
+            _objectGroups.push_back(std::move(group));
+        }
+    }
+    setContentSize(Size(mw * tw, mh * th));
+    return true;
+}
+
+TMXTiledMap::~TMXTiledMap() {
+    // Children (the layers) point at the tilesets: let them go first.
+    removeAllChildrenWithCleanup(true);
+    for (TMXTileset& set : _tilesets) safeRelease(set.texture);
+}
+
+TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
+    for (Node* child : _children) {
+        auto* layer = dynamic_cast<TMXLayer*>(child);
+        if (layer && layer->getLayerName() == name) return layer;
+    }
+    return nullptr;
+}
+
+const TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& name) const {
+    for (const TMXObjectGroup& g : _objectGroups)
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
+std::string TMXTiledMap::getProperty(const std::string& name) const {
+    auto it = _properties.find(name);
+    return it == _properties.end() ? std::string() : it->second;
+}
+
+}  // namespace engine
