@@ -13,6 +13,9 @@
 // before a frame of 0.5 s has finished at the end of that frame.
 // Subclassing: game code derives from ActionInterval (override startWithTarget, update(t) with t in
 // 0..1, stop, clone) or from ActionInstant (override update). Overrides call the base.
+// Composites (Sequence, Spawn, Repeat, the easings, TargetedAction, ReverseTime) drive their
+// children through startWithTarget / update / stop only; step() runs for actions run directly and
+// under RepeatForever and Speed.
 
 #include "engine/base/Ref.h"
 

@@ -31,8 +31,7 @@ void JumpBy::update(float t) {
     if (!_target) return;
     // Each hop is the parabola 4h·f·(1-f) over its share f of the time; it lands at f = 1.
     float hop = t * _jumps;
-    float f = hop - std::floor(hop);
-    if (t >= 1) f = 0;
+    float f = hop - std::floor(hop);  // 0 at t = 1; eased overshoot starts a small extra hop
     float y = _height * 4 * f * (1 - f) + _delta.y * t;
     float x = _delta.x * t;
     Vec2 current = _target->getPosition();
