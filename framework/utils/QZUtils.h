@@ -1,0 +1,169 @@
+#pragma once
+// Static services of the framework: the wall clock, dates and random numbers; numbered keys and
+// file names; file and folder helpers; string splitting, replacing and parsing; angles; node
+// search, bounding boxes and anchor changes; scene changes; point lists; deferred calls and the
+// per-name click debounce. No instances.
+//
+// Time comes from the engine clock (virtual in tests), random numbers from the lrand48 generator
+// (seedable). Text arguments given as `const char*` may be null: a null text counts as empty.
+// Main thread only; nothing here locks.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Rect.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+class QZUtils {
+public:
+    QZUtils() = delete;
+
+    // --- clock, dates, random ---
+    // Wall-clock milliseconds since the epoch (the engine clock).
+    static long long millisecond();
+    // Local time as "%Y%m%d%H%M%S" / "%Y%m%d".
+    static std::string getSystemYMDHMS();
+    static std::string getSystemYMD();
+    // Seeds the generator with the current wall time in seconds.
+    static void randomize();
+    // Seeds the generator with a fixed value (tests, replays).
+    static void randomizeWithSeed(long seed);
+    // 0 for n == 0; otherwise a non-negative random integer modulo n.
+    static int randomInt(int n);
+
+    // --- numbered keys ---
+    // Appends `number` padded to `digits`: 1..9 pad with zeros, 10 or more with spaces, 0 and 1 give
+    // the plain number. The formatted number is cut to 19 characters.
+    static std::string& stringAddInt(std::string& text, int number, int digits);
+    static std::string stringAddInt(const char* text, int number, int digits);
+
+    // --- node queries ---
+    // The node and every ancestor are visible (true for null).
+    static bool isVisibleInParent(const engine::Node* node);
+    // Products of the X and of the Y scales of the node and its ancestors ((1, 1) for null).
+    static engine::Vec2 getNodeToWorldScale(const engine::Node* node);
+    // Sum of the X rotation skews (degrees) of the node and its ancestors.
+    static float getNodeToWorldRotation(const engine::Node* node);
+    // Sums of the X and of the Y rotation skews.
+    static engine::Vec2 getNodeToWorldRotationXY(const engine::Node* node);
+
+    // --- capture state (set by the screen capture while it draws, read by layer clipping) ---
+    static bool s_isCaptureScreen;
+    static bool s_isCaptureScreenFrameSize;
+    static engine::Vec2 s_isCaptureScreenOffset;
+
+    // --- files and folders ---
+    // The file utilities find the file (search paths apply); false for an empty name.
+    static bool fileExists(const char* path);
+    // The writable folder (ending in "/") followed by `sub` with a "/" appended when missing; each
+    // missing level of `sub` is created (mode 0755). Null or empty `sub`: the writable folder.
+    // A level that cannot be created is logged; the path is returned all the same.
+    static std::string getWritableFolderPath(const char* sub);
+    static std::string getCachesFolderPath(const char* sub);
+    // 0 on success (the result of remove()); -1 for a null path.
+    static int deleteFile(const char* path);
+    // Copies the bytes of `from` to `to`; a missing source is logged and nothing is written.
+    static void copyFile(const char* from, const char* to);
+    // Up to and including the last "/" (empty without one).
+    static std::string getFilePath(const char* path);
+    // After the last "/" (the whole text without one).
+    static std::string getFileName(const char* path);
+    // The leading number of the file name (between the last "/" and the last "."), 0 when it does
+    // not start with digits; -1 without a "/" or a ".".
+    static int getFileNameNo(const char* path);
+    // `count` new texts prefix + (first + i padded to `digits`) + ".png"; free with deleteFileList.
+    // Names are cut to 99 characters. Null for count <= 0.
+    static char** createFileList(const char* prefix, int count, int first, int digits);
+    static void deleteFileList(char** list, int count);
+    // prefix + number padded to `digits` + extension (".png" when null).
+    static std::string createFileName(const char* prefix, int number, int digits, const char* extension = nullptr);
+    // prefix + a + "-" + b + ".png", both padded to `digits`.
+    static std::string createFileNameSuffix(const char* prefix, int a, int b, int digits);
+    // Removes the last occurrence of `suffix` in the file part of `path` and what follows it up to
+    // the extension; `path` unchanged when there is no suffix, no "." or an empty suffix.
+    static std::string removeFileSuffix(const char* path, const char* suffix);
+    // removeFileSuffix, then inserts suffix + extra before the last "."; without a "." the path is
+    // returned without insertion.
+    static std::string addFileSuffix(const char* path, const char* suffix, const char* extra);
+    static std::string addFileSuffix(const char* path, const char* suffix, int number);
+
+    // --- strings ---
+    // Appends the parts of `text` split at any character of `separators` (runs count as one; a
+    // leading separator gives an empty first part; trailing separators give no empty last part; an
+    // empty text gives one empty part). `parts` is not cleared.
+    static void split(const std::string& text, const char* separators, std::vector<std::string>& parts);
+    static void split(const char* text, const char* separators, std::vector<std::string>& parts);
+    // Replaces the first occurrence; false when there is none (or `from` is empty).
+    static bool replace(std::string& text, const char* from, const char* to);
+    static std::string replace(const char* text, const char* from, const char* to);
+    // Replaces every occurrence, searching on after each inserted text (so a replacement that
+    // contains the pattern terminates). Returns true.
+    static bool replaceAll(std::string& text, const char* from, const char* to);
+    static std::string replaceAll(const char* text, const char* from, const char* to);
+    static bool startWith(const std::string& text, const char* prefix);
+    static bool startWith(const char* text, const char* prefix);
+    static bool endWith(const std::string& text, const char* suffix);
+    static bool endWith(const char* text, const char* suffix);
+    static bool equals(const std::string& a, const char* b);
+    static bool equals(const char* a, const char* b);
+    // Reads "{x,y}": x from the second character up to the first ",", y after it without the last
+    // character. Without a "," x and y are left unchanged.
+    static void parsePositionCString(const char* text, float& x, float& y);
+    static void parsePositionString(const std::string& text, float& x, float& y);
+    // Reads "r|g|b" (each the low 8 bits of atoi); black when two "|" are not there.
+    static engine::Color3B parseColorString(const std::string& text);
+    // Appends the integers of a ","-separated list (every field at least one character).
+    static void parseIntString(const char* text, std::vector<int>& numbers);
+
+    // --- angles (radians unless named degrees) and rectangles ---
+    static float radianToDegree(float radians);
+    static float degreeToRadian(float degrees);
+    // atan(dy / dx) of a - b; pi/2 for dx == 0 and dy != 0; 0 for dy == 0.
+    static float twoPointRadian(const engine::Vec2& a, const engine::Vec2& b);
+    // Direction of the vector from b to a in [0, 2 pi); equal points give pi.
+    static float twoPointRadianNormal(const engine::Vec2& a, const engine::Vec2& b);
+    static float twoPointDegreeNormal(const engine::Vec2& a, const engine::Vec2& b);
+    // The unsigned difference of two angles in degrees folded into 0..180.
+    static float subDegree(float a, float b);
+    // Scales the rectangle about its centre, in place.
+    static void zoomRect(engine::Rect& rect, float factor);
+
+    // --- nodes ---
+    // Own child with the tag, else the first match below each child in order; null when none.
+    static engine::Node* findChildByTag(engine::Node* node, int tag);
+    // First direct child whose name starts with prefix, else the first match below each child.
+    static engine::Node* findChildByNameStartWith(engine::Node* node, const std::string& prefix);
+    // The node's bounding box transformed into world space (the box itself without a parent).
+    static engine::Rect calculateAABBInWorld(const engine::Node* node);
+    // Smallest rectangle holding `rect` and the node's world box (a null node adds nothing).
+    static engine::Rect combineAABBInWorld(const engine::Rect& rect, const engine::Node* node);
+    // Union of the world boxes of the nodes given up to a null argument (zero rect for a null first).
+    static engine::Rect combineAABBInWorld(const engine::Node* first, ...);
+    // Changes the anchor keeping the picture in place (ignores rotation and skew).
+    static void setNodeAnchorPoint(engine::Node* node, const engine::Vec2& anchor);
+    // The same through world space (respects rotation and skew); needs a parent to move the node.
+    static void setNodeAnchorPoint2(engine::Node* node, const engine::Vec2& anchor);
+    // Replaces the running scene, through a fade of `fadeSeconds` when not 0. Null is logged.
+    static void showScene(engine::Scene* scene, float fadeSeconds);
+    static void showScene(engine::Scene* transition);
+    // Point lists: the caller owns the list and its points.
+    static std::vector<engine::Vec2*>* cloneCcpArray(const std::vector<engine::Vec2*>& points);
+    static void clearCcpArray(std::vector<engine::Vec2*>& points);
+    // clearCcpArray, then deletes the list (null is ignored).
+    static void releaseCcpArray(std::vector<engine::Vec2*>* points);
+
+    // --- deferred calls and debounce ---
+    // Runs `function` once, `seconds` later, on the main thread (through the QZUtilsTimer).
+    static void delayExecute(float seconds, const std::function<void(float)>& function);
+    // True at most once per `ms` milliseconds per name, measured from the last accepted call.
+    static bool canClick(const char* name, long ms);
+    // Forgets every debounce entry (tests).
+    static void resetClickDebounce();
+};

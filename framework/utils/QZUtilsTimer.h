@@ -1,0 +1,29 @@
+#pragma once
+// The one scheduler target of deferred calls. A single instance lives for the whole run (created
+// on first need, never released); its scheduler entries are keyed "_utilsTimer" + a counter, so
+// they can be found and cancelled by key and target. Main thread only.
+
+#include <functional>
+#include <string>
+
+#include "engine/base/Ref.h"
+
+class QZUtilsTimer : public engine::Ref {
+public:
+    // The singleton (created on first call; deliberately never released).
+    static QZUtilsTimer* getInstance();
+    // getInstance()->execute(seconds, function).
+    static std::string delayExecute(float seconds, const std::function<void(float)>& function);
+
+    // Schedules `function` to run once after `seconds` with the frame's dt; returns the key used.
+    // An empty function schedules nothing and returns "".
+    std::string execute(float seconds, const std::function<void(float)>& function);
+
+    // Number of deferred calls scheduled so far (the counter behind the keys).
+    static unsigned int getCounter();
+
+    ~QZUtilsTimer() override;
+
+private:
+    QZUtilsTimer() = default;
+};
