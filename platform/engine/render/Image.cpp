@@ -26,7 +26,11 @@ std::recursive_mutex& premultiplySwitchLock() {
 thread_local bool tPremultiplyPng = true;
 thread_local int tSwitchLockDepth = 0;
 
-inline unsigned char premultiply(unsigned c, unsigned a) { return static_cast<unsigned char>((c * a + 127) / 255); }
+// round(c * a / 255) without a division: exact for all 8-bit c and a.
+inline unsigned char premultiply(unsigned c, unsigned a) {
+    unsigned t = c * a + 128;
+    return static_cast<unsigned char>((t + (t >> 8)) >> 8);
+}
 
 std::string lowerExtension(const std::string& path) {
     size_t dot = path.find_last_of('.');

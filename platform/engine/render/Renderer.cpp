@@ -117,7 +117,8 @@ bool Renderer::ensureGLObjects() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
     _glReady = true;
-    return ENGINE_CHECK_GL() || true;
+    ENGINE_CHECK_GL();
+    return true;
 }
 
 void Renderer::invalidateStateCache() {

@@ -45,7 +45,8 @@ bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, b
     _pixelsHigh = pixelsHigh;
     _premultiplied = premultiplied;
     applyParams();
-    return ENGINE_CHECK_GL() || true;
+    ENGINE_CHECK_GL();
+    return true;
 }
 
 bool Texture2D::updateWithData(const void* rgba, int x, int y, int width, int height) {
