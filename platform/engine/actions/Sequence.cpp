@@ -1,5 +1,7 @@
 #include "engine/actions/Sequence.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -58,11 +60,10 @@ Sequence* Sequence::reverse() const {
 }
 
 void Sequence::startWithTarget(Node* target) {
-    if (_childRunning && _current >= 0) _actions[static_cast<size_t>(_current)]->stop();
+    stopStarted();
     ActionInterval::startWithTarget(target);
     _current = -1;
-    _childRunning = false;
-    _childFired = false;
+    _fired.assign(_actions.size(), false);
 }
 
 void Sequence::update(float t) {
@@ -72,7 +73,7 @@ void Sequence::update(float t) {
     const float time = t * _total;
 
     // The child that owns `time`: the first whose end lies beyond it (zero-length children end
-    // where they start, so they are passed over and fired on the way).
+    // where they start, so they are passed over and run on the way).
     int k = last;
     if (t < 1) {
         for (int i = 0; i < last; ++i) {
@@ -83,50 +84,49 @@ void Sequence::update(float t) {
         }
     }
 
-    // Going backwards (an easing curve that overshoots): restart the owning child.
-    if (_current > k) {
-        if (_childRunning) {
-            _actions[static_cast<size_t>(_current)]->stop();
+    // Backwards (an easing curve that swings back): rewind the timed children left behind.
+    for (int i = _current; i > k; --i) {
+        const size_t ii = static_cast<size_t>(i);
+        if (_lengths[ii] > 0 && ii < _started) {
+            _actions[ii]->update(0);
             if (generation != _runGeneration) return;
         }
-        _childRunning = false;
-        _current = k - 1;
     }
 
-    // Finish every child up to k, start k.
-    while (_current < k) {
-        if (_current >= 0 && _childRunning) {
-            FiniteTimeAction* child = _actions[static_cast<size_t>(_current)];
-            if (!_childFired) {
-                child->update(1);
-                if (generation != _runGeneration) return;
-            }
-            child->stop();
+    // Forwards: finish every child before k, starting any not reached yet.
+    for (int i = std::max(_current, 0); i <= k; ++i) {
+        const size_t ii = static_cast<size_t>(i);
+        if (ii >= _started) {
+            _started = ii + 1;
+            _actions[ii]->startWithTarget(_target);
             if (generation != _runGeneration) return;
-            _childRunning = false;
         }
-        ++_current;
-        _actions[static_cast<size_t>(_current)]->startWithTarget(_target);
-        if (generation != _runGeneration) return;
-        _childRunning = true;
-        _childFired = false;
+        if (i == k) break;
+        if (!runChild(ii, 1, generation)) return;
     }
-
-    if (!_childRunning) return;
+    _current = k;
     const size_t ki = static_cast<size_t>(k);
-    if (_lengths[ki] > 0) {
-        _actions[ki]->update((time - _starts[ki]) / _lengths[ki]);
-    } else if (!_childFired) {
-        _childFired = true;
-        _actions[ki]->update(1);
+    runChild(ki, _lengths[ki] > 0 ? (time - _starts[ki]) / _lengths[ki] : 1, generation);
+}
+
+bool Sequence::runChild(size_t index, float progress, unsigned int generation) {
+    if (_lengths[index] <= 0) {
+        if (_fired[index]) return true;
+        _fired[index] = true;
+        progress = 1;
     }
+    _actions[index]->update(progress);
+    return generation == _runGeneration;
+}
+
+void Sequence::stopStarted() {
+    const size_t started = _started;
+    _started = 0;
+    for (size_t i = 0; i < started; ++i) _actions[i]->stop();
 }
 
 void Sequence::stop() {
-    if (_childRunning && _current >= 0) {
-        _childRunning = false;
-        _actions[static_cast<size_t>(_current)]->stop();
-    }
+    stopStarted();
     ActionInterval::stop();
 }
 

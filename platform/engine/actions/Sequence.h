@@ -4,8 +4,12 @@
 // Timing is fixed at creation from the children's durations then (a child that changes its own
 // duration when it starts does not move the others). When a step ends a child, the following
 // instant children run in that same step, and the next timed child starts with the rest of the
-// step's time. Retains its children.
+// step's time. Each child is started when it is reached and stopped when the sequence stops (ends
+// or is removed), so that an easing curve swinging back across a boundary rewinds the later
+// child (update(0)) and resumes the earlier one where it was; instant children run once per run.
+// Retains its children.
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -33,13 +37,18 @@ public:
     const std::vector<FiniteTimeAction*>& getActions() const { return _actions; }
 
 protected:
+    // Updates one child (zero-length children once per run); false when that stopped or
+    // restarted this sequence.
+    bool runChild(size_t index, float progress, unsigned int generation);
+    void stopStarted();
+
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<float> _starts;               // creation-time start of each child, seconds
     std::vector<float> _lengths;              // creation-time duration of each child
     float _total = 0;
-    int _current = -1;         // child being run, -1 before the first
-    bool _childRunning = false;  // the current child has started and not been stopped
-    bool _childFired = false;    // a zero-length current child has had its update(1)
+    int _current = -1;           // child owning the latest update, -1 before the first
+    size_t _started = 0;         // children [0, _started) have been started and not stopped
+    std::vector<bool> _fired;    // zero-length children that have run in this run
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,24 @@ TEST_F(ActionTiming, SequenceTimingIsFixedAtCreation) {
     n->runAction(Sequence::create(RedrawnDelay::create(0.25f, 1.0f), CallFunc::create([&] { ++calls; })));
     stepFrames(1, 0.25f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ActionTiming, AnEasedSequenceSwingingBackAcrossAStepRetracesWithoutDrift) {
+    // Elastic-in swings around 0.1 late in the run: the boundary of the two moves is crossed back
+    // and forth (0.125 at t = 0.7, 0.088 at t = 0.75).
+    Node* n = addNode();
+    n->runAction(EaseElasticIn::create(Sequence::create(MoveBy::create(0.1f, Vec2(100, 0)), MoveBy::create(0.9f, Vec2(0, 100)))));
+    float maxX = 0;
+    for (int frame = 1; frame <= 20; ++frame) {
+        stepFrames(1, 0.05f);
+        maxX = std::max(maxX, n->getPositionX());
+        if (frame == 15) {
+            EXPECT_NEAR(n->getPositionX(), 100 * tween::elasticEaseIn(0.75f) / 0.1f, 0.05f);
+        }
+    }
+    EXPECT_LE(maxX, 100.001f);
+    EXPECT_NEAR(n->getPositionX(), 100, 1e-3f);
+    EXPECT_NEAR(n->getPositionY(), 100, 1e-3f);
 }
 
 TEST_F(ActionTiming, SpawnRunsChildrenTogetherAndLastsAsTheLongest) {
