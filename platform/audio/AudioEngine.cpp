@@ -7,6 +7,7 @@
 #include "audio/Mp3Reader.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -27,8 +28,8 @@ AudioEngine* AudioEngine::getInstance() {
 }
 
 std::string AudioEngine::resolve(const std::string& file) const {
-    // Names are taken as paths until the file utilities resolve search paths for the mixer.
-    return file;
+    if (file.empty()) return std::string();
+    return FileUtils::getInstance()->fullPathForFilename(file);
 }
 
 bool AudioEngine::durationOf(const std::string& path, const std::string& file, double* seconds) {

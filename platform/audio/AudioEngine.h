@@ -42,7 +42,8 @@ public:
 
     static AudioEngine* getInstance();
 
-    // Starts `file` (a name resolved by the file utilities, or a path). Returns the new id, or
+    // Starts `file`: an asset name (the file utilities' search paths apply) or an absolute path.
+    // Sounds and cached data are keyed by the resolved path. Returns the new id, or
     // INVALID_AUDIO_ID with a log line when the file is missing or is not decodable MP3 data.
     int play(const std::string& file, bool loop = false, float volume = 1.0f, bool ignoreFactor = false);
 

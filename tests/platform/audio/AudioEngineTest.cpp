@@ -11,6 +11,7 @@
 #include "audio/Mp3Reader.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
 #include "support/TestPaths.h"
 
 using engine::AudioEngine;
@@ -59,6 +60,7 @@ protected:
         EngineClock::instance().setVirtual(true);
         EngineClock::instance().resetVirtual();
         audio()->reset();
+        engine::FileUtils::getInstance()->resetForTests(files().dir, testing_support::makeTempDir("qz-audio-w"));
         Log::clear();
     }
     void TearDown() override { audio()->reset(); }
@@ -101,6 +103,23 @@ TEST_F(AudioEngineTest, UnusableFilesGiveNoSoundAndALogLine) {
         EXPECT_FALSE(audio()->isCached(*path)) << *path;
     }
     EXPECT_TRUE(audio()->getAudioIds().empty());
+}
+
+TEST_F(AudioEngineTest, AssetNamesResolveThroughTheFileUtilities) {
+    const int byName = audio()->play("half.mp3");
+    ASSERT_NE(byName, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(audio()->getFile(byName), "half.mp3");
+    EXPECT_NEAR(audio()->getDuration(byName), 0.5f, 0.002f);
+    // One cache entry for the name and the path it stands for.
+    EXPECT_TRUE(audio()->isCached(files().halfSecond));
+    const int byPath = audio()->play(files().halfSecond);
+    audio()->uncache("half.mp3");
+    EXPECT_EQ(audio()->getState(byName), State::ERROR);
+    EXPECT_EQ(audio()->getState(byPath), State::ERROR);
+
+    EXPECT_EQ(audio()->play("nothing/here.mp3"), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_TRUE(Log::contains("nothing/here.mp3: cannot use the sound file: no such file", "AudioEngine"));
+    EXPECT_EQ(audio()->play(""), AudioEngine::INVALID_AUDIO_ID);
 }
 
 TEST_F(AudioEngineTest, IdsStartAtOneAndAreNeverReused) {
