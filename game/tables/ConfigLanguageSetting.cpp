@@ -1,45 +1,11 @@
 #include "game/tables/ConfigLanguageSetting.h"
 
-#if __has_include("engine/storage/UserDefault.h") && __has_include("engine/app/Application.h")
 #include "engine/app/Application.h"
 #include "engine/storage/UserDefault.h"
-#define QZ_HAVE_STORE 1
-#else
-#define QZ_HAVE_STORE 0
-#endif
 
 namespace {
 
 const char* const kLanguageKey = "LanguageType";
-
-#if !QZ_HAVE_STORE
-int g_storedLanguage = -1;
-#endif
-
-int storedLanguage() {
-#if QZ_HAVE_STORE
-    return engine::UserDefault::getInstance()->getIntegerForKey(kLanguageKey, -1);
-#else
-    return g_storedLanguage;
-#endif
-}
-
-void storeLanguage(int number) {
-#if QZ_HAVE_STORE
-    engine::UserDefault::getInstance()->setIntegerForKey(kLanguageKey, number);
-    engine::UserDefault::getInstance()->flush();
-#else
-    g_storedLanguage = number;
-#endif
-}
-
-int deviceLanguage() {
-#if QZ_HAVE_STORE
-    return static_cast<int>(engine::Application::getInstance()->getCurrentLanguage());
-#else
-    return 0;
-#endif
-}
 
 }  // namespace
 
@@ -59,8 +25,8 @@ void ConfigLanguageSetting::release() {
 }
 
 int ConfigLanguageSetting::queryUsedLanguage() {
-    int number = storedLanguage();
-    if (number == -1) number = deviceLanguage();
+    int number = engine::UserDefault::getInstance()->getIntegerForKey(kLanguageKey, -1);
+    if (number == -1) number = static_cast<int>(engine::Application::getInstance()->getCurrentLanguage());
     m_number = number;
     m_name = calcLanguageName(number);
     return number;
@@ -85,7 +51,8 @@ std::string ConfigLanguageSetting::calcLanguageName(int number) {
 }
 
 void ConfigLanguageSetting::setCurLanguage(int number) {
-    storeLanguage(number);
+    engine::UserDefault::getInstance()->setIntegerForKey(kLanguageKey, number);
+    engine::UserDefault::getInstance()->flush();
     m_number = number;
     m_name = calcLanguageName(number);
 }

@@ -3,32 +3,11 @@
 #include <tinyxml2.h>
 
 #include "engine/base/Log.h"
-
-#if __has_include("engine/storage/FileUtils.h")
 #include "engine/storage/FileUtils.h"
-#define QZ_HAVE_FILE_UTILS 1
-#else
-#include <fstream>
-#include <sstream>
-#define QZ_HAVE_FILE_UTILS 0
-#endif
 
 namespace {
 
 const char* const kTag = "XmlTable";
-
-// The whole file as text; empty when it is missing or unreadable.
-std::string readWhole(const std::string& path) {
-#if QZ_HAVE_FILE_UTILS
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    return files->getStringFromFile(files->fullPathForFilename(path));
-#else
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-#endif
-}
 
 }  // namespace
 
@@ -37,9 +16,15 @@ XmlTable::~XmlTable() {
 }
 
 void XmlTable::parse(std::string path) {
-    const std::string text = readWhole(path);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        engine::Log::print(kTag, "%s: not found; no rows", path.c_str());
+        return;
+    }
+    const std::string text = files->getStringFromFile(fullPath);
     if (text.empty()) {
-        engine::Log::print(kTag, "%s: missing, unreadable or empty; no rows", path.c_str());
+        engine::Log::print(kTag, "%s: unreadable or empty; no rows", path.c_str());
         return;
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "engine/app/Application.h"
+#include "engine/storage/UserDefault.h"
+
 namespace {
 
 TEST(ConfigLanguageSetting, NamesFollowThePlatformNumbering) {
@@ -22,6 +25,61 @@ TEST(ConfigLanguageSetting, NamesFollowThePlatformNumbering) {
         EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), c.number);
         EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), c.name);
     }
+}
+
+// A relaunch: the store is read back from its file and the setting is created anew.
+void relaunch() {
+    engine::UserDefault::resetForTests();
+    ConfigLanguageSetting::release();
+}
+
+class ConfigLanguageSettingStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::UserDefault::getInstance()->deleteValueForKey("LanguageType");
+        engine::UserDefault::getInstance()->flush();
+        relaunch();
+    }
+    void TearDown() override {
+        engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
+        ConfigLanguageSetting::instance()->setCurLanguage(0);
+    }
+};
+
+TEST_F(ConfigLanguageSettingStore, WithoutAStoredChoiceTheDeviceLanguageIsUsed) {
+    engine::Application::setCurrentLanguage(engine::LanguageType::KOREAN);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), 8);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Korean");
+
+    engine::UserDefault::getInstance()->setIntegerForKey("LanguageType", -1);
+    engine::Application::setCurrentLanguage(engine::LanguageType::JAPANESE);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->queryUsedLanguage(), 9);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Japanese");
+}
+
+TEST_F(ConfigLanguageSettingStore, TheChoiceIsFlushedAndOutlivesARelaunch) {
+    engine::Application::setCurrentLanguage(engine::LanguageType::KOREAN);
+    ConfigLanguageSetting::instance()->setCurLanguage(6);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Default");
+    relaunch();
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("LanguageType", 99), 6);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), 6);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Default");
+
+    ConfigLanguageSetting::instance()->setCurLanguage(1);
+    relaunch();
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Chinese");
+}
+
+TEST_F(ConfigLanguageSettingStore, MinusOneHandsTheNextStartBackToTheDevice) {
+    engine::Application::setCurrentLanguage(engine::LanguageType::GERMAN);
+    ConfigLanguageSetting::instance()->setCurLanguage(2);
+    ConfigLanguageSetting::instance()->setCurLanguage(-1);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), -1);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "Default");
+    relaunch();
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguage(), 4);
+    EXPECT_EQ(ConfigLanguageSetting::instance()->getCurLanguageName(), "German");
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -26,8 +26,8 @@ std::string rootWithMessageFile(const std::string& messageFile, const std::strin
     return root;
 }
 
-// Message files are looked up under the asset root; the tests point it at their own data folder.
-void useAssetRoot(const std::string& root) { ASSERT_EQ(chdir(root.c_str()), 0) << root; }
+// Message files are looked up under the asset root.
+void useAssetRoot(const std::string& root) { engine::FileUtils::getInstance()->setAssetRoot(root); }
 
 class MessageTemplateTest : public ::testing::Test {
 protected:

@@ -48,8 +48,8 @@ TEST(XmlTable, BadFilesAddNothingAndSayWhy) {
     const Case cases[] = {
         {"damaged.xml", "not well-formed"},
         {"noroot.xml", "no root element XML_TABLE"},
-        {"empty.xml", "missing, unreadable or empty"},
-        {"absent.xml", "missing, unreadable or empty"},
+        {"empty.xml", "unreadable or empty"},
+        {"absent.xml", "not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
