@@ -12,27 +12,82 @@
 
 namespace skel {
 
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kMaxPooledBlocks = 256;          // 16 MB of small blocks per thread
+constexpr size_t kMaxPooledLarge = 8 * 1024 * 1024;
+
+// Blocks of freed trees, kept per thread for the next parse: a fresh block costs page faults that
+// would otherwise dominate parsing. Blocks may be freed on another thread than they came from.
+// Trees outliving their thread's pool (static trees at exit) free their blocks directly.
+thread_local bool t_poolGone = false;
+
+struct BlockPool {
+    std::vector<char*> small;
+    char* large = nullptr;
+    size_t largeSize = 0;
+    ~BlockPool() {
+        for (char* b : small) std::free(b);
+        std::free(large);
+        t_poolGone = true;
+    }
+};
+thread_local BlockPool t_pool;
+
+}  // namespace
+
 // Bump allocator for one tree: nodes and strings are never freed one by one, so a tree costs a
 // handful of allocations however many nodes it has.
 struct Json::Arena {
-    std::vector<char*> blocks;
+    struct Block {
+        char* data;
+        size_t size;
+    };
+    std::vector<Block> blocks;
     char* cursor = nullptr;
     size_t left = 0;
-    size_t nextBlock = 16 * 1024;
 
     ~Arena() {
-        for (char* b : blocks) std::free(b);
+        for (const Block& b : blocks) {
+            if (t_poolGone) {
+                std::free(b.data);
+            } else if (b.size == kBlockSize && t_pool.small.size() < kMaxPooledBlocks) {
+                t_pool.small.push_back(b.data);
+            } else if (b.size > kBlockSize && b.size <= kMaxPooledLarge && b.size > t_pool.largeSize) {
+                std::free(t_pool.large);
+                t_pool.large = b.data;
+                t_pool.largeSize = b.size;
+            } else {
+                std::free(b.data);
+            }
+        }
+    }
+    char* newBlock(size_t size) {
+        char* b = nullptr;
+        if (size <= kBlockSize) {
+            size = kBlockSize;
+            if (!t_poolGone && !t_pool.small.empty()) {
+                b = t_pool.small.back();
+                t_pool.small.pop_back();
+            }
+        } else if (!t_poolGone && t_pool.large && t_pool.largeSize >= size) {
+            b = t_pool.large;
+            size = t_pool.largeSize;
+            t_pool.large = nullptr;
+            t_pool.largeSize = 0;
+        }
+        if (!b) b = static_cast<char*>(std::malloc(size));
+        if (!b) throw std::bad_alloc();
+        blocks.push_back({b, size});
+        return b;
     }
     void* allocate(size_t bytes) {
         bytes = (bytes + 7) & ~size_t(7);
         if (bytes > left) {
-            size_t size = bytes > nextBlock ? bytes : nextBlock;
-            char* b = static_cast<char*>(std::malloc(size));
-            if (!b) throw std::bad_alloc();
-            blocks.push_back(b);
-            cursor = b;
-            left = size;
-            if (nextBlock < 1024 * 1024) nextBlock *= 2;
+            if (bytes > kBlockSize) return newBlock(bytes);  // oversize: its own block, cursor kept
+            cursor = newBlock(bytes);
+            left = kBlockSize;
         }
         void* p = cursor;
         cursor += bytes;
@@ -67,13 +122,14 @@ public:
     bool Int64(int64_t i) { return number(static_cast<double>(i)); }
     bool Uint64(uint64_t u) { return number(static_cast<double>(u)); }
     bool Double(double d) { return number(d); }
-    bool String(const char* s, rapidjson::SizeType length, bool) {
+    // In-situ parsing hands out strings already terminated inside the arena's copy of the text.
+    bool String(const char* s, rapidjson::SizeType length, bool copy) {
         Json* n = add(Json::Type::String);
-        n->valueString = _arena->copyString(s, length);
+        n->valueString = copy ? _arena->copyString(s, length) : s;
         return true;
     }
-    bool Key(const char* s, rapidjson::SizeType length, bool) {
-        _pendingKey = _arena->copyString(s, length);
+    bool Key(const char* s, rapidjson::SizeType length, bool copy) {
+        _pendingKey = copy ? _arena->copyString(s, length) : s;
         return true;
     }
     bool StartObject() { return open(Json::Type::Object); }
@@ -144,10 +200,15 @@ Json* Json::parse(const char* text, size_t length, std::string* error) {
     }
     auto* arena = new Arena();
     try {
+        // One copy of the text into the arena, parsed in place: strings and keys stay there, so the
+        // tree needs no second copy of them.
+        char* buffer = static_cast<char*>(arena->allocate(length + 1));
+        std::memcpy(buffer, text, length);
+        buffer[length] = '\0';
         JsonBuilder builder(arena);
         rapidjson::Reader reader;
-        rapidjson::MemoryStream stream(text, length);
-        rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseDefaultFlags>(stream, builder);
+        rapidjson::InsituStringStream stream(buffer);
+        rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
         if (!ok || !builder.root()) {
             if (error) {
                 *error = std::string(ok ? "empty text" : rapidjson::GetParseError_En(ok.Code())) + " at offset " +

@@ -1,0 +1,192 @@
+// Skeleton runtime costs: per-frame update and draw of a crowd of skeletons, and building the
+// JSON tree of a 1 MB text next to RapidJSON's own DOM parse of the same text.
+
+#include <benchmark/benchmark.h>
+
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "skeleton/EngineTextureLoader.h"
+#include "skeleton/Json.h"
+#include "skeleton/SkeletonJson.h"
+#include "skeleton/SkeletonNode.h"
+#include "skeleton/SlotTextureRegistry.h"
+
+namespace {
+
+constexpr int kSkeletons = 20;
+constexpr int kBones = 60;
+constexpr int kSlots = 40;
+
+// 60 bones in a binary tree, 40 slots with region attachments, one 2 s looping animation that
+// rotates, moves and scales every bone with Bezier and linear keys, plus a few events.
+std::string crowdSkeletonJson() {
+    std::string j = R"({"skeleton":{"hash":"bench"},"bones":[{"name":"root"})";
+    for (int i = 1; i < kBones; ++i) {
+        int p = (i - 1) / 2;
+        std::string parent = p == 0 ? "root" : "b" + std::to_string(p);
+        j += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"" + parent + "\",\"length\":20,\"x\":12,\"rotation\":" +
+             std::to_string(i * 7 % 90) + "}";
+    }
+    j += "],\"slots\":[";
+    for (int i = 0; i < kSlots; ++i) {
+        j += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" + std::to_string(i + 1) +
+             "\",\"attachment\":\"a" + std::to_string(i) + "\"}";
+    }
+    j += "],\"skins\":{\"default\":{";
+    for (int i = 0; i < kSlots; ++i) {
+        j += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "\":{\"a" + std::to_string(i) + "\":{\"name\":\"r" +
+             std::to_string(i % 4) + "\",\"x\":5,\"y\":2,\"rotation\":15,\"width\":32,\"height\":32}}";
+    }
+    j += "}},\"events\":{\"tick\":{\"int\":1}},\"animations\":{\"run\":{\"bones\":{";
+    for (int i = 1; i < kBones; ++i) {
+        j += std::string(i > 1 ? "," : "") + "\"b" + std::to_string(i) + "\":{" +
+             R"("rotate":[{"time":0,"angle":0,"curve":[0.25,0,0.75,1]},{"time":1,"angle":30},{"time":2,"angle":0}],)"
+             R"("translate":[{"time":0,"x":0,"y":0},{"time":1,"x":4,"y":-3},{"time":2,"x":0,"y":0}],)"
+             R"("scale":[{"time":0,"x":1,"y":1},{"time":2,"x":1.2,"y":0.9}]})";
+    }
+    j += R"(},"events":[{"time":0.5,"name":"tick"},{"time":1.5,"name":"tick"}]}}})";
+    return j;
+}
+
+const char* kAtlas = "\nbench.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                     "r0\n  xy: 0, 0\n  size: 32, 32\nr1\n  xy: 32, 0\n  size: 32, 32\n"
+                     "r2\n  xy: 0, 32\n  size: 32, 32\nr3\n  xy: 32, 32\n  size: 32, 32\n";
+
+// A crowd on a headless GL context (drawing is real GL on llvmpipe).
+struct Crowd {
+    std::unique_ptr<engine::GLContext> context = engine::GLContext::createHeadless(256, 256);
+    engine::Texture2D* page = nullptr;
+    std::unique_ptr<skel::Atlas> atlas;
+    std::unique_ptr<skel::SkeletonData> data;
+    std::vector<skel::SkeletonNode*> nodes;
+
+    Crowd() {
+        std::vector<unsigned char> pixels(64 * 64 * 4, 200);
+        page = new engine::Texture2D();
+        page->initWithData(pixels.data(), 64, 64, true);
+        skel::SlotTextureRegistry::getInstance().add("bench.png", page);
+        atlas = skel::Atlas::createFromText(kAtlas, "", skel::EngineTextureLoader::create());
+        skel::SlotTextureRegistry::getInstance().remove("bench.png");
+        skel::SkeletonJson reader(atlas.get());
+        std::string json = crowdSkeletonJson();
+        data = reader.readSkeletonData(json.c_str());
+        if (!data) std::abort();  // the generated skeleton must read
+        for (int i = 0; i < kSkeletons; ++i) {
+            skel::SkeletonNode* node = skel::SkeletonNode::createWithData(data.get());
+            node->retain();
+            node->setPosition(static_cast<float>(i * 10), 100);
+            node->setAnimation(0, "run", true)->time = i * 0.1f;
+            nodes.push_back(node);
+        }
+    }
+    ~Crowd() {
+        for (auto* n : nodes) n->release();
+        data.reset();
+        atlas.reset();
+        page->release();
+    }
+};
+
+void BM_CrowdUpdate(benchmark::State& state) {
+    Crowd crowd;
+    for (auto _ : state) {
+        for (auto* n : crowd.nodes) n->update(1.0f / 60);
+    }
+    state.counters["skeletons"] = kSkeletons;
+}
+BENCHMARK(BM_CrowdUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Update plus building and queueing the triangles, then running the queue through GL.
+void BM_CrowdUpdateAndDraw(benchmark::State& state) {
+    Crowd crowd;
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::Mat4 identity;
+    size_t triangles = 0;
+    for (auto _ : state) {
+        renderer->beginFrame();
+        triangles = 0;
+        for (auto* n : crowd.nodes) {
+            n->update(1.0f / 60);
+            n->visit(renderer, identity, 0);
+            triangles += n->getLastDrawnTriangles();
+        }
+        renderer->render();
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["batches"] = static_cast<double>(renderer->getDrawnBatches());
+}
+BENCHMARK(BM_CrowdUpdateAndDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Update plus building and queueing the triangles, without running the queue (the CPU side of
+// drawing, apart from the software rasteriser's work).
+void BM_CrowdUpdateAndQueue(benchmark::State& state) {
+    Crowd crowd;
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::Mat4 identity;
+    for (auto _ : state) {
+        for (auto* n : crowd.nodes) {
+            n->update(1.0f / 60);
+            n->visit(renderer, identity, 0);
+        }
+        renderer->clearQueue();
+    }
+}
+BENCHMARK(BM_CrowdUpdateAndQueue)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// About 1 MB of skeleton-like JSON: many objects, numbers and short strings.
+const std::string& oneMegabyte() {
+    static const std::string text = [] {
+        std::string t = "{\"items\":[";
+        for (int i = 0; t.size() < 1024 * 1024; ++i) {
+            t += std::string(i ? "," : "") + "{\"name\":\"bone" + std::to_string(i) + "\",\"x\":" + std::to_string(i * 0.25) +
+                 ",\"y\":-12.5,\"flag\":true,\"keys\":[{\"time\":0,\"angle\":15.5},{\"time\":1.25,\"angle\":-30}]}";
+        }
+        return t + "]}";
+    }();
+    return text;
+}
+
+void BM_JsonTreeParse1MB(benchmark::State& state) {
+    const std::string& text = oneMegabyte();
+    for (auto _ : state) {
+        skel::JsonPtr root(skel::Json::parse(text.c_str(), text.size()));
+        benchmark::DoNotOptimize(root.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_JsonTreeParse1MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RapidJsonDomParse1MB(benchmark::State& state) {
+    const std::string& text = oneMegabyte();
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.c_str(), text.size());
+        benchmark::DoNotOptimize(doc.IsObject());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_RapidJsonDomParse1MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Reading skeleton data (tree plus data building) of the crowd skeleton, for scale.
+void BM_ReadCrowdSkeletonData(benchmark::State& state) {
+    std::string json = crowdSkeletonJson();
+    auto atlas = skel::Atlas::createFromText(kAtlas, "", skel::AtlasTextureLoader());
+    for (auto _ : state) {
+        skel::SkeletonJson reader(atlas.get());
+        auto data = reader.readSkeletonData(json.c_str());
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.counters["json_bytes"] = static_cast<double>(json.size());
+}
+BENCHMARK(BM_ReadCrowdSkeletonData)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
