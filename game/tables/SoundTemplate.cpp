@@ -192,15 +192,15 @@ bool isNumber(const std::string& name) {
     return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
 }
 
-std::string filesOf(const std::string& group, const std::string& name, const std::string& spec) {
-    if (spec == "none") return std::string();
-    if (spec == "own") {
+std::string filesOf(const std::string& group, const std::string& name, const std::string& fileList) {
+    if (fileList == "none") return std::string();
+    if (fileList == "own") {
         // The four interface sounds of "Common" are named after themselves alone.
         if (group == "Common" && !isNumber(name)) return "sound/" + name + ".mp3";
         return "sound/" + group + "_" + name + ".mp3";
     }
     std::string files;
-    for (const std::string& file : split(spec, '+')) {
+    for (const std::string& file : split(fileList, '+')) {
         if (!files.empty()) files += ':';
         files += "sound/" + file + ".mp3";
     }
@@ -213,11 +213,11 @@ std::vector<SoundTemplate> soundRows(bool chinese) {
         for (const std::string& entry : split(g.entries, ';')) {
             const size_t space = entry.find(' ');
             assert(space != std::string::npos && "a sound entry is keys, a blank and files");
-            const std::string spec = trim(entry.substr(space + 1));
+            const std::string fileList = trim(entry.substr(space + 1));
             for (const std::string& name : expandKeys(entry.substr(0, space))) {
                 SoundTemplate row;
                 row.key = std::string(g.group) + ":" + name;
-                row.files = filesOf(g.group, name, spec);
+                row.files = filesOf(g.group, name, fileList);
                 row.playMode = "NoRepetitionRandom";
                 row.volume = 1.0f;
                 rows.push_back(row);
