@@ -1,0 +1,28 @@
+#pragma once
+// The host's command line.
+
+#include <set>
+#include <string>
+
+namespace host {
+
+struct HostOptions {
+    bool help = false;
+    bool headless = false;
+    // Frames to run; 0 = until the window closes (headless: the default count).
+    int frames = 0;
+    int width = 1363, height = 768;
+    // The last frame as PNG (empty: headless picks a default next to the executable).
+    std::string screenshot;
+    // Frames (1-based) also written as PNG into shotDir.
+    std::set<int> shotFrames;
+    std::string shotDir = ".";
+
+    static constexpr int DEFAULT_HEADLESS_FRAMES = 120;
+
+    // False with a message in `error` on a bad argument.
+    bool parse(int argc, char** argv, std::string& error);
+    static std::string usage(const char* program);
+};
+
+}  // namespace host
