@@ -65,6 +65,7 @@ void AnimationState::report(TrackEntry* entry, EventType type, const Event* even
     int track = entry->trackIndex;
     // Copies: a listener may replace the entry (and so its listener) while it runs.
     if (AnimationStateListener l = listener) l(track, type, event, loopCount);
+    if (auto hook = entryHook) hook(entry, type, event, loopCount);
     if (AnimationStateListener l = entry->listener) l(track, type, event, loopCount);
 }
 

@@ -97,7 +97,9 @@ public:
     int getTrackCount() const { return static_cast<int>(_tracks.size()); }
 
     float timeScale = 1;
+    // Called for every report, in this order: listener, entryHook, then the entry's own listener.
     AnimationStateListener listener;
+    std::function<void(TrackEntry* entry, EventType type, const Event* event, int loopCount)> entryHook;
 
 private:
     void setCurrent(int trackIndex, TrackEntry* entry);

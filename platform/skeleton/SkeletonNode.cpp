@@ -63,6 +63,9 @@ bool SkeletonNode::initWithData(const SkeletonData* data, std::unique_ptr<Skelet
     _state->listener = [this](int track, EventType type, const Event* event, int loopCount) {
         onAnimationStateEvent(track, type, event, loopCount);
     };
+    _state->entryHook = [this](TrackEntry* entry, EventType type, const Event* event, int loopCount) {
+        onTrackEntryEvent(entry, type, event, loopCount);
+    };
     return true;
 }
 
@@ -87,7 +90,11 @@ void SkeletonNode::onExit() {
     Node::onExit();
 }
 
+void SkeletonNode::onTrackEntryEvent(TrackEntry*, EventType, const Event*, int) {}
+
 void SkeletonNode::update(float dt) {
+    // A listener may remove (and so release) this node while it is being updated.
+    engine::RefPtr<SkeletonNode> keepAlive(this);
     _state->update(dt * _timeScale);
     _state->apply(*_skeleton);
     _skeleton->updateWorldTransform();

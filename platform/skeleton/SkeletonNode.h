@@ -101,6 +101,9 @@ protected:
     // Every report of the animation state comes here first; the default calls the listener set
     // for its type. Subclasses overriding it should call it first.
     virtual void onAnimationStateEvent(int trackIndex, EventType type, const Event* event, int loopCount);
+    // Then every report comes here with its entry (after the hook above, before the entry's own
+    // listener). The default does nothing.
+    virtual void onTrackEntryEvent(TrackEntry* entry, EventType type, const Event* event, int loopCount);
 
 private:
     const SkeletonData* _data = nullptr;

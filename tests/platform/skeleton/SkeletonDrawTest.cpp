@@ -1,4 +1,4 @@
-// Drawing through real GL (headless): region attachments become textured triangles with
+// Drawing through real GL (headless): region and mesh attachments become textured triangles with
 // premultiplied colours, batched per page, and pages come from the slot-texture registry.
 
 #include <gtest/gtest.h>
@@ -75,21 +75,24 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
         SkeletonJson reader(atlas.get());
         auto data = reader.readSkeletonData(R"({"bones":[{"name":"root"}],
             "slots":[{"name":"a","bone":"root","attachment":"red"},
-                     {"name":"b","bone":"root","color":"ffffff80","attachment":"green"}],
+                     {"name":"b","bone":"root","color":"ffffff80","attachment":"green"},
+                     {"name":"c","bone":"root","attachment":"cape"}],
             "skins":{"default":{"a":{"red":{"x":8,"y":8,"width":16,"height":16}},
-                                "b":{"green":{"x":24,"y":8,"width":16,"height":16}}}}})");
+                                "b":{"green":{"x":24,"y":8,"width":16,"height":16}},
+                                "c":{"cape":{"type":"mesh","path":"green","uvs":[0,1,1,1,1,0,0,0],
+                                             "triangles":[0,1,2,2,3,0],"vertices":[0,16,16,16,16,32,0,32]}}}}})");
         ASSERT_TRUE(data);
         SkeletonNode* node = SkeletonNode::createWithData(data.get());
         node->update(0);
 
         engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-        engine::RenderTexture* rt = engine::RenderTexture::create(32, 16);
+        engine::RenderTexture* rt = engine::RenderTexture::create(32, 32);
         ASSERT_NE(rt, nullptr);
         rt->beginWithClear(0, 0, 0, 0);
         node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), 0);
         rt->end();
         EXPECT_EQ(node->getLastDrawnBatches(), 1u);
-        EXPECT_EQ(node->getLastDrawnTriangles(), 4u);
+        EXPECT_EQ(node->getLastDrawnTriangles(), 6u);  // two quads and the two-triangle mesh
         renderer->render();
 
         engine::Image* image = rt->newImage(false);  // rows bottom-up, as drawn
@@ -99,6 +102,8 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
         EXPECT_LE(diff(image->getPixel(8, 12), engine::Color4B(255, 0, 0, 255)), 2);
         // Half alpha on a premultiplied page: (0, g·a, 0, a) over transparent black.
         EXPECT_LE(diff(image->getPixel(20, 4), engine::Color4B(0, 128, 0, 128)), 2);
+        EXPECT_LE(diff(image->getPixel(8, 24), engine::Color4B(0, 255, 0, 255)), 2);  // the mesh
+        EXPECT_EQ(image->getPixel(24, 24).a, 0);
         image->release();
     }
     // Disposing of the atlas released the page.

@@ -33,6 +33,9 @@ protected:
         SkeletonNode::onAnimationStateEvent(track, type, event, loopCount);
         if (log && type == EventType::Complete) log->push_back("hook complete");
     }
+    void onTrackEntryEvent(TrackEntry* entry, EventType type, const Event*, int) override {
+        if (log && type == EventType::Complete) log->push_back("entry hook " + entry->animation->getName());
+    }
 };
 
 class SkeletonNodeTest : public testing_support::EngineTest {
@@ -117,7 +120,7 @@ TEST_F(SkeletonNodeTest, BoundingBoxAndPolygonHits) {
     EXPECT_FLOAT_EQ(box.size.width, 0);
 }
 
-TEST_F(SkeletonNodeTest, ListenersAfterTheHookSeesThemFirst) {
+TEST_F(SkeletonNodeTest, ReportsReachTheHooksAndListenersInOrder) {
     RecordingNode* node = RecordingNode::create(loaded.data.get());
     std::vector<std::string> log;
     node->log = &log;
@@ -127,12 +130,14 @@ TEST_F(SkeletonNodeTest, ListenersAfterTheHookSeesThemFirst) {
         log.push_back("complete " + std::to_string(track) + " " + std::to_string(loops));
     });
     node->setEventListener([&](int, const Event* e) { log.push_back("event " + e->data->name + " " + e->stringValue); });
-    node->setAnimation(1, "aniIdle", true);
+    node->setAnimation(1, "aniIdle", true)->listener = [&](int, EventType type, const Event*, int) {
+        if (type == EventType::Complete) log.push_back("entry listener");
+    };
     node->update(1.0f);
     node->update(1.0f);
     node->clearTrack(1);
     EXPECT_EQ(log, (std::vector<std::string>{"start 1", "event hit a", "event hit b", "complete 1 1", "hook complete",
-                                             "end 1"}));
+                                             "entry hook aniIdle", "entry listener", "end 1"}));
 }
 
 TEST_F(SkeletonNodeTest, ReadsItsOwnFilesOrFailsWithALogLine) {
