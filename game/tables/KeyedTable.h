@@ -4,6 +4,7 @@
 // Main thread only; nothing here is locked.
 
 #include <cassert>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
         if (currentLanguage() != lastLoadLanguage) isInstance = false;
         if (isInstance) return false;
         clear();
+        // The records live until exit; free them then so that leak checkers see a clean process.
+        static const bool freedAtExit = (std::atexit([] { clear(); }) == 0);
+        (void)freedAtExit;
         lastLoadLanguage = currentLanguage();
         isInstance = true;
         return true;

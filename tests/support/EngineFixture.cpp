@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 
+#include "audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/NotificationCenter.h"
+#include "java/JavaBridge.h"
 #include "support/TestPaths.h"
 
 #if __has_include("engine/storage/FileUtils.h")
@@ -33,6 +35,9 @@ void EngineTest::SetUp() {
     Director* director = Director::getInstance();
     director->reset();
     NotificationCenter::getInstance()->reset();
+    AudioEngine::getInstance()->reset();
+    JavaBridge::setPort(nullptr);
+    JavaBridge::setReceiver(nullptr);
     _writablePath = makeTempDir("qz-engine");
 #ifdef QZ_HAVE_FILE_UTILS
     FileUtils::getInstance()->resetForTests(binaryDir() + "/assets/", _writablePath);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "audio/AudioEngine.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineClock.h"
@@ -179,6 +180,8 @@ void Director::stepFrame(float dt) {
         _deltaTime = dt;
         _scheduler->update(dt);
         _actionManager->update(dt * _scheduler->getTimeScale());
+        // Sounds end on the same clock as everything else; stopped frames (background) do not count.
+        AudioEngine::getInstance()->update(dt);
         if (_nextScene) setNextScene();
         drawScene();
         ++_totalFrames;
