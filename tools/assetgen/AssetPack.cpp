@@ -1,0 +1,157 @@
+#include "AssetPack.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace assetgen {
+
+AssetPack::AssetPack(std::string outDir, std::string fontFile)
+    : _outDir(std::move(outDir)), _fontFile(std::move(fontFile)) {}
+
+void AssetPack::addWriter(std::unique_ptr<AssetWriter> writer) { _writers.push_back(std::move(writer)); }
+
+AssetWriter* AssetPack::writerFor(const rapidjson::Value& entry, std::string* path) const {
+    if (!entry.IsObject()) return nullptr;
+    for (const auto& writer : _writers) {
+        const char* key = writer->kind();
+        if (entry.HasMember(key) && entry[key].IsString()) {
+            *path = entry[key].GetString();
+            return writer.get();
+        }
+    }
+    return nullptr;
+}
+
+void AssetPack::combine(rapidjson::Value& into, const rapidjson::Value& from, bool joinArrays,
+                        rapidjson::Document::AllocatorType& allocator) {
+    for (const auto& m : from.GetObject()) {
+        auto found = into.FindMember(m.name);
+        if (found == into.MemberEnd()) {
+            into.AddMember(rapidjson::Value(m.name, allocator), rapidjson::Value(m.value, allocator), allocator);
+        } else if (joinArrays && ((m.value.IsArray() && m.value.Empty()) || (m.value.IsObject() && m.value.ObjectEmpty()))) {
+            // An empty list adds nothing to what is planned ("this skin exists" from a layout).
+        } else if (joinArrays && found->value.IsArray() && m.value.IsArray()) {
+            for (const auto& item : m.value.GetArray()) found->value.PushBack(rapidjson::Value(item, allocator), allocator);
+        } else if (joinArrays && found->value.IsObject() && m.value.IsObject()) {
+            combine(found->value, m.value, joinArrays, allocator);
+        } else {
+            found->value.CopyFrom(m.value, allocator);
+        }
+    }
+}
+
+bool AssetPack::add(const rapidjson::Value& entry, const std::string& origin) {
+    std::string path;
+    AssetWriter* writer = writerFor(entry, &path);
+    if (!writer) {
+        std::fprintf(stderr, "assetgen: %s: an entry names no known kind\n", origin.c_str());
+        return false;
+    }
+    if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos) {
+        std::fprintf(stderr, "assetgen: %s: \"%s\" is not a path inside the pack\n", origin.c_str(), path.c_str());
+        return false;
+    }
+    auto found = _plan.find(path);
+    if (found != _plan.end()) {
+        if (found->second.writer != writer) {
+            std::fprintf(stderr, "assetgen: %s: %s is planned as a %s by %s\n", origin.c_str(), path.c_str(),
+                         found->second.writer->kind(), found->second.origin.c_str());
+            return false;
+        }
+        combine(*found->second.entry, entry, writer->joinsArrays(), found->second.entry->GetAllocator());
+        return true;
+    }
+    Planned planned;
+    planned.writer = writer;
+    planned.entry = std::make_unique<rapidjson::Document>();
+    planned.entry->CopyFrom(entry, planned.entry->GetAllocator());
+    planned.origin = origin;
+    _plan.emplace(path, std::move(planned));
+    return true;
+}
+
+void AssetPack::require(const rapidjson::Value& entry) {
+    std::string path;
+    AssetWriter* writer = writerFor(entry, &path);
+    if (!writer || _plan.count(path)) return;
+    add(entry, "implied");
+}
+
+void AssetPack::contribute(const rapidjson::Value& entry) {
+    std::string path;
+    AssetWriter* writer = writerFor(entry, &path);
+    if (!writer) return;
+    if (_plan.count(path) && !writer->joinsArrays()) return;
+    add(entry, "implied");
+}
+
+void AssetPack::requirePicture(const std::string& path, double width, double height) {
+    if (path.empty() || _plan.count(path)) return;
+    rapidjson::Document picture(rapidjson::kObjectType);
+    auto& a = picture.GetAllocator();
+    picture.AddMember("picture", rapidjson::Value(path.c_str(), a), a);
+    rapidjson::Value size(rapidjson::kArrayType);
+    size.PushBack(width, a).PushBack(height, a);
+    picture.AddMember("size", size, a);
+    add(picture, "implied");
+}
+
+const rapidjson::Value* AssetPack::entryFor(const std::string& path) const {
+    auto found = _plan.find(path);
+    return found == _plan.end() ? nullptr : found->second.entry.get();
+}
+
+bool AssetPack::writeAll() {
+    bool ok = true;
+    // Planning may add entries, and those plan in turn.
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<std::string> pending;
+        for (const auto& p : _plan)
+            if (!p.second.planned) pending.push_back(p.first);
+        for (const std::string& path : pending) {
+            Planned& planned = _plan.at(path);
+            planned.planned = true;
+            more = true;
+            planned.writer->plan(path, *planned.entry, *this);
+        }
+    }
+    for (bool more = true; more;) {
+        more = false;
+        // Writers may plan more files while we walk, so collect this round's paths first.
+        std::vector<std::string> pending;
+        for (const auto& p : _plan)
+            if (!p.second.written) pending.push_back(p.first);
+        for (const std::string& path : pending) {
+            Planned& planned = _plan.at(path);
+            planned.written = true;
+            more = true;
+            if (!planned.writer->write(path, *planned.entry, *this)) {
+                std::fprintf(stderr, "assetgen: %s (from %s) was not written\n", path.c_str(), planned.origin.c_str());
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
+bool AssetPack::writeFile(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path full = std::filesystem::path(_outDir) / path;
+    std::error_code ec;
+    std::filesystem::create_directories(full.parent_path(), ec);
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "assetgen: cannot write %s\n", full.string().c_str());
+        return false;
+    }
+    ++_filesWritten;
+    return true;
+}
+
+bool AssetPack::writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    return writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace assetgen
