@@ -5,6 +5,11 @@
 
 namespace skel {
 
+void Animation::addTimeline(std::unique_ptr<Timeline> timeline) {
+    if (auto* events = dynamic_cast<const EventTimeline*>(timeline.get())) _eventTimelines.push_back(events);
+    _timelines.push_back(std::move(timeline));
+}
+
 void Animation::apply(Skeleton& skeleton, float time, bool loop, float alpha) const {
     if (loop && _duration > 0) {
         time = std::fmod(time, _duration);
@@ -20,9 +25,7 @@ void Animation::collectEvents(float lastTime, float time, bool loop, bool fromSt
     if (time == lastTime && !fromStart) return;
     bool forward = time >= lastTime;
     float d = _duration;
-    for (auto& t : _timelines) {
-        auto* events = dynamic_cast<const EventTimeline*>(t.get());
-        if (!events) continue;
+    for (const EventTimeline* events : _eventTimelines) {
         if (!loop || d <= 0) {
             float lo = std::clamp(std::min(lastTime, time), 0.0f, d), hi = std::clamp(std::max(lastTime, time), 0.0f, d);
             if (forward) events->collect(lo, hi, fromStart || lastTime < 0, out);

@@ -21,7 +21,7 @@ public:
     float getDuration() const { return _duration; }
     void setDuration(float d) { _duration = d; }
     const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return _timelines; }
-    void addTimeline(std::unique_ptr<Timeline> timeline) { _timelines.push_back(std::move(timeline)); }
+    void addTimeline(std::unique_ptr<Timeline> timeline);
 
     // Poses the skeleton at `time` (seconds; wrapped into the duration when looping, else held at
     // its ends), mixed over the current pose by alpha (1 sets it).
@@ -35,6 +35,7 @@ private:
     std::string _name;
     float _duration;
     std::vector<std::unique_ptr<Timeline>> _timelines;
+    std::vector<const EventTimeline*> _eventTimelines;  // looked up once, walked every frame
 };
 
 }  // namespace skel
