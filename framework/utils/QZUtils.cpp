@@ -17,13 +17,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/math/AffineTransform.h"
-#include "engine/render/ResourceResolver.h"
-#include "framework/utils/QZUtilsTimer.h"
-
-#if __has_include("engine/storage/FileUtils.h")
 #include "engine/storage/FileUtils.h"
-#define QZ_HAVE_FILE_UTILS 1
-#endif
+#include "framework/utils/QZUtilsTimer.h"
 
 using engine::Node;
 using engine::Rect;
@@ -133,19 +128,11 @@ Vec2 QZUtils::getNodeToWorldRotationXY(const Node* node) {
 
 bool QZUtils::fileExists(const char* path) {
     if (!path || !*path) return false;
-#ifdef QZ_HAVE_FILE_UTILS
     return engine::FileUtils::getInstance()->isFileExist(path);
-#else
-    return !engine::ResourceResolver::fullPath(path).empty();
-#endif
 }
 
 std::string QZUtils::getWritableFolderPath(const char* sub) {
-#ifdef QZ_HAVE_FILE_UTILS
-    std::string root = engine::FileUtils::getInstance()->getWritablePath();
-#else
-    std::string root = "./";
-#endif
+    const std::string root = engine::FileUtils::getInstance()->getWritablePath();
     if (!sub || !*sub) return root;
     std::string rel(sub);
     if (rel.back() != '/') rel += '/';
