@@ -231,7 +231,13 @@ std::string findSystemFont(const std::string& family) {
     auto it = cache.find(family);
     if (it != cache.end()) return it->second;
     std::string result;
-    if (FcInit()) {
+    static bool fontconfigReady = false;
+    if (!fontconfigReady && FcInit()) {
+        fontconfigReady = true;
+        // Fontconfig keeps its configuration until FcFini; free it at exit so leak checks stay clean.
+        std::atexit(FcFini);
+    }
+    if (fontconfigReady) {
         for (const std::string& name : {family, std::string("DejaVu Sans")}) {
             FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.empty() ? "DejaVu Sans" : name.c_str()));
             if (!pattern) continue;

@@ -19,7 +19,8 @@ constexpr float kDegToRad = static_cast<float>(M_PI) / 180.0f;
 
 std::vector<unsigned char> decodeBase64(const std::string& in) {
     std::vector<unsigned char> out;
-    int buffer = 0, bits = 0;
+    unsigned buffer = 0;
+    int bits = 0;
     for (char ch : in) {
         int v;
         if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
@@ -28,7 +29,7 @@ std::vector<unsigned char> decodeBase64(const std::string& in) {
         else if (ch == '+') v = 62;
         else if (ch == '/') v = 63;
         else continue;
-        buffer = (buffer << 6) | v;
+        buffer = ((buffer << 6) | static_cast<unsigned>(v)) & 0xFFFFFFu;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;

@@ -20,7 +20,8 @@ namespace {
 
 std::vector<unsigned char> base64Decode(const char* text) {
     std::vector<unsigned char> out;
-    int buffer = 0, bits = 0;
+    unsigned buffer = 0;
+    int bits = 0;
     for (const char* p = text; p && *p; ++p) {
         char ch = *p;
         int v;
@@ -30,7 +31,7 @@ std::vector<unsigned char> base64Decode(const char* text) {
         else if (ch == '+') v = 62;
         else if (ch == '/') v = 63;
         else continue;
-        buffer = (buffer << 6) | v;
+        buffer = ((buffer << 6) | static_cast<unsigned>(v)) & 0xFFFFFFu;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;

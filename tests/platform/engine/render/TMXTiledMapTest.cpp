@@ -20,9 +20,10 @@ namespace {
 std::string base64(const std::vector<unsigned char>& in) {
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    int val = 0, bits = -6;
+    uint32_t val = 0;
+    int bits = -6;
     for (unsigned char c : in) {
-        val = (val << 8) + c;
+        val = ((val << 8) + c) & 0xFFFFFFu;
         bits += 8;
         while (bits >= 0) {
             out.push_back(k[(val >> bits) & 0x3F]);
