@@ -3,11 +3,10 @@
 #include <cctype>
 #include <cstring>
 #include <strings.h>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/render/ResourceResolver.h"
 
 namespace skel {
 
@@ -84,18 +83,18 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& path) {
 }
 
 std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& path, const AtlasTextureLoader& loader) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Through the engine's resolver: search paths and the (possibly decrypting) reader apply.
+    std::string full = engine::ResourceResolver::fullPath(path);
+    std::string text;
+    if (full.empty() || !engine::ResourceResolver::readText(full, text)) {
         engine::Log::print(kTag, "atlas %s: cannot read the file", path.c_str());
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // Page names are relative to the folder of the path as given, resolved again when loaded.
+    std::string dir = engine::ResourceResolver::directoryOf(path);
     std::unique_ptr<Atlas> atlas(new Atlas());
     atlas->_loader = loader;
-    if (!atlas->parse(text.str(), dir, path)) return nullptr;
+    if (!atlas->parse(text, dir, path)) return nullptr;
     return atlas;
 }
 

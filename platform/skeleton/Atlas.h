@@ -56,8 +56,9 @@ struct AtlasTextureLoader {
 
 class Atlas {
 public:
-    // Reads the file; the page folder is the file's folder. Null with a log line when the file is
-    // missing, damaged, or a page picture cannot be loaded.
+    // Reads the file through the engine's resource resolver; page names are prefixed with the
+    // folder of `path` as given. Null with a log line when the file is missing, damaged, or a page
+    // picture cannot be loaded.
     static std::unique_ptr<Atlas> createFromFile(const std::string& path);
     static std::unique_ptr<Atlas> createFromFile(const std::string& path, const AtlasTextureLoader& loader);
     // `dir` is prefixed to page names ("" keeps them as written; give it with its trailing "/").

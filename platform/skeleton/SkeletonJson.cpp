@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/ResourceResolver.h"
 #include "skeleton/AtlasAttachmentLoader.h"
 #include "skeleton/Json.h"
 
@@ -78,15 +77,14 @@ bool SkeletonJson::fail(const std::string& message) {
 }
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string full = engine::ResourceResolver::fullPath(path);
+    std::string text;
+    if (full.empty() || !engine::ResourceResolver::readText(full, text)) {
         _error = "cannot read the file";
         engine::Log::print(kTag, "skeleton %s: %s", path.c_str(), _error.c_str());
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return readSkeletonData(text.str().c_str(), path);
+    return readSkeletonData(text.c_str(), path);
 }
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json, const std::string& sourceName) {

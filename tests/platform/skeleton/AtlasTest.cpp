@@ -9,6 +9,7 @@
 
 #include "SkeletonFixtures.h"
 #include "engine/base/Log.h"
+#include "engine/render/ResourceResolver.h"
 #include "support/TestPaths.h"
 
 using skel::Atlas;
@@ -139,4 +140,19 @@ TEST(AtlasTest, BadInputGivesNullAndALogLine) {
     EXPECT_EQ(Atlas::createFromFile("/nonexistent/dir/x.atlas", AtlasTextureLoader()), nullptr);
     EXPECT_TRUE(engine::Log::contains("/nonexistent/dir/x.atlas"));
     engine::Log::setEchoToStderr(true);
+}
+
+TEST(AtlasTest, FilesResolveThroughTheEngineAndPagesKeepTheGivenFolder) {
+    std::string dir = testing_support::makeTempDir("skel-resolve");
+    std::ofstream(dir + "girl.atlas") << skeleton_fixtures::atlasText();
+    // An asset name as the game gives it, found by the resolver (search paths) in another folder.
+    engine::ResourceResolver::setFullPathFunction([dir](const std::string& name) {
+        return name == "game/skeleton/girl.atlas" ? dir + "girl.atlas" : std::string();
+    });
+    std::vector<std::string> paths;
+    int live = 0;
+    std::unique_ptr<Atlas> atlas = Atlas::createFromFile("game/skeleton/girl.atlas", recordingLoader(&paths, &live));
+    engine::ResourceResolver::setFullPathFunction(nullptr);
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(paths, std::vector<std::string>{"game/skeleton/girl.png"});
 }
