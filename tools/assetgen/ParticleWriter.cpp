@@ -54,7 +54,7 @@ bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entr
     add("startParticleSize", 16);
     add("startParticleSizeVariance", 4);
     add("finishParticleSize", 4);
-    add("FinishParticleSizeVariance", 0);
+    add("finishParticleSizeVariance", 0);
     add("rotationStart", 0);
     add("rotationStartVariance", 0);
     add("rotationEnd", 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -67,8 +68,17 @@ int main(int argc, char** argv) {
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.SetIndent(' ', 1);
     doc.Accept(writer);
+    const std::string written = std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    // An unchanged list keeps its time stamp, so rebuilding the game library does not rewrite
+    // the whole pack.
+    {
+        std::ifstream in(argv[1], std::ios::binary);
+        std::stringstream old;
+        old << in.rdbuf();
+        if (in && old.str() == written) return 0;
+    }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << buffer.GetString() << "\n";
+    out << written;
     if (!out) {
         std::fprintf(stderr, "qz_table_manifest: cannot write %s\n", argv[1]);
         return 1;
