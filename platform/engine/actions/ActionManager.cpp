@@ -63,15 +63,21 @@ struct ActionManager::Impl {
 
     // Nulls the slot, stops its action and releases it (deferred inside a step).
     void removeSlot(Element* e, size_t index) {
+        if (retireSlot(e, index) && !inStep) compact(e);
+    }
+
+    // The part of removeSlot that never frees the element: the step loop uses it directly, so the
+    // element it iterates stays alive until the end-of-step tidy.
+    bool retireSlot(Element* e, size_t index) {
         Action* action = e->slots[index].action;
-        if (!action) return;
+        if (!action) return false;
         e->slots[index].action = nullptr;
         e->dirty = true;
         --e->live;
         --total;
         action->stop();
         dispose(action);
-        if (!inStep) compact(e);
+        return true;
     }
 
     // Outside a step: drops null slots and erases an empty element.
@@ -237,7 +243,7 @@ void ActionManager::update(float dt) {
             slot.action->step(dt);
             // The step may have removed the action (or re-added it, which gives a fresh slot).
             if (e->slots[si].action != slot.action || e->slots[si].fresh) continue;
-            if (slot.action->isDone()) _impl->removeSlot(e, si);
+            if (slot.action->isDone()) _impl->retireSlot(e, si);
         }
     }
     _impl->inStep = false;

@@ -15,7 +15,7 @@ using Doubles = ConfigDataTemplate<ScrollDoubleTemplate>;
 using Items = ConfigDataTemplate<ScrollItemTemplate>;
 
 std::string key(const std::string& prefix, int n) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%03d", n);
     return prefix + number;
 }

@@ -11,7 +11,7 @@ namespace {
 using Items = ConfigDataTemplate<ScrollItemTemplate>;
 
 std::string key(const std::string& prefix, int n) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%03d", n);
     return prefix + number;
 }
