@@ -1,6 +1,7 @@
 // The game's host executable: creates the GL context and view, starts the application and runs
 // the frame loop, headless (frames to PNG) or in an SDL2 window.
 
+#define SDL_MAIN_HANDLED  // our own main(); SDL needs no wrapper on Linux
 #include <SDL.h>
 #include <unistd.h>
 
@@ -86,6 +87,7 @@ int runHeadless(const host::HostOptions& options) {
 }
 
 int runWindow(const host::HostOptions& options) {
+    SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL could not start (%s); running headless\n", SDL_GetError());
         return runHeadless(options);

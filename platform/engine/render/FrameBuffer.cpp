@@ -78,7 +78,9 @@ bool FrameBuffer::recreate() {
     if (!GLContext::current() || !_texture) return false;
     _width = _texture->getPixelsWide();
     _height = _texture->getPixelsHigh();
-    return attach();
+    bool ok = attach();
+    if (_recreated) _recreated();
+    return ok;
 }
 
 void FrameBuffer::bind(Renderer* renderer) {

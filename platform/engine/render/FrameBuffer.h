@@ -8,6 +8,7 @@
 // texture keeps its identity across replaceWithImage(): the framebuffer is re-created around the
 // new GL name. Main thread; needs a current GL context.
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -51,6 +52,8 @@ public:
 
     // Re-attaches the colour texture (after its GL name changed); size follows the texture.
     bool recreate();
+    // Runs after recreate() (render textures resize their sprite there).
+    void setRecreatedCallback(std::function<void()> callback) { _recreated = std::move(callback); }
 
 private:
     bool attach();
@@ -66,6 +69,7 @@ private:
         int viewport[4];
     };
     std::vector<Saved> _saved;
+    std::function<void()> _recreated;
 };
 
 }  // namespace engine

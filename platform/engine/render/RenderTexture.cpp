@@ -47,11 +47,17 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, DepthStencil d
     sprite->setFlippedY(true);
     sprite->setBlendFunc(BlendFunc::alphaPremultiplied());
     setSprite(sprite);
+    // Content replaced from a picture of another size: the sprite shows all of it.
+    _frameBuffer->setRecreatedCallback([this] {
+        if (_sprite && _sprite->getTexture() == getTexture())
+            _sprite->setTextureRect(Rect(Vec2(), getTexture()->getContentSize()));
+    });
     return true;
 }
 
 RenderTexture::~RenderTexture() {
     if (_begun) Log::print("render", "render texture destroyed between begin() and end()");
+    if (_frameBuffer) _frameBuffer->setRecreatedCallback(nullptr);
     safeRelease(_sprite);
     safeRelease(_frameBuffer);
 }

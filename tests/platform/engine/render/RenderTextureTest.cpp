@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
@@ -140,6 +141,32 @@ TEST_F(RenderTextureTest, SavesPngAndRejectsBadSizes) {
     RenderTexture* deep = RenderTexture::create(16, 16, RenderTexture::DepthStencil::Depth24Stencil8);
     ASSERT_NE(deep, nullptr);
     EXPECT_TRUE(deep->getFrameBuffer()->hasDepthStencil());
+}
+
+TEST_F(RenderTextureTest, ReplacedContentKeepsTextureAndSpriteAndDraws) {
+    RenderTexture* rt = paintedTarget(false);
+    Texture2D* texture = rt->getTexture();
+    Image* snapshot = rt->newImage(false);
+    rt->clear(0, 1, 0, 1);
+    renderer()->render();
+    ASSERT_TRUE(texture->replaceWithImage(snapshot));  // undo the clear
+    EXPECT_EQ(rt->getTexture(), texture);
+    EXPECT_EQ(rt->getSprite()->getTexture(), texture);
+    Image* back = rt->newImage(false);
+    EXPECT_EQ(0, std::memcmp(back->getData(), snapshot->getData(), back->getDataLen()));
+    // A picture of another size: the frame buffer and the sprite follow it.
+    std::vector<unsigned char> px(16 * 4 * 4, 255);
+    Image* wide = new Image();
+    wide->initWithRawData(px.data(), 16, 4, false);
+    ASSERT_TRUE(texture->replaceWithImage(wide));
+    EXPECT_EQ(rt->getPixelsWide(), 16);
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(16, 4));
+    rt->beginWithClear(1, 0, 0, 1);
+    rt->end();
+    renderer()->render();
+    Image* red = rt->newImage();
+    EXPECT_EQ(red->getPixel(15, 3), Color4B(255, 0, 0, 255));
+    for (Image* i : {snapshot, back, wide, red}) i->release();
 }
 
 TEST_F(RenderTextureTest, CaptureDrawsTheSceneAtTheVisibleSize) {
