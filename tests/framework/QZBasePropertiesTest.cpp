@@ -323,6 +323,7 @@ TEST_F(QZBasePropertiesTest, MoveChainsDelaysAndRepeats) {
     EXPECT_EQ(delayed, 1);
     EXPECT_GE(forever, 5);
 
+    engine::RefPtr<QZTestHost> keep(h);  // the scene held the last reference
     h->runActionDelayRemoveSelf(0.1f);
     stepTime(0.05f);
     EXPECT_EQ(h->getParent(), scene());

@@ -368,6 +368,7 @@ TEST_F(QZBaseTouchTest, OneNodePerFinger) {
 
 TEST_F(QZBaseTouchTest, NodeRemovedAndFreedInsideItsOwnClick) {
     QZTestHost* host = addHost({100, 100});
+    drainPool();  // the scene holds the only reference
     std::vector<std::string> calls;
     const int liveBefore = engine::Ref::liveObjectCount();
     host->setOnClick([&](Node* node, QZTouchEvent*) {

@@ -361,3 +361,20 @@ TEST_F(QZUtilsHelpersTest, ClickDebounce) {
     EXPECT_FALSE(QZUtils::canClick("playClick", 3000));
     EXPECT_TRUE(QZUtils::canClick(nullptr, 10));
 }
+
+TEST_F(QZUtilsHelpersTest, ShowSceneReplacesTheRunningScene) {
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* next = engine::Scene::create();
+    QZUtils::showScene(next, 0);
+    stepFrames(1);
+    EXPECT_EQ(director->getRunningScene(), next);
+    engine::Scene* faded = engine::Scene::create();
+    QZUtils::showScene(faded, 0.2f);
+    stepFrames(1);
+    EXPECT_NE(director->getRunningScene(), faded);  // the fade transition runs first
+    stepTime(0.3f);
+    EXPECT_EQ(director->getRunningScene(), faded);
+    QZUtils::showScene(nullptr, 0);  // logged, nothing changes
+    stepFrames(1);
+    EXPECT_EQ(director->getRunningScene(), faded);
+}
