@@ -267,6 +267,32 @@ inline void blendPixel(unsigned char* dst, float r, float g, float b, float a) {
     dst[3] = static_cast<unsigned char>(std::min(255.0f, a * 255 + dst[3] * inv + 0.5f));
 }
 
+// Separable box blur of premultiplied RGBA, radius in pixels.
+void boxBlur(std::vector<unsigned char>& px, int w, int h, int radius) {
+    std::vector<unsigned char> tmp(px.size());
+    const int span = 2 * radius + 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool horizontal = pass == 0;
+        const std::vector<unsigned char>& src = horizontal ? px : tmp;
+        std::vector<unsigned char>& dst = horizontal ? tmp : px;
+        const int lines = horizontal ? h : w, length = horizontal ? w : h;
+        for (int l = 0; l < lines; ++l) {
+            for (int i = 0; i < length; ++i) {
+                int sum[4] = {0, 0, 0, 0};
+                for (int k = -radius; k <= radius; ++k) {
+                    int j = std::clamp(i + k, 0, length - 1);
+                    int x = horizontal ? j : l, y = horizontal ? l : j;
+                    const unsigned char* p = &src[(static_cast<size_t>(y) * w + x) * 4];
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+                int x = horizontal ? i : l, y = horizontal ? l : i;
+                unsigned char* d = &dst[(static_cast<size_t>(y) * w + x) * 4];
+                for (int c = 0; c < 4; ++c) d[c] = static_cast<unsigned char>(sum[c] / span);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 Label* Label::create() { return createAndInit<Label>(); }
@@ -687,6 +713,8 @@ void Label::rebuild() {
                 penX += g.advance;
             }
         }
+        // The shadow is drawn first, alone in the buffer, so it can be softened in place.
+        if (pass == 0 && _shadowBlur > 0) boxBlur(pixels, w, h, std::min(_shadowBlur, 32));
     }
     if (stroker) FT_Stroker_Done(stroker);
 

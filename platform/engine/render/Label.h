@@ -66,7 +66,8 @@ public:
     const Color4B& getTextColor() const { return _textColor; }
     // Outline of `size` pixels in `color` (TTF and system fonts).
     void enableOutline(const Color4B& color, int size = 1);
-    // A copy of the text under it, moved by `offset` points (y up).
+    // A copy of the text under it, moved by `offset` points (y up), softened by a box blur of
+    // `blur` pixels (at most 32).
     void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2), int blur = 0);
     void disableEffect();
 

@@ -62,6 +62,12 @@ TEST_F(LabelTest, OutlineAndShadowAddTheirColours) {
     EXPECT_GT(countNear(box, Color4B(255, 255, 255, 255)), 20);
     EXPECT_GT(countNear(box, Color4B(0, 0, 255, 255)), 20);
     EXPECT_GT(countNear(box, Color4B(0, 255, 0, 255)), 5);
+
+    // A blurred shadow has no solid green left, only soft edges.
+    label->enableShadow(Color4B(0, 255, 0, 255), Size(4, -4), 4);
+    frame();
+    EXPECT_EQ(countNear(box, Color4B(0, 255, 0, 255)), 0);
+    EXPECT_GT(countNear(box, Color4B(0, 60, 0, 255), 40), 20);
 }
 
 TEST_F(LabelTest, WrapsAtTheMaximumLineWidthAndAligns) {

@@ -104,8 +104,22 @@ TEST_F(SpriteTest, TextureRectSelectsPixelsAndMayExceedTheTexture) {
     frame();
     EXPECT_EQ(screen(20, 20), Color4B(0, 0, 255, 255));
 
+    // Wider than the texture: coordinates beyond 1, and REPEAT shows the picture twice.
     Sprite* wide = Sprite::create(topRedPicture(), Rect(0, 0, 8, 4));
     EXPECT_FLOAT_EQ(wide->getQuad().br.texCoords.u, 2.0f);
+    Texture2D::TexParams repeat;
+    repeat.minFilter = repeat.magFilter = Texture2D::Filter::Nearest;
+    repeat.wrapS = repeat.wrapT = Texture2D::Wrap::Repeat;
+    wide->getTexture()->setTexParameters(repeat);
+    wide->setTextureRect(Rect(0, 0, 8, 8));
+    wide->setPosition(200, 200);
+    wide->setScale(5);  // 40 x 40 centred on (200, 200): rows of 10 points, red, blue, red, blue
+    scene()->addChild(wide);
+    frame();
+    EXPECT_EQ(screen(200, 215), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(screen(200, 205), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(screen(200, 195), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(screen(200, 185), Color4B(0, 0, 255, 255));
 }
 
 TEST_F(SpriteTest, BadPicturesGiveNullAndALogLine) {
