@@ -1,13 +1,20 @@
 #include "AssetPack.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace assetgen {
 
+namespace {
+std::atomic<unsigned long> g_packs{0};
+}  // namespace
+
 AssetPack::AssetPack(std::string outDir, std::string fontFile)
-    : _outDir(std::move(outDir)), _fontFile(std::move(fontFile)) {}
+    : _outDir(std::move(outDir)), _fontFile(std::move(fontFile)), _id(++g_packs) {}
 
 void AssetPack::addWriter(std::unique_ptr<AssetWriter> writer) { _writers.push_back(std::move(writer)); }
 
@@ -42,6 +49,7 @@ void AssetPack::combine(rapidjson::Value& into, const rapidjson::Value& from, bo
 }
 
 bool AssetPack::add(const rapidjson::Value& entry, const std::string& origin) {
+    assert(!_writing && "writers plan the files they name in plan(), never in write()");
     std::string path;
     AssetWriter* writer = writerFor(entry, &path);
     if (!writer) {
@@ -102,7 +110,26 @@ const rapidjson::Value* AssetPack::entryFor(const std::string& path) const {
     return found == _plan.end() ? nullptr : found->second.entry.get();
 }
 
-bool AssetPack::writeAll() {
+TextPainter& AssetPack::painter() {
+    // One painter per thread and pack; the pack outlives its worker threads.
+    thread_local std::map<unsigned long, TextPainter*> mine;
+    TextPainter*& p = mine[_id];
+    if (!p) {
+        auto painter = std::make_unique<TextPainter>();
+        painter->open(_fontFile);
+        std::lock_guard<std::mutex> lock(_paintersMutex);
+        _painters.push_back(std::move(painter));
+        p = _painters.back().get();
+    }
+    return *p;
+}
+
+bool AssetPack::checkFont() {
+    TextPainter probe;
+    return probe.open(_fontFile);
+}
+
+bool AssetPack::writeAll(unsigned threads) {
     bool ok = true;
     // Planning may add entries, and those plan in turn.
     for (bool more = true; more;) {
@@ -117,22 +144,26 @@ bool AssetPack::writeAll() {
             planned.writer->plan(path, *planned.entry, *this);
         }
     }
-    for (bool more = true; more;) {
-        more = false;
-        // Writers may plan more files while we walk, so collect this round's paths first.
-        std::vector<std::string> pending;
-        for (const auto& p : _plan)
-            if (!p.second.written) pending.push_back(p.first);
-        for (const std::string& path : pending) {
-            Planned& planned = _plan.at(path);
-            planned.written = true;
-            more = true;
-            if (!planned.writer->write(path, *planned.entry, *this)) {
-                std::fprintf(stderr, "assetgen: %s (from %s) was not written\n", path.c_str(), planned.origin.c_str());
-                ok = false;
+    std::vector<std::pair<const std::string*, Planned*>> work;
+    for (auto& p : _plan) work.emplace_back(&p.first, &p.second);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> allWritten{true};
+    auto worker = [&] {
+        for (size_t i = next++; i < work.size(); i = next++) {
+            Planned& planned = *work[i].second;
+            if (!planned.writer->write(*work[i].first, *planned.entry, *this)) {
+                std::fprintf(stderr, "assetgen: %s (from %s) was not written\n", work[i].first->c_str(), planned.origin.c_str());
+                allWritten = false;
             }
         }
-    }
+    };
+    _writing = true;
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::max(1u, threads); ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    _writing = false;
+    ok = ok && allWritten;
     return ok;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The plan of the stand-in pack and its output folder. Manifest entries are added first; then
-// writeAll() writes every planned file in path order, and the files that writers ask for
-// (require) are planned and written in the same run unless a manifest already plans them.
+// writeAll() lets every writer plan the files its entry names (require, contribute) and writes
+// every planned file, several at once on worker threads. Planning runs on the calling thread.
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,14 +38,19 @@ public:
     // The planned entry for a path, or null.
     const rapidjson::Value* entryFor(const std::string& path) const;
 
-    // Writes everything; false when any writer failed (the others are still written).
-    bool writeAll();
+    // Writes everything with up to `threads` workers; false when any writer failed (the others
+    // are still written).
+    bool writeAll(unsigned threads = 1);
 
     // Writes bytes to outDir/path, creating folders. False with a message on failure.
     bool writeFile(const std::string& path, const std::string& bytes);
     bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
-    TextPainter& painter() { return _painter; }
+    // The calling thread's text painter over the pack's font (each thread has its own, since a
+    // FreeType face serves one thread).
+    TextPainter& painter();
+    // False with a message when the font cannot be opened.
+    bool checkFont();
     const std::string& fontFile() const { return _fontFile; }
     const std::string& outDir() const { return _outDir; }
     size_t filesWritten() const { return _filesWritten; }
@@ -54,7 +61,6 @@ private:
         std::unique_ptr<rapidjson::Document> entry;
         std::string origin;
         bool planned = false;
-        bool written = false;
     };
     AssetWriter* writerFor(const rapidjson::Value& entry, std::string* path) const;
     static void combine(rapidjson::Value& into, const rapidjson::Value& from, bool joinArrays,
@@ -62,10 +68,13 @@ private:
 
     std::string _outDir;
     std::string _fontFile;
-    TextPainter _painter;
+    std::mutex _paintersMutex;
+    std::vector<std::unique_ptr<TextPainter>> _painters;
     std::vector<std::unique_ptr<AssetWriter>> _writers;
     std::map<std::string, Planned> _plan;
-    size_t _filesWritten = 0;
+    std::atomic<size_t> _filesWritten{0};
+    std::atomic<bool> _writing{false};
+    const unsigned long _id;  // tells packs apart in the per-thread painter table
 };
 
 }  // namespace assetgen

@@ -21,7 +21,8 @@ public:
     virtual void plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
         (void)path, (void)entry, (void)pack;
     }
-    // False (after a message on stderr naming the path) when the entry cannot be written.
+    // False (after a message on stderr naming the path) when the entry cannot be written. Runs
+    // on a worker thread, next to other writers: it may read the plan but must not add to it.
     virtual bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) = 0;
     // Whether two entries for one path combine by joining their arrays (skeletons gather bones,
     // slots and skins from several manifests) instead of the later members replacing the earlier.

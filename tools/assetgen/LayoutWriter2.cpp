@@ -208,7 +208,7 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
     return true;
 }
 
-bool writeFrame(const std::string& path, const std::string& property, const rapidjson::Value& f, AssetPack& pack, Allocator& a,
+bool writeFrame(const std::string& path, const std::string& property, const rapidjson::Value& f, Allocator& a,
                 rapidjson::Value& out) {
     out.SetObject();
     out.AddMember("FrameIndex", Fields::integer(f, "index", 0), a);
@@ -237,9 +237,7 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
     } else if (property == "CColor") {
         out.AddMember("Color", colour(f, "colour", a, true), a);
     } else if (property == "FileData") {
-        const std::string file = Fields::text(f, "file");
-        pack.requirePicture(file, 64, 64);
-        out.AddMember("TextureFile", fileData(file, a), a);
+        out.AddMember("TextureFile", fileData(Fields::text(f, "file"), a), a);
     } else if (property == "ActionValue") {
         out.AddMember("InnerActionType", str(Fields::text(f, "inner", "NoLoopAction"), a), a);
         out.AddMember("SingleFrameIndex", Fields::integer(f, "singleFrame", 0), a);
@@ -262,6 +260,13 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
 
 void LayoutWriter2::plan(const std::string&, const rapidjson::Value& entry, AssetPack& pack) {
     if (const rapidjson::Value* root = Fields::member(entry, "root")) LayoutNodes::plan(*root, pack);
+    if (const rapidjson::Value* list = Fields::member(entry, "timelines")) {
+        for (const auto& t : list->GetArray()) {
+            const rapidjson::Value* frames = Fields::member(t, "frames");
+            if (Fields::text(t, "property") != "FileData" || !frames) continue;
+            for (const auto& f : frames->GetArray()) pack.requirePicture(Fields::text(f, "file"), 64, 64);
+        }
+    }
 }
 
 bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
@@ -293,7 +298,7 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
             if (const rapidjson::Value* fl = Fields::member(t, "frames")) {
                 for (const auto& f : fl->GetArray()) {
                     rapidjson::Value frame;
-                    if (!writeFrame(path, property, f, pack, a, frame)) return false;
+                    if (!writeFrame(path, property, f, a, frame)) return false;
                     lastFrame = std::max(lastFrame, Fields::integer(f, "index", 0));
                     frames.PushBack(frame, a);
                 }

@@ -8,15 +8,14 @@
 
 namespace assetgen {
 
-bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
-    if (!Fields::has(entry, "duration")) {
-        // Progress can wait on a system's end, so every file says which kind it is.
-        std::fprintf(stderr, "assetgen: %s: a particle system needs a \"duration\" (-1 for endless)\n", path.c_str());
-        return false;
-    }
-    const double duration = Fields::number(entry, "duration", -1);
-    const std::string texture = Fields::text(entry, "texture", Fields::fileNameOf(Fields::withExtension(path, ".png")));
+namespace {
+std::string textureOf(const std::string& path, const rapidjson::Value& entry) {
+    return Fields::text(entry, "texture", Fields::fileNameOf(Fields::withExtension(path, ".png")));
+}
+}  // namespace
 
+void ParticleWriter::plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
+    const std::string texture = textureOf(path, entry);
     rapidjson::Document picture(rapidjson::kObjectType);
     auto& pa = picture.GetAllocator();
     const std::string picturePath = Fields::folderOf(path) + texture;
@@ -27,6 +26,17 @@ bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entr
     picture.AddMember("shape", "mask", pa);
     picture.AddMember("label", false, pa);
     pack.require(picture);
+}
+
+bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
+    if (!Fields::has(entry, "duration")) {
+        // Progress can wait on a system's end, so every file says which kind it is.
+        std::fprintf(stderr, "assetgen: %s: a particle system needs a \"duration\" (-1 for endless)\n", path.c_str());
+        return false;
+    }
+    const double duration = Fields::number(entry, "duration", -1);
+    const std::string texture = textureOf(path, entry);
+
 
     rapidjson::Document plist(rapidjson::kObjectType);
     auto& a = plist.GetAllocator();

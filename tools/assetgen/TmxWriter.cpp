@@ -7,6 +7,20 @@
 
 namespace assetgen {
 
+void TmxWriter::plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
+    const auto tile = Fields::pair(entry, "tile", {40, 30});
+    if (tile.first <= 0 || tile.second <= 0) return;  // write() reports it
+    const std::string picturePath = Fields::withExtension(path, "_tiles.png");
+    rapidjson::Document picture(rapidjson::kObjectType);
+    auto& a = picture.GetAllocator();
+    picture.AddMember("picture", rapidjson::Value(picturePath.c_str(), a), a);
+    rapidjson::Value pictureSize(rapidjson::kArrayType);
+    pictureSize.PushBack(2 * static_cast<int>(tile.first), a).PushBack(static_cast<int>(tile.second), a);
+    picture.AddMember("size", pictureSize, a);
+    picture.AddMember("label", false, a);
+    pack.require(picture);
+}
+
 bool TmxWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     const auto size = Fields::pair(entry, "size", {4, 3});
     const auto tile = Fields::pair(entry, "tile", {40, 30});
@@ -18,15 +32,6 @@ bool TmxWriter::write(const std::string& path, const rapidjson::Value& entry, As
         return false;
     }
     const std::string tilesFile = Fields::fileNameOf(Fields::withExtension(path, "_tiles.png"));
-    rapidjson::Document picture(rapidjson::kObjectType);
-    auto& a = picture.GetAllocator();
-    const std::string picturePath = Fields::folderOf(path) + tilesFile;
-    picture.AddMember("picture", rapidjson::Value(picturePath.c_str(), a), a);
-    rapidjson::Value pictureSize(rapidjson::kArrayType);
-    pictureSize.PushBack(2 * tw, a).PushBack(th, a);
-    picture.AddMember("size", pictureSize, a);
-    picture.AddMember("label", false, a);
-    pack.require(picture);
 
     char buf[512];
     std::snprintf(buf, sizeof buf,

@@ -11,6 +11,7 @@ namespace assetgen {
 class TmxWriter : public AssetWriter {
 public:
     const char* kind() const override { return "tmx"; }
+    void plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AssetPack.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     }
 
     AssetPack pack(out, font);
-    if (!pack.painter().open(font)) return 1;
+    if (!pack.checkFont()) return 1;
     pack.addWriter(std::make_unique<PictureWriter>());
     pack.addWriter(std::make_unique<FontWriter>());
     pack.addWriter(std::make_unique<BitmapFontWriter>());
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(out, ec);
     fs::create_directories(out, ec);
-    if (!pack.writeAll()) return 1;
+    if (!pack.writeAll(std::min(8u, std::max(1u, std::thread::hardware_concurrency())))) return 1;
 
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assetgen: %zu files from %zu manifests in %.0f ms\n", pack.filesWritten(), files.size(), ms);
