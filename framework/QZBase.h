@@ -323,7 +323,8 @@ public:
     void followNode(engine::Node* node, const engine::Vec2& offset = engine::Vec2(), bool followScale = false,
                     bool followRotation = false);
     engine::Node* getFollowingNode() const { return _followingNode; }
-    // The per-frame following step (scheduled on this mix-in, not on the node).
+    // The per-frame following step (scheduled on this mix-in, not on the node). Hosts keep the
+    // engine node's own update visible with `using engine::Node::update;` (or their node class).
     void update(float seconds);
 
     // --- positions, scales and rotations between nodes ---

@@ -2,6 +2,7 @@
 // The one scheduler target of deferred calls. A single instance lives for the whole run (created
 // on first need, never released); its scheduler entries are keyed "_utilsTimer" + a counter, so
 // they can be found and cancelled by key and target. Main thread only.
+// Tests that count live engine objects create the singleton before counting (it is never freed).
 
 #include <functional>
 #include <string>
