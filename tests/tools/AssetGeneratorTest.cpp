@@ -118,6 +118,21 @@ TEST(AssetGenerator, ManifestFaultsStopTheRunWithTheReason) {
     }
 }
 
+TEST(AssetGenerator, MembersOfTheWrongTypeFallBackToTheirDefaults) {
+    const std::string dir = testing_support::makeTempDir("assetgen");
+    const std::string manifest = R"({"assets": [
+      {"picture": "p.png", "size": "big", "colour": ["red"], "shape": "hole", "hole": {"x": 1}, "alpha": 999},
+      {"physics": "b.plist", "bodies": {"a": {"fixtures": [{"polygons": [7, [[1, "x"]]]}]}}},
+      {"layout2": "l.json", "root": {"children": 3, "extra": [1]}, "timelines": {"a": 1}},
+      {"skeleton": "s.json", "slots": [{"name": "a", "size": [1]}], "skins": ["x"], "boxes": {"b": 1}}
+    ]})";
+    const std::string out = dir + "out";
+    const GeneratorRun run = generate(out, manifestFile(dir, manifest));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(pngSize(out + "/p.png"), std::make_pair(64, 64));
+    for (const char* file : {"b.plist", "l.json", "s.json", "s.atlas"}) EXPECT_TRUE(fs::exists(out + "/" + file)) << file;
+}
+
 TEST(AssetGenerator, ExpandsLoopsPlansNamedFilesAndJoinsSkeletons) {
     const std::string dir = testing_support::makeTempDir("assetgen");
     const std::string manifest = R"({"assets": [

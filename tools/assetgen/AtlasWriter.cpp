@@ -13,7 +13,7 @@ namespace assetgen {
 
 bool AtlasWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     std::vector<Region> regions;
-    if (const rapidjson::Value* list = Fields::member(entry, "regions")) {
+    if (const rapidjson::Value* list = Fields::list(entry, "regions")) {
         for (const auto& r : list->GetArray()) {
             Region region;
             if (r.IsString()) {

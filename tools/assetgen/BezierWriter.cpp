@@ -20,7 +20,7 @@ std::string number(double v) {
 bool BezierWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     std::vector<std::vector<double>> points;
     std::vector<std::vector<int>> curves;
-    if (const rapidjson::Value* p = Fields::member(entry, "points")) {
+    if (const rapidjson::Value* p = Fields::list(entry, "points")) {
         for (const auto& point : p->GetArray()) {
             std::vector<double> v;
             if (point.IsArray())
@@ -35,7 +35,7 @@ bool BezierWriter::write(const std::string& path, const rapidjson::Value& entry,
     } else {
         points = {{100, 100, 50, 100, 150, 100}, {300, 300, 250, 300, 350, 300}, {500, 100, 450, 100, 550, 100}};
     }
-    if (const rapidjson::Value* c = Fields::member(entry, "curves")) {
+    if (const rapidjson::Value* c = Fields::list(entry, "curves")) {
         for (const auto& curve : c->GetArray()) {
             std::vector<int> indices;
             if (curve.IsArray())

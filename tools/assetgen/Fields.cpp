@@ -27,7 +27,7 @@ bool Fields::flag(const rapidjson::Value& v, const char* key, bool fallback) {
 std::pair<double, double> Fields::pair(const rapidjson::Value& v, const char* key, std::pair<double, double> fallback) {
     if (!has(v, key)) return fallback;
     const rapidjson::Value& a = v[key];
-    if (!a.IsArray() || a.Size() != 2 || !a[0].IsNumber() || !a[1].IsNumber()) return fallback;
+    if (!numbers(a, 2)) return fallback;
     return {a[0].GetDouble(), a[1].GetDouble()};
 }
 
@@ -39,10 +39,19 @@ std::vector<std::string> Fields::texts(const rapidjson::Value& v, const char* ke
     return out;
 }
 
-const rapidjson::Value* Fields::member(const rapidjson::Value& v, const char* key) {
-    if (!has(v, key)) return nullptr;
-    const rapidjson::Value& m = v[key];
-    return (m.IsObject() || m.IsArray()) ? &m : nullptr;
+const rapidjson::Value* Fields::list(const rapidjson::Value& v, const char* key) {
+    return has(v, key) && v[key].IsArray() ? &v[key] : nullptr;
+}
+
+const rapidjson::Value* Fields::object(const rapidjson::Value& v, const char* key) {
+    return has(v, key) && v[key].IsObject() ? &v[key] : nullptr;
+}
+
+bool Fields::numbers(const rapidjson::Value& v, rapidjson::SizeType n) {
+    if (!v.IsArray() || v.Size() != n) return false;
+    for (const auto& item : v.GetArray())
+        if (!item.IsNumber()) return false;
+    return true;
 }
 
 std::string Fields::folderOf(const std::string& path) {

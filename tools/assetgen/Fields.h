@@ -21,8 +21,11 @@ public:
     static std::pair<double, double> pair(const rapidjson::Value& v, const char* key, std::pair<double, double> fallback);
     // An array of texts; empty when absent.
     static std::vector<std::string> texts(const rapidjson::Value& v, const char* key);
-    // The member when it is an object or array, else null.
-    static const rapidjson::Value* member(const rapidjson::Value& v, const char* key);
+    // The member when it is an array (list) or an object (object), else null.
+    static const rapidjson::Value* list(const rapidjson::Value& v, const char* key);
+    static const rapidjson::Value* object(const rapidjson::Value& v, const char* key);
+    // Whether `v` is an array of exactly `n` numbers.
+    static bool numbers(const rapidjson::Value& v, rapidjson::SizeType n);
 
     // The folder part of a path, up to and including the last "/" ("" when there is none).
     static std::string folderOf(const std::string& path);

@@ -67,7 +67,7 @@ void LayoutNodes::plan(const rapidjson::Value& node, AssetPack& pack) {
         makeEntry(d, "font", font);
         pack.require(d);
     }
-    if (const rapidjson::Value* children = Fields::member(node, "children")) {
+    if (const rapidjson::Value* children = Fields::list(node, "children")) {
         if (children->IsArray())
             for (const auto& child : children->GetArray()) plan(child, pack);
     }

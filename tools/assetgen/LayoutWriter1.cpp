@@ -35,9 +35,9 @@ const char* classnameOf(const std::string& kind) {
 
 void addColour(rapidjson::Value& options, const rapidjson::Value& node, const char* key, const char* prefix, Allocator& a) {
     int rgb[3] = {255, 255, 255};
-    if (const rapidjson::Value* c = Fields::member(node, key))
-        if (c->IsArray() && c->Size() >= 3)
-            for (int i = 0; i < 3; ++i) rgb[i] = (*c)[static_cast<rapidjson::SizeType>(i)].GetInt();
+    if (const rapidjson::Value* c = Fields::list(node, key))
+        if (Fields::numbers(*c, 3))
+            for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int>((*c)[static_cast<rapidjson::SizeType>(i)].GetDouble());
     const char* names[] = {"R", "G", "B"};
     for (int i = 0; i < 3; ++i) options.AddMember(str(std::string(prefix) + names[i], a), rapidjson::Value(rgb[i]), a);
 }
@@ -130,7 +130,7 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
         options.AddMember("direction", Fields::flag(node, "vertical", false) ? 1 : 2, a);
         options.AddMember("editorClipAble", Fields::flag(node, "clip", false), a);
     }
-    if (const rapidjson::Value* extra = Fields::member(node, "extra")) {
+    if (const rapidjson::Value* extra = Fields::object(node, "extra")) {
         if (extra->IsObject()) {
             for (const auto& m : extra->GetObject()) {
                 auto found = options.FindMember(m.name);
@@ -140,7 +140,7 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
         }
     }
     rapidjson::Value children(rapidjson::kArrayType);
-    if (const rapidjson::Value* list = Fields::member(node, "children")) {
+    if (const rapidjson::Value* list = Fields::list(node, "children")) {
         for (const auto& child : list->GetArray()) {
             rapidjson::Value c;
             if (!writeNode(path, child, a, c, positions)) return false;
@@ -158,14 +158,14 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
 }  // namespace
 
 void LayoutWriter1::plan(const std::string&, const rapidjson::Value& entry, AssetPack& pack) {
-    if (const rapidjson::Value* root = Fields::member(entry, "root")) LayoutNodes::plan(*root, pack);
+    if (const rapidjson::Value* root = Fields::object(entry, "root")) LayoutNodes::plan(*root, pack);
 }
 
 bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     rapidjson::Document doc(rapidjson::kObjectType);
     Allocator& a = doc.GetAllocator();
     rapidjson::Value textures(rapidjson::kArrayType), texturesPng(rapidjson::kArrayType);
-    if (const rapidjson::Value* sheets = Fields::member(entry, "sheets")) {
+    if (const rapidjson::Value* sheets = Fields::list(entry, "sheets")) {
         for (const auto& s : sheets->GetArray()) {
             const std::string plist = Fields::text(s, "plist"), png = Fields::text(s, "png", Fields::withExtension(plist, ".png"));
             if (!pack.planned(Fields::folderOf(path) + plist)) {
@@ -180,7 +180,7 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
     doc.AddMember("texturesPng", texturesPng, a);
 
     rapidjson::Document rootSpec(rapidjson::kObjectType);
-    if (const rapidjson::Value* root = Fields::member(entry, "root")) rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
+    if (const rapidjson::Value* root = Fields::object(entry, "root")) rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
     auto& ra = rootSpec.GetAllocator();
     if (!Fields::has(rootSpec, "kind")) rootSpec.AddMember("kind", "panel", ra);
     if (!Fields::has(rootSpec, "name")) rootSpec.AddMember("name", "root", ra);
@@ -194,7 +194,7 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
     if (!writeNode(path, rootSpec, a, tree, positions)) return false;
     doc.AddMember("widgetTree", tree, a);
 
-    if (const rapidjson::Value* list = Fields::member(entry, "animations")) {
+    if (const rapidjson::Value* list = Fields::list(entry, "animations")) {
         rapidjson::Value actions(rapidjson::kArrayType);
         for (const auto& anim : list->GetArray()) {
             rapidjson::Value action(rapidjson::kObjectType);
@@ -202,7 +202,7 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
             action.AddMember("loop", Fields::flag(anim, "loop", false), a);
             action.AddMember("unittime", Fields::number(anim, "unittime", 0.1), a);
             rapidjson::Value nodes(rapidjson::kArrayType);
-            if (const rapidjson::Value* nl = Fields::member(anim, "nodes")) {
+            if (const rapidjson::Value* nl = Fields::list(anim, "nodes")) {
                 for (const auto& n : nl->GetArray()) {
                     const std::string name = Fields::text(n, "name");
                     if (!positions.count(name)) {
@@ -214,7 +214,7 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
                     e.AddMember("name", str(name, a), a);
                     e.AddMember("ActionTag", Fields::integer(n, "actionTag", 0), a);
                     rapidjson::Value frames(rapidjson::kArrayType);
-                    if (const rapidjson::Value* fl = Fields::member(n, "frames")) {
+                    if (const rapidjson::Value* fl = Fields::list(n, "frames")) {
                         for (const auto& f : fl->GetArray()) {
                             rapidjson::Value frame(rapidjson::kObjectType);
                             frame.AddMember("frameid", Fields::integer(f, "frameid", 0), a);

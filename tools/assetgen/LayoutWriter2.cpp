@@ -28,8 +28,9 @@ rapidjson::Value xy(const char* kx, double x, const char* ky, double y, Allocato
 
 rapidjson::Value colour(const rapidjson::Value& node, const char* key, Allocator& a, bool withAlpha) {
     int r = 255, g = 255, b = 255;
-    if (const rapidjson::Value* c = Fields::member(node, key)) {
-        if (c->IsArray() && c->Size() >= 3) r = (*c)[0].GetInt(), g = (*c)[1].GetInt(), b = (*c)[2].GetInt();
+    if (const rapidjson::Value* c = Fields::list(node, key)) {
+        if (Fields::numbers(*c, 3))
+            r = static_cast<int>((*c)[0].GetDouble()), g = static_cast<int>((*c)[1].GetDouble()), b = static_cast<int>((*c)[2].GetDouble());
     }
     rapidjson::Value v(rapidjson::kObjectType);
     if (withAlpha) v.AddMember("A", 255, a);
@@ -187,7 +188,7 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
             out.AddMember("BlendFunc", blend, a);
         }
     }
-    if (const rapidjson::Value* extra = Fields::member(node, "extra")) {
+    if (const rapidjson::Value* extra = Fields::object(node, "extra")) {
         if (extra->IsObject()) {
             for (const auto& m : extra->GetObject()) {
                 auto found = out.FindMember(m.name);
@@ -196,7 +197,7 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
             }
         }
     }
-    if (const rapidjson::Value* children = Fields::member(node, "children")) {
+    if (const rapidjson::Value* children = Fields::list(node, "children")) {
         rapidjson::Value list(rapidjson::kArrayType);
         for (const auto& child : children->GetArray()) {
             rapidjson::Value c;
@@ -218,10 +219,10 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
         easing.AddMember("Type", Fields::integer(f, "easing", 0), a);
         out.AddMember("EasingData", easing, a);
     }
-    if (const rapidjson::Value* points = Fields::member(f, "points")) {
+    if (const rapidjson::Value* points = Fields::list(f, "points")) {
         rapidjson::Value list(rapidjson::kArrayType);
         for (const auto& p : points->GetArray())
-            if (p.IsArray() && p.Size() == 2) list.PushBack(xy("X", p[0].GetDouble(), "Y", p[1].GetDouble(), a), a);
+            if (Fields::numbers(p, 2)) list.PushBack(xy("X", p[0].GetDouble(), "Y", p[1].GetDouble(), a), a);
         out.AddMember("Points", list, a);
     }
     if (property == "Position" || property == "RotationSkew" || property == "AnchorPoint" || property == "Scale") {
@@ -246,7 +247,7 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
         std::fprintf(stderr, "assetgen: %s: unknown timeline property \"%s\"\n", path.c_str(), property.c_str());
         return false;
     }
-    if (const rapidjson::Value* raw = Fields::member(f, "raw")) {
+    if (const rapidjson::Value* raw = Fields::object(f, "raw")) {
         for (const auto& m : raw->GetObject()) {
             auto found = out.FindMember(m.name);
             if (found != out.MemberEnd()) found->value.CopyFrom(m.value, a);
@@ -259,10 +260,10 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
 }  // namespace
 
 void LayoutWriter2::plan(const std::string&, const rapidjson::Value& entry, AssetPack& pack) {
-    if (const rapidjson::Value* root = Fields::member(entry, "root")) LayoutNodes::plan(*root, pack);
-    if (const rapidjson::Value* list = Fields::member(entry, "timelines")) {
+    if (const rapidjson::Value* root = Fields::object(entry, "root")) LayoutNodes::plan(*root, pack);
+    if (const rapidjson::Value* list = Fields::list(entry, "timelines")) {
         for (const auto& t : list->GetArray()) {
-            const rapidjson::Value* frames = Fields::member(t, "frames");
+            const rapidjson::Value* frames = Fields::list(t, "frames");
             if (Fields::text(t, "property") != "FileData" || !frames) continue;
             for (const auto& f : frames->GetArray()) pack.requirePicture(Fields::text(f, "file"), 64, 64);
         }
@@ -275,7 +276,7 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
     rapidjson::Value content(rapidjson::kObjectType);
 
     rapidjson::Document rootSpec(rapidjson::kObjectType);
-    if (const rapidjson::Value* root = Fields::member(entry, "root")) rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
+    if (const rapidjson::Value* root = Fields::object(entry, "root")) rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
     if (!Fields::has(rootSpec, "kind")) rootSpec.AddMember("kind", "gameLayer", rootSpec.GetAllocator());
     if (!Fields::has(rootSpec, "name")) rootSpec.AddMember("name", "Layer", rootSpec.GetAllocator());
     rapidjson::Value objectData;
@@ -283,7 +284,7 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
 
     int lastFrame = 0;
     rapidjson::Value timelines(rapidjson::kArrayType);
-    if (const rapidjson::Value* list = Fields::member(entry, "timelines")) {
+    if (const rapidjson::Value* list = Fields::list(entry, "timelines")) {
         for (const auto& t : list->GetArray()) {
             const int tag = Fields::integer(t, "actionTag", 0);
             const std::string property = Fields::text(t, "property");
@@ -295,7 +296,7 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
             track.AddMember("ActionTag", tag, a);
             track.AddMember("Property", str(property, a), a);
             rapidjson::Value frames(rapidjson::kArrayType);
-            if (const rapidjson::Value* fl = Fields::member(t, "frames")) {
+            if (const rapidjson::Value* fl = Fields::list(t, "frames")) {
                 for (const auto& f : fl->GetArray()) {
                     rapidjson::Value frame;
                     if (!writeFrame(path, property, f, a, frame)) return false;
@@ -315,7 +316,7 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
         animation.AddMember("Timelines", timelines, a);
         content.AddMember("Animation", animation, a);
     }
-    if (const rapidjson::Value* list = Fields::member(entry, "animationList")) {
+    if (const rapidjson::Value* list = Fields::list(entry, "animationList")) {
         rapidjson::Value named(rapidjson::kArrayType);
         for (const auto& n : list->GetArray()) {
             rapidjson::Value item(rapidjson::kObjectType);

@@ -11,7 +11,7 @@ namespace assetgen {
 bool MessageTableWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     const std::string element = Fields::text(entry, "element", "MessageTemplate");
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<XML_TABLE>\n";
-    if (const rapidjson::Value* rows = Fields::member(entry, "rows")) {
+    if (const rapidjson::Value* rows = Fields::list(entry, "rows")) {
         for (const auto& row : rows->GetArray()) {
             if (!row.IsObject()) {
                 std::fprintf(stderr, "assetgen: %s: a row is not an object\n", path.c_str());

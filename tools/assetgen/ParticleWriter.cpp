@@ -95,7 +95,7 @@ bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entr
     addInt("blendFuncDestination", 1);
     addInt("positionType", 0);
     plist.AddMember("textureFileName", rapidjson::Value(texture.c_str(), a), a);
-    if (const rapidjson::Value* values = Fields::member(entry, "values")) {
+    if (const rapidjson::Value* values = Fields::object(entry, "values")) {
         if (values->IsObject()) {
             for (const auto& m : values->GetObject()) {
                 auto found = plist.FindMember(m.name);

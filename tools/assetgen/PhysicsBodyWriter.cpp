@@ -19,7 +19,7 @@ std::string point(double x, double y) {
 bool PhysicsBodyWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     rapidjson::Document defaults;
     defaults.Parse(R"({"body":{"anchor":[0.5,0.5],"fixtures":[{"type":"POLYGON","polygons":[[[0,0],[64,0],[64,64],[0,64]]]}]}})");
-    const rapidjson::Value* bodies = Fields::member(entry, "bodies");
+    const rapidjson::Value* bodies = Fields::object(entry, "bodies");
     if (!bodies) bodies = &defaults;
     if (!bodies->IsObject()) {
         std::fprintf(stderr, "assetgen: %s: \"bodies\" must be an object\n", path.c_str());
@@ -34,7 +34,7 @@ bool PhysicsBodyWriter::write(const std::string& path, const rapidjson::Value& e
         const auto anchor = Fields::pair(body.value, "anchor", {0.5, 0.5});
         b.AddMember("anchorpoint", text(point(anchor.first, anchor.second)), a);
         rapidjson::Value fixtures(rapidjson::kArrayType);
-        if (const rapidjson::Value* list = Fields::member(body.value, "fixtures")) {
+        if (const rapidjson::Value* list = Fields::list(body.value, "fixtures")) {
             for (const auto& f : list->GetArray()) {
                 rapidjson::Value fx(rapidjson::kObjectType);
                 fx.AddMember("filter_categoryBits", Fields::integer(f, "categoryBits", 1), a);
@@ -55,11 +55,12 @@ bool PhysicsBodyWriter::write(const std::string& path, const rapidjson::Value& e
                     fx.AddMember("circle", circle, a);
                 } else {
                     rapidjson::Value polygons(rapidjson::kArrayType);
-                    if (const rapidjson::Value* polys = Fields::member(f, "polygons")) {
+                    if (const rapidjson::Value* polys = Fields::list(f, "polygons")) {
                         for (const auto& poly : polys->GetArray()) {
+                            if (!poly.IsArray()) continue;
                             rapidjson::Value pts(rapidjson::kArrayType);
                             for (const auto& p : poly.GetArray())
-                                if (p.IsArray() && p.Size() == 2) pts.PushBack(text(point(p[0].GetDouble(), p[1].GetDouble())), a);
+                                if (Fields::numbers(p, 2)) pts.PushBack(text(point(p[0].GetDouble(), p[1].GetDouble())), a);
                             polygons.PushBack(pts, a);
                         }
                     }

@@ -1,5 +1,6 @@
 #include "PictureWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AssetPack.h"
@@ -23,13 +24,15 @@ bool PictureWriter::render(const std::string& path, const rapidjson::Value& entr
         return false;
     }
     Rgba colour = Raster::colourFor(path);
-    if (const rapidjson::Value* c = Fields::member(entry, "colour")) {
-        if (c->IsArray() && c->Size() >= 3 && (*c)[0].IsInt() && (*c)[1].IsInt() && (*c)[2].IsInt()) {
-            colour = Rgba{static_cast<uint8_t>((*c)[0].GetInt()), static_cast<uint8_t>((*c)[1].GetInt()),
-                          static_cast<uint8_t>((*c)[2].GetInt()), 255};
+    if (const rapidjson::Value* c = Fields::list(entry, "colour")) {
+        if (Fields::numbers(*c, 3)) {
+            auto channel = [&](rapidjson::SizeType i) {
+                return static_cast<uint8_t>(std::clamp(static_cast<int>((*c)[i].GetDouble()), 0, 255));
+            };
+            colour = Rgba{channel(0), channel(1), channel(2), 255};
         }
     }
-    colour.a = static_cast<uint8_t>(Fields::integer(entry, "alpha", 255));
+    colour.a = static_cast<uint8_t>(std::clamp(Fields::integer(entry, "alpha", 255), 0, 255));
     out = Raster(w, h, colour);
     if (Fields::flag(entry, "label", true)) {
         Rgba ink = Raster::textColourOn(colour);
@@ -41,17 +44,18 @@ bool PictureWriter::render(const std::string& path, const rapidjson::Value& entr
         out.setAlphaEllipse(0, 0, w, h, 0, true);
     } else if (shape == "hole") {
         int hx = w / 4, hy = h / 4, hw = w / 2, hh = h / 2;
-        if (const rapidjson::Value* r = Fields::member(entry, "hole")) {
-            if (r->IsArray() && r->Size() == 4) {
-                hx = (*r)[0].GetInt(), hy = (*r)[1].GetInt(), hw = (*r)[2].GetInt(), hh = (*r)[3].GetInt();
+        if (const rapidjson::Value* r = Fields::list(entry, "hole")) {
+            if (Fields::numbers(*r, 4)) {
+                hx = static_cast<int>((*r)[0].GetDouble()), hy = static_cast<int>((*r)[1].GetDouble());
+                hw = static_cast<int>((*r)[2].GetDouble()), hh = static_cast<int>((*r)[3].GetDouble());
             }
         }
         out.setAlphaEllipse(hx, hy, hw, hh, 0, false);
     } else if (shape == "polygon") {
         std::vector<std::pair<double, double>> points;
-        if (const rapidjson::Value* poly = Fields::member(entry, "polygon")) {
+        if (const rapidjson::Value* poly = Fields::list(entry, "polygon")) {
             for (const auto& p : poly->GetArray())
-                if (p.IsArray() && p.Size() == 2 && p[0].IsNumber() && p[1].IsNumber())
+                if (Fields::numbers(p, 2))
                     points.emplace_back(p[0].GetDouble(), p[1].GetDouble());
         }
         if (points.size() < 3) {

@@ -24,7 +24,7 @@ rapidjson::Value str(const std::string& s, Allocator& a) {
 std::vector<const rapidjson::Value*> named(const rapidjson::Value& entry, const char* key, std::vector<std::string>& names) {
     std::vector<const rapidjson::Value*> out;
     std::map<std::string, size_t> index;
-    const rapidjson::Value* list = Fields::member(entry, key);
+    const rapidjson::Value* list = Fields::list(entry, key);
     if (!list || !list->IsArray()) return out;
     for (const auto& item : list->GetArray()) {
         std::string name = item.IsString() ? item.GetString() : Fields::text(item, "name");
@@ -93,7 +93,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
     std::vector<std::string> slotNames;
     auto slotSpecs = named(entry, "slots", slotNames);
     static const rapidjson::Value kDefaultSlot("body");
-    if (slotSpecs.empty() && !Fields::member(entry, "boxes")) {
+    if (slotSpecs.empty() && !Fields::list(entry, "boxes")) {
         slotSpecs.push_back(&kDefaultSlot);
         slotNames.push_back("body");
     }
@@ -148,7 +148,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         defaultSkin.AddMember(str(name, a), slotAttachments, a);
         regions.push_back({attachment, w, h});
     }
-    if (const rapidjson::Value* boxes = Fields::member(entry, "boxes")) {
+    if (const rapidjson::Value* boxes = Fields::list(entry, "boxes")) {
         for (const auto& box : boxes->GetArray()) {
             const std::string name = Fields::text(box, "slot", "box");
             if (slotSet.count(name)) continue;
@@ -164,7 +164,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
             slots.PushBack(slot, a);
             slotSet.insert(name);
             rapidjson::Value vertices(rapidjson::kArrayType);
-            if (const rapidjson::Value* v = Fields::member(box, "vertices")) {
+            if (const rapidjson::Value* v = Fields::list(box, "vertices")) {
                 for (const auto& n : v->GetArray())
                     if (n.IsNumber()) vertices.PushBack(n.GetDouble(), a);
             }
@@ -190,7 +190,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
 
     rapidjson::Value skins(rapidjson::kObjectType);
     skins.AddMember("default", defaultSkin, a);
-    if (const rapidjson::Value* skinSpecs = Fields::member(entry, "skins")) {
+    if (const rapidjson::Value* skinSpecs = Fields::object(entry, "skins")) {
         if (skinSpecs->IsObject()) {
             for (const auto& skinSpec : skinSpecs->GetObject()) {
                 const std::string skinName = skinSpec.name.GetString();
@@ -276,7 +276,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         rapidjson::Value firstSlotTimelines(rapidjson::kObjectType);
         firstSlotTimelines.AddMember("color", colour, a);
         if (spec) {
-            if (const rapidjson::Value* keys = Fields::member(*spec, "attachments")) {
+            if (const rapidjson::Value* keys = Fields::list(*spec, "attachments")) {
                 std::map<std::string, rapidjson::Value> bySlot;
                 for (const auto& k : keys->GetArray()) {
                     const std::string slot = Fields::text(k, "slot");
@@ -322,7 +322,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
             anim.AddMember("bones", bonesOfAnim, a);
         }
         if (spec) {
-            if (const rapidjson::Value* keys = Fields::member(*spec, "events")) {
+            if (const rapidjson::Value* keys = Fields::list(*spec, "events")) {
                 rapidjson::Value list(rapidjson::kArrayType);
                 for (const auto& k : keys->GetArray()) {
                     const std::string name = Fields::text(k, "name");

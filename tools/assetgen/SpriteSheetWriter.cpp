@@ -19,7 +19,7 @@ bool SpriteSheetWriter::write(const std::string& path, const rapidjson::Value& e
         int x = 0, y = 0;
     };
     std::vector<Frame> frames;
-    const rapidjson::Value* list = Fields::member(entry, "frames");
+    const rapidjson::Value* list = Fields::list(entry, "frames");
     if (!list || !list->IsArray() || list->Empty()) {
         std::fprintf(stderr, "assetgen: %s: a sheet needs \"frames\"\n", path.c_str());
         return false;
