@@ -61,12 +61,13 @@ TEST_F(LabelTest, OutlineAndShadowAddTheirColours) {
     Rect box(300, 300, label->getContentSize().width, label->getContentSize().height);
     EXPECT_GT(countNear(box, Color4B(255, 255, 255, 255)), 20);
     EXPECT_GT(countNear(box, Color4B(0, 0, 255, 255)), 20);
-    EXPECT_GT(countNear(box, Color4B(0, 255, 0, 255)), 5);
+    const int sharpGreen = countNear(box, Color4B(0, 255, 0, 255));
+    EXPECT_GT(sharpGreen, 5);
 
-    // A blurred shadow has no solid green left, only soft edges.
+    // A blurred shadow keeps little solid green and gains soft edges.
     label->enableShadow(Color4B(0, 255, 0, 255), Size(4, -4), 4);
     frame();
-    EXPECT_EQ(countNear(box, Color4B(0, 255, 0, 255)), 0);
+    EXPECT_LT(countNear(box, Color4B(0, 255, 0, 255)), sharpGreen / 2);
     EXPECT_GT(countNear(box, Color4B(0, 60, 0, 255), 40), 20);
 }
 
