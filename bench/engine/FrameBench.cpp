@@ -2,7 +2,7 @@
 // 10 000 nodes with 2 000 running actions.
 #include <benchmark/benchmark.h>
 
-#include "engine/actions/Action.h"
+#include "engine/actions/Actions.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
@@ -12,31 +12,6 @@
 using namespace engine;
 
 namespace {
-
-// Moves and turns its target a little every frame, like a MoveBy and a RotateBy together.
-class Drift : public ActionInterval {
-public:
-    static Drift* create(float duration) {
-        auto* d = new Drift();
-        d->initWithDuration(duration);
-        d->autorelease();
-        return d;
-    }
-    Drift* clone() const override { return create(_duration); }
-    Drift* reverse() const override { return create(_duration); }
-    void startWithTarget(Node* target) override {
-        ActionInterval::startWithTarget(target);
-        _start = target->getPosition();
-    }
-    void update(float t) override {
-        if (!_target) return;
-        _target->setPosition(_start + Vec2(100 * t, 50 * t));
-        _target->setRotation(360 * t);
-    }
-
-private:
-    Vec2 _start;
-};
 
 void BM_Frame10kNodes2kActions(benchmark::State& state) {
     EngineClock::instance().setVirtual(true);
@@ -62,7 +37,9 @@ void BM_Frame10kNodes2kActions(benchmark::State& state) {
             group->addChild(leaf, i % 5);
             ++nodes;
             if (actions < 2000 && i % 5 == 0) {
-                leaf->runAction(Drift::create(1.0e6f));
+                // Long enough never to finish while measured: a move and a turn together.
+                leaf->runAction(Spawn::create(MoveBy::create(1.0e6f, Vec2(100, 50)),
+                                              RotateBy::create(1.0e6f, 360)));
                 ++actions;
             }
         }
