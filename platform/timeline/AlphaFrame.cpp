@@ -1,0 +1,47 @@
+#include "timeline/AlphaFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Node.h"
+
+namespace engine {
+namespace timeline {
+
+namespace {
+
+// Rounds and clamps an interpolated 0..255 channel; overshooting curves stay in range.
+uint8_t channel(uint8_t from, float delta, float eased) {
+    float value = std::round(float(from) + delta * eased);
+    return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, value)));
+}
+
+}  // namespace
+
+Frame* AlphaFrame::clone() {
+    AlphaFrame* copy = AlphaFrame::create();
+    copy->cloneProperty(*this);
+    copy->_alpha = _alpha;
+    return copy;
+}
+
+void AlphaFrame::onEnter(Frame* next, int) {
+    Node* node = getNode();
+    if (!node) return;
+    node->setOpacity(_alpha);
+    auto* other = dynamic_cast<AlphaFrame*>(next);
+    if (_tween && other) {
+        _delta = float(other->_alpha) - float(_alpha);
+    } else {
+        _delta = 0;
+    }
+}
+
+void AlphaFrame::onApply(float eased) {
+    Node* node = getNode();
+    if (!node) return;
+    node->setOpacity(channel(_alpha, _delta, eased));
+}
+
+}  // namespace timeline
+}  // namespace engine
