@@ -69,6 +69,20 @@ public:
     }
 };
 
+// Tells when it is destroyed.
+class WatchedLayer : public QZLayer {
+public:
+    static WatchedLayer* create(bool* destroyed) {
+        WatchedLayer* layer = createAndInit<WatchedLayer>();
+        layer->_destroyed = destroyed;
+        return layer;
+    }
+    ~WatchedLayer() override { *_destroyed = true; }
+
+private:
+    bool* _destroyed = nullptr;
+};
+
 std::array<int, 4> boxOf(const Rect& r) {
     return {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y), static_cast<int>(r.size.width),
             static_cast<int>(r.size.height)};
@@ -258,6 +272,20 @@ TEST_F(QZLayerTest, ClipRectangleIsTransformedToScreenPixels) {
         frame();
         expectRect(layer->getScissorBox(), c.expectedBox, c.name);
     }
+}
+
+TEST_F(QZLayerTest, QueuedScissorStepsKeepARemovedLayerAlive) {
+    bool destroyed = false;
+    WatchedLayer* layer = WatchedLayer::create(&destroyed);
+    layer->setClipArea(Rect(0, 0, 10, 10));
+    scene()->addChild(layer);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    layer->visit(renderer, Mat4::identity(), Node::FLAGS_TRANSFORM_DIRTY);
+    layer->removeFromParent();
+    drainPool();
+    EXPECT_FALSE(destroyed) << "its commands are still queued";
+    renderer->render();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(QZLayerTest, CaptureReusesTheLastScreenBoxInDesignUnits) {
