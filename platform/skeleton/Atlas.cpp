@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
+#include "engine/storage/FileUtils.h"
 
 namespace skel {
 
@@ -83,15 +83,16 @@ std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& path) {
 }
 
 std::unique_ptr<Atlas> Atlas::createFromFile(const std::string& path, const AtlasTextureLoader& loader) {
-    // Through the engine's resolver: search paths and the (possibly decrypting) reader apply.
-    std::string full = engine::ResourceResolver::fullPath(path);
-    std::string text;
-    if (full.empty() || !engine::ResourceResolver::readText(full, text)) {
+    // Through the file utilities: search paths and the (possibly decrypting) reader apply.
+    std::string full = engine::FileUtils::getInstance()->existingFullPath(path);
+    std::vector<unsigned char> bytes;
+    if (full.empty() || !engine::FileUtils::getInstance()->getContents(full, bytes)) {
         engine::Log::print(kTag, "atlas %s: cannot read the file", path.c_str());
         return nullptr;
     }
+    const std::string text(bytes.begin(), bytes.end());
     // Page names are relative to the folder of the path as given, resolved again when loaded.
-    std::string dir = engine::ResourceResolver::directoryOf(path);
+    std::string dir = engine::FileUtils::directoryOf(path);
     std::unique_ptr<Atlas> atlas(new Atlas());
     atlas->_loader = loader;
     if (!atlas->parse(text, dir, path)) return nullptr;

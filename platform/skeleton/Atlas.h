@@ -56,7 +56,7 @@ struct AtlasTextureLoader {
 
 class Atlas {
 public:
-    // Reads the file through the engine's resource resolver; page names are prefixed with the
+    // Reads the file through engine::FileUtils; page names are prefixed with the
     // folder of `path` as given. Null with a log line when the file is missing, damaged, or a page
     // picture cannot be loaded.
     static std::unique_ptr<Atlas> createFromFile(const std::string& path);

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
+#include "engine/storage/FileUtils.h"
 #include "skeleton/AtlasAttachmentLoader.h"
 #include "skeleton/Json.h"
 
@@ -77,13 +77,14 @@ bool SkeletonJson::fail(const std::string& message) {
 }
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::string& path) {
-    std::string full = engine::ResourceResolver::fullPath(path);
-    std::string text;
-    if (full.empty() || !engine::ResourceResolver::readText(full, text)) {
+    std::string full = engine::FileUtils::getInstance()->existingFullPath(path);
+    std::vector<unsigned char> bytes;
+    if (full.empty() || !engine::FileUtils::getInstance()->getContents(full, bytes)) {
         _error = "cannot read the file";
         engine::Log::print(kTag, "skeleton %s: %s", path.c_str(), _error.c_str());
         return nullptr;
     }
+    const std::string text(bytes.begin(), bytes.end());
     return readSkeletonData(text.c_str(), path);
 }
 

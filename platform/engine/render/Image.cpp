@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -99,7 +99,7 @@ bool Image::isPNGPremultipliedAlphaEnabled() { return tPremultiplyPng; }
 
 bool Image::initWithImageFile(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (!ResourceResolver::readBytes(path, bytes)) {
+    if (!FileUtils::getInstance()->getContents(path, bytes)) {
         Log::print("image", "%s: cannot open the file", path.c_str());
         _data.clear();
         return false;

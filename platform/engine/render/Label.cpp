@@ -17,8 +17,8 @@
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/render/Texture2D.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -69,7 +69,7 @@ public:
         if (it != _faces.end()) return it->second;
         std::vector<unsigned char> bytes;
         FT_Face face = nullptr;
-        if (_lib && ResourceResolver::readBytes(path, bytes)) {
+        if (_lib && FileUtils::getInstance()->getContents(path, bytes)) {
             auto data = std::make_unique<std::vector<unsigned char>>(std::move(bytes));
             if (FT_New_Memory_Face(_lib, data->data(), static_cast<FT_Long>(data->size()), 0, &face) == 0) {
                 _data.push_back(std::move(data));
@@ -162,18 +162,19 @@ std::map<std::string, std::string> parseFntLine(const std::string& line) {
 
 std::shared_ptr<BMFontData> loadBMFont(const std::string& fntFile) {
     static std::unordered_map<std::string, std::shared_ptr<BMFontData>> cache;
-    std::string full = ResourceResolver::fullPath(fntFile);
+    std::string full = FileUtils::getInstance()->existingFullPath(fntFile);
     if (full.empty()) {
         Log::print("label", "%s: bitmap font not found", fntFile.c_str());
         return nullptr;
     }
     auto it = cache.find(full);
     if (it != cache.end()) return it->second;
-    std::string text;
-    if (!ResourceResolver::readText(full, text)) {
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::getInstance()->getContents(full, bytes)) {
         Log::print("label", "%s: bitmap font unreadable", full.c_str());
         return nullptr;
     }
+    const std::string text(bytes.begin(), bytes.end());
     auto font = std::make_shared<BMFontData>();
     std::string pageFile;
     std::istringstream in(text);
@@ -202,7 +203,7 @@ std::shared_ptr<BMFontData> loadBMFont(const std::string& fntFile) {
         return nullptr;
     }
     Image* page = new Image();
-    bool ok = page->initWithImageFile(ResourceResolver::directoryOf(full) + pageFile);
+    bool ok = page->initWithImageFile(FileUtils::directoryOf(full) + pageFile);
     if (ok) {
         font->page.assign(page->getData(), page->getData() + page->getDataLen());
         font->pageWidth = page->getWidth();
@@ -223,7 +224,7 @@ std::string findSystemFont(const std::string& family) {
         std::string ext = family.substr(family.size() - 4);
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
         if (ext == ".ttf" || ext == ".otf") {
-            std::string full = ResourceResolver::fullPath(family);
+            std::string full = FileUtils::getInstance()->existingFullPath(family);
             if (!full.empty()) return full;
         }
     }
@@ -391,7 +392,7 @@ bool Label::init() {
 }
 
 bool Label::setTTFConfig(const TTFConfig& config) {
-    std::string full = ResourceResolver::fullPath(config.fontFilePath);
+    std::string full = FileUtils::getInstance()->existingFullPath(config.fontFilePath);
     FT_Face face = full.empty() ? nullptr : FreeTypeLibrary::get().face(full);
     if (!face) {
         Log::print("label", "%s: TTF font could not be loaded", config.fontFilePath.c_str());

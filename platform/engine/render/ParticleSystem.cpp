@@ -8,9 +8,9 @@
 #include "engine/render/Image.h"
 #include "engine/render/PlistValue.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -114,7 +114,7 @@ void ParticleSystem::setTotalParticles(int count) {
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    std::string full = ResourceResolver::fullPath(plistFile);
+    std::string full = FileUtils::getInstance()->existingFullPath(plistFile);
     if (full.empty()) {
         Log::print("particle", "%s: particle file not found", plistFile.c_str());
         return false;
@@ -124,7 +124,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         Log::print("particle", "%s: not a particle dictionary", full.c_str());
         return false;
     }
-    return initWithDictionary(*dict, ResourceResolver::directoryOf(full));
+    return initWithDictionary(*dict, FileUtils::directoryOf(full));
 }
 
 bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& directory) {
@@ -187,8 +187,8 @@ bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& 
     std::string textureName = d["textureFileName"].asString();
     if (!textureName.empty()) {
         std::string path = textureName[0] == '/' ? textureName : directory + textureName;
-        if (!ResourceResolver::fullPath(path).empty()) texture = TextureCache::getInstance()->addImage(path);
-        if (!texture && !ResourceResolver::fullPath(textureName).empty())
+        if (!FileUtils::getInstance()->existingFullPath(path).empty()) texture = TextureCache::getInstance()->addImage(path);
+        if (!texture && !FileUtils::getInstance()->existingFullPath(textureName).empty())
             texture = TextureCache::getInstance()->addImage(textureName);
     }
     if (!texture && d.has("textureImageData")) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -61,11 +61,12 @@ public:
 };
 
 std::unique_ptr<PlistValue> PlistValue::parseFile(const std::string& fullPath) {
-    std::string text;
-    if (!ResourceResolver::readText(fullPath, text)) {
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::getInstance()->getContents(fullPath, bytes)) {
         Log::print("plist", "%s: cannot read the file", fullPath.c_str());
         return nullptr;
     }
+    const std::string text(bytes.begin(), bytes.end());
     return parseText(text, fullPath);
 }
 

@@ -14,7 +14,7 @@ class PlistValue {
 public:
     enum class Type { None, Dict, Array, String, Integer, Real, Bool, Data };
 
-    // Parses a whole plist file (through ResourceResolver). Null with a log line naming the file
+    // Parses a whole plist file (through FileUtils). Null with a log line naming the file
     // when it is missing or is not a well-formed plist.
     static std::unique_ptr<PlistValue> parseFile(const std::string& fullPath);
     static std::unique_ptr<PlistValue> parseText(const std::string& xml, const std::string& name);

@@ -6,10 +6,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/PlistValue.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -51,7 +51,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
-    std::string full = ResourceResolver::fullPath(plist);
+    std::string full = FileUtils::getInstance()->existingFullPath(plist);
     if (full.empty()) {
         Log::print("sprite", "%s: sprite sheet not found", plist.c_str());
         return false;
@@ -61,7 +61,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
-    std::string full = ResourceResolver::fullPath(plist);
+    std::string full = FileUtils::getInstance()->existingFullPath(plist);
     if (full.empty() || !texture) {
         Log::print("sprite", "%s: sprite sheet not found or no texture", plist.c_str());
         return false;
@@ -90,7 +90,7 @@ bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
             std::string name = meta["textureFileName"].asString();
             if (name.empty()) name = meta["realTextureFileName"].asString();
             if (!name.empty()) {
-                texPath = ResourceResolver::directoryOf(full) + name;
+                texPath = FileUtils::directoryOf(full) + name;
             } else {
                 texPath = full;
                 size_t dot = texPath.find_last_of('.');
@@ -186,7 +186,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
-    std::string full = ResourceResolver::fullPath(plist);
+    std::string full = FileUtils::getInstance()->existingFullPath(plist);
     auto it = _framesOfFile.find(full.empty() ? plist : full);
     if (it == _framesOfFile.end()) return;
     for (const std::string& name : it->second) removeSpriteFrameByName(name);
@@ -212,7 +212,7 @@ void SpriteFrameCache::removeSpriteFrames() {
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
-    std::string full = ResourceResolver::fullPath(plist);
+    std::string full = FileUtils::getInstance()->existingFullPath(plist);
     return _framesOfFile.count(full.empty() ? plist : full) != 0;
 }
 

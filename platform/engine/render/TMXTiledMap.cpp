@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/render/TMXLayer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -82,12 +82,13 @@ TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
 
 bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
     if (!Node::init()) return false;
-    const std::string full = ResourceResolver::fullPath(tmxFile);
-    std::string text;
-    if (full.empty() || !ResourceResolver::readText(full, text)) {
+    const std::string full = FileUtils::getInstance()->existingFullPath(tmxFile);
+    std::vector<unsigned char> bytes;
+    if (full.empty() || !FileUtils::getInstance()->getContents(full, bytes)) {
         Log::print("tmx", "%s: map file not found", tmxFile.c_str());
         return false;
     }
+    const std::string text(bytes.begin(), bytes.end());
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
         Log::print("tmx", "%s: not well-formed XML (%s)", full.c_str(), doc.ErrorStr());
@@ -112,7 +113,7 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
     _mapSize = Size(static_cast<float>(mw), static_cast<float>(mh));
     _tileSize = Size(tw, th);
     _properties = readProperties(map);
-    const std::string dir = ResourceResolver::directoryOf(full);
+    const std::string dir = FileUtils::directoryOf(full);
 
     for (const tinyxml2::XMLElement* ts = map->FirstChildElement("tileset"); ts; ts = ts->NextSiblingElement("tileset")) {
         if (ts->Attribute("source")) {

@@ -7,8 +7,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/render/Texture2D.h"
+#include "engine/storage/FileUtils.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ TextureCache::~TextureCache() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    std::string full = ResourceResolver::fullPath(path);
+    std::string full = FileUtils::getInstance()->existingFullPath(path);
     if (full.empty()) {
         Log::print("texture", "%s: file not found", path.c_str());
         return nullptr;
@@ -88,7 +88,7 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second;
-    std::string full = ResourceResolver::fullPath(key);
+    std::string full = FileUtils::getInstance()->existingFullPath(key);
     if (full.empty()) return nullptr;
     it = _textures.find(full);
     return it == _textures.end() ? nullptr : it->second;
@@ -112,7 +112,7 @@ void TextureCache::removeTexture(Texture2D* texture) {
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto it = _textures.find(key);
-    if (it == _textures.end()) it = _textures.find(ResourceResolver::fullPath(key));
+    if (it == _textures.end()) it = _textures.find(FileUtils::getInstance()->existingFullPath(key));
     if (it == _textures.end()) return;
     it->second->release();
     _textures.erase(it);
@@ -150,7 +150,7 @@ Texture2D* TextureCache::getWhiteTexture() {
 void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure) {
     auto* request = new AsyncRequest();
     request->path = path;
-    request->fullPath = ResourceResolver::fullPath(path);
+    request->fullPath = FileUtils::getInstance()->existingFullPath(path);
     request->onSuccess = std::move(onSuccess);
     request->onFailure = std::move(onFailure);
     bool cached = !request->fullPath.empty() && _textures.count(request->fullPath);

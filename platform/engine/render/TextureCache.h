@@ -1,5 +1,5 @@
 #pragma once
-// Loaded textures by key. A file's key is its full path (ResourceResolver::fullPath), so two
+// Loaded textures by key. A file's key is its full path (FileUtils::existingFullPath), so two
 // spellings of one file share one texture; images added directly use the caller's key.
 //
 // Asynchronous loads decode on a worker thread and upload on the main thread during a later

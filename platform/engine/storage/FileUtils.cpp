@@ -12,7 +12,6 @@
 
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/storage/Plist.h"
 
 namespace engine {
@@ -82,23 +81,7 @@ FileUtils* FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() : _assetRoot(defaultAssetRoot()), _writablePath(defaultWritablePath()) {
-    installIntoResolver();
-}
-
-void FileUtils::installIntoResolver() {
-    // The render code (pictures, fonts, sprite sheets) finds and reads its files through us.
-    // The render code expects "" for any name that is not an existing file, absolute ones included.
-    ResourceResolver::setFullPathFunction([](const std::string& name) {
-        FileUtils* files = FileUtils::getInstance();
-        std::string path = files->fullPathForFilename(name);
-        return files->isAbsolutePath(name) && !isRegularFile(path) ? std::string() : path;
-    });
-    ResourceResolver::setReadFunction([](const std::string& fullPath, std::vector<unsigned char>& out) {
-        std::shared_ptr<FileUtilsDelegate> delegate = FileUtils::getInstance()->currentDelegate();
-        return delegate ? delegate->readFile(fullPath, out) : FileUtils::readFileFromDisk(fullPath, out);
-    });
-}
+FileUtils::FileUtils() : _assetRoot(defaultAssetRoot()), _writablePath(defaultWritablePath()) {}
 
 void FileUtils::setAssetRoot(const std::string& folder) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -184,6 +167,16 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (std::find(now.begin(), now.end(), _assetRoot) == now.end()) now.push_back(_assetRoot);
     if (now == folders && language == _cacheLanguage) _fullPathCache[filename] = found;
     return found;
+}
+
+std::string FileUtils::existingFullPath(const std::string& filename) const {
+    if (isAbsolutePath(filename)) return isRegularFile(filename) ? filename : std::string();
+    return fullPathForFilename(filename);
+}
+
+std::string FileUtils::directoryOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
@@ -407,7 +400,6 @@ void FileUtils::setDelegate(std::unique_ptr<FileUtilsDelegate> delegate) {
 }
 
 void FileUtils::resetForTests(const std::string& assetRoot, const std::string& writablePath) {
-    installIntoResolver();  // a test may have replaced the render code's reader
     std::lock_guard<std::mutex> lock(_mutex);
     _assetRoot = withSlash(assetRoot);
     _writablePath = withSlash(writablePath);

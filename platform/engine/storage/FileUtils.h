@@ -38,6 +38,11 @@ public:
 
     // Full path of an asset name; "" when no candidate exists. Absolute paths are returned as given.
     std::string fullPathForFilename(const std::string& filename) const;
+    // Like fullPathForFilename, but "" for an absolute path that is not an existing regular file, so
+    // the answer can key caches of loaded files.
+    std::string existingFullPath(const std::string& filename) const;
+    // The folder part of a path, with its trailing "/" ("" for a bare name).
+    static std::string directoryOf(const std::string& path);
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
     // True only for regular files (a directory of that name does not count).
     bool isFileExist(const std::string& filename) const;
@@ -86,7 +91,6 @@ private:
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
-    static void installIntoResolver();
     // Callers hold _mutex.
     std::string searchFolderLocked(const std::string& path) const;
     void clearCacheLocked() const { _fullPathCache.clear(); }

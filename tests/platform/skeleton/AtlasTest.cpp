@@ -9,7 +9,7 @@
 
 #include "SkeletonFixtures.h"
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
+#include "engine/storage/FileUtils.h"
 #include "support/TestPaths.h"
 
 using skel::Atlas;
@@ -144,15 +144,16 @@ TEST(AtlasTest, BadInputGivesNullAndALogLine) {
 
 TEST(AtlasTest, FilesResolveThroughTheEngineAndPagesKeepTheGivenFolder) {
     std::string dir = testing_support::makeTempDir("skel-resolve");
-    std::ofstream(dir + "girl.atlas") << skeleton_fixtures::atlasText();
-    // An asset name as the game gives it, found by the resolver (search paths) in another folder.
-    engine::ResourceResolver::setFullPathFunction([dir](const std::string& name) {
-        return name == "game/skeleton/girl.atlas" ? dir + "girl.atlas" : std::string();
-    });
+    ASSERT_TRUE(engine::FileUtils::getInstance()->createDirectory(dir + "extra/game/skeleton"));
+    std::ofstream(dir + "extra/game/skeleton/girl.atlas") << skeleton_fixtures::atlasText();
+    // An asset name as the game gives it, found through a search path in another folder.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({dir + "extra/"});
     std::vector<std::string> paths;
     int live = 0;
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile("game/skeleton/girl.atlas", recordingLoader(&paths, &live));
-    engine::ResourceResolver::setFullPathFunction(nullptr);
+    files->setSearchPaths(searchPaths);
     ASSERT_TRUE(atlas);
     EXPECT_EQ(paths, std::vector<std::string>{"game/skeleton/girl.png"});
 }

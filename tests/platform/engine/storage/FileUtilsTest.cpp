@@ -8,7 +8,6 @@
 #include "StorageTestFiles.h"
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
-#include "engine/render/ResourceResolver.h"
 #include "engine/storage/FileUtils.h"
 #include "support/TestPaths.h"
 
@@ -224,10 +223,10 @@ TEST_F(FileUtilsTest, DelegateInterceptsEveryRead) {
 
     EXPECT_EQ(files()->getStringFromFile("a.txt"), "#root a");
     EXPECT_EQ(files()->getDataFromFile("bin.dat").front(), '#');
-    // The render code's reads go through it as well.
-    std::string text;
-    ASSERT_TRUE(ResourceResolver::readText(ResourceResolver::fullPath("b.txt"), text));
-    EXPECT_EQ(text, "#root b");
+    // Reads by full path (how the render code reads after resolving a key) go through it as well.
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(files()->getContents(files()->existingFullPath("b.txt"), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "#root b");
     EXPECT_EQ(delegate->calls.load(), 3);
     // Its failure is the read's failure.
     EXPECT_EQ(files()->getStringFromFile("nothing.txt"), "");
@@ -240,11 +239,15 @@ TEST_F(FileUtilsTest, DelegateInterceptsEveryRead) {
     EXPECT_EQ(files()->getStringFromFile("a.txt"), "root a");
 }
 
-TEST_F(FileUtilsTest, RenderCodeResolvesThroughTheSearchPaths) {
+TEST_F(FileUtilsTest, ExistingFullPathIsEmptyForAnyMissingFile) {
     files()->setSearchPaths({"extra/"});
-    EXPECT_EQ(ResourceResolver::fullPath("a.txt"), _root + "extra/a.txt");
-    EXPECT_EQ(ResourceResolver::fullPath("nothing.png"), "");
-    EXPECT_EQ(ResourceResolver::fullPath("/no/such/file.png"), "");
+    EXPECT_EQ(files()->existingFullPath("a.txt"), _root + "extra/a.txt");
+    EXPECT_EQ(files()->existingFullPath("nothing.png"), "");
+    EXPECT_EQ(files()->existingFullPath("/no/such/file.png"), "");
+    EXPECT_EQ(files()->existingFullPath(_root + "folder"), "");  // a directory is no file
+    EXPECT_EQ(files()->existingFullPath(_root + "a.txt"), _root + "a.txt");
+    EXPECT_EQ(FileUtils::directoryOf("/x/y/z.png"), "/x/y/");
+    EXPECT_EQ(FileUtils::directoryOf("z.png"), "");
 }
 
 TEST_F(FileUtilsTest, TwoThreadsResolveAndReadWhileSearchPathsChange) {
