@@ -178,8 +178,9 @@ public:
     virtual void setEnabled(bool enabled, bool recursive = false);
     virtual bool isEnabled() const { return _enabled; }
 
-    // Grey drawing state (the shader host applies it).
-    virtual void setGrayEnabled(bool grey) { _grey = grey; }
+    // Grey drawing state: a sprite node draws with the grey program while on, with the standard
+    // sprite program after. recursive: mix-in children (recursively) and plain sprite children too.
+    virtual void setGrayEnabled(bool grey, bool recursive = false);
     virtual bool isGrayEnabled() const { return _grey; }
 
     // Texture swaps for the press / selected look.

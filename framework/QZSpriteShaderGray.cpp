@@ -1,0 +1,21 @@
+#include "framework/QZSpriteShaderGray.h"
+
+#include <new>
+
+#include "framework/QZSpriteShader.h"
+#include "framework/QZSpriteShaderSources.h"
+
+QZSpriteShaderGray* QZSpriteShaderGray::create(const char* file) {
+    auto* sprite = new (std::nothrow) QZSpriteShaderGray();
+    if (sprite && sprite->initWithFile(file, true)) {
+        sprite->onInit();
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+engine::GLProgram* QZSpriteShaderGray::getShader() { return QZSpriteShader::addShader("gray", qzshader_sprite_gray_frag); }
+
+void QZSpriteShaderGray::onInit() { setGrayEnabled(true, true); }
