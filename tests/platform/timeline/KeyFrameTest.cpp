@@ -83,14 +83,15 @@ TEST_F(KeyFrameTest, InterpolatingKindsFollowTheirEasingBetweenKeyFrames) {
     Node* other = addNode(4);
     PositionFrame* curved = addKey<PositionFrame>(custom, 0, [](PositionFrame* f) { f->setPosition(Vec2(0, 0)); },
                                                   true, kTweenCustom);
-    curved->setEasingParams({0, 0, 0.42f, 0, 0.58f, 1, 1, 1});
+    const std::vector<float> points = {0, 0, 0.42f, 0, 0.58f, 1, 1, 1};
+    curved->setEasingParams(points);
     addKey<PositionFrame>(custom, 60, [](PositionFrame* f) { f->setPosition(Vec2(100, 0)); });
 
     scene()->runAction(tl);
     ASSERT_TRUE(tl->gotoFrameAndPlay(0, false));
+    // At frame 60 the timeline finishes and the action manager drops it (with its key frames).
     for (int frame : {15, 30, 45, 60}) {
-        stepFrames(frame - tl->getCurrentFrame());
-        ASSERT_EQ(tl->getCurrentFrame(), frame);
+        stepFrames(15);
         float t = frame / 60.0f;
         float q = ease(kTweenQuadIn, {}, t), s = ease(kTweenSineOut, {}, t), c = ease(kTweenCubicOut, {}, t);
         EXPECT_NEAR(node->getPositionX(), 120 * q, 1e-3f) << frame;
@@ -105,7 +106,7 @@ TEST_F(KeyFrameTest, InterpolatingKindsFollowTheirEasingBetweenKeyFrames) {
         EXPECT_EQ(node->getOpacity(), static_cast<uint8_t>(std::lround(255 - 255 * c))) << frame;
         EXPECT_NEAR(node->getAnchorPoint().x, t, 1e-5f) << frame;
         EXPECT_NEAR(node->getAnchorPoint().y, 1 - t, 1e-5f) << frame;
-        EXPECT_NEAR(other->getPositionX(), 100 * customBezierEase(curved->getEasingParams(), t), 1e-3f) << frame;
+        EXPECT_NEAR(other->getPositionX(), 100 * customBezierEase(points, t), 1e-3f) << frame;
     }
     EXPECT_NEAR(other->getPositionX(), 100, 1e-4f);
 }
