@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,7 +18,7 @@
 #include "PackReader.h"
 #include "audio/Mp3Reader.h"
 #include "engine/render/Image.h"
-#include "engine/render/PlistValue.h"
+#include "engine/storage/Plist.h"
 
 namespace {
 
@@ -297,8 +298,37 @@ TEST(AssetPackLayouts, FirstDialectRepeatsClassnamesAndWritesWholeFrames) {
     EXPECT_EQ(bgFrame["positionx"].GetDouble(), 681.5);
 }
 
-std::unique_ptr<engine::PlistValue> plist(const std::string& relative) {
-    return engine::PlistValue::parseFile(PackReader::path(relative));
+// A read-only walk over a parsed plist; absent members and elements read as the empty value.
+struct PlistNode {
+    const engine::Value* value;
+    PlistNode operator[](const std::string& key) const {
+        const engine::ValueMap& map = value->asValueMap();
+        auto it = map.find(key);
+        return {it == map.end() ? &engine::Value::Null : &it->second};
+    }
+    PlistNode at(size_t index) const {
+        const engine::ValueVector& items = value->asValueVector();
+        return {index < items.size() ? &items[index] : &engine::Value::Null};
+    }
+    size_t size() const {
+        return value->getType() == engine::Value::Type::MAP ? value->asValueMap().size() : value->asValueVector().size();
+    }
+    std::string asString() const { return value->asString(); }
+    double asDouble() const { return value->asDouble(); }
+    int asInt() const { return value->asInt(); }
+    bool asBool() const { return value->asBool(); }
+};
+
+struct PlistFile {
+    engine::Value root;
+    PlistNode operator[](const std::string& key) const { return PlistNode{&root}[key]; }
+};
+
+// Null when the file is missing or is no dictionary plist.
+std::unique_ptr<PlistFile> plist(const std::string& relative) {
+    engine::ValueMap dict = engine::Plist::readValueMapFromFile(PackReader::path(relative));
+    if (dict.empty()) return nullptr;
+    return std::make_unique<PlistFile>(PlistFile{engine::Value(std::move(dict))});
 }
 
 TEST(AssetPackPlists, ParticlesBezierPathsSheetsAndBodies) {

@@ -6,11 +6,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
-#include "engine/render/PlistValue.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/Plist.h"
 
 namespace engine {
 
@@ -67,6 +67,26 @@ std::vector<unsigned char> inflateData(const std::vector<unsigned char>& in) {
     return out;
 }
 
+const Value& member(const ValueMap& d, const std::string& key) {
+    auto it = d.find(key);
+    return it == d.end() ? Value::Null : it->second;
+}
+
+bool isScalar(const Value& v) {
+    return !v.isNull() && v.getType() != Value::Type::VECTOR && v.getType() != Value::Type::MAP;
+}
+
+// A number of the particle dictionary; `fallback` when the key is absent or holds no scalar.
+float number(const ValueMap& d, const std::string& key, float fallback = 0) {
+    const Value& v = member(d, key);
+    return isScalar(v) ? v.asFloat() : fallback;
+}
+
+int integer(const ValueMap& d, const std::string& key, int fallback = 0) {
+    const Value& v = member(d, key);
+    return isScalar(v) ? static_cast<int>(v.asDouble()) : fallback;
+}
+
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 }  // namespace
 
@@ -119,80 +139,80 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         Log::print("particle", "%s: particle file not found", plistFile.c_str());
         return false;
     }
-    auto dict = PlistValue::parseFile(full);
-    if (!dict || !dict->isDict()) {
+    ValueMap dict = Plist::readValueMapFromFile(full);
+    if (dict.empty()) {
         Log::print("particle", "%s: not a particle dictionary", full.c_str());
         return false;
     }
-    return initWithDictionary(*dict, FileUtils::directoryOf(full));
+    return initWithDictionary(dict, FileUtils::directoryOf(full));
 }
 
-bool ParticleSystem::initWithDictionary(const PlistValue& d, const std::string& directory) {
-    int maxParticles = d["maxParticles"].asInt(0);
+bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& directory) {
+    int maxParticles = integer(d, "maxParticles", 0);
     if (maxParticles <= 0 || maxParticles > 100000) {
         Log::print("particle", "particle file: bad maxParticles %d", maxParticles);
         return false;
     }
     if (!initWithTotalParticles(maxParticles)) return false;
-    _angle = d["angle"].asFloat();
-    _angleVar = d["angleVariance"].asFloat();
-    _duration = d["duration"].asFloat(-1);
-    _blendFunc.src = static_cast<uint32_t>(d["blendFuncSource"].asInt(1));
-    _blendFunc.dst = static_cast<uint32_t>(d["blendFuncDestination"].asInt(0x0303));
+    _angle = number(d, "angle");
+    _angleVar = number(d, "angleVariance");
+    _duration = number(d, "duration", -1);
+    _blendFunc.src = static_cast<uint32_t>(integer(d, "blendFuncSource", 1));
+    _blendFunc.dst = static_cast<uint32_t>(integer(d, "blendFuncDestination", 0x0303));
     auto color = [&d](const char* prefix) {
         std::string p(prefix);
-        return Color4F(d[p + "Red"].asFloat(), d[p + "Green"].asFloat(), d[p + "Blue"].asFloat(), d[p + "Alpha"].asFloat());
+        return Color4F(number(d, p + "Red"), number(d, p + "Green"), number(d, p + "Blue"), number(d, p + "Alpha"));
     };
     _startColor = color("startColor");
     _startColorVar = color("startColorVariance");
     _endColor = color("finishColor");
     _endColorVar = color("finishColorVariance");
-    _startSize = d["startParticleSize"].asFloat();
-    _startSizeVar = d["startParticleSizeVariance"].asFloat();
-    _endSize = d["finishParticleSize"].asFloat();
-    _endSizeVar = d["finishParticleSizeVariance"].asFloat();
-    setPosition(d["sourcePositionx"].asFloat(), d["sourcePositiony"].asFloat());
-    _posVar = Vec2(d["sourcePositionVariancex"].asFloat(), d["sourcePositionVariancey"].asFloat());
-    _startSpin = d["rotationStart"].asFloat();
-    _startSpinVar = d["rotationStartVariance"].asFloat();
-    _endSpin = d["rotationEnd"].asFloat();
-    _endSpinVar = d["rotationEndVariance"].asFloat();
-    _mode = d["emitterType"].asInt(0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    _startSize = number(d, "startParticleSize");
+    _startSizeVar = number(d, "startParticleSizeVariance");
+    _endSize = number(d, "finishParticleSize");
+    _endSizeVar = number(d, "finishParticleSizeVariance");
+    setPosition(number(d, "sourcePositionx"), number(d, "sourcePositiony"));
+    _posVar = Vec2(number(d, "sourcePositionVariancex"), number(d, "sourcePositionVariancey"));
+    _startSpin = number(d, "rotationStart");
+    _startSpinVar = number(d, "rotationStartVariance");
+    _endSpin = number(d, "rotationEnd");
+    _endSpinVar = number(d, "rotationEndVariance");
+    _mode = integer(d, "emitterType", 0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
     if (_mode == Mode::GRAVITY) {
-        _gravity = Vec2(d["gravityx"].asFloat(), d["gravityy"].asFloat());
-        _speed = d["speed"].asFloat();
-        _speedVar = d["speedVariance"].asFloat();
-        _radialAccel = d["radialAcceleration"].asFloat();
-        _radialAccelVar = d["radialAccelVariance"].asFloat();
-        _tangentialAccel = d["tangentialAcceleration"].asFloat();
-        _tangentialAccelVar = d["tangentialAccelVariance"].asFloat();
-        _rotationIsDir = d["rotationIsDir"].asBool();
+        _gravity = Vec2(number(d, "gravityx"), number(d, "gravityy"));
+        _speed = number(d, "speed");
+        _speedVar = number(d, "speedVariance");
+        _radialAccel = number(d, "radialAcceleration");
+        _radialAccelVar = number(d, "radialAccelVariance");
+        _tangentialAccel = number(d, "tangentialAcceleration");
+        _tangentialAccelVar = number(d, "tangentialAccelVariance");
+        _rotationIsDir = member(d, "rotationIsDir").asBool();
     } else {
-        _startRadius = d["maxRadius"].asFloat();
-        _startRadiusVar = d["maxRadiusVariance"].asFloat();
-        _endRadius = d["minRadius"].asFloat();
-        _endRadiusVar = d["minRadiusVariance"].asFloat(0);
-        _rotatePerSecond = d["rotatePerSecond"].asFloat();
-        _rotatePerSecondVar = d["rotatePerSecondVariance"].asFloat();
+        _startRadius = number(d, "maxRadius");
+        _startRadiusVar = number(d, "maxRadiusVariance");
+        _endRadius = number(d, "minRadius");
+        _endRadiusVar = number(d, "minRadiusVariance", 0);
+        _rotatePerSecond = number(d, "rotatePerSecond");
+        _rotatePerSecondVar = number(d, "rotatePerSecondVariance");
     }
-    _life = d["particleLifespan"].asFloat(1);
-    _lifeVar = d["particleLifespanVariance"].asFloat();
-    _emissionRate = d.has("emissionRate") ? d["emissionRate"].asFloat() : _totalParticles / (_life > 0 ? _life : 1);
-    if (d.has("positionType")) {
-        int t = d["positionType"].asInt(0);
+    _life = number(d, "particleLifespan", 1);
+    _lifeVar = number(d, "particleLifespanVariance");
+    _emissionRate = d.count("emissionRate") ? number(d, "emissionRate") : _totalParticles / (_life > 0 ? _life : 1);
+    if (d.count("positionType")) {
+        int t = integer(d, "positionType", 0);
         _positionType = t == 1 ? PositionType::RELATIVE : (t == 2 ? PositionType::GROUPED : PositionType::FREE);
     }
 
     Texture2D* texture = nullptr;
-    std::string textureName = d["textureFileName"].asString();
+    std::string textureName = member(d, "textureFileName").asString();
     if (!textureName.empty()) {
         std::string path = textureName[0] == '/' ? textureName : directory + textureName;
         if (!FileUtils::getInstance()->existingFullPath(path).empty()) texture = TextureCache::getInstance()->addImage(path);
         if (!texture && !FileUtils::getInstance()->existingFullPath(textureName).empty())
             texture = TextureCache::getInstance()->addImage(textureName);
     }
-    if (!texture && d.has("textureImageData")) {
-        std::vector<unsigned char> bytes = inflateData(decodeBase64(d["textureImageData"].asString()));
+    if (!texture && d.count("textureImageData")) {
+        std::vector<unsigned char> bytes = inflateData(decodeBase64(member(d, "textureImageData").asString()));
         Image* image = new Image();
         if (!bytes.empty() && image->initWithImageData(bytes.data(), bytes.size(), textureName))
             texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Value.h"
 #include "engine/core/Node.h"
 #include "engine/math/BlendFunc.h"
 #include "engine/render/Vertex.h"
 
 namespace engine {
 
-class PlistValue;
 class Texture2D;
 
 class ParticleSystem : public Node {
@@ -91,7 +91,7 @@ private:
         float radialAccel = 0, tangentialAccel = 0;
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
     };
-    bool initWithDictionary(const PlistValue& dict, const std::string& directory);
+    bool initWithDictionary(const ValueMap& dict, const std::string& directory);
     void addParticle();
     float rand11();
     Vec2 emitterWorldPosition() const;

@@ -1,15 +1,16 @@
 #include "engine/render/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/render/PlistValue.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/Plist.h"
 
 namespace engine {
 
@@ -32,6 +33,19 @@ bool parseNumbers(const std::string& text, float* out, int count) {
     }
     return found == count;
 }
+
+const Value& member(const ValueMap& d, const std::string& key) {
+    auto it = d.find(key);
+    return it == d.end() ? Value::Null : it->second;
+}
+
+// Text of a member; `fallback` when the key is absent.
+std::string text(const ValueMap& d, const std::string& key, const std::string& fallback = std::string()) {
+    auto it = d.find(key);
+    return it == d.end() ? fallback : it->second.asString();
+}
+
+float number(const ValueMap& d, const std::string& key) { return member(d, key).asFloat(); }
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
@@ -71,15 +85,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 }
 
 bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture, const std::string& textureFile) {
-    auto root = PlistValue::parseFile(full);
-    if (!root) return false;
-    const PlistValue& frames = (*root)["frames"];
-    if (!frames.isDict()) {
+    const ValueMap root = Plist::readValueMapFromFile(full);
+    if (root.empty()) return false;
+    const Value& framesValue = member(root, "frames");
+    if (framesValue.getType() != Value::Type::MAP) {
         Log::print("sprite", "%s: no \"frames\" dictionary", full.c_str());
         return false;
     }
-    const PlistValue& meta = (*root)["metadata"];
-    int format = meta["format"].asInt(0);
+    const ValueMap& frames = framesValue.asValueMap();
+    const ValueMap& meta = member(root, "metadata").asValueMap();
+    int format = static_cast<int>(member(meta, "format").asDouble());
     if (format < 0 || format > 3) {
         Log::print("sprite", "%s: unsupported sheet format %d", full.c_str(), format);
         return false;
@@ -87,8 +102,8 @@ bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
     if (!texture) {
         std::string texPath = textureFile;
         if (texPath.empty()) {
-            std::string name = meta["textureFileName"].asString();
-            if (name.empty()) name = meta["realTextureFileName"].asString();
+            std::string name = text(meta, "textureFileName");
+            if (name.empty()) name = text(meta, "realTextureFileName");
             if (!name.empty()) {
                 texPath = FileUtils::directoryOf(full) + name;
             } else {
@@ -114,35 +129,39 @@ bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
         std::vector<std::string> aliases;
     };
     std::vector<Parsed> parsed;
-    for (const auto& entry : frames.dict()) {
-        const PlistValue& f = entry.second;
-        Parsed p{entry.first, Rect(), false, Vec2(), Size(), {}};
+    // By name, so that which frame wins a clash of aliases does not depend on hashing.
+    std::vector<const ValueMap::value_type*> entries;
+    for (const auto& entry : frames) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : entries) {
+        const ValueMap& f = entry->second.asValueMap();
+        Parsed p{entry->first, Rect(), false, Vec2(), Size(), {}};
         float r[4] = {}, o[2] = {}, s[2] = {};
         bool ok = true;
         if (format == 0) {
-            p.rect = Rect(f["x"].asFloat(), f["y"].asFloat(), f["width"].asFloat(), f["height"].asFloat());
-            p.offset = Vec2(f["offsetX"].asFloat(), f["offsetY"].asFloat());
-            float ow = std::fabs(f["originalWidth"].asFloat()), oh = std::fabs(f["originalHeight"].asFloat());
+            p.rect = Rect(number(f, "x"), number(f, "y"), number(f, "width"), number(f, "height"));
+            p.offset = Vec2(number(f, "offsetX"), number(f, "offsetY"));
+            float ow = std::fabs(number(f, "originalWidth")), oh = std::fabs(number(f, "originalHeight"));
             p.original = Size(ow > 0 ? ow : p.rect.size.width, oh > 0 ? oh : p.rect.size.height);
         } else if (format == 1 || format == 2) {
-            ok = parseNumbers(f["frame"].asString(), r, 4) && parseNumbers(f["offset"].asString("{0,0}"), o, 2) &&
-                 parseNumbers(f["sourceSize"].asString("{0,0}"), s, 2);
+            ok = parseNumbers(text(f, "frame"), r, 4) && parseNumbers(text(f, "offset", "{0,0}"), o, 2) &&
+                 parseNumbers(text(f, "sourceSize", "{0,0}"), s, 2);
             p.rect = Rect(r[0], r[1], r[2], r[3]);
-            p.rotated = format == 2 && f["rotated"].asBool();
+            p.rotated = format == 2 && member(f, "rotated").asBool();
             p.offset = Vec2(o[0], o[1]);
             p.original = Size(s[0] > 0 ? s[0] : r[2], s[1] > 0 ? s[1] : r[3]);
         } else {
-            ok = parseNumbers(f["textureRect"].asString(), r, 4) &&
-                 parseNumbers(f["spriteOffset"].asString("{0,0}"), o, 2) &&
-                 parseNumbers(f["spriteSourceSize"].asString("{0,0}"), s, 2);
+            ok = parseNumbers(text(f, "textureRect"), r, 4) &&
+                 parseNumbers(text(f, "spriteOffset", "{0,0}"), o, 2) &&
+                 parseNumbers(text(f, "spriteSourceSize", "{0,0}"), s, 2);
             p.rect = Rect(r[0], r[1], r[2], r[3]);
-            p.rotated = f["textureRotated"].asBool();
+            p.rotated = member(f, "textureRotated").asBool();
             p.offset = Vec2(o[0], o[1]);
             p.original = Size(s[0] > 0 ? s[0] : r[2], s[1] > 0 ? s[1] : r[3]);
-            for (const PlistValue& alias : f["aliases"].array()) p.aliases.push_back(alias.asString());
+            for (const Value& alias : member(f, "aliases").asValueVector()) p.aliases.push_back(alias.asString());
         }
         if (!ok || p.rect.size.width < 0 || p.rect.size.height < 0) {
-            Log::print("sprite", "%s: frame \"%s\" is damaged", full.c_str(), entry.first.c_str());
+            Log::print("sprite", "%s: frame \"%s\" is damaged", full.c_str(), entry->first.c_str());
             return false;
         }
         parsed.push_back(p);
