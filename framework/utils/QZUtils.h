@@ -166,4 +166,130 @@ public:
     static bool canClick(const char* name, long ms);
     // Forgets every debounce entry (tests).
     static void resetClickDebounce();
+
+    // --- Java bridge (QZUtilsBridge.cpp) ---
+    // Requests to the app's Java side: an action code and one text (null counts as empty). Without a
+    // Java side, or when its method is missing, the request is logged and does nothing.
+    static void callaction_void(int action, const char* text);
+    // The callback becomes the one pending callback (replacing and destroying the previous one)
+    // before the request leaves, and stays until replaced or cleared: every later answer that the
+    // bridge does not handle itself reaches it on the next frame, with (value, text); text is never
+    // null and lives only for the call. An empty callback clears the pending one.
+    static void callaction_void_callback(int action, int value, const char* text,
+                                         const std::function<void(int, const char*)>& callback);
+    // The Java side's text answer; "" when it has none or cannot be reached.
+    static std::string callaction_retstr(int action, const char* text);
+    static void clearActionCallback();
+    // The action of the latest request sent with a callback; -1 before the first.
+    static int getLastActionCallbackType();
+    // Makes this class the receiver of the Java side's answers (start() and every request do it).
+    static void attachJavaBridge();
+    // Every answer and event of the Java side (the bridge's receiver). Value 15 is the memory
+    // warning whatever the action; action 56 dispatches "name,payload" as a custom event at once;
+    // the rest goes to handleActionCallback, and what it does not handle to the pending callback.
+    static void onJavaAnswer(int value, const char* text, int action);
+    // The answers the bridge handles itself (sound, frame loop, app end, events 0.1 s later);
+    // false for an answer meant for the pending callback.
+    static bool handleActionCallback(int value, const char* text, int action);
+    // Launch: runs once (later calls return at once); settles the first-run flags.
+    static void start();
+    static bool isStarted();
+    // True during the whole first run after installation.
+    static bool isFirstRunAfterInstall();
+    // True only on the first launch before start() has run.
+    static bool isInstallRun();
+    // Foreground hook of the app shell; nothing to do here.
+    static void onAppResume(bool newSession);
+    // Tests: the bridge back to its start (no callback, empty answer slot, not started).
+    static void resetBridgeForTests();
+
+    // --- sound and effects (QZUtilsSound.cpp) ---
+    // One looping background music, a registry of effects addressed by key, the two persistent
+    // mute switches ("isBGMusicMute", "isEffectMute") and volume fades, over engine::AudioEngine.
+    // The music is always played and set ignoring the audio engine's global volume factor, so the
+    // effect mute (the factor) leaves it alone; volumes are 0..1, times in seconds. Ids are the
+    // audio engine's (-1: none); operations on an unknown id or with no music do nothing.
+    // Plays `file` looping (volume 0 while the music is muted) and returns its id; the music that
+    // already plays that file is kept as it is and its id returned.
+    static int playBackgroundMusic(const char* file, float volume);
+    static void stopBackgroundMusic();
+    // Stored; applied at once unless the music is muted.
+    static void setBackgroundMusicVolume(float volume);
+    static float getBackgroundMusicVolume();
+    static void pauseBackgroundMusic();
+    static void resumeBackgroundMusic();
+    static int getBackgroundMusicId();
+    // The switches are read from the user defaults once, then cached; each change is flushed.
+    static bool getIsBGMusicMute();
+    // Muted music keeps playing at volume 0.
+    static void setIsBGMusicMute(bool mute);
+    static bool getIsEffectMute();
+    // Sets every sound but the music to 0 (mute) or back to its own volume.
+    static void setIsEffectMute(bool mute);
+    // A stored switch that nothing reads.
+    static void setVolume0ToMute(bool on);
+
+    // Registers `path` under `key` and preloads it; a missing file is logged and not registered.
+    // Keys need not be unique: lookups take the first registration.
+    static void addEffect(const char* key, const char* path);
+    // Under the key getEffectKeyByFileName(path).
+    static void addEffect(const char* path);
+    // addEffect(path) unless its key is registered already.
+    static void addEffectOnce(const char* path);
+    // "folder/name.ext" -> "name": after the last "/", before the last "." that follows it.
+    static std::string getEffectKeyByFileName(const std::string& path);
+    // -1 when the key is unknown.
+    static int getEffectIndexByKey(const char* key);
+    // "" when the key is unknown.
+    static std::string getEffectFileNameByKey(const char* key);
+    // Drops the audio engine's cached data (stopping the sounds of that file).
+    static void releaseEffect(const char* path);
+    // The registration stays.
+    static void releaseEffectByKey(const char* key);
+    // Uncaches and unregisters every registration whose path is not listed (paths, not keys).
+    static void clearAllEffectExcept(const std::vector<std::string>& paths);
+    // The paths as arguments ending with a null argument; a null first argument clears all.
+    static void clearAllEffectExcept(const char* path, ...);
+    // Uncache and unregister everything.
+    static void clearEffect();
+    static void clearAllEffect();
+    // Plays the key's effect; -1 for an unknown key. While effects are muted the sound starts
+    // silent (the global factor is set to 0 first).
+    static int playEffect(const char* key, bool loop, float volume);
+    // As playEffect, at whatever global factor is in force (no mute check).
+    static int playEffectForce(const char* key, bool loop, float volume);
+    static int playEffectByIndex(int index, bool loop, float volume);
+    static int playEffectForceByIndex(int index, bool loop, float volume);
+    static void stopEffect(int id);
+    static void pauseEffect(int id);
+    static void resumeEffect(int id);
+    // Every sound but the music.
+    static void stopAllEffect();
+    static void pauseAllEffect();
+    static void resumeAllEffect();
+    // Every sound but the listed ids and the music.
+    static void stopAllEffectExcept(const std::vector<int>& ids);
+    // `id` is always kept; further ids follow up to a 0 argument (the audio engine never gives id 0).
+    static void stopAllEffectExcept(int id, ...);
+    static bool isEffectPlaying(int id);
+    static bool isEffectPaused(int id);
+    // The audio engine knows the id (playing, starting or paused).
+    static bool isEffectPlayingOrPaused(int id);
+    // Background: pause every sound, music included; foreground: resume every paused sound.
+    static void pauseSound3x();
+    static void resumeSound();
+    // Full-screen advertisement: every sound, music included, silenced while playing on, and the
+    // sound restored as the mute switches say.
+    static void pauseGameSound();
+    static void resumeGameSound();
+    // Fades the sound's volume to `volume` over `duration` after `delay`, ticking each frame on the
+    // deferred-call timer; at the end optionally stops it (the music through stopBackgroundMusic)
+    // and calls `done` (may be empty). Returns the fade's key ("_effectTimer" + a counter).
+    static std::string setEffectVolumeFadeTo(int id, float duration, float volume, float delay, bool stopAtEnd,
+                                             const std::function<void()>& done);
+    static std::string stopEffectFadeOut(int id, float duration, float delay, const std::function<void()>& done);
+    // Stops the fade where it is, without calling its completion; unknown or finished keys are ignored.
+    static void breakEffectVolumeFade(const std::string& key);
+    // Tests: the sound state back to its start (no music, unread switches, empty registry).
+    static void resetSoundForTests();
 };

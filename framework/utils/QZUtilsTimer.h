@@ -23,6 +23,12 @@ public:
     // Number of deferred calls scheduled so far (the counter behind the keys).
     static unsigned int getCounter();
 
+    // Delivery of Java answers (defined with the bridge, QZUtilsBridge.cpp): start() schedules
+    // onTimer once for the next frame (scheduling it again while pending leaves one entry);
+    // onTimer hands the latest waiting answer to the pending callback.
+    void start();
+    void onTimer(float dt);
+
     ~QZUtilsTimer() override;
 
 private:
