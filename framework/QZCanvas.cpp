@@ -1,0 +1,3 @@
+#include "framework/QZCanvas.h"
+
+bool QZCanvas::s_useRenderQueueMode = true;
