@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/render/LayerColor.h"
 
 namespace engine {
 
@@ -29,6 +30,12 @@ bool TransitionFade::init(float duration, Scene* scene, const Color3B& color) {
     _inScene->retain();
     _outScene = Director::getInstance()->getRunningScene();
     safeRetain(_outScene);
+    // The colour is a child of the transition, so it draws over whichever scene is shown.
+    const Size visible = Director::getInstance()->getVisibleSize();
+    _overlay = LayerColor::create(Color4B(color, 0), visible.width, visible.height);
+    if (!_overlay) return false;
+    _overlay->setPosition(Director::getInstance()->getVisibleOrigin());
+    addChild(_overlay);
     return true;
 }
 
@@ -77,6 +84,7 @@ void TransitionFade::finish() {
 void TransitionFade::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     Scene* shown = (_outScene && _elapsed < _duration / 2) ? _outScene : _inScene;
     if (shown) shown->visit(renderer, parentTransform, parentFlags | FLAGS_TRANSFORM_DIRTY);
+    _overlay->setOpacity(getOverlayOpacity());
     Scene::visit(renderer, parentTransform, parentFlags);
 }
 

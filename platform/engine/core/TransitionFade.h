@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class LayerColor;
+
 class TransitionFade : public Scene {
 public:
     // Null with a log line when `scene` is null or the duration is negative.
@@ -37,6 +39,7 @@ private:
     Scene* _inScene = nullptr;   // retained
     Scene* _outScene = nullptr;  // retained
     Color3B _fadeColor;
+    LayerColor* _overlay = nullptr;  // a child: owned by the node tree
 };
 
 }  // namespace engine

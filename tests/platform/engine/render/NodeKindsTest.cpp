@@ -10,7 +10,9 @@
 #include "engine/render/Animate.h"
 #include "engine/render/Animation.h"
 #include "engine/render/AnimationCache.h"
+#include "engine/core/TransitionFade.h"
 #include "engine/render/DrawNode.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Scale9Sprite.h"
@@ -148,6 +150,40 @@ TEST_F(NodeKindsTest, AnimateShowsFramesByDelayAndRestores) {
     stepFrames(1, 0.05f);
     EXPECT_TRUE(s->isFrameDisplayed(frames[2]));
     AnimationCache::destroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// The fade's colour covers the outgoing scene, then uncovers the incoming one.
+TEST_F(NodeKindsTest, FadeTransitionDrawsItsColourOverTheScenes) {
+    auto sceneOf = [](const Color4B& c) {
+        Scene* s = Scene::create();
+        s->addChild(LayerColor::create(c, 1363, 768));
+        return s;
+    };
+    Director* director = Director::getInstance();
+    director->replaceScene(sceneOf(Color4B(255, 0, 0, 255)));
+    frame();
+    EXPECT_TRUE(near(screen(600, 400), Color4B(255, 0, 0, 255))) << "the red scene runs";
+
+    director->replaceScene(TransitionFade::create(1.0f, sceneOf(Color4B(0, 0, 255, 255)), Color3B::black()));
+    stepFrames(1, 0.25f);  // the transition starts
+    stepFrames(1, 0.25f);  // a quarter through: red half covered
+    frame();
+    const Color4B quarter = screen(600, 400);
+    EXPECT_EQ(quarter.b, 0);
+    EXPECT_GT(quarter.r, 90);
+    EXPECT_LT(quarter.r, 170);
+
+    stepFrames(1, 0.25f);  // at the middle: all black
+    frame();
+    EXPECT_TRUE(near(screen(600, 400), Color4B(0, 0, 0, 255), 20));
+
+    stepFrames(4, 0.25f);  // done: the blue scene runs alone
+    frame();
+    EXPECT_TRUE(near(screen(600, 400), Color4B(0, 0, 255, 255)));
 }
 
 }  // namespace
