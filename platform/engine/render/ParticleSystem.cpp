@@ -1,10 +1,9 @@
 #include "engine/render/ParticleSystem.h"
 
-#include <zlib.h>
-
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/render/DataCodec.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -16,56 +15,8 @@ namespace engine {
 
 namespace {
 constexpr float kDegToRad = static_cast<float>(M_PI) / 180.0f;
-
-std::vector<unsigned char> decodeBase64(const std::string& in) {
-    std::vector<unsigned char> out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (char ch : in) {
-        int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+') v = 62;
-        else if (ch == '/') v = 63;
-        else continue;
-        buffer = ((buffer << 6) | static_cast<unsigned>(v)) & 0xFFFFFFu;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<unsigned char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// gzip or zlib data; empty on damage. Output capped to keep a damaged file from exhausting memory.
-std::vector<unsigned char> inflateData(const std::vector<unsigned char>& in) {
-    std::vector<unsigned char> out;
-    if (in.empty()) return out;
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return out;
-    zs.next_in = const_cast<unsigned char*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    unsigned char chunk[16384];
-    int ret;
-    do {
-        zs.next_out = chunk;
-        zs.avail_out = sizeof(chunk);
-        ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END) {
-            out.clear();
-            break;
-        }
-        out.insert(out.end(), chunk, chunk + (sizeof(chunk) - zs.avail_out));
-        if (out.size() > (64u << 20)) {
-            out.clear();
-            break;
-        }
-    } while (ret != Z_STREAM_END);
-    inflateEnd(&zs);
-    return out;
-}
+// An embedded picture larger than this once inflated is taken as damage.
+constexpr size_t kMaxEmbeddedImage = 64u << 20;
 
 const Value& member(const ValueMap& d, const std::string& key) {
     auto it = d.find(key);
@@ -212,7 +163,9 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
             texture = TextureCache::getInstance()->addImage(textureName);
     }
     if (!texture && d.count("textureImageData")) {
-        std::vector<unsigned char> bytes = inflateData(decodeBase64(member(d, "textureImageData").asString()));
+        std::vector<unsigned char> bytes;
+        DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()), kMaxEmbeddedImage,
+                                  bytes);
         Image* image = new Image();
         if (!bytes.empty() && image->initWithImageData(bytes.data(), bytes.size(), textureName))
             texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");

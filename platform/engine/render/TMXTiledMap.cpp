@@ -1,7 +1,6 @@
 #include "engine/render/TMXTiledMap.h"
 
 #include <tinyxml2.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/render/DataCodec.h"
 #include "engine/render/TMXLayer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -17,44 +17,6 @@
 namespace engine {
 
 namespace {
-
-std::vector<unsigned char> base64Decode(const char* text) {
-    std::vector<unsigned char> out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const char* p = text; p && *p; ++p) {
-        char ch = *p;
-        int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+') v = 62;
-        else if (ch == '/') v = 63;
-        else continue;
-        buffer = ((buffer << 6) | static_cast<unsigned>(v)) & 0xFFFFFFu;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<unsigned char>((buffer >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// Inflates exactly `expected` bytes of zlib or gzip data; false on damage or a size mismatch.
-bool inflateExact(const std::vector<unsigned char>& in, size_t expected, std::vector<unsigned char>& out) {
-    out.assign(expected, 0);
-    z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
-    zs.next_in = const_cast<unsigned char*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(expected);
-    int ret = inflate(&zs, Z_FINISH);
-    bool ok = ret == Z_STREAM_END && zs.total_out == expected;
-    inflateEnd(&zs);
-    return ok;
-}
 
 std::map<std::string, std::string> readProperties(const tinyxml2::XMLElement* parent) {
     std::map<std::string, std::string> props;
@@ -159,10 +121,11 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
                 std::string cell;
                 while (std::getline(in, cell, ',')) gids.push_back(static_cast<uint32_t>(std::strtoul(cell.c_str(), nullptr, 10)));
             } else if (ok && encoding && std::strcmp(encoding, "base64") == 0) {
-                std::vector<unsigned char> bytes = base64Decode(data->GetText());
+                std::vector<unsigned char> bytes = DataCodec::decodeBase64(data->GetText() ? data->GetText() : "");
                 if (compression) {
+                    // Four bytes per tile: more is damage (the tile count check below catches less).
                     std::vector<unsigned char> raw;
-                    ok = inflateExact(bytes, count * 4, raw);
+                    ok = DataCodec::inflateBounded(bytes, count * 4, raw) && raw.size() == count * 4;
                     bytes.swap(raw);
                 }
                 for (size_t i = 0; ok && i + 3 < bytes.size(); i += 4)
