@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -562,4 +563,25 @@ TEST_F(QZSkeletonAnimationTest, ClonesShareTheData) {
     auto* failing = new QZSkeletonAnimation();
     EXPECT_FALSE(failing->initWithFiles((dir + "absent.json").c_str(), (girl + ".atlas").c_str(), 1.0f));
     failing->release();
+}
+
+TEST_F(QZSkeletonAnimationTest, OwnReaderOnAGivenAtlasAndRotatedRegionsRefused) {
+    std::string text = skeleton_test::girlAtlas();
+    const size_t head = text.find("head\n  rotate: false");
+    ASSERT_NE(head, std::string::npos);
+    text.replace(head, std::strlen("head\n  rotate: false"), "head\n  rotate: true");
+    auto atlas = skel::Atlas::createFromText(text, dir, skel::EngineTextureLoader::create());
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(QZSkeletonAnimation::createWithFile((dir + "absent.json").c_str(), atlas.get(), 1.0f), nullptr);
+    QZSkeletonAnimation* node = QZSkeletonAnimation::createWithFile((girl + ".json").c_str(), atlas.get(), 1.0f);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->isOwnsSkeletonData());
+    EXPECT_EQ(node->getCachedData(), nullptr);
+    engine::Image* green = makeImage(100, 200, [](int, int) { return Color4B(0, 255, 0, 255); });
+    engine::Log::clear();
+    EXPECT_FALSE(node->setSlotAttachmentTexture("head", nullptr, green));
+    EXPECT_TRUE(engine::Log::contains("rotated", "QZUtils"));
+    EXPECT_TRUE(node->setSlotAttachmentTexture("body", nullptr, static_cast<engine::Image*>(nullptr)));
+    green->release();
+    drainPool();  // the node goes before its atlas
 }
