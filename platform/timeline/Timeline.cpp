@@ -1,5 +1,7 @@
 #include "timeline/Timeline.h"
 
+#include "engine/core/Node.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -12,7 +14,15 @@ namespace timeline {
 
 Timeline::Timeline() = default;
 
+void Timeline::setNode(Node* node) {
+    if (node == _node) return;
+    safeRetain(node);
+    safeRelease(_node);
+    _node = node;
+}
+
 Timeline::~Timeline() {
+    safeRelease(_node);
     for (Frame* frame : _frames) {
         frame->setTimeline(nullptr);
         frame->release();

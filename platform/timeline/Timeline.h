@@ -36,7 +36,9 @@ public:
     void setActionTag(int tag) { _actionTag = tag; }
     int getActionTag() const { return _actionTag; }
 
-    void setNode(Node* node) { _node = node; }
+    // Retained while bound, so that a bound node removed from the tree while the timeline runs is
+    // never reached after it was freed; stopping the timeline unbinds every track.
+    void setNode(Node* node);
     Node* getNode() const { return _node; }
 
     // Set by the action timeline that holds the track (not retained).

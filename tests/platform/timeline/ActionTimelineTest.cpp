@@ -268,6 +268,23 @@ TEST_F(ActionTimelineTest, TracksBindToTheLastNodeWithTheirTag) {
     EXPECT_EQ(tl->getTimelines().size(), 3u);
 }
 
+// A bound child removed from the tree while its parent's timeline runs stays alive until the
+// timeline lets it go, so the next steps never reach a freed node.
+TEST_F(ActionTimelineTest, BoundChildRemovedWhileRunningIsHeldUntilTheTimelineStops) {
+    Node* root = addNode(0);
+    Node* child = addNode(3, root);
+    const unsigned held = child->getReferenceCount();
+    ActionTimeline* tl = makeWalk();
+    root->runAction(tl);
+    ASSERT_TRUE(tl->play("show", true));
+    EXPECT_EQ(child->getReferenceCount(), held + 1);
+    child->removeFromParent();
+    drainPool();
+    stepFrames(40);  // keeps moving the detached child: nothing else reaches it
+    EXPECT_GT(child->getPositionX(), 0);
+    root->stopAllActions();  // the last reference goes; the leak check in TearDown sees it freed
+}
+
 TEST_F(ActionTimelineTest, ClonesAreIndependent) {
     Node* a = addNode(3);
     Node* b = addNode(0);
