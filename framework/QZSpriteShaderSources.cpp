@@ -1,9 +1,14 @@
 #include "framework/QZSpriteShaderSources.h"
 
-// Shared head of the sources that leave the precision to us (fragment shaders need one).
+// Shared head of the sources that leave the precision to us (fragment shaders need one). The
+// many-tap effects sum dozens of texels, which a half-float mediump would round visibly.
 #define QZ_FRAG_HEAD                      \
     "#ifdef GL_ES\n"                      \
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n" \
+    "precision highp float;\n"            \
+    "#else\n"                             \
     "precision mediump float;\n"          \
+    "#endif\n"                            \
     "#endif\n"                            \
     "varying vec4 v_fragmentColor;\n"     \
     "varying vec2 v_texCoord;\n"          \

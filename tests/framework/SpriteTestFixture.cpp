@@ -14,6 +14,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "framework/QZSpriteShader.h"
 #include "support/TestPaths.h"
 
 using namespace engine;
@@ -37,10 +38,15 @@ void SpriteTestFixture::TearDown() {
     safeRelease(_screen);
     // Results still in flight would call back into sprites the test no longer holds.
     if (TextureCache::getInstance()->getPendingAsyncCount() > 0) waitForAsyncLoads();
+    QZSpriteShader::releaseAllShaders();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
     GLProgramCache::destroyInstance();
     FrameworkTest::TearDown();
+}
+
+std::string SpriteTestFixture::solidPng(const std::string& name, const Color4B& colour) {
+    return writePng(name, 16, 16, [colour](int, int) { return colour; });
 }
 
 std::string SpriteTestFixture::writePng(const std::string& name, int w, int h,

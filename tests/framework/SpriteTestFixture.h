@@ -19,6 +19,8 @@ protected:
 
     // Writes a w x h PNG (straight alpha) whose pixel (x, y), y down, is fn(x, y); returns its path.
     std::string writePng(const std::string& name, int w, int h, const std::function<engine::Color4B(int, int)>& fn);
+    // A 16 x 16 PNG of one colour.
+    std::string solidPng(const std::string& name, const engine::Color4B& colour);
     // Runs frames until every asynchronous texture load has been delivered (fails after 10 s).
     void waitForAsyncLoads();
     // One frame, then the screen read back.
