@@ -31,10 +31,7 @@ Director* Director::getInstance() {
     return instance;
 }
 
-Director::Director() {
-    _modelViewStack.push_back(Mat4::identity());
-    _projectionStack.push_back(Mat4::identity());
-}
+Director::Director() = default;
 
 void Director::createServices() {
     _scheduler = new Scheduler();
@@ -61,6 +58,8 @@ void Director::setOpenGLView(GLView* view) {
         setProjection2D();
         const Size win = getWinSize();
         _renderer->setDesignSize(win.width, win.height);
+    } else if (_renderer) {
+        _renderer->setScreenViewport(Rect(), Size());  // frames fill the screen again
     }
 }
 
@@ -280,31 +279,38 @@ Vec2 Director::convertToUI(const Vec2& glPoint) const {
 
 // --- matrix stacks ---
 
+namespace {
+MatrixStack rendererStack(Director::MatrixStackType type) {
+    return type == Director::MatrixStackType::MODELVIEW ? MatrixStack::ModelView : MatrixStack::Projection;
+}
+}  // namespace
+
 void Director::pushMatrix(MatrixStackType type) {
-    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
-    stack.push_back(stack.back());
+    assert(_renderer && "matrix stacks used while the Director has no renderer");
+    if (_renderer) _renderer->pushMatrix(rendererStack(type));
 }
 
 void Director::popMatrix(MatrixStackType type) {
-    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
-    assert(stack.size() > 1 && "popMatrix without a matching pushMatrix");
-    if (stack.size() > 1) stack.pop_back();
+    assert(_renderer && "matrix stacks used while the Director has no renderer");
+    if (_renderer) _renderer->popMatrix(rendererStack(type));
 }
 
 void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4::identity()); }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& m) {
-    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
-    stack.back() = m;
+    assert(_renderer && "matrix stacks used while the Director has no renderer");
+    if (_renderer) _renderer->loadMatrix(rendererStack(type), m);
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& m) {
-    auto& stack = type == MatrixStackType::MODELVIEW ? _modelViewStack : _projectionStack;
-    stack.back() = stack.back() * m;
+    assert(_renderer && "matrix stacks used while the Director has no renderer");
+    if (_renderer) _renderer->multiplyMatrix(rendererStack(type), m);
 }
 
 const Mat4& Director::getMatrix(MatrixStackType type) const {
-    return type == MatrixStackType::MODELVIEW ? _modelViewStack.back() : _projectionStack.back();
+    static const Mat4 kIdentity = Mat4::identity();
+    assert(_renderer && "matrix stacks used while the Director has no renderer");
+    return _renderer ? _renderer->getMatrix(rendererStack(type)) : kIdentity;
 }
 
 void Director::setProjection2D() {
@@ -315,6 +321,7 @@ void Director::setProjection2D() {
 void Director::setViewport() {
     if (!_glView) return;
     _lastViewport = _glView->getViewPortRect();
+    if (_renderer) _renderer->setScreenViewport(_lastViewport, _glView->getFrameSize());
     if (_viewportHook) _viewportHook(_lastViewport);
 }
 
@@ -332,8 +339,6 @@ void Director::reset() {
     _animationInterval = 1.0 / 60.0;
     _deltaTime = 0;
     _totalFrames = 0;
-    _modelViewStack.assign(1, Mat4::identity());
-    _projectionStack.assign(1, Mat4::identity());
     _lastViewport = Rect();
 }
 

@@ -100,6 +100,9 @@ public:
     Vec2 convertToUI(const Vec2& glPoint) const;
 
     // --- matrix stacks ---
+    // The renderer holds the only stacks: these calls forward to getRenderer()'s, so nodes (which
+    // push here) and render textures (which push on the renderer) see one model-view and one
+    // projection. The renderer's stacks start anew with it on reset().
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
@@ -108,10 +111,10 @@ public:
     const Mat4& getMatrix(MatrixStackType type) const;
     // An orthographic projection of the window size, (0, 0) at the bottom-left.
     void setProjection2D();
-    // The standard viewport: the view's viewport rectangle (the GL call is made by the renderer's
-    // hook when one is installed).
+    // The standard viewport: the view's viewport rectangle becomes the renderer's screen viewport
+    // (applied now and at every frame), then the hook, when one is installed, sees it too.
     void setViewport();
-    // Installed by the rendering code: applies a viewport rectangle in frame pixels to GL.
+    // Optional observer of setViewport(): gets the viewport rectangle in frame pixels.
     void setViewportHook(std::function<void(const Rect&)> hook) { _viewportHook = std::move(hook); }
     const Rect& getLastViewport() const { return _lastViewport; }
 
@@ -154,8 +157,6 @@ private:
     std::vector<PurgeHook> _purgeHooks;
     int _nextPurgeHookId = 1;
 
-    std::vector<Mat4> _modelViewStack;
-    std::vector<Mat4> _projectionStack;
     std::function<void(const Rect&)> _viewportHook;
     Rect _lastViewport;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -258,7 +259,7 @@ void Renderer::beginFrame(const Color4F& clearColor) {
     GLContext* ctx = GLContext::current();
     if (!ctx) return;
     ctx->bindScreen();
-    glViewport(0, 0, ctx->getScreenWidth(), ctx->getScreenHeight());
+    applyScreenViewport();
     float w = _designWidth > 0 ? _designWidth : static_cast<float>(ctx->getScreenWidth());
     float h = _designHeight > 0 ? _designHeight : static_cast<float>(ctx->getScreenHeight());
     loadMatrix(MatrixStack::Projection, projection2D(w, h));
@@ -268,6 +269,26 @@ void Renderer::beginFrame(const Color4F& clearColor) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ENGINE_CHECK_GL();
+}
+
+void Renderer::setScreenViewport(const Rect& viewport, const Size& frameSize) {
+    const bool usable = viewport.size.width > 0 && viewport.size.height > 0 && frameSize.width > 0 && frameSize.height > 0;
+    _screenViewport = usable ? viewport : Rect();
+    _viewportFrameSize = usable ? frameSize : Size();
+    if (GLContext::current() && !_rendering) applyScreenViewport();
+}
+
+void Renderer::applyScreenViewport() {
+    GLContext* ctx = GLContext::current();
+    const float sw = static_cast<float>(ctx->getScreenWidth()), sh = static_cast<float>(ctx->getScreenHeight());
+    if (_screenViewport.size.width <= 0) {
+        glViewport(0, 0, ctx->getScreenWidth(), ctx->getScreenHeight());
+        return;
+    }
+    const float sx = sw / _viewportFrameSize.width, sy = sh / _viewportFrameSize.height;
+    const Rect& v = _screenViewport;
+    glViewport(static_cast<GLint>(std::lround(v.origin.x * sx)), static_cast<GLint>(std::lround(v.origin.y * sy)),
+               static_cast<GLsizei>(std::lround(v.size.width * sx)), static_cast<GLsizei>(std::lround(v.size.height * sy)));
 }
 
 void Renderer::setDesignSize(float width, float height) {

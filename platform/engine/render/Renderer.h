@@ -7,7 +7,8 @@
 // it discards the queue. Quad commands that follow each other with the same texture, program
 // state and blend function are drawn as one call.
 //
-// The renderer also keeps the model-view and projection matrix stacks and thin helpers for GL
+// The renderer keeps the engine's only model-view and projection matrix stacks (the Director's
+// matrix calls forward here) and thin helpers for GL
 // state that custom commands change (scissor, blend equation, depth test), so that callers need no
 // GL headers. Projection is read when a command executes.
 // Per frame: beginFrame(), visit the scene, render(). Main thread only.
@@ -50,10 +51,17 @@ public:
     void clearQueue();
     bool isQueueEmpty() const;
 
-    // Binds the screen, sets the viewport to it, loads the 2D projection of the design size
-    // (one point per pixel unless set otherwise), clears colour, depth and stencil and resets the
-    // frame's draw statistics. No-op without a GL context.
+    // Binds the screen, sets the viewport to the screen viewport (the whole screen unless set),
+    // loads the 2D projection of the design size (one point per pixel unless set otherwise),
+    // clears colour, depth and stencil and resets the frame's draw statistics. No-op without a GL
+    // context.
     void beginFrame(const Color4F& clearColor = Color4F(0, 0, 0, 1));
+    // The part of the view's frame (pixels, origin bottom-left) that frames draw into, e.g. the
+    // letterboxed area. It is scaled from `frameSize` to the screen's pixel size, so a screen of
+    // another size than the view shows the same picture. Applied at once when a GL context is
+    // current and at every beginFrame(). An empty rectangle restores the whole screen.
+    void setScreenViewport(const Rect& viewport, const Size& frameSize);
+    const Rect& getScreenViewport() const { return _screenViewport; }
     // The design size in points that beginFrame() projects onto the screen (default: the screen's
     // pixel size).
     void setDesignSize(float width, float height);
@@ -111,6 +119,8 @@ private:
     void flushBatch();
     void drawQuads(const QuadEntry& first, size_t firstQuad, size_t quadCount);
     bool ensureGLObjects();
+    // glViewport of the screen viewport on the current screen; a GL context must be current.
+    void applyScreenViewport();
     void releaseQueued();
 
     std::vector<std::vector<Entry>> _lists;  // list 0 is the root
@@ -129,6 +139,8 @@ private:
     std::vector<Mat4> _modelView{Mat4()};
     std::vector<Mat4> _projection{Mat4()};
     float _designWidth = 0, _designHeight = 0;
+    Rect _screenViewport;  // in frame pixels; empty: the whole screen
+    Size _viewportFrameSize;
 
     unsigned _vbo = 0, _ibo = 0;
     bool _glReady = false;

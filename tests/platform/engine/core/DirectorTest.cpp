@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionFade.h"
+#include "engine/render/Renderer.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -173,8 +174,18 @@ TEST_F(EngineTest, DirectorSizesMatrixStackAndPurgeHooks) {
     d->loadMatrix(Director::MatrixStackType::MODELVIEW, Mat4::translation(5, 0));
     d->multiplyMatrix(Director::MatrixStackType::MODELVIEW, Mat4::scaling(2, 2));
     EXPECT_TRUE(d->getMatrix(Director::MatrixStackType::MODELVIEW).transformPoint(Vec2(1, 1)).fuzzyEquals(Vec2(7, 2), 1e-5f));
+    // One store: the renderer's stacks are the Director's.
+    Renderer* r = d->getRenderer();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->getMatrix(MatrixStack::ModelView), d->getMatrix(Director::MatrixStackType::MODELVIEW));
+    r->pushMatrix(MatrixStack::Projection);
+    r->loadMatrix(MatrixStack::Projection, Mat4::scaling(3, 3));
+    EXPECT_EQ(d->getMatrix(Director::MatrixStackType::PROJECTION), Mat4::scaling(3, 3));
+    d->popMatrix(Director::MatrixStackType::PROJECTION);
+    EXPECT_FALSE(r->getMatrix(MatrixStack::Projection) == Mat4::scaling(3, 3));
     d->popMatrix(Director::MatrixStackType::MODELVIEW);
     EXPECT_TRUE(d->getMatrix(Director::MatrixStackType::MODELVIEW).isIdentity());
+    EXPECT_TRUE(r->getMatrix(MatrixStack::ModelView).isIdentity());
     int purged = 0;
     const int id = d->addPurgeHook([&] { ++purged; });
     d->purgeCachedData();
@@ -183,6 +194,7 @@ TEST_F(EngineTest, DirectorSizesMatrixStackAndPurgeHooks) {
     EXPECT_EQ(purged, 1);
     d->setViewport();
     EXPECT_EQ(d->getLastViewport(), Rect(0, 0, 1363, 768));
+    EXPECT_EQ(r->getScreenViewport(), Rect(0, 0, 1363, 768));  // frames draw into it
 }
 
 }  // namespace

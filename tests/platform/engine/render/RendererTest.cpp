@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "GLTestEnvironment.h"
 #include "engine/base/AutoreleasePool.h"
@@ -251,6 +252,33 @@ TEST_F(RendererTest, ScissorLimitsDrawingAndClear) {
     EXPECT_EQ(pixel(3, 3), Color4B(0, 0, 255, 255));  // drawn, then cleared inside the box
     EXPECT_EQ(pixel(1, 1), Color4B(0, 0, 0, 0));
     EXPECT_EQ(pixel(5, 5), Color4B(0, 0, 0, 0));  // the box is half-open
+}
+
+TEST_F(RendererTest, ScreenViewportIsScaledToTheScreenAndRestoredEveryFrame) {
+    GLContext* ctx = GLContext::current();
+    const int sw = ctx->getScreenWidth(), sh = ctx->getScreenHeight();
+    const Size frame(static_cast<float>(sw), static_cast<float>(sh));
+    struct Case {
+        const char* name;
+        Rect viewport;
+        Size frameSize;
+        int expected[4];
+    } cases[] = {
+        {"frame of the screen's size", Rect(100, 50, 600, 300), frame, {100, 50, 600, 300}},
+        {"frame of half the screen's size", Rect(10, 20, 100, 50), Size(frame.width / 2, frame.height / 2), {20, 40, 200, 100}},
+        {"empty: the whole screen", Rect(), Size(), {0, 0, sw, sh}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int box[4] = {};
+        renderer.setScreenViewport(c.viewport, c.frameSize);
+        renderer.getViewport(box);
+        EXPECT_EQ(std::vector<int>(box, box + 4), std::vector<int>(c.expected, c.expected + 4));
+        renderer.setViewport(0, 0, 1, 1);  // e.g. a render target's
+        renderer.beginFrame();
+        renderer.getViewport(box);
+        EXPECT_EQ(std::vector<int>(box, box + 4), std::vector<int>(c.expected, c.expected + 4));
+    }
 }
 
 TEST_F(RendererTest, ProgramUniformsAreReadWhenTheCommandExecutes) {
