@@ -585,3 +585,27 @@ TEST_F(QZSkeletonAnimationTest, OwnReaderOnAGivenAtlasAndRotatedRegionsRefused) 
     green->release();
     drainPool();  // the node goes before its atlas
 }
+
+TEST_F(QZSkeletonAnimationTest, TapsOnTheSkeletonReachItsClickCallback) {
+    QZSkeletonAnimation* node = addGirl(Vec2(600, 200));
+    ASSERT_NE(node, nullptr);
+    int clicks = 0;
+    node->setOnClick([&clicks](engine::Node*, QZTouchEvent*) { ++clicks; });
+    stepFrames(1);
+    const engine::Rect r = node->getSpContentRectInNode();
+    tap(1, node->convertToWorldSpace(Vec2(r.getMidX(), r.getMidY())));
+    EXPECT_EQ(clicks, 1);
+    tap(2, node->convertToWorldSpace(Vec2(r.getMaxX() + 20, r.getMidY())));
+    EXPECT_EQ(clicks, 1);
+
+    // Leaving the scene removes the listeners; coming back registers them again.
+    node->retain();
+    node->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(node->hasSingleTouchListener());
+    scene()->addChild(node);
+    node->release();
+    EXPECT_TRUE(node->hasSingleTouchListener());
+    stepFrames(20);  // past the double-click gap
+    tap(3, node->convertToWorldSpace(Vec2(r.getMidX(), r.getMidY())));
+    EXPECT_EQ(clicks, 2);
+}
