@@ -129,7 +129,7 @@ Node* QZLayer::getProtectedNode() {
 
 void QZLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
     if (!_clipEnabled || !renderer) {
-        visitContent(renderer, parentTransform, parentFlags);
+        engine::Layer::visit(renderer, parentTransform, parentFlags);
         return;
     }
     // The commands hold the layer: the queue may run after the tree has let it go (a capture
@@ -140,7 +140,7 @@ void QZLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransf
     before.func = [self] { self->onBeforeDrawScissor(); };
     renderer->addCommand(before);
 
-    visitContent(renderer, parentTransform, parentFlags);
+    engine::Layer::visit(renderer, parentTransform, parentFlags);
 
     engine::CustomCommand after;
     after.globalZOrder = _globalZOrder;
@@ -148,31 +148,8 @@ void QZLayer::visit(engine::Renderer* renderer, const engine::Mat4& parentTransf
     renderer->addCommand(after);
 }
 
-void QZLayer::visitContent(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_protectedNode) {
-        engine::Layer::visit(renderer, parentTransform, parentFlags);
-        return;
-    }
-    if (!_visible || !isVisitableByVisitingCamera()) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
-
-    sortAllChildren();
-    // Index loop, as the engine's visit: a draw hook may add children.
-    size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children[i];
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    draw(renderer, _modelViewTransform, flags);
-    _protectedNode->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
-
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+void QZLayer::visitAfterDraw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
+    if (_protectedNode) _protectedNode->visit(renderer, transform, flags);
 }
 
 void QZLayer::onBeforeDrawScissor() {

@@ -91,8 +91,8 @@ protected:
     // The two scissor steps, run by the renderer at the layer's place in the queue.
     void onBeforeDrawScissor();
     void onAfterDrawScissor();
-    // Draws children, self and protected node in their order (or the engine's visit without one).
-    void visitContent(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags);
+    // The protected node sits between the layer's own drawing and its children of z >= 0.
+    void visitAfterDraw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
     bool _clipEnabled = false;
     engine::Rect _clipRect;

@@ -300,27 +300,8 @@ Node* QZSprite::getProtectedNode() {
     return _protectedNode;
 }
 
-void QZSprite::visitProtectedNode(engine::Renderer* renderer, const engine::Mat4& parentTransform,
-                                  uint32_t parentFlags) {
-    if (!_visible || !isVisitableByVisitingCamera()) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    Director* director = Director::getInstance();
-    director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
-
-    sortAllChildren();
-    size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children[i];
-        if (child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    draw(renderer, _modelViewTransform, flags);
-    if (_protectedNode) _protectedNode->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
-
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+void QZSprite::visitAfterDraw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) {
+    if (_protectedNode) _protectedNode->visit(renderer, transform, flags);
 }
 
 // ---------------------------------------------------------------- engine overrides
@@ -350,11 +331,6 @@ void QZSprite::onExitTransitionDidStart() {
 void QZSprite::cleanup() {
     engine::Sprite::cleanup();
     if (_protectedNode) _protectedNode->cleanup();
-}
-
-void QZSprite::visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
-    if (_protectedNode) visitProtectedNode(renderer, parentTransform, parentFlags);
-    else engine::Sprite::visit(renderer, parentTransform, parentFlags);
 }
 
 void QZSprite::update(float dt) { engine::Sprite::update(dt); }

@@ -108,7 +108,8 @@ public:
     // Created on first use (cascading colour and opacity on); owned by the sprite, never one of
     // its children, drawn above the sprite's image and below its children of z-order >= 0.
     engine::Node* getProtectedNode();
-    void visitProtectedNode(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags);
+    // Above the sprite's image, below its children of z-order >= 0.
+    void visitAfterDraw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
     // --- engine overrides ---
     void onEnter() override;
@@ -116,7 +117,6 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void cleanup() override;
-    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
     using engine::Node::visit;
     // The engine's per-frame hook, kept for subclasses.
     void update(float dt) override;

@@ -467,7 +467,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         if (child->_localZOrder >= 0) break;
         child->visit(renderer, _modelViewTransform, flags);
     }
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+    if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+        visitAfterDraw(renderer, _modelViewTransform, flags);
+    }
     for (; i < _children.size(); ++i) _children[i]->visit(renderer, _modelViewTransform, flags);
 
     director->popMatrix(Director::MatrixStackType::MODELVIEW);
@@ -480,6 +483,8 @@ void Node::visit() {
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::visitAfterDraw(Renderer*, const Mat4&, uint32_t) {}
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;

@@ -168,6 +168,9 @@ public:
     void visit();
     // Queues this node's own render commands; the base draws nothing.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Called by visit() right after draw(), before the children of local z >= 0: a node that
+    // owns content drawn between itself and its front children (a protected node) visits it here.
+    virtual void visitAfterDraw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     unsigned short getCameraMask() const { return _cameraMask; }
     bool isVisitableByVisitingCamera() const;
