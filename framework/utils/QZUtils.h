@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/BezierConfig.h"
+#include "engine/base/RefVector.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 
 namespace engine {
+class FiniteTimeAction;
 class Node;
+class ParticleSystem;
 class Scene;
 }  // namespace engine
 
@@ -292,4 +296,36 @@ public:
     static void breakEffectVolumeFade(const std::string& key);
     // Tests: the sound state back to its start (no music, unread switches, empty registry).
     static void resetSoundForTests();
+
+    // --- Bezier paths and particles (QZUtilsPaths.cpp) ---
+    // A path file is a plist dictionary: "points", texts "{ax,ay}|{ix,iy}|{ox,oy}" (anchor, the
+    // control on the way in, the control on the way out), and "curves", texts "0,1,2" of point
+    // indices. A point is held as (endPosition = anchor, controlPoint1 = in, controlPoint2 = out).
+    // A file that is missing, lacks a key, holds a point without its three positions or a curve
+    // index outside the points is logged and gives an empty result.
+    // Per curve, copies of the points it lists, in order.
+    static std::vector<std::vector<engine::BezierConfig>> preReadBezierPlist(const char* file);
+    // Per curve, a polyline: getPointVector of each segment (previous anchor, its out control, the
+    // next point's in control, its anchor), then the last anchor; one point gives an empty polyline.
+    static std::vector<std::vector<engine::Vec2>> readBezierPonitsFromPlist(const char* file, int spacing,
+                                                                           int samples);
+    // Per curve, the actions that carry a node along it (the caller runs them as a sequence): a
+    // place at the first point, then one absolute Bezier move of `secondsPerSegment` to each
+    // further point (out control of the previous listed point, in control of the point). With
+    // `closed` the last listed point is replaced by a move back to the curve's first point.
+    static std::vector<engine::Vector<engine::FiniteTimeAction*>> readBezierActionPlist(const char* file,
+                                                                                       float secondsPerSegment,
+                                                                                       bool closed);
+    // Appends points of the cubic p0..p3 evenly spaced in t, about one per `spacing` units of the
+    // length estimated with `samples` chords (the last chord, up to t = 1, is not counted); the
+    // end point B(1) is not appended. Spacing below 1 counts as 1, samples below 2 as 2.
+    static void getPointVector(std::vector<engine::Vec2>& out, const engine::Vec2& p0, const engine::Vec2& p1,
+                               const engine::Vec2& p2, const engine::Vec2& p3, int spacing, int samples);
+    // Starts the particle plist `file` on `parent` at z-order `z`, named by the file: at the centre
+    // of the parent's content rectangle (framework nodes) or of its content size with `atCentre`,
+    // else at `position`; then the scale and the rotation (degrees). With `autoRemove` it leaves the
+    // parent when it has finished. Null (logged) for a null parent or a file that cannot be read.
+    static engine::ParticleSystem* playParticle(const char* file, engine::Node* parent, int z, bool autoRemove,
+                                                bool atCentre, const engine::Vec2& position, float scale,
+                                                float rotation);
 };
