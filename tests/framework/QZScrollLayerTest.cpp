@@ -10,7 +10,9 @@
 #include "QZTestHost.h"
 #include "SpriteTestFixture.h"
 #include "engine/core/Scene.h"
+#include "engine/base/Log.h"
 #include "framework/QZHScrollLayer.h"
+#include "framework/QZSprite.h"
 #include "framework/QZVScrollLayer.h"
 
 using engine::Node;
@@ -385,4 +387,99 @@ TEST_F(QZScrollLayerTest, PauseHoldsTheListUntilTheResumeTimer) {
     touchMove(1, Vec2(50, 200));
     EXPECT_FLOAT_EQ(list->getPosition().y, 50);
     touchEnd(1, Vec2(50, 200));
+}
+
+TEST_F(QZScrollLayerTest, LimitScrollClampsDragsInsteadOfTheRubberBand) {
+    auto* list = build<QZHScrollLayer>(std::vector<float>(10, 100), Rect(0, 0, 400, 100));
+    list->setLimitScroll(true, 20, 10);
+    EXPECT_EQ(list->getMoveAbleRect(), Rect(-610, -10000, 630, 20000));
+    touchBegin(1, Vec2(200, 50));
+    touchMove(1, Vec2(300, 50));
+    EXPECT_FLOAT_EQ(list->getPositionX(), 20) << "clamped at max + 20, not damped";
+    touchMove(1, Vec2(-800, 50));
+    EXPECT_FLOAT_EQ(list->getPositionX(), -610);
+    touchCancel(1, Vec2(-800, 50));
+    list->setLimitScroll(false, 0, 0);
+    EXPECT_EQ(list->getMoveAbleRect(), Rect());
+}
+
+TEST_F(QZScrollLayerTest, JumpsHidingAndTheFirstCellOfThePage) {
+    auto* list = build<QZHScrollLayer>(std::vector<float>(6, 100), Rect(0, 0, 200, 100));
+    list->showLast(false, false);
+    EXPECT_FLOAT_EQ(list->getPositionX(), -400) << "free mode: straight to the minimum";
+    EXPECT_EQ(list->getLastPagePosition(), Vec2(-400, 0));
+    EXPECT_EQ(list->getCurrentPageFirstItem(), list->getItem(4));
+
+    list->pageMode = true;
+    list->showPageAndHideOther(1);
+    std::string shown;
+    for (QZTestHost* h : hosts) shown += h->isVisible() ? 'v' : '-';
+    EXPECT_EQ(shown, "--vv--");
+    EXPECT_EQ(list->getCurrentPageFirstItem(), list->getItem(2));
+
+    // Rebuilding with no cells keeps the page state but drops every child.
+    list->initWithItems(engine::Vector<QZScrollItem*>(), Rect(0, 0, 50, 50), nullptr, false, 255,
+                        engine::Color3B(255, 255, 255), false, false, false, -5, 0);
+    EXPECT_EQ(list->getChildrenCount(), 0u);
+    EXPECT_FLOAT_EQ(list->getPageCount(), 3);
+    EXPECT_FLOAT_EQ(list->getSpacing(), 0) << "negative spacing counts as none";
+    EXPECT_EQ(list->getCurrentPageFirstItem(), nullptr);
+    list->showPage(0, false, true);  // no cells: nothing moves, nothing breaks
+}
+
+TEST_F(QZScrollLayerTest, BackgroundsAndCentredLayoutPieces) {
+    auto* list = build<QZHScrollLayer>(std::vector<float>(10, 100), Rect(0, 0, 400, 100));
+    QZTestHost* first = QZTestHost::create();
+    QZTestHost* second = QZTestHost::create();
+    list->setBackground(first, 5, 6);
+    EXPECT_EQ(first->getParent(), list);
+    EXPECT_EQ(first->getLocalZOrder(), -1000);
+    EXPECT_EQ(first->getPosition(), Vec2(5, 6));
+    list->setBackground(second, 0, 0);
+    EXPECT_EQ(first->getParent(), nullptr) << "the old background goes";
+    EXPECT_EQ(list->getBackground(), second);
+
+    Node* piece = Node::create();
+    Node* other = Node::create();
+    piece->setTag(QZScrollLayer::kCentredBackgroundTag);
+    list->getProtectedNode()->addChild(piece);
+    list->getProtectedNode()->addChild(other);
+    list->lockLayerJsonBackground();
+    list->setPosition(Vec2(-100, 0));
+    stepFrames(1);
+    EXPECT_EQ(piece->getPosition(), Vec2(300, 50)) << "the viewport centre in the list's space";
+    EXPECT_EQ(other->getPosition(), Vec2()) << "only tagged pieces follow";
+}
+
+TEST_F(QZScrollLayerTest, RecordsFromPictureFiles) {
+    const std::string a = solidPng("a.png", engine::Color4B(255, 0, 0, 255));
+    const std::string b = writePng("b.png", 30, 10, [](int, int) { return engine::Color4B(0, 0, 255, 255); });
+    engine::Vector<QZScrollItem*> items = QZScrollItem::create({a, "missing/cell.png", b}, 7, 8, 2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_TRUE(engine::Log::contains("missing/cell.png"));
+    Node* second = items.at(1)->getContentNode();
+    EXPECT_EQ(second->getTag(), 2) << "tags follow the file list";
+    EXPECT_EQ(second->getPosition(), Vec2(7, 8));
+    EXPECT_FLOAT_EQ(items.at(1)->getWidth(), 60);
+    EXPECT_FLOAT_EQ(items.at(1)->getHeight(), 20);
+    EXPECT_NE(dynamic_cast<QZSprite*>(second), nullptr);
+}
+
+TEST_F(QZScrollLayerTest, VerticalReleaseMirrorsTheHorizontalOne) {
+    // Viewport 400 high, content 1000: positions from 0 to 600; each drag starts at y 300.
+    struct Case {
+        float distance;
+        long long ms;
+        float final;
+    } cases[] = {{80, 150, 460}, {-80, 150, 140}, {80, 50, 600}, {-80, 320, 220}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " in " << c.ms << " ms");
+        auto* list = build<QZVScrollLayer>(std::vector<float>(10, 100), Rect(0, 0, 100, 400));
+        list->setPosition(Vec2(0, 300));
+        drag(Vec2(50, 200), Vec2(0, c.distance), c.ms);
+        stepTime(0.6f);
+        EXPECT_FLOAT_EQ(list->getPosition().y, c.final);
+        EXPECT_FLOAT_EQ(list->getPositionX(), 0) << "the other axis stays";
+        list->removeFromParent();
+    }
 }
