@@ -123,7 +123,7 @@ TEST_F(QZScrollLayerTest, LayoutFromRecordsOnBothAxes) {
 
 TEST_F(QZScrollLayerTest, RebuildingFromItsOwnRecordsKeepsTheCells) {
     auto* list = build<QZHScrollLayer>({100, 100}, Rect(0, 0, 100, 80));
-    const engine::Vector<QZScrollItem*> own = list->getItems();
+    drainPool();  // the list is now the cells' only owner
     list->initWithItems(list->getItems(), Rect(0, 0, 100, 80), nullptr, false, 255, engine::Color3B(255, 255, 255), false,
                         false, false, 0, 0);
     ASSERT_EQ(list->getItemCount(), 2);
@@ -131,6 +131,34 @@ TEST_F(QZScrollLayerTest, RebuildingFromItsOwnRecordsKeepsTheCells) {
         EXPECT_EQ(list->getItem(i)->getContentNode(), hosts[static_cast<size_t>(i)]);
         EXPECT_EQ(hosts[static_cast<size_t>(i)]->getParent(), list);
     }
+}
+
+TEST_F(QZScrollLayerTest, CellsGetTouchAreasEffectsAndPriority) {
+    // Layer cells of 100 x 50 in a list whose touch rectangle is (0, 10, 300, 80).
+    auto* list = newList<QZHScrollLayer>();
+    list->setTouchPriority(-5);
+    engine::Vector<QZScrollItem*> items;
+    for (int i = 0; i < 2; ++i) {
+        QZTestHost* host = QZTestHost::create(Size(100, 50), QZBase::kInstanceLayer);
+        host->setAnchorPoint(Vec2(0.5f, 0));
+        host->setPosition(Vec2(0, 30));
+        hosts.push_back(host);
+        items.pushBack(QZScrollItem::create(host, 100, 50));
+    }
+    const Rect touchArea(0, 10, 300, 80);
+    list->initWithItems(items, Rect(0, 0, 300, 100), &touchArea, false, 120, engine::Color3B(200, 0, 0), true, true,
+                        false, 0, 0);
+    QZTestHost* second = hosts[1];
+    EXPECT_EQ(second->getPosition(), Vec2(150, 30)) << "placed by its anchor";
+    EXPECT_TRUE(second->isCustomizeTouchRect());
+    EXPECT_EQ(second->getCustomizeTouchRect(), Rect(-50, -20, 100, 80));
+    EXPECT_FALSE(second->isTouchSwallowsTouches());
+    EXPECT_EQ(second->getTouchPriority(), -6);
+    EXPECT_TRUE(second->isClickAble());
+    EXPECT_EQ(second->getEffectOpacity(), 120);
+    EXPECT_EQ(second->getEffectColor(), engine::Color3B(200, 0, 0));
+    EXPECT_EQ(second->getSavedPosition(), Vec2(150, 30));
+    EXPECT_EQ(list->getTouchRect(), touchArea);
 }
 
 TEST_F(QZScrollLayerTest, LayoutFromExistingChildrenSplitsTheGaps) {
