@@ -20,10 +20,30 @@
 
 namespace engine {
 class FiniteTimeAction;
+class Image;
 class Node;
 class ParticleSystem;
+class RenderTexture;
 class Scene;
+class Texture2D;
 }  // namespace engine
+
+// How a design coordinate becomes a view pixel: the viewport origin is added once (0), not at
+// all (1) or twice (2).
+enum QZAlignment {
+    QZAlignmentViewport = 0,
+    QZAlignmentNone = 1,
+    QZAlignmentDouble = 2,
+};
+
+// Where an interstitial is shown, sent as its number. The game also sends 0 (after a photo) and 3
+// (entering the hub).
+enum QZChartboostLocation {
+    QZChartboostLocationPhoto = 0,
+    QZChartboostLocationStartup = 1,
+    QZChartboostLocationResume = 2,
+    QZChartboostLocationHub = 3,
+};
 
 class QZUtils {
 public:
@@ -328,4 +348,180 @@ public:
     static engine::ParticleSystem* playParticle(const char* file, engine::Node* parent, int z, bool autoRemove,
                                                 bool atCentre, const engine::Vec2& position, float scale,
                                                 float rotation);
+
+    // --- platform service requests (QZUtilsServices.cpp) ---
+    // Thin requests to the app's Java side, one bridge action each. Coordinates given to them are
+    // design units, sent as view pixels (the GL view's scale and viewport). Null texts count as
+    // empty. Without a Java side the requests vanish and the queries read as "no" / empty / 0.
+    // Design units -> view pixels, truncated toward zero.
+    static int design2RuntimeX(int x, QZAlignment alignment);
+    static int design2RuntimeY(int y, QZAlignment alignment);
+    static int design2RuntimeW(int w);
+    static int design2RuntimeH(int h);
+    // View pixels -> design units.
+    static float runtime2DesignW(int w);
+    static float runtime2DesignH(int h);
+
+    // Advertisements. While ads are disabled nothing ad-related is sent (hideAds still is).
+    static void setAdsDisabled(bool disabled);
+    static bool isAdsDisabled();
+    // A banner: negative x / y and non-positive w / h pass unconverted. Before start() this is a
+    // programming error: logged and the app is ended. The y is remembered even when ads are off.
+    static void showAds(const char* adId, char position, int x, int y, int w, int h, QZAlignment alignment,
+                        const engine::Vec2& offset);
+    static void hideAds();
+    static bool isAdsVisible();
+    static bool isAdsReallyVisible();
+    // The y of the last showAds call (-1 before the first).
+    static int getAdsLastPosY();
+    // The banner size of `kind` in design units; zero when the answer is not "{w,h}".
+    static engine::Size getAdsSize(char kind);
+    static void prepareAdsFullScreen(const char* text);
+    static void showAdsFullScreen();
+    static bool isInterstitialReady(QZChartboostLocation location);
+    static void showChartboost(QZChartboostLocation location);
+    // One counter shared by every caller: shows when the count reaches everyN (or when forced), and
+    // starts counting again.
+    static void showChartboost(int everyN, bool force, bool force2, QZChartboostLocation location);
+    // Nothing during the first run after installation or with `skip`.
+    static void showChartboostOnAppStartup(bool skip, bool force, bool force2, int everyN);
+    static void showChartboostOnAppResume(bool force, bool force2, int everyN);
+    // Debounced (3 s); the very first play of the installation shows nothing. The first flag is unused.
+    static void showChartboostOnPlayButton(bool unused, bool force, bool force2, int everyN);
+    static void setChartboostParentControlEnabled();
+    static bool isGetFreeRewardVideoReady(const char* location);
+    // Debounced (2 s).
+    static void playGetFreeRewardVideo(const char* location);
+    static bool isOfferwallReady();
+    static void showOfferwall();
+    static void checkOfferwallRewardOnStartup();
+
+    // More games and rating.
+    static void showMoreGameButton(int x, int y, int w, int h, const char* text1, const char* text2,
+                                   QZAlignment alignment, char letter);
+    static void hideMoreGameButton();
+    static void setMoreGameFolder(const char* folder);
+    static void showMoreGameDialog(const char* text1, const char* text2);
+    static void setMoreGameDialogClickCallbackEnabled(bool enabled);
+    static void setRateClickCallbackEnabled(bool enabled);
+    static void setMoreGameEventCallbackEnabled();
+    // A missing or placeholder app id shows an error box (and is sent all the same). Before start()
+    // it is a programming error: logged and the app is ended.
+    static void updateMoreGameData(const char* text, bool flag, const char* appId);
+    // True unless the Java side answers "0".
+    static bool isMoreGameEnabled();
+    static void callRating(bool now, const char* title, const char* message, const char* link, bool flag);
+    static void checkRatingOnStartup(const char* title, const char* message, const char* link, bool flag);
+    static void firstTimeRating(const char* title, const char* message, const char* link);
+    static void promptForRating(const char* title, const char* message, const char* link, bool flag);
+
+    // Native message boxes; the answer (value, text) reaches the callback on a later frame. The
+    // plain boxes install an empty callback (clearing the pending one).
+    using ActionCallback = std::function<void(int, const char*)>;
+    static void showMessage(const char* message);
+    static void showMessage(const char* title, const char* message);
+    static void showMessageYesNo(const char* message, int tag, const ActionCallback& callback);
+    static void showMessageYesNo(const char* title, const char* message, int tag, const ActionCallback& callback);
+    static void showMessage3Button(const char* message, int tag, const ActionCallback& callback);
+    // Null buttons 2 and 3 are left out.
+    static void showMessage3Button(const char* title, const char* message, const char* button1, const char* button2,
+                                   const char* button3, int tag, const ActionCallback& callback);
+
+    // Links, mail and sharing.
+    static void openURL(const char* link);
+    // A null link opens the maker's other product (setMossbrookLink; nothing is sent while unset).
+    static void openMossbrook(const char* link);
+    static void setMossbrookLink(const char* link);
+    static void sendEMail(const char* a, const char* b, const char* c, const char* d);
+    static void facebookUploadPhoto(const char* path, const char* text, const char* appId);
+    static void sharePhoto(const char* path, const char* text, const char* appId);
+    static void richSharePhoto(const char* path, const char* text, float x, float y);
+
+    // Camera and album; the callback gets (tag, answer).
+    static void showARCamera(int tag, const char* title, bool f1, bool f2, bool f3, bool f4,
+                             const ActionCallback& callback, bool f5, const char* extra);
+    static void selectPhotoFromDeviceAlbum(int tag, const ActionCallback& callback, bool flag);
+    static void selectPhotoFromDeviceCamera(int tag, const ActionCallback& callback, bool flag);
+
+    // Device, system, store and network. The device type, store name and channel are asked until
+    // the first non-empty answer, which is kept for the run; the marked device tests evaluate once.
+    static const std::string& getDeviceType();
+    static bool isIPhone5();  // once
+    static bool isSmallScreen();
+    static bool isLowPerformanceDevice();     // once
+    static bool isIosLowPerformanceDevice();  // once
+    static bool isIosLowPerformanceDeviceIPad2();
+    static bool isIosLowPerformanceDeviceIPad2Mini1();
+    static int getDeviceOSVersion();
+    static std::string getDeviceOSFullname();
+    static std::string getDeviceOrientation();
+    static std::string getStatusBarOrientation();
+    static bool isIosRetina();
+    static int getIOSDisplayScaleTimes();
+    static std::string getSystemLanguage();
+    static std::string getTarnwickStyleDeviceType();
+    static int getSystemUptime();
+    static bool backPressed();
+    static std::string getPlatformStoreName();
+    static std::string getTavimoChannel();
+    static bool isNetworkAvailable();
+    static bool isWifiNetworkAvailable();
+
+    // The Java side's temporary folder, ending with "/"; "" (logged) when it gives none.
+    static std::string getTemporaryFolderPath();
+    // Appends folder + "/" + name for each file of `folder` whose name ends with `suffix` (empty:
+    // every file). Folders outside the app's data area are listed by the Java side, the others read
+    // here. order 1 sorts the whole list (earlier entries too), 2 reverses it. Errors add nothing.
+    static void getFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix, int order);
+    // The direct listing: regular files only, names starting with "." skipped, file-system order.
+    static void listFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix);
+
+    // Notifications, voice, video, dialogs, analytics and the rest.
+    static void clearAllLocalNotifications();
+    static void addLocalNotification(const char* message, float seconds, bool flag, const char* sound);
+    static void talkingStartRecord(float a, float b, float c, bool flag, float d, int tag,
+                                   const ActionCallback& callback);
+    static void talkingStopRecord();
+    static void talkingStartPlayLast(float x, int tag, const ActionCallback& callback);
+    static void talkingStopPlaying(bool flag);
+    // The rectangles are design units (origin without the viewport).
+    static void playVideo(const char* file, const ActionCallback& callback, const char* text, const engine::Rect& r1,
+                          const engine::Rect& r2);
+    static void showAwardDialog(const char* a, const char* b);
+    static void showForParentDialog(const char* a, const char* b);
+    static void showVerificationDialog(int n);
+    // The arguments after `name` are texts ending with a null argument.
+    static void umengEvent(const char* name, ...);
+    static void umengEvent0(const char* name);
+    static void umengEvent1(const char* name, const char* arg);
+    static std::string getLocalizedString(const std::string& key);
+    static void playVibrateEffect();
+    // Tests: switches, caches and the counter back to their start.
+    static void resetServicesForTests();
+
+    // --- screen capture (QZUtilsCapture.cpp) ---
+    // The last screenshot: either a kept picture (a capture) or a picture file; its texture sits in
+    // the texture cache (a capture under "_K_QZ_SC", a file under its full path). Main thread, GL.
+    // Draws `node` clipped to `rect` (design units; width 0: the visible area) into a new picture,
+    // at design resolution or, with nativeSize, at the view's pixel resolution. The node is drawn
+    // with its own visit and left as it was. Null (and no last screenshot) on an empty picture.
+    static engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, bool nativeSize);
+    static engine::Texture2D* captureScreen(engine::Node* node, bool nativeSize);
+    // The render texture's picture (read now, nothing rendered first) becomes the last screenshot.
+    static engine::Texture2D* captureScreenFromRender(engine::RenderTexture* texture);
+    // The file becomes the last screenshot (remembered even when it cannot be loaded: null then).
+    static engine::Texture2D* captureScreenFromFile(const char* path);
+    static engine::Texture2D* getLastScreenShotTexture();
+    // The kept picture (owned here); null for a file or none.
+    static engine::Image* getLastScreenShotImage();
+    static void releaseLastScreenShot();
+    // Writes the last screenshot (PNG or JPEG by jpg; unpremultiply converts a kept picture to
+    // straight alpha in the file, the kept picture stays as it is). A file is copied as it is
+    // unless a PNG must become a JPEG. False (logged) when there is none or nothing was written.
+    static bool saveLastScreenShot(const char* path, bool jpg, bool unpremultiply);
+    // Into the temporary folder as "screenshot.jpg" / ".png"; the full path, "" on failure.
+    static std::string saveLastScreenShot(bool jpg, bool unpremultiply);
+    // Into the device album as <album name without "/"><local time>.jpg/.png; the Java side is told
+    // about the file only when it was written.
+    static void saveLastScreenShotToSystemAlbum(const char* albumName, bool jpg, bool unpremultiply);
 };

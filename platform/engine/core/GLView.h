@@ -58,6 +58,9 @@ public:
     float getScaleY() const { return _scaleY; }
     // The viewport rectangle in frame pixels (y up from the bottom-left).
     const Rect& getViewPortRect() const { return _viewPortRect; }
+    // A host that letter-boxes its surface places the viewport itself; the next frame-size or
+    // design-resolution change computes it again.
+    void setViewPortRect(const Rect& rect) { _viewPortRect = rect; }
 
     // Screen pixel (y down) -> GL point, and back.
     Vec2 screenToGL(const Vec2& screenPixel) const;

@@ -48,8 +48,16 @@ void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
+namespace {
+Vec2 s_visitOffset;
+}
+
+void ParallaxNode::setVisitOffset(const Vec2& offset) { s_visitOffset = offset; }
+
+const Vec2& ParallaxNode::getVisitOffset() { return s_visitOffset; }
+
 Vec2 ParallaxNode::absolutePosition() const {
-    Vec2 p = _position;
+    Vec2 p(_position.x + s_visitOffset.x, _position.y + s_visitOffset.y);
     for (const Node* n = _parent; n; n = n->getParent()) {
         p.x += n->getPosition().x;
         p.y += n->getPosition().y;

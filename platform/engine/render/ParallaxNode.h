@@ -25,6 +25,12 @@ public:
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
+    // Added to every parallax node's absolute position when it places its children. A picture
+    // drawn with a moved ancestor sets the negated move, so the layers keep their usual places
+    // relative to the ancestor; (0, 0) otherwise. Main thread.
+    static void setVisitOffset(const Vec2& offset);
+    static const Vec2& getVisitOffset();
+
 private:
     struct Entry {
         Node* child;
