@@ -105,6 +105,15 @@ TEST_F(NodeKindsTest, ParallaxChildrenMoveByTheirRatio) {
     EXPECT_EQ(far->getPosition(), Vec2(-200 + 100 + 10, -50 + 0 + 20));
     EXPECT_EQ(near->getPosition(), Vec2(0, 0));
     EXPECT_EQ(far->convertToWorldSpace(Vec2()), Vec2(110, 20));
+
+    // The visit offset cancels a move of the holder: the children keep their world places moved
+    // by the holder's move alone, whatever their ratio.
+    holder->setPosition(40, 0);
+    ParallaxNode::setVisitOffset(Vec2(60, 0));
+    frame();
+    ParallaxNode::setVisitOffset(Vec2());
+    EXPECT_EQ(far->convertToWorldSpace(Vec2()), Vec2(50, 20));
+    EXPECT_EQ(near->convertToWorldSpace(Vec2()), Vec2(140, 50));
 }
 
 TEST_F(NodeKindsTest, BatchNodeTakesOnlySpritesOfItsTexture) {
