@@ -511,3 +511,21 @@ TEST_F(QZScrollLayerTest, VerticalReleaseMirrorsTheHorizontalOne) {
         list->removeFromParent();
     }
 }
+
+TEST_F(QZScrollLayerTest, VerticalRemovalAndInsertionSlideDownwards) {
+    auto* list = build<QZVScrollLayer>({100, 100, 100}, Rect(0, 0, 100, 400), 10);
+    list->removeItem(hosts[0], 0.2f, true, nullptr);
+    stepTime(0.3f);
+    EXPECT_FLOAT_EQ(hosts[1]->getPosition().y, 400) << "290 + (100 + 10)";
+    EXPECT_FLOAT_EQ(hosts[2]->getPosition().y, 290);
+
+    QZTestHost* added = QZTestHost::create(Size(50, 100));
+    added->setPosition(Vec2(7, 0));
+    const Vec2 at = list->insertItem(1, QZScrollItem::create(added, 50, 100), 0.2f, nullptr, 0);
+    EXPECT_EQ(at, Vec2(7, 250)) << "below one cell of 100, centred on its own 100; x kept";
+    EXPECT_TRUE(list->isScheduled("scrollInsertItemKey2"));
+    stepTime(0.3f);
+    EXPECT_FLOAT_EQ(hosts[2]->getPosition().y, 190) << "moved down by 100";
+    EXPECT_EQ(added->getPosition(), Vec2(7, 250));
+    EXPECT_FLOAT_EQ(list->getContentHeight(), 330);
+}
