@@ -181,7 +181,10 @@ engine::Size QZUtils::getAdsSize(char kind) {
     const size_t close = answer.find('}', begin);
     const std::string inner = answer.substr(begin, close == std::string::npos ? std::string::npos : close - begin);
     const size_t comma = inner.find(',');
-    if (comma == std::string::npos) return engine::Size(0, 0);
+    if (comma == std::string::npos) {
+        if (!answer.empty()) engine::Log::print(kTag, "getAdsSize: answer \"%s\" is not {w,h}", answer.c_str());
+        return engine::Size(0, 0);
+    }
     const int w = static_cast<int>(std::strtod(inner.substr(0, comma).c_str(), nullptr));
     const int h = static_cast<int>(std::strtod(inner.substr(comma + 1).c_str(), nullptr));
     return engine::Size(runtime2DesignW(w), runtime2DesignH(h));
