@@ -71,7 +71,8 @@ public:
     bool isFlippedX() const override { return _flippedX; }
     bool isFlippedY() const override { return _flippedY; }
 
-    void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
+    // Virtual: nodes that draw through an inner node hand it on.
+    virtual void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
     // Null program state: the shared default sprite program.
