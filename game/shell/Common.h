@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "engine/math/Size.h"
+#include "framework/utils/QZUtils.h"
 #include "game/shell/GameNumber.h"
 
 class Common {
@@ -21,4 +23,22 @@ public:
     static GameNumber getGameNumber(const char* name);
     // Filled on the first lookup and kept for the run.
     static std::map<GameNumber, std::string> s_gameNamesMap;
+
+    // --- screen, advertisements and sign-in (CommonDevice.cpp) ---
+    // True when the engine window's longer side over its shorter side exceeds 1.8277777.
+    static bool isWideScreenDevice();
+    // The banner at the bridge's default place, with the ad unit of the settings table.
+    static void showAds();
+    // The banner's size in design points (zero when the Java side gives none).
+    static engine::Size getAdsSize();
+    // An interstitial at `location` on every call (or as the flags force it).
+    static void showChartBoost(QZChartboostLocation location, bool flag, bool flag2);
+    // The play-button interstitial (debounced by the framework).
+    static void showChartBoostOnPlayButton(bool flag);
+    // Show and hide the store channel's game-service sign-in button.
+    static void showVantorSignInButton();
+    static void hideVantorSignInButton();
+    // The value of a per-platform setting ("Google:THIS_APP_ID"); a missing row is logged and
+    // gives "".
+    static std::string getSetting(const char* key);
 };

@@ -38,7 +38,8 @@ public:
     // Null for the scenes without a preload step.
     AsyncLoadFunction getAsyncLoadSceneSelector() const { return m_asyncLoad; }
 
-    // The splash slot: the first non-null registration wins; false when it was dropped.
+    // The splash slot: the first non-null registration wins; false when it was dropped. The
+    // splash's source file registers with a static: `const bool r = PLoader::registerSplash(f);`.
     static bool registerSplash(CreateSplashFunction create);
     // Null until a splash was registered.
     static CreateSplashFunction getSplashCreator();
@@ -51,9 +52,4 @@ private:
     GameNumber m_number;
     CreateSceneFunction m_create;
     AsyncLoadFunction m_asyncLoad;
-};
-
-// A static object of this type in the splash's source file registers it at load time.
-struct PSplashLoader {
-    explicit PSplashLoader(PLoader::CreateSplashFunction create) { PLoader::registerSplash(create); }
 };

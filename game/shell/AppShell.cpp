@@ -1,0 +1,118 @@
+#include "game/shell/AppShell.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLContextAttrs.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/storage/FileUtils.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Common.h"
+#include "game/shell/PLoader.h"
+#include "game/tables/ConfigLanguageSetting.h"
+
+float TO_SCALE_WIDTH = 1.0f;
+float TO_SCALE_HEIGHT = 1.0f;
+
+namespace {
+
+const char* const kTag = "QZUtils";
+
+// The first scene: the registered splash, or an empty scene (logged) so the engine still runs.
+engine::Scene* createFirstScene() {
+    PLoader::CreateSplashFunction create = PLoader::getSplashCreator();
+    engine::Scene* scene = create ? create() : nullptr;
+    if (!scene) {
+        engine::Log::print(kTag, "applicationDidFinishLaunching: no splash scene, starting with an empty scene");
+        scene = engine::Scene::create();
+    }
+    return scene;
+}
+
+}  // namespace
+
+AppShell* createAppShell() {
+    engine::Log::print("main", "creating the application");
+    return new AppShell();
+}
+
+AppShell::AppShell() = default;
+
+AppShell::~AppShell() = default;
+
+void AppShell::initGLContextAttrs() {
+    engine::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    engine::GLContextAttrs::set(attrs);
+}
+
+bool AppShell::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = engine::GLView::create("Tavimo Game");
+        director->setOpenGLView(view);
+    }
+
+    director->setProjection2D();
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FIXED_HEIGHT);
+
+    // A wide screen lays out in the design rectangle between two bars, so nothing is scaled there.
+    engine::Size visible = director->getVisibleSize();
+    if (Common::isWideScreenDevice()) visible = engine::Size(kDesignWidth, kDesignHeight);
+    TO_SCALE_WIDTH = visible.width / kDesignWidth;
+    TO_SCALE_HEIGHT = visible.height / kDesignHeight;
+
+    ConfigLanguageSetting* language = ConfigLanguageSetting::instance();
+    language->setCurLanguage(1);
+    if (language->getCurLanguage() == 1) engine::FileUtils::getInstance()->addSearchPath("zh-cn/", true);
+
+    if (QZUtils::getPlatformStoreName() == "Ardent_Wave") QZUtils::setAdsDisabled(true);
+
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+
+    engine::Scene* first = createFirstScene();
+    if (director->getRunningScene()) {
+        director->replaceScene(first);
+    } else {
+        director->runWithScene(first);
+    }
+
+    QZUtils::start();
+    QZUtils::randomize();
+    m_sessionTimer.sessionStart();
+
+    if (DEBUG_NO_ADS) QZUtils::setAdsDisabled(true);
+    if (QZUtils::getPlatformStoreName() == "8052") QZUtils::setAdsDisabled(true);
+
+    engine::Log::print(kTag, "%s: %s", "applicationDidFinishLaunching", "-- APP TARGET Google --");
+    return true;
+}
+
+void AppShell::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    QZUtils::pauseSound3x();
+    m_backgroundTime = QZUtils::millisecond();
+}
+
+void AppShell::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    QZUtils::resumeSound();
+
+    const int64_t elapsed = static_cast<int64_t>(QZUtils::millisecond()) - m_backgroundTime;
+    if (elapsed > kSessionThresholdMs - 1) {
+        QZUtils::showChartboostOnAppResume(true, false, 1);
+        m_sessionTimer.sessionResume();
+        QZUtils::onAppResume(true);
+    } else {
+        engine::Log::print(kTag, "%s: %s %d", "applicationWillEnterForeground", "session resume less than:",
+                           static_cast<int>(kSessionThresholdMs));
+        QZUtils::onAppResume(false);
+    }
+}
