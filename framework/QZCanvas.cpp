@@ -96,6 +96,8 @@ void QZCanvas::setCanvasSize(int width, int height) {
     // A snapshot of another size cannot be put back into the new picture.
     if (isUndoAble()) clearUndo(true);
     recreateRender(true);
+    // Double-pen strokes compose the pen pictures over the whole canvas: they follow the size.
+    if (_penRender1) recreatePenRender();
 }
 
 Size QZCanvas::getCanvasSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }

@@ -56,7 +56,8 @@ public:
 
     // --- size and pictures ---
     // Keeps the old picture centred (cropped or padded with transparency), resets the touch
-    // rectangle to the whole canvas and clears the undo history (old snapshots no longer fit).
+    // rectangle to the whole canvas, clears the undo history (old snapshots no longer fit) and
+    // rebuilds existing pen pictures at the new size.
     // Sizes below 1 are logged and ignored.
     void setCanvasSize(int width, int height);
     engine::Size getCanvasSize() const;
