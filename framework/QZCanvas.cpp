@@ -382,7 +382,6 @@ QZBase* QZCanvas::clone(bool withEvents, bool deep) {
     copy->setTouchDrawOutside(_touchDrawOutside);
     if (isEnableUndo()) copy->setEnableUndo(true, _undoLimit);
     copy->setCustomizeTouchRect(_touchRect);
-    copy->setRandomCanvasColorArray(_randomColors);
     if (withEvents) {
         copy->_onBegan = _onBegan;
         copy->_onBeganAfter = _onBeganAfter;

@@ -147,9 +147,9 @@ public:
                                            std::vector<engine::Vec2*>& keyPoints);
 
     // --- undo ---
-    // Off: every snapshot is released. On with `images` (ownership passes to the canvas): that list
-    // becomes the history. On without: the history is emptied (no event) or made. maxCount < 1
-    // counts as 1.
+    // Off: every snapshot is released (`images` stays the caller's). On with `images` (ownership
+    // passes to the canvas): that list becomes the history. On without: the history is emptied (no
+    // event) or made. maxCount < 1 counts as 1.
     void setEnableUndo(bool enable, int maxCount = 10, ImageList* images = nullptr);
     bool isEnableUndo() const { return _undoImages != nullptr; }
     bool isUndoAble() const { return _undoImages && !_undoImages->empty(); }
