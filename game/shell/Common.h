@@ -9,6 +9,7 @@
 #include "engine/math/Size.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameNumber.h"
+#include "game/shell/SoundTable.h"
 
 class Common {
 public:
@@ -41,4 +42,10 @@ public:
     // The value of a per-platform setting ("Google:THIS_APP_ID"); a missing row is logged and
     // gives "".
     static std::string getSetting(const char* key);
+
+    // --- sound (CommonSound.cpp) ---
+    // The one sound controller of the game: built while the library loads, alive until exit.
+    static YQAudioControllerSound sound;
+    // Preloads the sound groups every scene uses: "Common", then "Home".
+    static void loadCommonEffect();
 };

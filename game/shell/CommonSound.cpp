@@ -1,0 +1,8 @@
+#include "game/shell/Common.h"
+
+YQAudioControllerSound Common::sound;
+
+void Common::loadCommonEffect() {
+    sound.preload("Common");
+    sound.preload("Home");
+}
