@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/utils/QZUtils.h"
 #include "game/shell/GameCommand.h"
 #include "support/EngineFixture.h"
 
@@ -355,13 +356,20 @@ TEST_F(GameManagerTest, HangingNothingChangesNothing) {
     EXPECT_EQ(gm()->getShowPhotosFileFromIndex(2), "hung.png");
 }
 
-TEST_F(GameManagerTest, DressingPurgesCachedData) {
+TEST_F(GameManagerTest, DressingPurgesCachedDataAndTheScreenshot) {
     int purges = 0;
     const int hook = engine::Director::getInstance()->addPurgeHook([&purges] { ++purges; });
-    gm()->setMakeUpItemKey("dress", "P001_dress_002");
-    EXPECT_EQ(purges, 1);
+    const std::string copy = writablePath() + "copy.png";
+    // A screenshot adopted from a file: kept by the variant that spares it, gone after dressing.
+    writeFile("shot.png");
+    QZUtils::captureScreenFromFile((writablePath() + "shot.png").c_str());
     gm()->removeUnusedDataAndTextureNotScreenShot();
+    EXPECT_EQ(purges, 1);
+    EXPECT_TRUE(QZUtils::saveLastScreenShot(copy.c_str(), false, false));
+    gm()->setMakeUpItemKey("dress", "P001_dress_002");
     EXPECT_EQ(purges, 2);
+    EXPECT_FALSE(QZUtils::saveLastScreenShot(copy.c_str(), false, false));
+    EXPECT_TRUE(Log::contains("no screenshot to save"));
     engine::Director::getInstance()->removePurgeHook(hook);
 }
 
