@@ -87,6 +87,7 @@ bool AppShell::applicationDidFinishLaunching() {
     QZUtils::start();
     QZUtils::randomize();
     m_sessionTimer.sessionStart();
+    Common::loadCommonEffect();
 
     if (DEBUG_NO_ADS) QZUtils::setAdsDisabled(true);
     if (QZUtils::getPlatformStoreName() == "8052") QZUtils::setAdsDisabled(true);

@@ -49,10 +49,12 @@ protected:
         QZUtils::resetServicesForTests();
         QZUtils::resetClickDebounce();
         QZUtils::resetSoundForTests();
+        Common::sound.reset();
         engine::JavaBridge::setPort(&port);
     }
     void TearDown() override {
         app.reset();
+        Common::sound.reset();
         engine::JavaBridge::setPort(nullptr);
         QZUtils::resetBridgeForTests();
         QZUtils::resetServicesForTests();
@@ -118,6 +120,11 @@ TEST_F(AppShellTest, LaunchSetsLanguageFrameLoopAndRunsTheSplash) {
     ASSERT_FALSE(paths.empty());
     EXPECT_TRUE(QZUtils::endWith(paths.front(), "zh-cn/")) << paths.front();
     EXPECT_TRUE(engine::Log::contains("applicationDidFinishLaunching: -- APP TARGET Google --", "QZUtils"));
+    // The shared sound groups are registered with the effect registry.
+    EXPECT_NE(Common::sound.findConParam("Common:008"), nullptr);
+    EXPECT_NE(Common::sound.findConParam("Home:002"), nullptr);
+    EXPECT_GE(QZUtils::getEffectIndexByKey("Home_002"), 0);
+    EXPECT_EQ(Common::sound.findConParam("P001:001"), nullptr);
 
     // Every launch puts the Chinese folder back in front.
     engine::FileUtils::getInstance()->addSearchPath("other/", true);
