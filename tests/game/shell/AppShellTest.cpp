@@ -148,9 +148,15 @@ TEST_F(AppShellTest, SplashSlotKeepsTheFirstRegistration) {
     EXPECT_EQ(PLoader::getSplashCreator(), &createTestSplash);
 }
 
-TEST_F(AppShellTest, ContextAttributes) {
-    AppShell shell;
-    shell.initGLContextAttrs();
+TEST_F(AppShellTest, AppInitHookMakesTheApplicationAndContextAttributes) {
+    engine::Log::clear();
+    std::unique_ptr<AppShell> shell(createAppShell());
+    EXPECT_EQ(engine::Application::getInstance(), shell.get());
+    EXPECT_EQ(shell->getBackgroundTime(), 0);
+    EXPECT_FALSE(engine::Log::lines().empty());
+    EXPECT_EQ(engine::Log::lines().back().tag, "main");
+
+    shell->initGLContextAttrs();
     const engine::GLContextAttrs& a = engine::GLContextAttrs::get();
     EXPECT_EQ(a.redBits, 8);
     EXPECT_EQ(a.greenBits, 8);
@@ -279,6 +285,15 @@ TEST_F(AppShellTest, CommonAdvertisementAndSignInRequests) {
     EXPECT_EQ(sent(116), std::vector<std::string>{""});
     EXPECT_EQ(sent(31), std::vector<std::string>{"0"});
     EXPECT_EQ(sent(102), std::vector<std::string>{"5"});
+
+    // The play-button interstitial: nothing on the installation's very first play, then forced
+    // once the framework's 3 s debounce has passed.
+    port.clearCalls();
+    Common::showChartBoostOnPlayButton(false);
+    EXPECT_TRUE(sent(31).empty());
+    advanceWall(3100);
+    Common::showChartBoostOnPlayButton(false);
+    EXPECT_EQ(sent(31), std::vector<std::string>{"1"});
 
     engine::Log::clear();
     EXPECT_EQ(Common::getSetting("Google:NO_SUCH_SETTING"), "");
