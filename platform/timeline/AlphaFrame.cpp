@@ -8,16 +8,6 @@
 namespace engine {
 namespace timeline {
 
-namespace {
-
-// Rounds and clamps an interpolated 0..255 channel; overshooting curves stay in range.
-uint8_t channel(uint8_t from, float delta, float eased) {
-    float value = std::round(float(from) + delta * eased);
-    return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, value)));
-}
-
-}  // namespace
-
 Frame* AlphaFrame::clone() {
     AlphaFrame* copy = AlphaFrame::create();
     copy->cloneProperty(*this);
@@ -40,7 +30,7 @@ void AlphaFrame::onEnter(Frame* next, int) {
 void AlphaFrame::onApply(float eased) {
     Node* node = getNode();
     if (!node) return;
-    node->setOpacity(channel(_alpha, _delta, eased));
+    node->setOpacity(lerpChannel(_alpha, _delta, eased));
 }
 
 }  // namespace timeline

@@ -8,16 +8,6 @@
 namespace engine {
 namespace timeline {
 
-namespace {
-
-// Rounds and clamps an interpolated 0..255 channel; overshooting curves stay in range.
-uint8_t channel(uint8_t from, float delta, float eased) {
-    float value = std::round(float(from) + delta * eased);
-    return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, value)));
-}
-
-}  // namespace
-
 Frame* ColorFrame::clone() {
     ColorFrame* copy = ColorFrame::create();
     copy->cloneProperty(*this);
@@ -42,7 +32,7 @@ void ColorFrame::onEnter(Frame* next, int) {
 void ColorFrame::onApply(float eased) {
     Node* node = getNode();
     if (!node) return;
-    node->setColor(Color3B(channel(_color.r, _deltaR, eased), channel(_color.g, _deltaG, eased), channel(_color.b, _deltaB, eased)));
+    node->setColor(Color3B(lerpChannel(_color.r, _deltaR, eased), lerpChannel(_color.g, _deltaG, eased), lerpChannel(_color.b, _deltaB, eased)));
 }
 
 }  // namespace timeline

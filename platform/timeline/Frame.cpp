@@ -1,6 +1,7 @@
 #include "timeline/Frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "timeline/Timeline.h"
 
@@ -28,6 +29,11 @@ void Frame::cloneProperty(const Frame& source) {
     _tween = source._tween;
     _tweenType = source._tweenType;
     _easingParams = source._easingParams;
+}
+
+uint8_t Frame::lerpChannel(uint8_t from, float delta, float eased) {
+    const float value = std::round(float(from) + delta * eased);
+    return static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, value)));
 }
 
 }  // namespace timeline

@@ -11,6 +11,7 @@
 // Key frames are owned (retained) by their track; a frame's track and node are not retained.
 // Main thread only.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -59,6 +60,8 @@ public:
     ActionTimeline* getActionTimeline() const;
 
 protected:
+    // An interpolated 0..255 channel, rounded and clamped so that overshooting curves stay in range.
+    static uint8_t lerpChannel(uint8_t from, float delta, float eased);
     Frame() = default;
     // The eased progress of the segment; interpolating kinds override it.
     virtual void onApply(float /*eased*/) {}
