@@ -367,7 +367,7 @@ Vec2 PUtils::getPositionInWorldFromPoint(Node* node, const Vec2& point) {
 bool PUtils::getPointImageIsTransparent(const Image* image, const Vec2& point) {
     if (!image || !image->getData()) {
         Log::print("PUtils", "getPointImageIsTransparent: no image data");
-        return true;
+        return false;
     }
     const float w = static_cast<float>(image->getWidth());
     const float h = static_cast<float>(image->getHeight());

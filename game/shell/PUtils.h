@@ -86,7 +86,8 @@ public:
     static float getDegree(const engine::Vec2& a, const engine::Vec2& b);
     static engine::Vec2 getPositionWorld(engine::Node* node, engine::Node* reference);
     static engine::Vec2 getPositionInWorldFromPoint(engine::Node* node, const engine::Vec2& point);
-    // True outside the image or where red, green and blue are all at most 10 (row height - y).
+    // True outside the image or where red, green and blue are all at most 10 (row height - y);
+    // false (logged) without image data.
     static bool getPointImageIsTransparent(const engine::Image* image, const engine::Vec2& point);
     // Share of every fourth column of every fourth row whose alpha is below 31; 0 for no image.
     static float getImgBlankspace(const engine::Image* image);

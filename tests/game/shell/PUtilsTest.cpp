@@ -325,6 +325,7 @@ TEST_F(PUtilsTest, ImageMeasuresReadBlackPixelsAndTransparentShare) {
         {Vec2(3, 4.5f), false},  // row trunc(3.5) = 3: white
     };
     for (const Case& c : cases) EXPECT_EQ(PUtils::getPointImageIsTransparent(halves, c.point), c.transparent) << c.point.x << "," << c.point.y;
+    EXPECT_FALSE(PUtils::getPointImageIsTransparent(nullptr, Vec2(3, 3)));
 }
 
 TEST_F(PUtilsTest, ListenersAreWiredOntoNumberedLayoutNodes) {
