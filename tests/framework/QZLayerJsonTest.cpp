@@ -7,11 +7,13 @@
 #include <tuple>
 
 #include "FrameworkTest.h"
+#include "QZSkeletonTestFixture.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "framework/QZButton.h"
 #include "framework/QZHScrollLayer.h"
 #include "framework/QZSkeletonAnimation.h"
+#include "framework/QZSkeletonDataCache.h"
 #include "framework/QZSprite.h"
 #include "framework/QZSpriteImageView.h"
 #include "framework/QZVScrollLayer.h"
@@ -372,6 +374,29 @@ TEST_F(QZLayerJsonTest, ReadingAgainStartsFromAnEmptyLayer) {
     ASSERT_EQ(layout->getSubNodeCount(), 1);
     EXPECT_STREQ(layout->getSubKeyByIndex(0), "only");
     EXPECT_EQ(layout->getJsonFileName(), other);
+}
+
+// Skeleton nodes: read through the cache the first time; once the cache holds the skeleton file,
+// a node on that shared data that remembers both file names.
+class QZLayerJsonSkeletonTest : public skeleton_test::SkeletonTest {};
+
+TEST_F(QZLayerJsonSkeletonTest, SkeletonNodesShareCachedDataAndKeepTheirFileNames) {
+    QZLayerJson* layout = TestLayout::makeDialect2();
+    ASSERT_TRUE(layout->init());
+    layout->autorelease();
+    const std::string json = girl + ".json", atlas = girl + ".atlas";
+    auto make = [&] {
+        return dynamic_cast<QZSkeletonAnimation*>(
+            layout->createJsonNodeByType("s", kJsonNodeSkeleton, json.c_str(), atlas.c_str(), false));
+    };
+    ASSERT_NE(make(), nullptr);
+    QZSkeletonData* cached = QZSkeletonDataCache::getInstance()->getSkeletonData(json.c_str());
+    ASSERT_NE(cached, nullptr);
+    QZSkeletonAnimation* second = make();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getCachedData(), cached);
+    EXPECT_EQ(second->getSkeletonDataFile(), json);
+    EXPECT_EQ(second->getAtlasFile(), atlas);
 }
 
 }  // namespace
