@@ -217,7 +217,11 @@ int QZLayerJson::getSubNodeIndexByKey(const char* name) const {
 }
 
 const char* QZLayerJson::getSubKeyByIndex(int index) const {
-    assert(index >= 0 && index < getSubNodeCount() && "registry index out of range");
+    // Callers pass indices found by name (-1 when absent): answer an empty text, not a bad read.
+    if (index < 0 || index >= getSubNodeCount()) {
+        engine::Log::print(kTag, "%s: no registry entry at index %d", _jsonFileName.c_str(), index);
+        return "";
+    }
     return _subNames[static_cast<size_t>(index)].c_str();
 }
 

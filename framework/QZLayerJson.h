@@ -122,7 +122,7 @@ public:
     int getSubNodeCount() const { return static_cast<int>(_subNodes.size()); }
     // -1 when no entry has that name.
     int getSubNodeIndexByKey(const char* name) const;
-    // `index` must lie in 0 .. count - 1.
+    // "" with a log line outside 0 .. count - 1.
     const char* getSubKeyByIndex(int index) const;
     // Null outside 0 .. count - 1.
     engine::Node* getSubNodeByIndex(int index) const;

@@ -207,6 +207,10 @@ TEST_F(QZLayerJsonTest, RegistryKeepsReadingOrderAndFirstNameWins) {
     EXPECT_EQ(layout->getSubNodeIndexByKey(""), 7);
     EXPECT_EQ(layout->getSubNodeByIndex(-1), nullptr);
     EXPECT_EQ(layout->getSubNodeByIndex(8), nullptr);
+    Log::clear();
+    EXPECT_STREQ(layout->getSubKeyByIndex(-1), "");
+    EXPECT_STREQ(layout->getSubKeyByIndex(8), "");
+    EXPECT_TRUE(Log::contains("no registry entry at index 8", "QZLayerJson"));
     EXPECT_STREQ(layout->getSubKeyByNode(layout->getSubNodeByIndex(3)), "a");
     EXPECT_EQ(layout->getSubKeyByNode(layout), nullptr);
     EXPECT_EQ(layout->getSubBase("label"), nullptr);  // the engine label has no mix-in
