@@ -135,6 +135,14 @@ TEST_F(QZLayerJsonTest, DialectComesFromTheRootMemberInAnyLetterCase) {
     EXPECT_EQ(first->dialect, QZLayerJson::kDialect1);
     EXPECT_EQ(second->dialect, QZLayerJson::kDialect2);
     EXPECT_EQ(first->getJsonFileName(), one);
+
+    // The stand-in pack's layouts, found by name through the asset root like the game's own.
+    auto* packed1 = static_cast<TestLayout*>(QZLayerJson::create("fixtures/dialog/layout1.json"));
+    auto* packed2 = static_cast<TestLayout*>(QZLayerJson::create("fixtures/layout2.json"));
+    ASSERT_TRUE(packed1 && packed2);
+    EXPECT_EQ(packed1->dialect, QZLayerJson::kDialect1);
+    EXPECT_EQ(packed2->dialect, QZLayerJson::kDialect2);
+    EXPECT_EQ(packed1->getJsonFileName(), "fixtures/dialog/layout1.json");
 }
 
 TEST_F(QZLayerJsonTest, BoolAndItemHelpers) {
