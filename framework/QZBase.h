@@ -228,6 +228,7 @@ public:
     void setOnMoveEnded(const TouchCallback& callback);
     // These two switch click-able to whether either of them is set.
     void setOnClick(const TouchCallback& callback);
+    bool hasOnClick() const { return static_cast<bool>(_onClick); }
     void setOnDoubleClick(const TouchCallback& callback);
     void setOnTouchEnded(const TouchCallback& callback);
     void setOnTouchCancelled(const TouchCallback& callback);
