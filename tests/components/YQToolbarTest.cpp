@@ -10,6 +10,8 @@
 #include "engine/storage/UserDefault.h"
 #include "framework/QZButton.h"
 #include "framework/utils/QZUtils.h"
+#include "java/InProcessJavaPort.h"
+#include "java/JavaBridge.h"
 #include "support/EngineFixture.h"
 
 using engine::EventKeyboard;
@@ -157,6 +159,31 @@ TEST_F(YQToolbarTest, MusicSwitchTogglesBothMutesAndItsTexture) {
     EXPECT_TRUE(QZUtils::getIsEffectMute());
     EXPECT_EQ(music->getSpriteFileName(), "button/music_off.png");
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("isBGMusicMute", 0), 1) << "persisted";
+}
+
+TEST_F(YQToolbarTest, MenuKeySendsTheMenuRequestDebouncedOnItsOwn) {
+    engine::InProcessJavaPort port;
+    engine::JavaBridge::setPort(&port);
+    std::vector<int> clicks;
+    YQToolbar* toolbar = makeToolbar(&clicks);
+    toolbar->addButton("button/none.png", 10, 10, 3104, 1, nullptr, nullptr, 0, 0);
+    auto menuCalls = [&port]() {
+        int n = 0;
+        for (const auto& call : port.calls()) n += call.action == YQToolbar::kMenuKeyAction && call.text.empty();
+        return n;
+    };
+    advanceWall(1000);
+    key(EventKeyboard::KeyCode::KEY_MENU);
+    key(EventKeyboard::KeyCode::KEY_BACK);  // its own time stamp: not debounced by the menu key
+    EXPECT_EQ(menuCalls(), 1);
+    EXPECT_EQ(clicks.size(), 1u);
+    advanceWall(500);
+    key(EventKeyboard::KeyCode::KEY_MENU);
+    EXPECT_EQ(menuCalls(), 1);
+    advanceWall(301);
+    key(EventKeyboard::KeyCode::KEY_MENU);
+    EXPECT_EQ(menuCalls(), 2);
+    engine::JavaBridge::setPort(nullptr);
 }
 
 }  // namespace
