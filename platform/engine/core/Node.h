@@ -183,6 +183,8 @@ public:
     uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
     // Recomputes the displayed opacity from the parent's displayed value and passes it on to the
     // children when cascading.
+    // setOpacity() and setColor() end in these two updates, so a node that caches vertex colours
+    // refreshes them by overriding the updates alone.
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void setCascadeOpacityEnabled(bool enabled);
     bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }

@@ -740,16 +740,6 @@ void Label::updateQuadColor() {
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
 }
 
-void Label::setColor(const Color3B& color) {
-    Node::setColor(color);
-    updateQuadColor();
-}
-
-void Label::setOpacity(uint8_t opacity) {
-    Node::setOpacity(opacity);
-    updateQuadColor();
-}
-
 void Label::updateDisplayedColor(const Color3B& parentColor) {
     Node::updateDisplayedColor(parentColor);
     updateQuadColor();

@@ -92,8 +92,6 @@ public:
     // The rendered text (null while empty or without a GL context).
     Texture2D* getTexture() const { return _texture; }
 
-    void setColor(const Color3B& color) override;
-    void setOpacity(uint8_t opacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;

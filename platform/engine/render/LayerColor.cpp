@@ -62,16 +62,6 @@ void LayerColor::updateVertices() {
     _quad.tr.vertices = {w, h, 0};
 }
 
-void LayerColor::setColor(const Color3B& color) {
-    Layer::setColor(color);
-    updateColor();
-}
-
-void LayerColor::setOpacity(uint8_t opacity) {
-    Layer::setOpacity(opacity);
-    updateColor();
-}
-
 void LayerColor::updateDisplayedColor(const Color3B& parentColor) {
     Layer::updateDisplayedColor(parentColor);
     updateColor();

@@ -26,8 +26,6 @@ public:
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
     void setContentSize(const Size& size) override;
-    void setColor(const Color3B& color) override;
-    void setOpacity(uint8_t opacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;

@@ -214,16 +214,6 @@ void Scale9Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
     rebuild();
 }
 
-void Scale9Sprite::setColor(const Color3B& color) {
-    Node::setColor(color);
-    rebuild();
-}
-
-void Scale9Sprite::setOpacity(uint8_t opacity) {
-    Node::setOpacity(opacity);
-    rebuild();
-}
-
 void Scale9Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || !_sprite || _quads.empty()) return;
     QuadCommand cmd;

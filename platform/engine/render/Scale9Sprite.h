@@ -59,8 +59,6 @@ public:
     void setContentSize(const Size& size) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
-    void setColor(const Color3B& color) override;
-    void setOpacity(uint8_t opacity) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 private:

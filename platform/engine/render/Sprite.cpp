@@ -309,16 +309,6 @@ void Sprite::updateDisplayedColor(const Color3B& parentColor) {
     updateColor();
 }
 
-void Sprite::setOpacity(uint8_t opacity) {
-    Node::setOpacity(opacity);
-    updateColor();
-}
-
-void Sprite::setColor(const Color3B& color) {
-    Node::setColor(color);
-    updateColor();
-}
-
 void Sprite::updateColor() {
     const unsigned o = _displayedOpacity;
     Color4B c(_displayedColor, static_cast<uint8_t>(o));

@@ -88,8 +88,6 @@ public:
     void setOpacityModifyRGB(bool value) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
-    void setOpacity(uint8_t opacity) override;
-    void setColor(const Color3B& color) override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
