@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "framework/QZLayer.h"
+#include "framework/nodes/QZLayer.h"
 
 namespace engine {
 class LayerColor;

@@ -4,7 +4,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
-#include "framework/QZButton.h"
+#include "framework/nodes/QZButton.h"
 
 using namespace engine;
 

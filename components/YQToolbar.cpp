@@ -4,7 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerKeyboard.h"
-#include "framework/QZButton.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::EventKeyboard;

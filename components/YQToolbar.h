@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/input/EventKeyboard.h"
-#include "framework/QZLayer.h"
+#include "framework/nodes/QZLayer.h"
 
 class QZButton;
 

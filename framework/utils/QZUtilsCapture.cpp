@@ -13,7 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
-#include "framework/QZGraphics.h"
+#include "framework/painting/QZGraphics.h"
 #include "framework/utils/QZUtils.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/base/Value.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/storage/FileUtils.h"
-#include "framework/QZBase.h"
+#include "framework/base/QZBase.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::BezierConfig;

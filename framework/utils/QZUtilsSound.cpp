@@ -12,7 +12,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "framework/QZActionStopEffect.h"
+#include "framework/actions/QZActionStopEffect.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 

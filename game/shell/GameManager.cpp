@@ -9,7 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "framework/QZSkeletonDataCache.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameCommand.h"
 #include "game/tables/SaveItemTemplate.h"

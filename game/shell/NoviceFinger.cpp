@@ -3,8 +3,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/NotificationCenter.h"
-#include "framework/QZActionSetUserTag.h"
-#include "framework/QZSprite.h"
+#include "framework/actions/QZActionSetUserTag.h"
+#include "framework/nodes/QZSprite.h"
 
 using namespace engine;
 

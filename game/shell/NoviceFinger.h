@@ -5,7 +5,7 @@
 // in a scene, on "gameStartPhoto". Main thread only.
 
 #include "engine/math/Vec2.h"
-#include "framework/QZLayer.h"
+#include "framework/nodes/QZLayer.h"
 
 class QZSprite;
 

@@ -10,8 +10,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
-#include "framework/QZActionSetEnabled.h"
-#include "framework/QZGraphics.h"
+#include "framework/actions/QZActionSetEnabled.h"
+#include "framework/painting/QZGraphics.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/math/Vec2.h"
-#include "framework/QZBase.h"
+#include "framework/base/QZBase.h"
 
 namespace engine {
 class FiniteTimeAction;

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "framework/QZLayerJson.h"
+#include "framework/layout/QZLayerJson.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 

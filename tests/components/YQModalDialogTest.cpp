@@ -10,8 +10,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/LayerColor.h"
-#include "framework/QZButton.h"
-#include "framework/QZLayer.h"
+#include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZLayer.h"
 #include "support/EngineFixture.h"
 
 using engine::EventKeyboard;

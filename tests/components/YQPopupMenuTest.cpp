@@ -7,8 +7,8 @@
 
 #include "components/YQPopupMenu.h"
 #include "engine/core/Scene.h"
-#include "framework/QZButton.h"
-#include "framework/QZLayer.h"
+#include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZLayer.h"
 #include "support/EngineFixture.h"
 
 using engine::EventKeyboard;

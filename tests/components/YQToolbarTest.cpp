@@ -8,7 +8,7 @@
 #include "components/YQToolbar.h"
 #include "engine/core/Scene.h"
 #include "engine/storage/UserDefault.h"
-#include "framework/QZButton.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/utils/QZUtils.h"
 #include "java/InProcessJavaPort.h"
 #include "java/JavaBridge.h"

@@ -5,7 +5,7 @@
 
 #include "QZTestHost.h"
 #include "engine/core/Scene.h"
-#include "framework/QZBase.h"
+#include "framework/base/QZBase.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "support/EngineFixture.h"

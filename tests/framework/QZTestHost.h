@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
-#include "framework/QZBase.h"
+#include "framework/base/QZBase.h"
 
 class QZTestHost : public engine::Node, public QZBase {
 public:

@@ -14,7 +14,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "framework/QZSpriteShader.h"
+#include "framework/shaders/QZSpriteShader.h"
 #include "support/TestPaths.h"
 
 using namespace engine;

@@ -18,7 +18,7 @@
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
-#include "framework/QZLayer.h"
+#include "framework/nodes/QZLayer.h"
 #include "java/InProcessJavaPort.h"
 #include "java/JavaBridge.h"
 #include "platform/engine/render/GLTestEnvironment.h"

@@ -16,7 +16,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/Plist.h"
-#include "framework/QZLayerTile.h"
+#include "framework/nodes/QZLayerTile.h"
 #include "framework/utils/QZUtils.h"
 #include "support/TestPaths.h"
 

@@ -7,7 +7,7 @@
 #include "audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/storage/UserDefault.h"
-#include "framework/QZActionStopEffect.h"
+#include "framework/actions/QZActionStopEffect.h"
 
 using engine::AudioEngine;
 

@@ -1,7 +1,0 @@
-#include "framework/QZSpriteShaderColor.h"
-
-#include "framework/QZSpriteShaderSources.h"
-
-engine::GLProgram* QZSpriteShaderColor::getShader() { return addShader("color", qzshader_sprite_color_frag); }
-
-const char* QZSpriteShaderColor::getShaderFrag() const { return qzshader_sprite_color_frag; }

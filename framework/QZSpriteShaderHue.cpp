@@ -1,7 +1,0 @@
-#include "framework/QZSpriteShaderHue.h"
-
-#include "framework/QZSpriteShaderSources.h"
-
-engine::GLProgram* QZSpriteShaderHue::getShader() { return addShader("hue", qzshader_sprite_hue_frag); }
-
-const char* QZSpriteShaderHue::getShaderFrag() const { return qzshader_sprite_hue_frag; }

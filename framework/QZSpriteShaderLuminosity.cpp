@@ -1,7 +1,0 @@
-#include "framework/QZSpriteShaderLuminosity.h"
-
-#include "framework/QZSpriteShaderSources.h"
-
-engine::GLProgram* QZSpriteShaderLuminosity::getShader() { return addShader("luminosity", qzshader_sprite_luminosity_frag); }
-
-const char* QZSpriteShaderLuminosity::getShaderFrag() const { return qzshader_sprite_luminosity_frag; }

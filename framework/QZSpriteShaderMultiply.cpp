@@ -1,7 +1,0 @@
-#include "framework/QZSpriteShaderMultiply.h"
-
-#include "framework/QZSpriteShaderSources.h"
-
-engine::GLProgram* QZSpriteShaderMultiply::getShader() { return addShader("multiply", qzshader_sprite_multiply_frag); }
-
-const char* QZSpriteShaderMultiply::getShaderFrag() const { return qzshader_sprite_multiply_frag; }

@@ -1,7 +1,0 @@
-#include "framework/QZSpriteShaderOverlay.h"
-
-#include "framework/QZSpriteShaderSources.h"
-
-engine::GLProgram* QZSpriteShaderOverlay::getShader() { return addShader("overlay", qzshader_sprite_overlay_frag); }
-
-const char* QZSpriteShaderOverlay::getShaderFrag() const { return qzshader_sprite_overlay_frag; }

@@ -1,7 +1,0 @@
-#include "framework/QZSpriteShaderSaturation.h"
-
-#include "framework/QZSpriteShaderSources.h"
-
-engine::GLProgram* QZSpriteShaderSaturation::getShader() { return addShader("saturation", qzshader_sprite_saturation_frag); }
-
-const char* QZSpriteShaderSaturation::getShaderFrag() const { return qzshader_sprite_saturation_frag; }

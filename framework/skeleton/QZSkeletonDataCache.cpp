@@ -1,0 +1,138 @@
+#include "framework/skeleton/QZSkeletonDataCache.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "skeleton/Atlas.h"
+#include "skeleton/SkeletonData.h"
+#include "skeleton/SkeletonJson.h"
+
+namespace {
+const char* const kTag = "QZUtils";
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
+}  // namespace
+
+QZSkeletonDataCache* QZSkeletonDataCache::getInstance() {
+    // Never destroyed: worker threads may still use it while the process exits.
+    static QZSkeletonDataCache* instance = new QZSkeletonDataCache();
+    return instance;
+}
+
+QZSkeletonData* QZSkeletonDataCache::getSkeletonData(const char* file) {
+    std::lock_guard<std::mutex> guard(_lock);
+    auto it = _data.find(orEmpty(file));
+    return it == _data.end() ? nullptr : it->second;
+}
+
+QZSkeletonData* QZSkeletonDataCache::addSkeletonData(const char* file, const char* atlasFile) {
+    if (QZSkeletonData* cached = getSkeletonData(file)) return cached;
+    const char* skeletonName = orEmpty(file);
+    const char* atlasName = orEmpty(atlasFile);
+    if (!*skeletonName || !*atlasName) {
+        engine::Log::print(kTag, "create spine atlas failed: %s, %s", skeletonName, atlasName);
+        return nullptr;
+    }
+
+    std::unique_ptr<skel::Atlas> atlas = skel::Atlas::createFromFile(atlasName);
+    if (!atlas) {
+        engine::Log::print(kTag, "create spine atlas failed: %s, %s", skeletonName, atlasName);
+        return nullptr;
+    }
+    skel::SkeletonJson reader(atlas.get());
+    reader.setScale(1);
+    std::unique_ptr<skel::SkeletonData> skeletonData = reader.readSkeletonDataFile(skeletonName);
+    if (!reader.getError().empty()) {
+        engine::Log::print(kTag, "create spine read skeleton data file error: %s, %s, %s", reader.getError().c_str(),
+                           skeletonName, atlasName);
+    }
+    if (!skeletonData) {
+        engine::Log::print(kTag, "create spine data failed: %s, %s", skeletonName, atlasName);
+        return nullptr;
+    }
+
+    auto* fresh = new QZSkeletonData(std::move(skeletonData), std::move(atlas));
+    QZSkeletonData* kept = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        auto inserted = _data.emplace(skeletonName, fresh);
+        kept = inserted.first->second;
+    }
+    // Another thread cached the same file while this one parsed: its object may already be in
+    // use, so it stays, and this copy is dropped (outside the lock; nobody else has seen it).
+    if (kept != fresh) fresh->release();
+    return kept;
+}
+
+bool QZSkeletonDataCache::addSkeletonData(const char* name, std::unique_ptr<skel::SkeletonData>& skeletonData,
+                                          std::unique_ptr<skel::Atlas>& atlas) {
+    if (!skeletonData || !atlas) {
+        engine::Log::print(kTag, "addSkeletonData: %s without skeleton data or atlas", orEmpty(name));
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(_lock);
+    if (_data.count(orEmpty(name))) return false;
+    _data.emplace(orEmpty(name), new QZSkeletonData(std::move(skeletonData), std::move(atlas)));
+    return true;
+}
+
+void QZSkeletonDataCache::removeSkeletonData(const char* file) {
+    QZSkeletonData* gone = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        auto it = _data.find(orEmpty(file));
+        if (it == _data.end()) return;
+        gone = it->second;
+        _data.erase(it);
+    }
+    gone->release();
+}
+
+void QZSkeletonDataCache::removeUnusedSkeletonData() {
+    std::vector<QZSkeletonData*> gone;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (auto it = _data.begin(); it != _data.end();) {
+            if (it->second->getReferenceCount() == 1) {
+                gone.push_back(it->second);
+                it = _data.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (QZSkeletonData* data : gone) data->release();
+}
+
+void QZSkeletonDataCache::removeAllSkeletonData() {
+    std::map<std::string, QZSkeletonData*> gone;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        gone.swap(_data);
+    }
+    for (auto& entry : gone) entry.second->release();
+}
+
+size_t QZSkeletonDataCache::getSkeletonDataCount() {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _data.size();
+}
+
+std::string QZSkeletonDataCache::oneRegionAtlasText(const std::string& pageName, const std::string& format,
+                                                    float width, float height, bool flip) {
+    // Built as a string: page names are caller paths of any length.
+    char numbers[512];
+    std::string text = "\n" + pageName + "\nformat: " + format +
+                       "\nfilter: Linear,Linear\nrepeat: none\nqzattachment\n  rotate: false\n  xy: 0, 0\n";
+    std::snprintf(numbers, sizeof numbers, "  size: %f, %f\n", width, height);
+    text += numbers;
+    if (flip) {
+        std::snprintf(numbers, sizeof numbers, "  orig: %f, %f\n  offset: 0, %f\n  index: -1\n", width, -height,
+                      -height);
+    } else {
+        std::snprintf(numbers, sizeof numbers, "  orig: %f, %f\n  offset: 0, 0\n  index: -1\n", width, height);
+    }
+    text += numbers;
+    return text;
+}
