@@ -11,7 +11,7 @@
 #include "engine/base/Ref.h"
 
 class YQAudioController : public engine::Ref {
-public:
+  public:
     // What a key is doing.
     enum State {
         kStateStartNow = 0,  // preloaded, or about to start
@@ -22,9 +22,9 @@ public:
 
     // The runtime state of one key; owned by the controller, valid until reset() or destruction.
     struct ConParam {
-        int effectId = -1;        // audio id of the key's last started effect
-        float duration = 0;       // seconds left while kStatePlaying
-        float delay = 0;          // seconds left while kStateWaiting
+        int effectId = -1;          // audio id of the key's last started effect
+        float duration = 0;         // seconds left while kStatePlaying
+        float delay = 0;            // seconds left while kStateWaiting
         std::string name = "none";  // effect registry name: file without folder and extension
         bool loop = true;
         int state = kStateStartNow;
@@ -74,7 +74,7 @@ public:
     // Number of keys with a state.
     size_t conParamCount() const { return _params.size(); }
 
-protected:
+  protected:
     // Picks an index among `count` files of `key` by `mode`, updating the file-choice memory.
     // One random number is drawn in every mode (the generator is lrand48).
     int chooseFileIndex(const std::string& key, Mode mode, int count);
@@ -92,7 +92,7 @@ protected:
     // Seeds the generator once per run and keeps the tick scheduled on the running engine.
     void ensureTick();
 
-private:
+  private:
     std::map<std::string, ConParam> _params;  // node-based: a state keeps its address
     std::map<std::string, int> _fileUses;
     std::map<std::string, int> _lastIndex;

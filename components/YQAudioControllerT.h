@@ -26,7 +26,7 @@ struct YQAudioTable;
 
 template <typename T>
 class YQAudioControllerT : public YQAudioController {
-public:
+  public:
     using Table = YQAudioTable<T>;
 
     // Whether the key is a row of the table (the table is built when due; nothing is added).
@@ -96,7 +96,7 @@ public:
         return files[chooseFileIndex(key, modeFromName(row->playMode), static_cast<int>(files.size()))];
     }
 
-private:
+  private:
     void preloadRow(const std::string& key, const T* row) {
         if (findConParam(key)) return;
         std::vector<std::string> files;

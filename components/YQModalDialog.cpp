@@ -60,9 +60,13 @@ bool YQModalDialog::init(QZBase* content, bool removeOnClose) {
     return true;
 }
 
-Node* YQModalDialog::getContentNode() const { return _content ? _content->nodeInstance() : nullptr; }
+Node* YQModalDialog::getContentNode() const {
+    return _content ? _content->nodeInstance() : nullptr;
+}
 
-void YQModalDialog::onEnterTransitionDidFinish() { QZLayer::onEnterTransitionDidFinish(); }
+void YQModalDialog::onEnterTransitionDidFinish() {
+    QZLayer::onEnterTransitionDidFinish();
+}
 
 void YQModalDialog::setClickOutsideClose(bool on) {
     if (on)
@@ -82,7 +86,9 @@ void YQModalDialog::setKeyEscapeClose(bool on) {
     }
 }
 
-void YQModalDialog::show(YQModalDialogAnimationType type) { show(static_cast<int>(type)); }
+void YQModalDialog::show(YQModalDialogAnimationType type) {
+    show(static_cast<int>(type));
+}
 
 void YQModalDialog::show(int type) {
     if (isVisible() || !_content) return;
@@ -125,7 +131,8 @@ void YQModalDialog::doShowAnimation(int type) {
                                          ScaleTo::create(0.1f, s * 0.8f), ScaleTo::create(0.1f, s), shown));
     } else if (type == kYQModalDialogAnimationZoom) {
         _content->runActionFadeInSavedOpacity(0.3f);
-        node->runAction(Sequence::create(Show::create(), EaseBackOut::create(ScaleTo::create(0.5f, s)), shown));
+        node->runAction(
+            Sequence::create(Show::create(), EaseBackOut::create(ScaleTo::create(0.5f, s)), shown));
     }
     // Other types: the mask fades in and the content stays hidden at half scale.
 }
@@ -152,7 +159,8 @@ void YQModalDialog::doEventClosed() {
 
 void YQModalDialog::doCloseHide() {
     runAction(Sequence::create(DelayTime::create(kHideDelay), Hide::create()));
-    if (_removeOnClose) runAction(Sequence::create(DelayTime::create(kRemoveDelay), RemoveSelf::create(true)));
+    if (_removeOnClose)
+        runAction(Sequence::create(DelayTime::create(kRemoveDelay), RemoveSelf::create(true)));
 }
 
 void YQModalDialog::doCloseAnimation(int type) {
@@ -166,7 +174,8 @@ void YQModalDialog::doCloseAnimation(int type) {
     } else if (type == kYQModalDialogAnimationZoom) {
         _content->runActionFadeOut(0.2f, 0.3f, false);
         node->runAction(Sequence::create(
-            Spawn::create(FadeOut::create(0.5f), EaseBackIn::create(ScaleTo::create(0.5f, 0.5f))), Hide::create()));
+            Spawn::create(FadeOut::create(0.5f), EaseBackIn::create(ScaleTo::create(0.5f, 0.5f))),
+            Hide::create()));
     }
 }
 

@@ -21,7 +21,7 @@ enum YQModalDialogAnimationType {
 };
 
 class YQModalDialog : public QZLayer {
-public:
+  public:
     using DialogCallback = std::function<void(YQModalDialog*)>;
     // Tags of the content buttons the back key (or a click outside) presses, in that order.
     static constexpr int kTagBack = 3103;
@@ -71,7 +71,7 @@ public:
     static constexpr float kHideDelay = 0.6f;
     static constexpr float kRemoveDelay = 0.7f;
 
-protected:
+  protected:
     QZBase* _content = nullptr;
     uint8_t _maskOpacity = 150;
     float _maskDuration = 0.5f;

@@ -23,7 +23,9 @@ YQPopupMenu* YQPopupMenu::create(const ClickCallback& callback) {
 }
 
 // The back key must reach a back button folded (hidden) inside the closed menu.
-YQPopupMenu::YQPopupMenu() { _invisibleBackKey = true; }
+YQPopupMenu::YQPopupMenu() {
+    _invisibleBackKey = true;
+}
 
 bool YQPopupMenu::init(const ClickCallback& callback) {
     if (!YQToolbar::init(callback)) return false;
@@ -52,8 +54,8 @@ void YQPopupMenu::onMenuButtonClick(Node* node, QZTouchEvent* event) {
     YQToolbar::onMenuButtonClick(node, event);
 }
 
-QZButton* YQPopupMenu::setMainButton(const char* file, float x, float y, int tag, float scale, const char* suffix,
-                                     const char* suffix2, int zOrder, int touchPriority) {
+QZButton* YQPopupMenu::setMainButton(const char* file, float x, float y, int tag, float scale,
+                                     const char* suffix, const char* suffix2, int zOrder, int touchPriority) {
     _mainTag = tag;
     QZButton* button = addButton(file, x, y, tag, scale, suffix, suffix2, zOrder, touchPriority);
     if (button) {
@@ -201,9 +203,10 @@ void YQPopupMenu::foldRow(const std::vector<int>& tags, const std::vector<int>& 
             continue;
         }
         button->stopActionByTag(kActionTagFold);
-        Action* action = k < 0 ? static_cast<Action*>(Sequence::create(MoveTo::create(kFoldSeconds, target),
-                                                                        Hide::create()))
-                               : static_cast<Action*>(MoveTo::create(kFoldSeconds, target));
+        Action* action =
+            k < 0
+                ? static_cast<Action*>(Sequence::create(MoveTo::create(kFoldSeconds, target), Hide::create()))
+                : static_cast<Action*>(MoveTo::create(kFoldSeconds, target));
         action->setTag(kActionTagFold);
         button->runAction(action);
     }
@@ -227,6 +230,7 @@ void YQPopupMenu::removeItem(int tag) {
     } else {
         button->removeFromParent();
     }
-    for (std::vector<int>* list : {&_horizontalTags, &_verticalTags, &_fixedHorizontalTags, &_fixedVerticalTags})
+    for (std::vector<int>* list :
+         {&_horizontalTags, &_verticalTags, &_fixedHorizontalTags, &_fixedVerticalTags})
         list->erase(std::remove(list->begin(), list->end(), tag), list->end());
 }

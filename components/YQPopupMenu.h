@@ -9,7 +9,7 @@
 #include "components/YQToolbar.h"
 
 class YQPopupMenu : public YQToolbar {
-public:
+  public:
     static constexpr int kActionTagFold = 9681;
     static constexpr float kFoldSeconds = 0.2f;
 
@@ -27,14 +27,14 @@ public:
                             const char* suffix2, int zOrder, int touchPriority);
     void setMainButtonTag(int tag);
     int getMainButtonTag() const { return _mainTag; }
-    QZButton* addHorizontalButton(const char* file, int tag, float scale, const char* suffix, const char* suffix2,
-                                  int touchPriority);
-    QZButton* addVerticalButton(const char* file, int tag, float scale, const char* suffix, const char* suffix2,
-                                int touchPriority);
+    QZButton* addHorizontalButton(const char* file, int tag, float scale, const char* suffix,
+                                  const char* suffix2, int touchPriority);
+    QZButton* addVerticalButton(const char* file, int tag, float scale, const char* suffix,
+                                const char* suffix2, int touchPriority);
     QZButton* addFixedHorizontalButton(const char* file, int tag, float scale, const char* suffix,
                                        const char* suffix2, int touchPriority);
-    QZButton* addFixedVerticalButton(const char* file, int tag, float scale, const char* suffix, const char* suffix2,
-                                     int touchPriority);
+    QZButton* addFixedVerticalButton(const char* file, int tag, float scale, const char* suffix,
+                                     const char* suffix2, int touchPriority);
     // `unused` is not read.
     QZButton* setVerticalMoreGameButton(const char* file, int tag, float scale, const char* suffix,
                                         const char* suffix2, int unused, int touchPriority);
@@ -58,7 +58,7 @@ public:
     // Opened: folds (notifying) and the button removes itself after 0.5 s; closed: removed at once.
     void removeItem(int tag);
 
-protected:
+  protected:
     void _openMenu();
     void _closeMenu(bool animated);
     void refreshMainItem();
@@ -74,7 +74,7 @@ protected:
     int _buttonSpace = 10;
     bool _autoClose = false;
 
-private:
+  private:
     // Steps along x and y (signed towards the middle of the screen) from the main button.
     void rowSteps(QZButton* main, float* stepX, float* stepY) const;
     void foldRow(const std::vector<int>& tags, const std::vector<int>& fixed, bool horizontal, bool animated);

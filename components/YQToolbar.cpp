@@ -37,8 +37,11 @@ YQToolbar* YQToolbar::createBackKey(const BackKeyCallback& callback) {
 bool YQToolbar::init(const ClickCallback& callback) {
     if (!QZLayer::init()) return false;
     auto* listener = engine::EventListenerKeyboard::create();
-    listener->onKeyReleased = [this](EventKeyboard::KeyCode code, engine::Event* event) { onKeyReleased(code, event); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listener->onKeyReleased = [this](EventKeyboard::KeyCode code, engine::Event* event) {
+        onKeyReleased(code, event);
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                  this);
     _onClick = callback;
     return true;
 }

@@ -14,7 +14,7 @@
 class QZButton;
 
 class YQToolbar : public QZLayer {
-public:
+  public:
     static constexpr int kTagMenuMain = 3101;
     static constexpr int kTagMusic = 3102;
     static constexpr int kTagBack = 3103;
@@ -62,7 +62,7 @@ public:
     void onEnter() override;
     virtual void onKeyReleased(engine::EventKeyboard::KeyCode code, engine::Event* event);
 
-protected:
+  protected:
     std::string _musicOnFile;
     std::string _musicOffFile;
     ClickCallback _onClick;

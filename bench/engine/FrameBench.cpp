@@ -38,8 +38,8 @@ void BM_Frame10kNodes2kActions(benchmark::State& state) {
             ++nodes;
             if (actions < 2000 && i % 5 == 0) {
                 // Long enough never to finish while measured: a move and a turn together.
-                leaf->runAction(Spawn::create(MoveBy::create(1.0e6f, Vec2(100, 50)),
-                                              RotateBy::create(1.0e6f, 360)));
+                leaf->runAction(
+                    Spawn::create(MoveBy::create(1.0e6f, Vec2(100, 50)), RotateBy::create(1.0e6f, 360)));
                 ++actions;
             }
         }
@@ -50,6 +50,9 @@ void BM_Frame10kNodes2kActions(benchmark::State& state) {
     state.counters["actions"] = actions;
     director->reset();
 }
-BENCHMARK(BM_Frame10kNodes2kActions)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Frame10kNodes2kActions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

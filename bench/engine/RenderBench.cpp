@@ -7,7 +7,6 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <png.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,7 +93,11 @@ void BM_EngineSprites5000(benchmark::State& state) {
     }
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
 }
-BENCHMARK(BM_EngineSprites5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineSprites5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_EngineVisitAndBatchOnly(benchmark::State& state) {
     if (!context()) {
@@ -108,7 +111,10 @@ void BM_EngineVisitAndBatchOnly(benchmark::State& state) {
         renderer.clearQueue();
     }
 }
-BENCHMARK(BM_EngineVisitAndBatchOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineVisitAndBatchOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same quads, transformed once, uploaded per frame and drawn with 4 indexed calls.
 void BM_RawGLSprites5000(benchmark::State& state) {
@@ -134,14 +140,16 @@ void BM_RawGLSprites5000(benchmark::State& state) {
     std::vector<uint16_t> indices;
     for (int i = 0; i < kSprites; ++i) {
         uint16_t v = static_cast<uint16_t>(i * 4);
-        indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1), uint16_t(v + 3)});
+        indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1),
+                                       uint16_t(v + 3)});
     }
     GLuint vbo, ibo;
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
-    GLProgramState* state2 = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgramState* state2 =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     const Mat4 projection = Renderer::projection2D(kWidth, kHeight);
     for (auto _ : state) {
         context()->bindScreen();
@@ -155,7 +163,8 @@ void BM_RawGLSprites5000(benchmark::State& state) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         for (int t = 0; t < kTextures; ++t) {
             glBindTexture(GL_TEXTURE_2D, scene.textures[t]->getName());
-            glBufferData(GL_ARRAY_BUFFER, groups[t].size() * sizeof(V3F_C4B_T2F_Quad), groups[t].data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, groups[t].size() * sizeof(V3F_C4B_T2F_Quad), groups[t].data(),
+                         GL_STREAM_DRAW);
             const GLsizei stride = sizeof(V3F_C4B_T2F);
             glEnableVertexAttribArray(0);
             glEnableVertexAttribArray(1);
@@ -163,7 +172,8 @@ void BM_RawGLSprites5000(benchmark::State& state) {
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
             glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(12));
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(groups[t].size() * 6), GL_UNSIGNED_SHORT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(groups[t].size() * 6), GL_UNSIGNED_SHORT,
+                           nullptr);
         }
         glFinish();
     }
@@ -171,7 +181,11 @@ void BM_RawGLSprites5000(benchmark::State& state) {
     glDeleteBuffers(1, &ibo);
     state.counters["draw_calls"] = kTextures;
 }
-BENCHMARK(BM_RawGLSprites5000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawGLSprites5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A 1024 x 1024 RGBA picture with smooth areas and noise, encoded once.
 const std::vector<unsigned char>& pngBytes() {
@@ -252,6 +266,9 @@ void BM_PlainLibpngDecode1024(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 1024LL * 1024 * 4);
 }
-BENCHMARK(BM_PlainLibpngDecode1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainLibpngDecode1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

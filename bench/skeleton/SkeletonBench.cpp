@@ -2,7 +2,6 @@
 // JSON tree of a 1 MB text next to RapidJSON's own DOM parse of the same text.
 
 #include <benchmark/benchmark.h>
-
 #include <rapidjson/document.h>
 
 #include <cstdlib>
@@ -33,33 +32,36 @@ std::string crowdSkeletonJson() {
     for (int i = 1; i < kBones; ++i) {
         int p = (i - 1) / 2;
         std::string parent = p == 0 ? "root" : "b" + std::to_string(p);
-        j += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"" + parent + "\",\"length\":20,\"x\":12,\"rotation\":" +
-             std::to_string(i * 7 % 90) + "}";
+        j += ",{\"name\":\"b" + std::to_string(i) + "\",\"parent\":\"" + parent +
+             "\",\"length\":20,\"x\":12,\"rotation\":" + std::to_string(i * 7 % 90) + "}";
     }
     j += "],\"slots\":[";
     for (int i = 0; i < kSlots; ++i) {
-        j += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" + std::to_string(i + 1) +
-             "\",\"attachment\":\"a" + std::to_string(i) + "\"}";
+        j += std::string(i ? "," : "") + "{\"name\":\"s" + std::to_string(i) + "\",\"bone\":\"b" +
+             std::to_string(i + 1) + "\",\"attachment\":\"a" + std::to_string(i) + "\"}";
     }
     j += "],\"skins\":{\"default\":{";
     for (int i = 0; i < kSlots; ++i) {
-        j += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "\":{\"a" + std::to_string(i) + "\":{\"name\":\"r" +
-             std::to_string(i % 4) + "\",\"x\":5,\"y\":2,\"rotation\":15,\"width\":32,\"height\":32}}";
+        j += std::string(i ? "," : "") + "\"s" + std::to_string(i) + "\":{\"a" + std::to_string(i) +
+             "\":{\"name\":\"r" + std::to_string(i % 4) +
+             "\",\"x\":5,\"y\":2,\"rotation\":15,\"width\":32,\"height\":32}}";
     }
     j += "}},\"events\":{\"tick\":{\"int\":1}},\"animations\":{\"run\":{\"bones\":{";
     for (int i = 1; i < kBones; ++i) {
-        j += std::string(i > 1 ? "," : "") + "\"b" + std::to_string(i) + "\":{" +
-             R"("rotate":[{"time":0,"angle":0,"curve":[0.25,0,0.75,1]},{"time":1,"angle":30},{"time":2,"angle":0}],)"
-             R"("translate":[{"time":0,"x":0,"y":0},{"time":1,"x":4,"y":-3},{"time":2,"x":0,"y":0}],)"
-             R"("scale":[{"time":0,"x":1,"y":1},{"time":2,"x":1.2,"y":0.9}]})";
+        j +=
+            std::string(i > 1 ? "," : "") + "\"b" + std::to_string(i) + "\":{" +
+            R"("rotate":[{"time":0,"angle":0,"curve":[0.25,0,0.75,1]},{"time":1,"angle":30},{"time":2,"angle":0}],)"
+            R"("translate":[{"time":0,"x":0,"y":0},{"time":1,"x":4,"y":-3},{"time":2,"x":0,"y":0}],)"
+            R"("scale":[{"time":0,"x":1,"y":1},{"time":2,"x":1.2,"y":0.9}]})";
     }
     j += R"(},"events":[{"time":0.5,"name":"tick"},{"time":1.5,"name":"tick"}]}}})";
     return j;
 }
 
-const char* kAtlas = "\nbench.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                     "r0\n  xy: 0, 0\n  size: 32, 32\nr1\n  xy: 32, 0\n  size: 32, 32\n"
-                     "r2\n  xy: 0, 32\n  size: 32, 32\nr3\n  xy: 32, 32\n  size: 32, 32\n";
+const char* kAtlas =
+    "\nbench.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "r0\n  xy: 0, 0\n  size: 32, 32\nr1\n  xy: 32, 0\n  size: 32, 32\n"
+    "r2\n  xy: 0, 32\n  size: 32, 32\nr3\n  xy: 32, 32\n  size: 32, 32\n";
 
 // A crowd on a headless GL context (drawing is real GL on llvmpipe).
 struct Crowd {
@@ -147,8 +149,10 @@ const std::string& oneMegabyte() {
     static const std::string text = [] {
         std::string t = "{\"items\":[";
         for (int i = 0; t.size() < 1024 * 1024; ++i) {
-            t += std::string(i ? "," : "") + "{\"name\":\"bone" + std::to_string(i) + "\",\"x\":" + std::to_string(i * 0.25) +
-                 ",\"y\":-12.5,\"flag\":true,\"keys\":[{\"time\":0,\"angle\":15.5},{\"time\":1.25,\"angle\":-30}]}";
+            t += std::string(i ? "," : "") + "{\"name\":\"bone" + std::to_string(i) +
+                 "\",\"x\":" + std::to_string(i * 0.25) +
+                 ",\"y\":-12.5,\"flag\":true,\"keys\":[{\"time\":0,\"angle\":15.5},{\"time\":1.25,\"angle\":-"
+                 "30}]}";
         }
         return t + "]}";
     }();
@@ -187,6 +191,9 @@ void BM_ReadCrowdSkeletonData(benchmark::State& state) {
     }
     state.counters["json_bytes"] = static_cast<double>(json.size());
 }
-BENCHMARK(BM_ReadCrowdSkeletonData)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadCrowdSkeletonData)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

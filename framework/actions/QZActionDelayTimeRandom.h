@@ -9,7 +9,7 @@
 #include "engine/actions/DelayTime.h"
 
 class QZActionDelayTimeRandom : public engine::DelayTime {
-public:
+  public:
     static QZActionDelayTimeRandom* create(float minSeconds, float maxSeconds);
     bool init(float minSeconds, float maxSeconds);
 
@@ -21,7 +21,7 @@ public:
     float getMinSeconds() const { return _min; }
     float getMaxSeconds() const { return _max; }
 
-private:
+  private:
     float _min = 0;
     float _max = 0;
 };

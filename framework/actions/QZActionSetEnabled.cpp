@@ -13,7 +13,9 @@ bool QZActionSetEnabled::init(bool enabled, bool recursive) {
     return true;
 }
 
-QZActionSetEnabled* QZActionSetEnabled::clone() const { return create(_enabled, _recursive); }
+QZActionSetEnabled* QZActionSetEnabled::clone() const {
+    return create(_enabled, _recursive);
+}
 
 void QZActionSetEnabled::update(float) {
     if (QZBase* base = QZBase::convertToQZBase(_target)) {

@@ -3,14 +3,18 @@
 #include "engine/base/Log.h"
 #include "framework/base/QZBase.h"
 
-QZActionSetUserTag* QZActionSetUserTag::create(float tag) { return engine::createAndInit<QZActionSetUserTag>(tag); }
+QZActionSetUserTag* QZActionSetUserTag::create(float tag) {
+    return engine::createAndInit<QZActionSetUserTag>(tag);
+}
 
 bool QZActionSetUserTag::init(float tag) {
     _tag = tag;
     return true;
 }
 
-QZActionSetUserTag* QZActionSetUserTag::clone() const { return create(_tag); }
+QZActionSetUserTag* QZActionSetUserTag::clone() const {
+    return create(_tag);
+}
 
 void QZActionSetUserTag::update(float) {
     if (QZBase* base = QZBase::convertToQZBase(_target)) {

@@ -6,7 +6,7 @@
 #include "engine/actions/Action.h"
 
 class QZActionSetZOrder : public engine::ActionInstant {
-public:
+  public:
     static QZActionSetZOrder* create(int zOrder);
     bool init(int zOrder);
 
@@ -14,6 +14,6 @@ public:
     void update(float time) override;
     ~QZActionSetZOrder() override;
 
-private:
+  private:
     int _zOrder = 0;
 };

@@ -1,12 +1,12 @@
 #pragma once
-// Makes a given node visible (not the node the action runs on). The node is not retained: it must outlive the action.
-// An instant action: it completes in the step in which it starts. clone() gives a fresh copy with
-// the same arguments; reverse() gives none (null), as for the engine's instant actions.
+// Makes a given node visible (not the node the action runs on). The node is not retained: it must outlive the
+// action. An instant action: it completes in the step in which it starts. clone() gives a fresh copy with the
+// same arguments; reverse() gives none (null), as for the engine's instant actions.
 
 #include "engine/actions/Action.h"
 
 class QZActionShow : public engine::ActionInstant {
-public:
+  public:
     static QZActionShow* create(engine::Node* node);
     bool init(engine::Node* node);
 
@@ -14,6 +14,6 @@ public:
     void update(float time) override;
     ~QZActionShow() override;
 
-private:
+  private:
     engine::Node* _node = nullptr;  // not retained
 };

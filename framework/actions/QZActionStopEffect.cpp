@@ -18,13 +18,19 @@ bool QZActionStopEffect::init(unsigned int soundId) {
     return true;
 }
 
-void QZActionStopEffect::setStopHandler(StopHandler handler) { stopHandler() = std::move(handler); }
+void QZActionStopEffect::setStopHandler(StopHandler handler) {
+    stopHandler() = std::move(handler);
+}
 
-QZActionStopEffect* QZActionStopEffect::clone() const { return create(_soundId); }
+QZActionStopEffect* QZActionStopEffect::clone() const {
+    return create(_soundId);
+}
 
 void QZActionStopEffect::update(float) {
-    if (stopHandler()) stopHandler()(_soundId);
-    else engine::Log::print("QZUtils", "QZActionStopEffect: no sound service to stop effect %u", _soundId);
+    if (stopHandler())
+        stopHandler()(_soundId);
+    else
+        engine::Log::print("QZUtils", "QZActionStopEffect: no sound service to stop effect %u", _soundId);
 }
 
 QZActionStopEffect::~QZActionStopEffect() = default;

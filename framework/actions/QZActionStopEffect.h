@@ -10,7 +10,7 @@
 #include "engine/actions/Action.h"
 
 class QZActionStopEffect : public engine::ActionInstant {
-public:
+  public:
     using StopHandler = std::function<void(unsigned int soundId)>;
 
     static QZActionStopEffect* create(unsigned int soundId);
@@ -25,6 +25,6 @@ public:
 
     unsigned int getSoundId() const { return _soundId; }
 
-private:
+  private:
     unsigned int _soundId = 0;
 };

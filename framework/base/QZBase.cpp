@@ -28,11 +28,15 @@ int QZBase::endTouchCounter = 0;
 namespace {
 
 const char* const kFreeStartedEvent = "_yqGetFreeStartedQZBase";
-constexpr float kClickTolerance = 15.0f;    // world units, per axis, strict
+constexpr float kClickTolerance = 15.0f;  // world units, per axis, strict
 constexpr float kDirectionThreshold = 20.0f;
 
-engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
 // Each record lives for one dispatch step only.
 using EventPtr = std::unique_ptr<QZTouchEvent>;
@@ -53,9 +57,13 @@ QZBase::~QZBase() {
 
 // ---------------------------------------------------------------- cross-casts
 
-Node* QZBase::nodeInstance() const { return dynamic_cast<Node*>(const_cast<QZBase*>(this)); }
+Node* QZBase::nodeInstance() const {
+    return dynamic_cast<Node*>(const_cast<QZBase*>(this));
+}
 
-QZBase* QZBase::convertToQZBase(Node* node) { return node ? dynamic_cast<QZBase*>(node) : nullptr; }
+QZBase* QZBase::convertToQZBase(Node* node) {
+    return node ? dynamic_cast<QZBase*>(node) : nullptr;
+}
 
 int QZBase::nodeQZInstanceType(Node* node) {
     QZBase* base = convertToQZBase(node);
@@ -70,7 +78,9 @@ void QZBase::associateWithNode() {
 
 // ---------------------------------------------------------------- firing operations
 
-bool QZBase::doEventTouchAble(Node* node, QZTouchEvent* event) { return _onTouchAble ? _onTouchAble(node, event) : true; }
+bool QZBase::doEventTouchAble(Node* node, QZTouchEvent* event) {
+    return _onTouchAble ? _onTouchAble(node, event) : true;
+}
 
 void QZBase::doEventClick(Node* node, QZTouchEvent* event) {
     if (_onClick) _onClick(node, event);
@@ -106,7 +116,9 @@ void QZBase::doEventTouchCancelled(Node* node, QZTouchEvent* event) {
 
 // ---------------------------------------------------------------- callbacks
 
-void QZBase::setOnTouchAble(const TouchQuery& callback) { _onTouchAble = callback; }
+void QZBase::setOnTouchAble(const TouchQuery& callback) {
+    _onTouchAble = callback;
+}
 
 void QZBase::setOnWillMoveTo(const TouchQuery& callback) {
     _onWillMoveTo = callback;
@@ -133,11 +145,17 @@ void QZBase::setOnDoubleClick(const TouchCallback& callback) {
     setClickAble(_onClick || _onDoubleClick);
 }
 
-void QZBase::setOnTouchEnded(const TouchCallback& callback) { _onTouchEnded = callback; }
+void QZBase::setOnTouchEnded(const TouchCallback& callback) {
+    _onTouchEnded = callback;
+}
 
-void QZBase::setOnTouchCancelled(const TouchCallback& callback) { _onTouchCancelled = callback; }
+void QZBase::setOnTouchCancelled(const TouchCallback& callback) {
+    _onTouchCancelled = callback;
+}
 
-void QZBase::setOnSelected(const SelectedCallback& callback) { _onSelected = callback; }
+void QZBase::setOnSelected(const SelectedCallback& callback) {
+    _onSelected = callback;
+}
 
 // ---------------------------------------------------------------- abilities and settings
 
@@ -216,7 +234,9 @@ void QZBase::setAutoRegisterTouchEventListener(bool on, bool recursive) {
 
 // ---------------------------------------------------------------- registration
 
-void QZBase::doOnEnter() { autoAddTouchEventListener(); }
+void QZBase::doOnEnter() {
+    autoAddTouchEventListener();
+}
 
 void QZBase::doOnExit() {
     if (!_autoRegister) return;
@@ -254,8 +274,9 @@ void QZBase::addTouchEventListener(bool single, bool multi) {
             RefPtr<Node> hold(nodeInstance());
             touchCancelled(t, e);
         };
-        const bool added = _touchPriority != 0 ? d->addEventListenerWithFixedPriority(listener, _touchPriority)
-                                               : d->addEventListenerWithSceneGraphPriority(listener, node);
+        const bool added = _touchPriority != 0
+                               ? d->addEventListenerWithFixedPriority(listener, _touchPriority)
+                               : d->addEventListenerWithSceneGraphPriority(listener, node);
         if (added) {
             listener->retain();
             _singleListener = listener;
@@ -284,8 +305,9 @@ void QZBase::addTouchEventListener(bool single, bool multi) {
             RefPtr<Node> hold(nodeInstance());
             touchesCancelled(t, e);
         };
-        const bool added = _touchPriority != 0 ? d->addEventListenerWithFixedPriority(listener, _touchPriority)
-                                               : d->addEventListenerWithSceneGraphPriority(listener, node);
+        const bool added = _touchPriority != 0
+                               ? d->addEventListenerWithFixedPriority(listener, _touchPriority)
+                               : d->addEventListenerWithSceneGraphPriority(listener, node);
         if (added) {
             listener->retain();
             _multiListener = listener;
@@ -323,7 +345,8 @@ bool QZBase::containsTouchLocation(Touch* touch) {
     Node* node = nodeInstance();
     if (!node || !touch) return false;
     if (_customTouchRectOn) {
-        const Vec2 p = _customTouchRectInNode ? node->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
+        const Vec2 p =
+            _customTouchRectInNode ? node->convertToNodeSpace(touch->getLocation()) : touch->getLocation();
         return _customTouchRect.containsPoint(p);
     }
     return getContentRectInNode().containsPoint(node->convertToNodeSpace(touch->getLocation()));
@@ -356,7 +379,8 @@ QZTouchEvent* QZBase::newTouchEvent(Touch* touch) {
 namespace {
 bool pressLookApplies(const QZBase* b) {
     const bool suffix = b->getSelectedSpriteSuffix() != nullptr;
-    return (b->isClickAble() && (b->getClickEffect() || suffix)) || (b->isMoveAble() && (b->getMoveEffect() || suffix));
+    return (b->isClickAble() && (b->getClickEffect() || suffix)) ||
+           (b->isMoveAble() && (b->getMoveEffect() || suffix));
 }
 }  // namespace
 
@@ -378,8 +402,10 @@ bool QZBase::touchBegan(Touch* touch, engine::Event*) {
     const Vec2 w = touch->getLocation();
     _startNodePosition = node->getPosition();
     _startWorldPoint = _lastWorldPoint = w;
-    if (Node* parent = node->getParent()) _startParentPoint = _lastParentPoint = parent->convertToNodeSpace(w);
-    else _startParentPoint = _lastParentPoint;
+    if (Node* parent = node->getParent())
+        _startParentPoint = _lastParentPoint = parent->convertToNodeSpace(w);
+    else
+        _startParentPoint = _lastParentPoint;
     _maxOffsetWorld = Vec2();
     _lastPinchDistance = 0;
     _lastPinchAngle = 0;
@@ -423,10 +449,14 @@ void QZBase::touchMoved(Touch* touch, engine::Event*) {
             EventPtr record(newTouchEvent(touch));
             const float dx = w.x - _lastWorldPoint.x;
             const float dy = w.y - _lastWorldPoint.y;
-            const bool vertical = dy > kDirectionThreshold ? true : (dy < -kDirectionThreshold ? false : _lastVerticalDirection);
-            const bool horizontal =
-                dx > kDirectionThreshold ? true : (dx < -kDirectionThreshold ? false : _lastHorizontalDirection);
-            if (!_firstMove && (vertical != _lastVerticalDirection || horizontal != _lastHorizontalDirection)) {
+            const bool vertical = dy > kDirectionThreshold
+                                      ? true
+                                      : (dy < -kDirectionThreshold ? false : _lastVerticalDirection);
+            const bool horizontal = dx > kDirectionThreshold
+                                        ? true
+                                        : (dx < -kDirectionThreshold ? false : _lastHorizontalDirection);
+            if (!_firstMove &&
+                (vertical != _lastVerticalDirection || horizontal != _lastHorizontalDirection)) {
                 _turnWorldPoint = _lastWorldPoint;
             }
             _lastVerticalDirection = vertical;
@@ -444,15 +474,21 @@ void QZBase::touchMoved(Touch* touch, engine::Event*) {
                     target.x = _horizontalMove ? pos.x + (p.x - _lastParentPoint.x) : pos.x;
                     target.y = _verticalMove ? pos.y + (p.y - _lastParentPoint.y) : pos.y;
                 } else {
-                    target.x = _horizontalMove ? _startNodePosition.x + (p.x - _startParentPoint.x) : _startNodePosition.x;
-                    target.y = _verticalMove ? _startNodePosition.y + (p.y - _startParentPoint.y) : _startNodePosition.y;
+                    target.x = _horizontalMove ? _startNodePosition.x + (p.x - _startParentPoint.x)
+                                               : _startNodePosition.x;
+                    target.y = _verticalMove ? _startNodePosition.y + (p.y - _startParentPoint.y)
+                                             : _startNodePosition.y;
                 }
                 const engine::Rect& r = _moveAbleRect;
                 if (r.size.width != 0 || r.size.height != 0) {
-                    if (target.x < r.origin.x) target.x = r.origin.x;
-                    else if (target.x > r.origin.x + r.size.width) target.x = r.origin.x + r.size.width;
-                    if (target.y < r.origin.y) target.y = r.origin.y;
-                    else if (target.y > r.origin.y + r.size.height) target.y = r.origin.y + r.size.height;
+                    if (target.x < r.origin.x)
+                        target.x = r.origin.x;
+                    else if (target.x > r.origin.x + r.size.width)
+                        target.x = r.origin.x + r.size.width;
+                    if (target.y < r.origin.y)
+                        target.y = r.origin.y;
+                    else if (target.y > r.origin.y + r.size.height)
+                        target.y = r.origin.y + r.size.height;
                 }
                 record->point = target;
             }
@@ -484,8 +520,10 @@ void QZBase::touchEnded(Touch* touch, engine::Event*) {
     EventPtr record(newTouchEvent(touch));
     if (_clickAble && _isClick && !_pinched && _enabled) {
         const int64_t now = QZUtils::millisecond();
-        if (now - _lastClickTime <= _doubleClickSpeed && _onDoubleClick) doEventDblClick(node, record.get());
-        else doEventClick(node, record.get());
+        if (now - _lastClickTime <= _doubleClickSpeed && _onDoubleClick)
+            doEventDblClick(node, record.get());
+        else
+            doEventClick(node, record.get());
         _lastClickTime = now;
     }
     if (_moveAble && (!_isClick || !_clickAble)) doEventMoveEnded(node, record.get());
@@ -574,14 +612,20 @@ void QZBase::touchesMoved(const std::vector<Touch*>& touches, engine::Event*) {
         if (_rotateAble && (ddx != 0 || ddy != 0)) {
             const double r = std::atan(std::fabs(ddy) / std::fabs(ddx)) * static_cast<double>(57.29578f);
             double a;
-            if (ddy > 0 && ddx < 0) a = 180 - r;
-            else if (ddy < 0 && ddx < 0) a = 180 + r;
-            else if (ddy < 0 && ddx > 0) a = 360 - r;
-            else a = r;
+            if (ddy > 0 && ddx < 0)
+                a = 180 - r;
+            else if (ddy < 0 && ddx < 0)
+                a = 180 + r;
+            else if (ddy < 0 && ddx > 0)
+                a = 360 - r;
+            else
+                a = r;
             if (_lastPinchAngle != 0) {
                 float rotation = static_cast<float>(node->getRotation() - (a - _lastPinchAngle));
-                if (rotation > 360) rotation -= 360;
-                else if (rotation < 0) rotation += 360;
+                if (rotation > 360)
+                    rotation -= 360;
+                else if (rotation < 0)
+                    rotation += 360;
                 node->setRotation(rotation);
             }
             _lastPinchAngle = a;
@@ -640,8 +684,10 @@ void QZBase::cancelThisTouch(Touch*) {
 
 void QZBase::setEffect(bool on) {
     if (_selectedSuffix) {
-        if (on) loadSpriteTextureAddSuffix(_selectedSuffix, _selectedFileName.c_str(), _selectedAsync);
-        else loadSpriteTextureRemoveSuffix(_selectedSuffix, _selectedAsync);
+        if (on)
+            loadSpriteTextureAddSuffix(_selectedSuffix, _selectedFileName.c_str(), _selectedAsync);
+        else
+            loadSpriteTextureRemoveSuffix(_selectedSuffix, _selectedAsync);
     }
     // Off means white and full opacity, not the look before the press.
     if (_effectColorEnabled) setColorAndChildren(on ? _effectColor : engine::Color3B::white());
@@ -654,8 +700,10 @@ void QZBase::setOpacityAndChildren(uint8_t opacity) {
     node->setOpacity(opacity);
     if (node->isCascadeOpacityEnabled()) return;
     for (Node* child : node->getChildren()) {
-        if (QZBase* base = convertToQZBase(child)) base->setOpacityAndChildren(opacity);
-        else child->setOpacity(opacity);
+        if (QZBase* base = convertToQZBase(child))
+            base->setOpacityAndChildren(opacity);
+        else
+            child->setOpacity(opacity);
     }
 }
 
@@ -665,8 +713,10 @@ void QZBase::setColorAndChildren(const engine::Color3B& color) {
     node->setColor(color);
     if (node->isCascadeColorEnabled()) return;
     for (Node* child : node->getChildren()) {
-        if (QZBase* base = convertToQZBase(child)) base->setColorAndChildren(color);
-        else child->setColor(color);
+        if (QZBase* base = convertToQZBase(child))
+            base->setColorAndChildren(color);
+        else
+            child->setColor(color);
     }
 }
 
@@ -696,7 +746,9 @@ void QZBase::setSelectedSpriteSuffix(const char* suffix, const char* fileName, b
     _selectedAsync = async;
 }
 
-void QZBase::setSelectedFileName(const char* fileName) { setSelectedSpriteSuffix("|", fileName, false); }
+void QZBase::setSelectedFileName(const char* fileName) {
+    setSelectedSpriteSuffix("|", fileName, false);
+}
 
 void QZBase::setIsSelected(bool selected) {
     _selected = selected;

@@ -32,7 +32,7 @@ class Node;
 }  // namespace engine
 
 class QZBase {
-public:
+  public:
     // Framework kinds of a node (nodeQZInstanceType).
     static constexpr int kInstanceOther = 0;
     static constexpr int kInstanceSprite = 1;
@@ -152,15 +152,15 @@ public:
     // --- action chains (durations and delays in seconds; the actions carry no tag) ---
     virtual void runActionFadeIn(float duration, float delay = 0, bool show = true, int level = 0,
                                  bool stopActions = false);
-    virtual void runActionFadeInCurrentOpacity(float duration, float delay = 0, bool show = true, int level = 0,
-                                               bool stopActions = false);
+    virtual void runActionFadeInCurrentOpacity(float duration, float delay = 0, bool show = true,
+                                               int level = 0, bool stopActions = false);
     virtual void runActionFadeInSavedOpacity(float duration, float delay = 0, bool show = true, int level = 0,
                                              bool stopActions = false);
     virtual void runActionFadeOut(float duration, float delay = 0, bool hide = true, int level = 0,
                                   bool stopActions = false);
     // opacity -1: the current opacity, -2: the saved one (both start from 0); else its low 8 bits.
-    virtual void runActionFadeTo(float duration, int opacity, float delay = 0, bool show = true, int level = 0,
-                                 bool stopActions = false);
+    virtual void runActionFadeTo(float duration, int opacity, float delay = 0, bool show = true,
+                                 int level = 0, bool stopActions = false);
     virtual void runActionMoveIn(float duration, const engine::Vec2& offset, float delay = 0);
     virtual void runActionMoveOut(float duration, const engine::Vec2& offset, float delay = 0);
     virtual void runActionMoveTo(float duration, const engine::Vec2& point, float delay = 0);
@@ -262,8 +262,8 @@ public:
     void saveCurrentPosition();
     void restoreSavedPosition(float seconds);
     // enabledBefore, delay, move, enabledAfter, then the callback (when set).
-    void restoreSavedPosition(float seconds, bool enabledBefore, bool enabledAfter, bool recursive, float delay,
-                              const ActionCallback& callback);
+    void restoreSavedPosition(float seconds, bool enabledBefore, bool enabledAfter, bool recursive,
+                              float delay, const ActionCallback& callback);
     const engine::Vec2& getSavedPosition() const { return _savedPosition; }
     void setSavedPosition(const engine::Vec2& position) { _savedPosition = position; }
     void saveCurrentScale();
@@ -350,7 +350,7 @@ public:
     // clone(), placed in `parent` so that it looks the same; zOrder kKeepZOrder keeps the node's own.
     QZBase* cloneToNode(engine::Node* parent, int zOrder, bool withEvents, bool deep);
 
-protected:
+  protected:
     // Scheduler entries of this mix-in belong to the node (cleanup removes them).
     void associateWithNode();
     void onFreeStartedEvent();
@@ -450,6 +450,6 @@ protected:
     bool _touchOneNodeOnce = true;
     int _animationActionTag = 0;
 
-private:
+  private:
     engine::Node* _associatedNode = nullptr;  // the node this mix-in's scheduler entries belong to
 };

@@ -8,9 +8,11 @@ namespace {
 // Grey: the grey program; normal: the engine's standard sprite program (by its name).
 void applyGreyProgram(engine::Sprite* sprite, bool grey) {
     if (!sprite) return;
-    if (grey) sprite->setGLProgram(QZSpriteShaderGray::getShader());
-    else sprite->setGLProgramState(
-        engine::GLProgramState::getOrCreateWithGLProgramName(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    if (grey)
+        sprite->setGLProgram(QZSpriteShaderGray::getShader());
+    else
+        sprite->setGLProgramState(engine::GLProgramState::getOrCreateWithGLProgramName(
+            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
 }
 }  // namespace
 
@@ -22,7 +24,9 @@ void QZBase::setGrayEnabled(bool grey, bool recursive) {
     }
     if (!recursive || !node) return;
     for (engine::Node* child : node->getChildren()) {
-        if (QZBase* base = convertToQZBase(child)) base->setGrayEnabled(grey, true);
-        else applyGreyProgram(dynamic_cast<engine::Sprite*>(child), grey);
+        if (QZBase* base = convertToQZBase(child))
+            base->setGrayEnabled(grey, true);
+        else
+            applyGreyProgram(dynamic_cast<engine::Sprite*>(child), grey);
     }
 }

@@ -31,14 +31,18 @@ using engine::Vec2;
 
 namespace {
 
-engine::Sequence* sequence(const std::vector<FiniteTimeAction*>& steps) { return engine::Sequence::create(steps); }
+engine::Sequence* sequence(const std::vector<FiniteTimeAction*>& steps) {
+    return engine::Sequence::create(steps);
+}
 
 // A call step; an empty callback becomes a call that does nothing (calling an empty function throws).
 FiniteTimeAction* callStep(const QZBase::ActionCallback& callback) {
     return engine::CallFunc::create(callback ? callback : QZBase::ActionCallback([] {}));
 }
 
-Vec2 divide(const Vec2& a, const Vec2& b) { return Vec2(a.x / b.x, a.y / b.y); }
+Vec2 divide(const Vec2& a, const Vec2& b) {
+    return Vec2(a.x / b.x, a.y / b.y);
+}
 
 }  // namespace
 
@@ -51,17 +55,20 @@ void QZBase::saveCurrentPosition() {
 void QZBase::restoreSavedPosition(float seconds) {
     Node* node = nodeInstance();
     if (!node) return;
-    if (seconds > 0) node->runAction(engine::MoveTo::create(seconds, _savedPosition));
-    else node->setPosition(_savedPosition);
+    if (seconds > 0)
+        node->runAction(engine::MoveTo::create(seconds, _savedPosition));
+    else
+        node->setPosition(_savedPosition);
 }
 
-void QZBase::restoreSavedPosition(float seconds, bool enabledBefore, bool enabledAfter, bool recursive, float delay,
-                                  const ActionCallback& callback) {
+void QZBase::restoreSavedPosition(float seconds, bool enabledBefore, bool enabledAfter, bool recursive,
+                                  float delay, const ActionCallback& callback) {
     Node* node = nodeInstance();
     if (!node) return;
-    node->runAction(sequence({QZActionSetEnabled::create(enabledBefore, recursive), engine::DelayTime::create(delay),
-                              engine::MoveTo::create(seconds, _savedPosition),
-                              QZActionSetEnabled::create(enabledAfter, recursive), callStep(callback)}));
+    node->runAction(
+        sequence({QZActionSetEnabled::create(enabledBefore, recursive), engine::DelayTime::create(delay),
+                  engine::MoveTo::create(seconds, _savedPosition),
+                  QZActionSetEnabled::create(enabledAfter, recursive), callStep(callback)}));
 }
 
 void QZBase::saveCurrentScale() {
@@ -74,8 +81,10 @@ void QZBase::saveCurrentScale() {
 void QZBase::restoreSavedScale(float seconds) {
     Node* node = nodeInstance();
     if (!node) return;
-    if (seconds > 0) node->runAction(engine::ScaleTo::create(seconds, _savedScaleX, _savedScaleY));
-    else node->setScale(_savedScaleX, _savedScaleY);
+    if (seconds > 0)
+        node->runAction(engine::ScaleTo::create(seconds, _savedScaleX, _savedScaleY));
+    else
+        node->setScale(_savedScaleX, _savedScaleY);
 }
 
 void QZBase::saveCurrentZOrder() {
@@ -101,8 +110,10 @@ void QZBase::saveCurrentRotation() {
 void QZBase::restoreSavedRotation(float seconds) {
     Node* node = nodeInstance();
     if (!node) return;
-    if (seconds > 0) node->runAction(engine::RotateTo::create(seconds, _savedRotation));
-    else node->setRotation(_savedRotation);
+    if (seconds > 0)
+        node->runAction(engine::RotateTo::create(seconds, _savedRotation));
+    else
+        node->setRotation(_savedRotation);
 }
 
 void QZBase::saveCurrentVisible() {
@@ -120,8 +131,10 @@ void QZBase::saveCurrentOpacity() {
 void QZBase::restoreSavedOpacity(float seconds) {
     Node* node = nodeInstance();
     if (!node) return;
-    if (seconds > 0) node->runAction(engine::FadeTo::create(seconds, _savedOpacity));
-    else node->setOpacity(_savedOpacity);
+    if (seconds > 0)
+        node->runAction(engine::FadeTo::create(seconds, _savedOpacity));
+    else
+        node->setOpacity(_savedOpacity);
 }
 
 void QZBase::saveCurrentEnabled(bool recursive) {
@@ -170,14 +183,18 @@ void QZBase::setUserRef(engine::Ref* object) {
     _userRef = object;
 }
 
-void QZBase::setNormalFileName(const char* fileName) { _normalFileName = fileName ? fileName : ""; }
+void QZBase::setNormalFileName(const char* fileName) {
+    _normalFileName = fileName ? fileName : "";
+}
 
 void QZBase::setDisabledSpriteSuffix(const char* suffix, const char* fileName) {
     _disabledSuffix = suffix;
     if (fileName) _disabledFileName = fileName;
 }
 
-void QZBase::setDisabledFileName(const char* fileName) { setDisabledSpriteSuffix("|", fileName); }
+void QZBase::setDisabledFileName(const char* fileName) {
+    setDisabledSpriteSuffix("|", fileName);
+}
 
 // ---------------------------------------------------------------- following
 
@@ -203,8 +220,8 @@ void QZBase::update(float) {
     Node* node = nodeInstance();
     if (!_followingNode || !node || !_followingNode->isRunning() || !node->isRunning()) return;
     Node* followedParent = _followingNode->getParent();
-    const Vec2 world =
-        followedParent ? followedParent->convertToWorldSpace(_followingNode->getPosition()) : _followingNode->getPosition();
+    const Vec2 world = followedParent ? followedParent->convertToWorldSpace(_followingNode->getPosition())
+                                      : _followingNode->getPosition();
     Node* parent = node->getParent();
     const Vec2 target = (parent ? parent->convertToNodeSpace(world) : world) + _followOffset;
     if (target != node->getPosition()) node->setPosition(target);
@@ -243,7 +260,8 @@ Vec2 QZBase::getPositionFromNode(Node* other) const {
     Node* node = nodeInstance();
     if (!node || !other) return Vec2();
     Node* otherParent = other->getParent();
-    const Vec2 world = otherParent ? otherParent->convertToWorldSpace(other->getPosition()) : other->getPosition();
+    const Vec2 world =
+        otherParent ? otherParent->convertToWorldSpace(other->getPosition()) : other->getPosition();
     Node* parent = node->getParent();
     return parent ? parent->convertToNodeSpace(world) : world;
 }
@@ -259,7 +277,8 @@ Vec2 QZBase::getScaleInNode(Node* other) const {
 
 Vec2 QZBase::getScaleFromNode(Node* other) const {
     Node* node = nodeInstance();
-    return divide(QZUtils::getNodeToWorldScale(other), QZUtils::getNodeToWorldScale(node ? node->getParent() : nullptr));
+    return divide(QZUtils::getNodeToWorldScale(other),
+                  QZUtils::getNodeToWorldScale(node ? node->getParent() : nullptr));
 }
 
 float QZBase::getRotationInNode(Node* other) const {
@@ -272,7 +291,8 @@ Vec2 QZBase::getRotationInNodeXY(Node* other) const {
 
 float QZBase::getRotationFromNode(Node* other) const {
     Node* node = nodeInstance();
-    return QZUtils::getNodeToWorldRotation(other) - QZUtils::getNodeToWorldRotation(node ? node->getParent() : nullptr);
+    return QZUtils::getNodeToWorldRotation(other) -
+           QZUtils::getNodeToWorldRotation(node ? node->getParent() : nullptr);
 }
 
 Vec2 QZBase::getRotationFromNodeXY(Node* other) const {
@@ -286,8 +306,11 @@ Vec2 QZBase::getRotationFromNodeXY(Node* other) const {
 void QZBase::runActionMoveTo(float duration, const Vec2& point, float delay) {
     Node* node = nodeInstance();
     if (!node) return;
-    if (delay > 0) node->runAction(sequence({engine::DelayTime::create(delay), engine::MoveTo::create(duration, point)}));
-    else node->runAction(engine::MoveTo::create(duration, point));
+    if (delay > 0)
+        node->runAction(
+            sequence({engine::DelayTime::create(delay), engine::MoveTo::create(duration, point)}));
+    else
+        node->runAction(engine::MoveTo::create(duration, point));
 }
 
 void QZBase::runActionMoveIn(float duration, const Vec2& offset, float delay) {
@@ -296,16 +319,17 @@ void QZBase::runActionMoveIn(float duration, const Vec2& offset, float delay) {
     const Vec2 home = node->getPosition();
     node->setPosition(home + offset);
     node->setVisible(false);
-    node->runAction(sequence({engine::DelayTime::create(delay), engine::Show::create(),
-                              engine::MoveTo::create(duration, home)}));
+    node->runAction(sequence(
+        {engine::DelayTime::create(delay), engine::Show::create(), engine::MoveTo::create(duration, home)}));
 }
 
 void QZBase::runActionMoveOut(float duration, const Vec2& offset, float delay) {
     Node* node = nodeInstance();
     if (!node) return;
     const Vec2 home = node->getPosition();
-    node->runAction(sequence({engine::DelayTime::create(delay), engine::MoveTo::create(duration, home + offset),
-                              engine::Hide::create(), engine::MoveTo::create(0, home)}));
+    node->runAction(
+        sequence({engine::DelayTime::create(delay), engine::MoveTo::create(duration, home + offset),
+                  engine::Hide::create(), engine::MoveTo::create(0, home)}));
 }
 
 void QZBase::runActionDelayRemoveSelf(float delay) {
@@ -323,25 +347,29 @@ void QZBase::runActionDelay(float delay, const ActionCallback& callback) {
 void QZBase::runActionRepeat(float delay, unsigned int times, const ActionCallback& callback) {
     Node* node = nodeInstance();
     if (!node) return;
-    node->runAction(engine::Repeat::create(sequence({engine::DelayTime::create(delay), callStep(callback)}), times));
+    node->runAction(
+        engine::Repeat::create(sequence({engine::DelayTime::create(delay), callStep(callback)}), times));
 }
 
 void QZBase::runActionRepeatForever(float delay, const ActionCallback& callback) {
     Node* node = nodeInstance();
     if (!node) return;
-    node->runAction(engine::RepeatForever::create(sequence({engine::DelayTime::create(delay), callStep(callback)})));
+    node->runAction(
+        engine::RepeatForever::create(sequence({engine::DelayTime::create(delay), callStep(callback)})));
 }
 
-void QZBase::applyFadeToNode(Node* node, float duration, uint8_t target, bool resetToZero, float delay, bool show,
-                             bool stopActions) {
+void QZBase::applyFadeToNode(Node* node, float duration, uint8_t target, bool resetToZero, float delay,
+                             bool show, bool stopActions) {
     if (stopActions) node->stopAllActions();
     if (resetToZero) node->setOpacity(0);
-    node->runAction(sequence({engine::DelayTime::create(delay),
-                              show ? static_cast<FiniteTimeAction*>(engine::Show::create()) : engine::DelayTime::create(0),
-                              engine::FadeTo::create(duration, target)}));
+    node->runAction(sequence(
+        {engine::DelayTime::create(delay),
+         show ? static_cast<FiniteTimeAction*>(engine::Show::create()) : engine::DelayTime::create(0),
+         engine::FadeTo::create(duration, target)}));
 }
 
-void QZBase::runActionFadeTo(float duration, int opacity, float delay, bool show, int level, bool stopActions) {
+void QZBase::runActionFadeTo(float duration, int opacity, float delay, bool show, int level,
+                             bool stopActions) {
     Node* node = nodeInstance();
     if (!node) return;
     const bool fromZero = opacity < 0;
@@ -367,7 +395,8 @@ void QZBase::runActionFadeTo(float duration, int opacity, float delay, bool show
         if (QZBase* base = convertToQZBase(child)) {
             base->runActionFadeTo(duration, opacity, delay, childShow, childLevel, stopActions);
         } else {
-            applyFadeToNode(child, duration, targetFor(child, nullptr), fromZero, delay, childShow, stopActions);
+            applyFadeToNode(child, duration, targetFor(child, nullptr), fromZero, delay, childShow,
+                            stopActions);
         }
     }
 }
@@ -377,11 +406,13 @@ void QZBase::runActionFadeIn(float duration, float delay, bool show, int level, 
     runActionFadeTo(duration, 255, delay, show, level, stopActions);
 }
 
-void QZBase::runActionFadeInCurrentOpacity(float duration, float delay, bool show, int level, bool stopActions) {
+void QZBase::runActionFadeInCurrentOpacity(float duration, float delay, bool show, int level,
+                                           bool stopActions) {
     runActionFadeTo(duration, -1, delay, show, level, stopActions);
 }
 
-void QZBase::runActionFadeInSavedOpacity(float duration, float delay, bool show, int level, bool stopActions) {
+void QZBase::runActionFadeInSavedOpacity(float duration, float delay, bool show, int level,
+                                         bool stopActions) {
     runActionFadeTo(duration, -2, delay, show, level, stopActions);
 }
 
@@ -389,12 +420,14 @@ void QZBase::runActionFadeOut(float duration, float delay, bool hide, int level,
     Node* node = nodeInstance();
     if (!node) return;
     auto fadeOut = [&](Node* n, bool hideIt) {
-        std::vector<FiniteTimeAction*> steps{engine::DelayTime::create(delay), engine::FadeOut::create(duration)};
+        std::vector<FiniteTimeAction*> steps{engine::DelayTime::create(delay),
+                                             engine::FadeOut::create(duration)};
         if (hideIt) steps.push_back(engine::Hide::create());
         n->runAction(sequence(steps));
     };
     if (getQZInstanceType() == kInstanceLayer && !node->isCascadeOpacityEnabled()) {
-        if (hide) node->runAction(sequence({engine::DelayTime::create(delay + duration), engine::Hide::create()}));
+        if (hide)
+            node->runAction(sequence({engine::DelayTime::create(delay + duration), engine::Hide::create()}));
     } else {
         if (stopActions) node->stopAllActions();
         fadeOut(node, hide);
@@ -452,11 +485,13 @@ void QZBase::copyProperties(QZBase* source, QZBase* target, bool withEvents) {
         target->_effectColorEnabled = source->_effectColorEnabled;
         target->_effectOpacityEnabled = source->_effectOpacityEnabled;
     }
-    if (source->_customTouchRectOn) target->setCustomizeTouchRect(source->_customTouchRect, source->_customTouchRectInNode);
+    if (source->_customTouchRectOn)
+        target->setCustomizeTouchRect(source->_customTouchRect, source->_customTouchRectInNode);
     // Mended: the copy needs the normal and disabled file names too. Without them, removing a "|"
     // suffix (setIsSelected(false) just below) would load an empty file name and blank the copy.
     if (!source->_normalFileName.empty()) target->_normalFileName = source->_normalFileName;
-    if (source->_disabledSuffix) target->setDisabledSpriteSuffix(source->_disabledSuffix, source->_disabledFileName.c_str());
+    if (source->_disabledSuffix)
+        target->setDisabledSpriteSuffix(source->_disabledSuffix, source->_disabledFileName.c_str());
     target->setSelectedSpriteSuffix(source->_selectedSuffix, source->_selectedFileName.c_str(), false);
     target->setIsSelected(source->_selected);
     if (withEvents) {
@@ -513,7 +548,8 @@ void QZBase::cloneSubNodes(Node* sourceNode, Node* targetNode, bool withEvents, 
     for (Node* c : children) {
         if (QZBase* base = convertToQZBase(c)) {
             QZBase* copy = base->clone(withEvents, deep);
-            if (copy && copy->nodeInstance()) targetNode->addChild(copy->nodeInstance(), c->getLocalZOrder(), c->getTag());
+            if (copy && copy->nodeInstance())
+                targetNode->addChild(copy->nodeInstance(), c->getLocalZOrder(), c->getTag());
         } else if (deep) {
             if (Node* copy = clonePlainNode(c)) targetNode->addChild(copy, c->getLocalZOrder(), c->getTag());
         }

@@ -4,7 +4,9 @@
 
 #include "framework/base/QZBase.h"
 
-bool QZTouchEvent::isClick() const { return owner && owner->isClick(); }
+bool QZTouchEvent::isClick() const {
+    return owner && owner->isClick();
+}
 
 void QZTouchEvent::setIsClick(bool click) {
     if (owner) owner->setIsClick(click);

@@ -13,7 +13,7 @@ class Touch;
 class QZBase;
 
 class QZTouchEvent {
-public:
+  public:
     // Touch point in the node's parent space; in the will-move-to and moving steps of a drag the
     // proposed (clamped) node position, which a will-move-to callback may rewrite.
     engine::Vec2 point;
@@ -47,7 +47,7 @@ public:
     bool isDragOutUpDown(float along, float across, float distance) const;
     bool isDragOut(float along, float across, float distance) const;
 
-private:
+  private:
     bool horizontalShape(float along, float across) const;
     bool verticalShape(float along, float across) const;
 };

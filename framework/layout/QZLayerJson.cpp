@@ -9,13 +9,13 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TMXTiledMap.h"
 #include "engine/storage/FileUtils.h"
-#include "framework/nodes/QZButton.h"
 #include "framework/lists/QZHScrollLayer.h"
-#include "framework/skeleton/QZSkeletonAnimation.h"
-#include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/lists/QZVScrollLayer.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/nodes/QZSpriteImageView.h"
-#include "framework/lists/QZVScrollLayer.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "skeleton/Json.h"
 
 namespace {
@@ -24,7 +24,9 @@ const char* const kTag = "QZLayerJson";
 
 QZLayerJson::DialectMaker gDialectMakers[2] = {nullptr, nullptr};
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
 // new -> init -> autorelease for the node kinds the factory makes from a plain constructor.
 template <class T>
@@ -103,7 +105,9 @@ skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
     return tree;
 }
 
-void QZLayerJson::disposeJson(skel::Json* tree, bool /*flag*/) { skel::Json::dispose(tree); }
+void QZLayerJson::disposeJson(skel::Json* tree, bool /*flag*/) {
+    skel::Json::dispose(tree);
+}
 
 bool QZLayerJson::Json_getBool(const skel::Json* object, const char* key, bool defaultValue) {
     const skel::Json* member = object ? object->getItem(key) : nullptr;
@@ -128,8 +132,8 @@ bool QZLayerJson::initFromJson(skel::Json* /*tree*/, const char* file) {
     return true;
 }
 
-engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, const char* file1, const char* file2,
-                                                bool horizontal) {
+engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, const char* file1,
+                                                const char* file2, bool horizontal) {
     switch (type) {
         case kJsonNodeLayer:
             return makeInitialised<QZLayer>();
@@ -142,7 +146,8 @@ engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, 
             return engine::Label::create();
         case kJsonNodeSkeleton: {
             if (!file1 || !*file1) {
-                engine::Log::print(kTag, "%s: a skeleton node without its skeleton file", _jsonFileName.c_str());
+                engine::Log::print(kTag, "%s: a skeleton node without its skeleton file",
+                                   _jsonFileName.c_str());
                 return nullptr;
             }
             if (QZSkeletonData* data = QZSkeletonDataCache::getInstance()->getSkeletonData(file1)) {
@@ -204,7 +209,9 @@ QZActionTimeline* QZLayerJson::playAnimationRelative(engine::Node*, const char*,
     return nullptr;
 }
 
-QZActionTimeline* QZLayerJson::getActionTimeline() { return nullptr; }
+QZActionTimeline* QZLayerJson::getActionTimeline() {
+    return nullptr;
+}
 
 // --- registry ---
 
@@ -237,7 +244,9 @@ const char* QZLayerJson::getSubKeyByNode(engine::Node* node) const {
     return nullptr;
 }
 
-engine::Node* QZLayerJson::getSubNode(const char* name) const { return getSubNodeByIndex(getSubNodeIndexByKey(name)); }
+engine::Node* QZLayerJson::getSubNode(const char* name) const {
+    return getSubNodeByIndex(getSubNodeIndexByKey(name));
+}
 
 QZBase* QZLayerJson::getSubBase(const char* name) const {
     engine::Node* node = getSubNode(name);
@@ -275,7 +284,8 @@ void QZLayerJson::replaceSubNode(const char* name, engine::Node* node, bool keep
     engine::Node* old = _subNodes[static_cast<size_t>(index)];
     if (old == node) return;
     if (!node) {
-        engine::Log::print(kTag, "%s: no node to put in place of \"%s\"", _jsonFileName.c_str(), orEmpty(name));
+        engine::Log::print(kTag, "%s: no node to put in place of \"%s\"", _jsonFileName.c_str(),
+                           orEmpty(name));
         return;
     }
     if (!old) {
@@ -325,15 +335,21 @@ T* QZLayerJson::getSubNodeAs(const char* name, const char* typeName) const {
     return typed;
 }
 
-QZSprite* QZLayerJson::getSubSprite(const char* name) const { return getSubNodeAs<QZSprite>(name, "a sprite"); }
+QZSprite* QZLayerJson::getSubSprite(const char* name) const {
+    return getSubNodeAs<QZSprite>(name, "a sprite");
+}
 
 QZSpriteImageView* QZLayerJson::getSubImageView(const char* name) const {
     return getSubNodeAs<QZSpriteImageView>(name, "an image view");
 }
 
-QZLayer* QZLayerJson::getSubLayer(const char* name) const { return getSubNodeAs<QZLayer>(name, "a layer"); }
+QZLayer* QZLayerJson::getSubLayer(const char* name) const {
+    return getSubNodeAs<QZLayer>(name, "a layer");
+}
 
-QZButton* QZLayerJson::getSubButton(const char* name) const { return getSubNodeAs<QZButton>(name, "a button"); }
+QZButton* QZLayerJson::getSubButton(const char* name) const {
+    return getSubNodeAs<QZButton>(name, "a button");
+}
 
 engine::Label* QZLayerJson::getSubLabel(const char* name) const {
     return getSubNodeAs<engine::Label>(name, "a text label");

@@ -34,8 +34,8 @@ class QZSpriteImageView;
 // Node kinds shared by the readers and the factory; the numbers are stored in no file but are
 // fixed so that both dialects and their subclasses agree.
 enum JsonNodeType {
-    kJsonNodeNone = 0,          // a node object of an unrecognised class: skipped
-    kJsonNodeLayer = 1,         // panel, layer, single node
+    kJsonNodeNone = 0,   // a node object of an unrecognised class: skipped
+    kJsonNodeLayer = 1,  // panel, layer, single node
     kJsonNodeSprite = 2,
     kJsonNodeButton = 3,
     kJsonNodeLabel = 4,
@@ -51,7 +51,7 @@ enum JsonNodeType {
 };
 
 class QZLayerJson : public QZLayer {
-public:
+  public:
     // Receives the timeline that starts playing.
     using AnimationStartCallback = std::function<void(QZActionTimeline*)>;
     // Makes a new, uninitialised layer of one dialect (plain `new`, reference count 1, not
@@ -92,8 +92,8 @@ public:
     // load, a skeleton whose files do not read). `file1`/`file2`: skeleton and atlas file for
     // skeletons, the particle or map file for those kinds. `horizontal` picks the list direction
     // of the scroll kinds. `name` is not used here.
-    virtual engine::Node* createJsonNodeByType(const char* name, int type, const char* file1, const char* file2,
-                                               bool horizontal);
+    virtual engine::Node* createJsonNodeByType(const char* name, int type, const char* file1,
+                                               const char* file2, bool horizontal);
     // Called by the reader after each child node object is read (node may be null); does nothing.
     virtual void readJsonNodeCompleted(const char* name, engine::Node* node);
 
@@ -101,14 +101,15 @@ public:
     // Each returns the timeline that plays, or null when nothing plays.
     virtual QZActionTimeline* playAllAnimation(bool stopOthers, bool loop, engine::Node* target,
                                                const AnimationStartCallback& onStart) = 0;
-    virtual QZActionTimeline* playAnimation(const char* name, bool stopOthers, bool loop, engine::Node* target,
-                                            const AnimationStartCallback& onStart) = 0;
+    virtual QZActionTimeline* playAnimation(const char* name, bool stopOthers, bool loop,
+                                            engine::Node* target, const AnimationStartCallback& onStart) = 0;
     // Leaves the nodes the animation does not animate untouched. Null here.
-    virtual QZActionTimeline* playAnimationOnly(const char* name, bool stopOthers, bool loop, engine::Node* target,
-                                                const AnimationStartCallback& onStart);
+    virtual QZActionTimeline* playAnimationOnly(const char* name, bool stopOthers, bool loop,
+                                                engine::Node* target, const AnimationStartCallback& onStart);
     // As playAnimationOnly, ignoring key frames outside the animation's range. Null here.
     virtual QZActionTimeline* playAnimationFramesOnly(const char* name, bool stopOthers, bool loop,
-                                                      engine::Node* target, const AnimationStartCallback& onStart);
+                                                      engine::Node* target,
+                                                      const AnimationStartCallback& onStart);
     // On one target, positions relative to where it stands. Null here.
     virtual QZActionTimeline* playAnimationRelative(engine::Node* target, const char* name, bool stopOthers,
                                                     bool loop, const AnimationStartCallback& onStart);
@@ -145,8 +146,8 @@ public:
     void replaceSubNode(const char* name, engine::Node* node, bool keepLook);
     // Sets the click callback, the press effect (0 none, 1 default, other values keep the current
     // one), swallowing and priority of that node; returns its mix-in, null when it has none.
-    QZBase* setSubNodeOnClick(const char* name, const QZBase::TouchCallback& callback, int effect, int priority,
-                              bool swallow);
+    QZBase* setSubNodeOnClick(const char* name, const QZBase::TouchCallback& callback, int effect,
+                              int priority, bool swallow);
 
     // Typed lookups: null when the name is absent, or with a log line when its node is of
     // another type (derived types match).
@@ -161,7 +162,7 @@ public:
     QZLayerJson* getSubLayerJson(const char* name) const;
     engine::TMXTiledMap* getSubTMXTiledMap(const char* name) const;
 
-protected:
+  protected:
     // The registered node of `name` as T; logs when the node exists but is not a T (`typeName`
     // with its article, for the log line).
     template <class T>

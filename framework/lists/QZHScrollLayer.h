@@ -4,7 +4,7 @@
 #include "framework/lists/QZScrollLayer.h"
 
 class QZHScrollLayer : public QZScrollLayer {
-public:
+  public:
     bool isHScrollbox() const override { return true; }
     // The list x that brings cell `index`'s end to the viewport start, not beyond the minimum.
     float getItemScrollPosition(int index) override;

@@ -34,4 +34,6 @@ engine::Vector<QZScrollItem*> QZScrollItem::create(const std::vector<std::string
     return items;
 }
 
-engine::Node* QZScrollItem::getContentNode() const { return _content ? _content->nodeInstance() : nullptr; }
+engine::Node* QZScrollItem::getContentNode() const {
+    return _content ? _content->nodeInstance() : nullptr;
+}

@@ -14,12 +14,13 @@ class Node;
 class QZBase;
 
 class QZScrollItem : public engine::Ref {
-public:
+  public:
     // An autoreleased record; `content` is not retained (the list keeps the cell as its child).
     static QZScrollItem* create(QZBase* content, float width, float height);
     // One record per file, in order: a sprite of file i with tag i, at (x, y), scaled by `scale`,
     // sized by its scaled content. A file that cannot be loaded is logged and skipped.
-    static engine::Vector<QZScrollItem*> create(const std::vector<std::string>& files, float x, float y, float scale);
+    static engine::Vector<QZScrollItem*> create(const std::vector<std::string>& files, float x, float y,
+                                                float scale);
 
     QZBase* getContentBase() const { return _content; }
     // The cell node (the mix-in's node instance); null without content.
@@ -29,7 +30,7 @@ public:
     void setWidth(float width) { _width = width; }
     void setHeight(float height) { _height = height; }
 
-private:
+  private:
     QZBase* _content = nullptr;  // not retained
     float _width = 0;
     float _height = 0;

@@ -51,13 +51,17 @@ float QZScrollLayer::itemLength(const QZScrollItem* item) const {
     return isHScrollbox() ? item->getWidth() : item->getHeight();
 }
 
-float QZScrollLayer::axisScale() const { return isHScrollbox() ? getScaleX() : getScaleY(); }
+float QZScrollLayer::axisScale() const {
+    return isHScrollbox() ? getScaleX() : getScaleY();
+}
 
 float QZScrollLayer::viewportLength() const {
     return isHScrollbox() ? _scrollRect.size.width : _scrollRect.size.height;
 }
 
-float QZScrollLayer::axisPosition() const { return isHScrollbox() ? getPositionX() : getPosition().y; }
+float QZScrollLayer::axisPosition() const {
+    return isHScrollbox() ? getPositionX() : getPosition().y;
+}
 
 Vec2 QZScrollLayer::axisPoint(float value) const {
     const Vec2 p = getPosition();
@@ -90,8 +94,8 @@ void QZScrollLayer::runScrollAction(engine::Action* action) {
 
 void QZScrollLayer::initWithItems(const engine::Vector<QZScrollItem*>& items, const Rect& scrollRect,
                                   const Rect* touchRect, bool lazyLoading, uint8_t effectOpacity,
-                                  const engine::Color3B& effectColor, bool clickable, bool itemTouchRect, bool clip,
-                                  float spacing, float startOffset) {
+                                  const engine::Color3B& effectColor, bool clickable, bool itemTouchRect,
+                                  bool clip, float spacing, float startOffset) {
     _builtFromSubNodes = false;
     _scrollRect = scrollRect;
     _touchRect = touchRect ? *touchRect : scrollRect;
@@ -100,7 +104,8 @@ void QZScrollLayer::initWithItems(const engine::Vector<QZScrollItem*>& items, co
     _selectedItem = -1;
     setCustomizeTouchRect(_touchRect, true);
     _spacing = spacing < 0 ? 0 : spacing;
-    const bool plainEffect = effectOpacity == 255 && effectColor.r == 255 && effectColor.g == 255 && effectColor.b == 255;
+    const bool plainEffect =
+        effectOpacity == 255 && effectColor.r == 255 && effectColor.g == 255 && effectColor.b == 255;
     if (itemSelectMode) clickable = true;
 
     // The new records and their cells are held across the removal of the old children: a rebuild
@@ -167,11 +172,14 @@ void QZScrollLayer::initWithItems(const engine::Vector<QZScrollItem*>& items, co
             b->setEffectOpacity(effectOpacity);
             b->setEffectColor(effectColor);
         }
-        if (_selectedSuffix1 || _selectedSuffix2) b->setSelectedSpriteSuffix(_selectedSuffix1, _selectedSuffix2, false);
+        if (_selectedSuffix1 || _selectedSuffix2)
+            b->setSelectedSpriteSuffix(_selectedSuffix1, _selectedSuffix2, false);
         if (itemTouchRect && QZBase::nodeQZInstanceType(n) == kInstanceLayer) {
             const Vec2 p = n->getPosition();
-            const Rect area = horizontal ? Rect(-offset, _touchRect.origin.y - p.y, item->getWidth(), _touchRect.size.height)
-                                         : Rect(_touchRect.origin.x - p.x, -offset, _touchRect.size.width, item->getHeight());
+            const Rect area =
+                horizontal
+                    ? Rect(-offset, _touchRect.origin.y - p.y, item->getWidth(), _touchRect.size.height)
+                    : Rect(_touchRect.origin.x - p.x, -offset, _touchRect.size.width, item->getHeight());
             b->setCustomizeTouchRect(area, true);
         }
         if (clickable) b->setOnClick([this](Node* cell, QZTouchEvent* e) { onItemClick(cell, e); });
@@ -223,7 +231,8 @@ void QZScrollLayer::initWithSubNodes(bool clip) {
             const float end = next ? (r.getMaxX() + next->getBoundingBox().getMinX()) * 0.5f : r.getMaxX();
             item = QZScrollItem::create(b, end - start, s.height);
         } else {
-            const float start = previous ? (previous->getBoundingBox().getMinY() + r.getMaxY()) * 0.5f : s.height;
+            const float start =
+                previous ? (previous->getBoundingBox().getMinY() + r.getMaxY()) * 0.5f : s.height;
             const float end = next ? (r.getMinY() + next->getBoundingBox().getMaxY()) * 0.5f : r.getMinY();
             item = QZScrollItem::create(b, s.width, start - end);
         }
@@ -269,8 +278,10 @@ void QZScrollLayer::setScrollFirstLastSpace(float firstSpace, float lastSpace) {
 }
 
 void QZScrollLayer::setScrollContentLength(float length) {
-    if (isHScrollbox()) _contentWidth = length;
-    else _contentHeight = length;
+    if (isHScrollbox())
+        _contentWidth = length;
+    else
+        _contentHeight = length;
 }
 
 void QZScrollLayer::refreshScrollContent() {
@@ -327,8 +338,9 @@ void QZScrollLayer::update(float seconds) {
 
 // ---------------------------------------------------------------- pages and positions
 
-bool QZScrollLayer::scanPageItems(float page, float viewport, float scale, float (*lengthOf)(const QZScrollItem*),
-                                  int* first, int* last, float* offset) const {
+bool QZScrollLayer::scanPageItems(float page, float viewport, float scale,
+                                  float (*lengthOf)(const QZScrollItem*), int* first, int* last,
+                                  float* offset) const {
     const float start = viewport * page;
     const float end = viewport * (page + 1) - 1;
     int firstIndex = -1;
@@ -356,8 +368,9 @@ bool QZScrollLayer::scanPageItems(float page, float viewport, float scale, float
 
 void QZScrollLayer::getPageItems(float page, int* first, int* last, float* position) {
     float offset = 0;
-    if (scanPageItems(page, _scrollRect.size.width, getScaleX(), [](const QZScrollItem* item) { return item->getWidth(); },
-                      first, last, &offset) &&
+    if (scanPageItems(
+            page, _scrollRect.size.width, getScaleX(),
+            [](const QZScrollItem* item) { return item->getWidth(); }, first, last, &offset) &&
         position) {
         *position = offset - _firstPagePosition.x;
     }
@@ -371,7 +384,9 @@ float QZScrollLayer::getPageFromPosition(float position) const {
     return page;
 }
 
-float QZScrollLayer::getCurrentPage() { return pageMode ? _currentPage : getPageFromPosition(axisPosition()); }
+float QZScrollLayer::getCurrentPage() {
+    return pageMode ? _currentPage : getPageFromPosition(axisPosition());
+}
 
 QZScrollItem* QZScrollLayer::getCurrentPageFirstItem() {
     int first = -1;
@@ -427,11 +442,17 @@ void QZScrollLayer::showPage(float page, bool async, bool animated) {
     _firstPageLoaded = true;
 }
 
-void QZScrollLayer::showCurrPage(bool animated) { showPage(_currentPage, true, animated); }
+void QZScrollLayer::showCurrPage(bool animated) {
+    showPage(_currentPage, true, animated);
+}
 
-void QZScrollLayer::showNextPage() { showPage(_currentPage + 1, true, true); }
+void QZScrollLayer::showNextPage() {
+    showPage(_currentPage + 1, true, true);
+}
 
-void QZScrollLayer::showPrevPage() { showPage(_currentPage - 1, true, true); }
+void QZScrollLayer::showPrevPage() {
+    showPage(_currentPage - 1, true, true);
+}
 
 void QZScrollLayer::loadFirstPageOnce(bool async, bool animated) {
     if (!_firstPageLoaded) showPage(_currentPage, async, animated);
@@ -484,11 +505,15 @@ void QZScrollLayer::updateScrollPosition(float distance, long long milliseconds)
     const bool horizontal = isHScrollbox();
     if (pageMode) {
         if (distance < -kPageThreshold) {
-            if (horizontal) showNextPage();
-            else showPrevPage();
+            if (horizontal)
+                showNextPage();
+            else
+                showPrevPage();
         } else if (distance > kPageThreshold) {
-            if (horizontal) showPrevPage();
-            else showNextPage();
+            if (horizontal)
+                showPrevPage();
+            else
+                showNextPage();
         } else {
             showCurrPage(true);
         }
@@ -498,7 +523,9 @@ void QZScrollLayer::updateScrollPosition(float distance, long long milliseconds)
     const float c = axisPosition();
     const float lo = getMinPosition();
     const float hi = getMaxPosition();
-    auto moveTo = [this](float seconds, float value) { return engine::MoveTo::create(seconds, axisPoint(value)); };
+    auto moveTo = [this](float seconds, float value) {
+        return engine::MoveTo::create(seconds, axisPoint(value));
+    };
     auto end = [this] { return engine::CallFunc::create([this] { onScrollActionEndCallback(); }); };
     engine::Action* action = nullptr;
     float final = c;
@@ -513,7 +540,8 @@ void QZScrollLayer::updateScrollPosition(float distance, long long milliseconds)
             engine::FiniteTimeAction* overshoot =
                 _limitScroll ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(0))
                              : engine::EaseSineIn::create(moveTo(0.1f, beyond));
-            action = engine::Sequence::create(overshoot, engine::EaseSineOut::create(moveTo(0.3f, edge)), end());
+            action =
+                engine::Sequence::create(overshoot, engine::EaseSineOut::create(moveTo(0.3f, edge)), end());
             final = edge;
         } else {
             action = engine::Sequence::create(engine::EaseSineOut::create(moveTo(0.3f, t)), end());
@@ -532,17 +560,23 @@ void QZScrollLayer::updateScrollPosition(float distance, long long milliseconds)
 // ---------------------------------------------------------------- cells, selection and callbacks
 
 QZScrollItem* QZScrollLayer::getItem(int index) const {
-    assert(index >= 0 && index < getItemCount() && "QZScrollLayer::getItem: the index must name a listed cell");
+    assert(index >= 0 && index < getItemCount() &&
+           "QZScrollLayer::getItem: the index must name a listed cell");
     return _items.at(static_cast<size_t>(index));
 }
 
-int QZScrollLayer::getItemIndex(Node* cell) const { return cell->getTag(); }
+int QZScrollLayer::getItemIndex(Node* cell) const {
+    return cell->getTag();
+}
 
-QZScrollItem* QZScrollLayer::getItem(Node* cell) const { return getItem(cell->getTag()); }
+QZScrollItem* QZScrollLayer::getItem(Node* cell) const {
+    return getItem(cell->getTag());
+}
 
 void QZScrollLayer::setSelectedItem(int index) {
     _preSelectedItem = _selectedItem;
-    if (_selectedItem >= 0 && _selectedItem < getItemCount()) _items.at(_selectedItem)->getContentBase()->setIsSelected(false);
+    if (_selectedItem >= 0 && _selectedItem < getItemCount())
+        _items.at(_selectedItem)->getContentBase()->setIsSelected(false);
     _selectedItem = index;
     if (index >= 0 && index < getItemCount()) _items.at(index)->getContentBase()->setIsSelected(true);
 }
@@ -554,8 +588,8 @@ void QZScrollLayer::onItemClick(Node* cell, QZTouchEvent* event) {
     if (_onItemClick) _onItemClick(cell, event);
 }
 
-Vec2 QZScrollLayer::insertItem(int index, QZScrollItem* item, float duration, const ScrollCallback& completion,
-                               float delay) {
+Vec2 QZScrollLayer::insertItem(int index, QZScrollItem* item, float duration,
+                               const ScrollCallback& completion, float delay) {
     assert(item && item->getContentNode() && "QZScrollLayer::insertItem: the record needs a cell node");
     const int i = index < 0 ? 0 : std::min(index, getItemCount());
     _items.insert(static_cast<size_t>(i), item);
@@ -580,12 +614,15 @@ Vec2 QZScrollLayer::insertItem(int index, QZScrollItem* item, float duration, co
     if (i == 0) {
         p = Vec2(left + s.width * 0.5f, top - s.height * 0.5f);
     } else if (i == getItemCount() - 1) {
-        p = Vec2(left + widths + item->getWidth() - s.width * 0.5f, top - heights - item->getHeight() + s.height * 0.5f);
+        p = Vec2(left + widths + item->getWidth() - s.width * 0.5f,
+                 top - heights - item->getHeight() + s.height * 0.5f);
     } else {
         p = Vec2(left + widths + item->getWidth() * 0.5f, top - heights - item->getHeight() * 0.5f);
     }
-    if (horizontal) p.y = node->getPosition().y;
-    else p.x = node->getPosition().x;
+    if (horizontal)
+        p.y = node->getPosition().y;
+    else
+        p.x = node->getPosition().x;
 
     node->setTag(i);
     const Vec2 shift = horizontal ? Vec2(item->getWidth(), 0) : Vec2(0, -item->getHeight());
@@ -594,7 +631,8 @@ Vec2 QZScrollLayer::insertItem(int index, QZScrollItem* item, float duration, co
         QZBase* b = _items.at(j)->getContentBase();
         if (!n) continue;
         n->setTag(n->getTag() + 1);
-        n->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::MoveBy::create(duration, shift),
+        n->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                              engine::MoveBy::create(duration, shift),
                                               engine::CallFunc::create([b] { b->saveCurrentPosition(); })));
     }
 
@@ -618,7 +656,8 @@ Vec2 QZScrollLayer::insertItem(int index, QZScrollItem* item, float duration, co
     return p;
 }
 
-Vec2 QZScrollLayer::addItem(QZScrollItem* item, float duration, const ScrollCallback& completion, float delay) {
+Vec2 QZScrollLayer::addItem(QZScrollItem* item, float duration, const ScrollCallback& completion,
+                            float delay) {
     return insertItem(getItemCount(), item, duration, completion, delay);
 }
 
@@ -650,11 +689,13 @@ void QZScrollLayer::removeItem(int index, float duration, bool removeNode, const
         duration, key);
 }
 
-void QZScrollLayer::removeItem(QZScrollItem* item, float duration, bool removeNode, const ScrollCallback& completion) {
+void QZScrollLayer::removeItem(QZScrollItem* item, float duration, bool removeNode,
+                               const ScrollCallback& completion) {
     removeItem(static_cast<int>(_items.getIndex(item)), duration, removeNode, completion);
 }
 
-void QZScrollLayer::removeItem(Node* cell, float duration, bool removeNode, const ScrollCallback& completion) {
+void QZScrollLayer::removeItem(Node* cell, float duration, bool removeNode,
+                               const ScrollCallback& completion) {
     // A tag alone does not make a cell: any node may carry a number in the index range.
     if (!cell) return;
     const int index = cell->getTag();
@@ -666,7 +707,9 @@ void QZScrollLayer::doEventScrollStoped(Node*) {
     if (_onScrollStoped) _onScrollStoped(this);
 }
 
-void QZScrollLayer::onScrollActionEndCallback() { doEventScrollStoped(this); }
+void QZScrollLayer::onScrollActionEndCallback() {
+    doEventScrollStoped(this);
+}
 
 void QZScrollLayer::setPageChangedTrackbar(QZTrackBar* trackBar) {
     _trackBar = trackBar;
@@ -701,9 +744,13 @@ void QZScrollLayer::setIsPageScrollAni(bool animated) {
     setMoveAble(animated);
 }
 
-bool QZScrollLayer::compareNodeByPositionX(Node* a, Node* b) { return a->getPositionX() < b->getPositionX(); }
+bool QZScrollLayer::compareNodeByPositionX(Node* a, Node* b) {
+    return a->getPositionX() < b->getPositionX();
+}
 
-bool QZScrollLayer::compareNodeByPositionY(Node* a, Node* b) { return a->getPosition().y < b->getPosition().y; }
+bool QZScrollLayer::compareNodeByPositionY(Node* a, Node* b) {
+    return a->getPosition().y < b->getPosition().y;
+}
 
 // ---------------------------------------------------------------- mix-in overrides
 
@@ -725,8 +772,10 @@ bool QZScrollLayer::doEventWillMoveTo(Node* node, QZTouchEvent* event) {
         if (c < lo || c > hi) {
             const float edge = c < lo ? lo : hi;
             const float damped = c + d * kOvershoot / (std::fabs(c - edge) + kOvershoot);
-            if (horizontal) event->point.x = damped;
-            else event->point.y = damped;
+            if (horizontal)
+                event->point.x = damped;
+            else
+                event->point.y = damped;
         }
     }
     return QZBase::doEventWillMoveTo(node, event);
@@ -741,7 +790,8 @@ void QZScrollLayer::doEventMoveEnded(Node* node, QZTouchEvent* event) {
 bool QZScrollLayer::containsTouchLocation(engine::Touch* touch) {
     if (!touch) return false;
     if (_customTouchRectOn) {
-        return _customTouchRect.containsPoint(_customTouchRectInNode ? touchInParent(touch) : touch->getLocation());
+        return _customTouchRect.containsPoint(_customTouchRectInNode ? touchInParent(touch)
+                                                                     : touch->getLocation());
     }
     return getContentRectInNode().containsPoint(convertToNodeSpace(touch->getLocation()));
 }

@@ -16,13 +16,13 @@
 #include "engine/base/RefVector.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
-#include "framework/nodes/QZLayer.h"
 #include "framework/lists/QZScrollItem.h"
+#include "framework/nodes/QZLayer.h"
 
 class QZTrackBar;
 
 class QZScrollLayer : public QZLayer {
-public:
+  public:
     using ItemClickCallback = std::function<void(engine::Node*, QZTouchEvent*)>;
     // (list, new page, old page)
     using PageChangeCallback = std::function<void(engine::Node*, int, int)>;
@@ -165,7 +165,7 @@ public:
     // Every cell clickable; a click selects it.
     bool itemSelectMode = false;
 
-protected:
+  protected:
     // The record's extent along the axis and the list's scale on it.
     float itemLength(const QZScrollItem* item) const;
     float axisScale() const;
@@ -175,8 +175,8 @@ protected:
     engine::Vec2 axisPoint(float value) const;
     void computePageCount();
     // The page scan on one axis: true (and the offset of the first cell) when a first cell exists.
-    bool scanPageItems(float page, float viewport, float scale, float (*lengthOf)(const QZScrollItem*), int* first,
-                       int* last, float* offset) const;
+    bool scanPageItems(float page, float viewport, float scale, float (*lengthOf)(const QZScrollItem*),
+                       int* first, int* last, float* offset) const;
     void runScrollAction(engine::Action* action);
     engine::Vec2 touchInParent(engine::Touch* touch) const;
 

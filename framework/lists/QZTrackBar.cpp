@@ -47,7 +47,8 @@ void QZTrackBar::recreateSprites() {
     if (_count <= 0 || !_dotFile) return;
     QZSprite* marker = _markerFile ? QZSprite::create(_markerFile, true) : nullptr;
     if (!marker) {
-        engine::Log::print("QZTrackBar", "no marker picture \"%s\": the bar stays empty", _markerFile ? _markerFile : "");
+        engine::Log::print("QZTrackBar", "no marker picture \"%s\": the bar stays empty",
+                           _markerFile ? _markerFile : "");
         return;
     }
     _marker = marker;

@@ -8,7 +8,7 @@
 class QZSprite;
 
 class QZTrackBar : public QZLayer {
-public:
+  public:
     // The layer's initialisation, then the bar is placed by its centre (anchor (0.5, 0.5)).
     bool init() override;
 
@@ -27,7 +27,7 @@ public:
 
     QZBase* clone(bool withEvents, bool deep) override;
 
-private:
+  private:
     int _selectedIndex = -1;
     int _count = 0;
     const char* _dotFile = nullptr;

@@ -15,8 +15,9 @@ float QZVScrollLayer::getItemScrollPosition(int index) {
 
 void QZVScrollLayer::getPageItems(float page, int* first, int* last, float* position) {
     float offset = 0;
-    if (scanPageItems(page, _scrollRect.size.height, getScaleY(), [](const QZScrollItem* item) { return item->getHeight(); },
-                      first, last, &offset) &&
+    if (scanPageItems(
+            page, _scrollRect.size.height, getScaleY(),
+            [](const QZScrollItem* item) { return item->getHeight(); }, first, last, &offset) &&
         position) {
         *position = offset + _firstPagePosition.y;
     }

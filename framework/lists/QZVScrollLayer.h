@@ -5,7 +5,7 @@
 #include "framework/lists/QZScrollLayer.h"
 
 class QZVScrollLayer : public QZScrollLayer {
-public:
+  public:
     QZVScrollLayer();
     bool isHScrollbox() const override { return false; }
     // The list y that brings cell `index`'s end to the viewport top, not beyond the maximum.

@@ -102,39 +102,45 @@ FiniteTimeAction* QZButton::scaleTo(float seconds, float x, float y) const {
     return engine::ScaleTo::create(seconds, x * _savedScaleX, y * _savedScaleY);
 }
 
-void QZButton::stopTagged(int tag) { stopActionByTag(tag); }
+void QZButton::stopTagged(int tag) {
+    stopActionByTag(tag);
+}
 
 void QZButton::runTagged(engine::Action* action, int tag) {
     action->setTag(tag);
     runAction(action);
 }
 
-bool QZButton::runsTagged(int tag) const { return getActionByTag(tag) != nullptr; }
+bool QZButton::runsTagged(int tag) const {
+    return getActionByTag(tag) != nullptr;
+}
 
 void QZButton::playNormalAni() {
     stopTagged(kTagNormalAni);
     FiniteTimeAction* cycle = nullptr;
     switch (_normalAniType) {
-    case 1:
-        cycle = sequence({engine::DelayTime::create(5.0f), scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f),
-                          scaleTo(0.1f, 1.15f), scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.1f), scaleTo(0.1f, 1.0f)});
-        break;
-    case 2:
-        cycle = sequence({scaleTo(1.0f, 0.8f), scaleTo(1.0f, 1.0f)});
-        break;
-    case 3:
-        cycle = sequence({scaleTo(1.0f, 0.95f, 1.0f), scaleTo(1.0f, 1.0f, 0.95f)});
-        break;
-    default:
-        return;
+        case 1:
+            cycle = sequence({engine::DelayTime::create(5.0f), scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f),
+                              scaleTo(0.1f, 1.15f), scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.1f),
+                              scaleTo(0.1f, 1.0f)});
+            break;
+        case 2:
+            cycle = sequence({scaleTo(1.0f, 0.8f), scaleTo(1.0f, 1.0f)});
+            break;
+        case 3:
+            cycle = sequence({scaleTo(1.0f, 0.95f, 1.0f), scaleTo(1.0f, 1.0f, 0.95f)});
+            break;
+        default:
+            return;
     }
     runTagged(engine::RepeatForever::create(cycle), kTagNormalAni);
 }
 
 void QZButton::playJumpAni() {
     if (runsTagged(kTagNormalAni)) stopTagged(kTagNormalAni);
-    FiniteTimeAction* bob = sequence({engine::MoveBy::create(0.3f, Vec2(0, 5)), engine::MoveBy::create(0.3f, Vec2(0, -5)),
-                                      engine::MoveBy::create(0.3f, Vec2(0, -5)), engine::MoveBy::create(0.3f, Vec2(0, 5))});
+    FiniteTimeAction* bob =
+        sequence({engine::MoveBy::create(0.3f, Vec2(0, 5)), engine::MoveBy::create(0.3f, Vec2(0, -5)),
+                  engine::MoveBy::create(0.3f, Vec2(0, -5)), engine::MoveBy::create(0.3f, Vec2(0, 5))});
     FiniteTimeAction* cycle = sequence({engine::Repeat::create(bob, 3), engine::DelayTime::create(3.0f)});
     runTagged(engine::RepeatForever::create(cycle), kTagJump);
 }
@@ -144,7 +150,8 @@ bool QZButton::playClickAniScale() {
     if (runsTagged(kTagNormalAni)) stopTagged(kTagNormalAni);
     if (runsTagged(kTagJump)) stopTagged(kTagJump);
     runTagged(sequence({scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.15f), scaleTo(0.1f, 1.0f),
-                        scaleTo(0.1f, 1.1f), scaleTo(0.1f, 1.0f), engine::CallFunc::create([this] { playNormalAni(); })}),
+                        scaleTo(0.1f, 1.1f), scaleTo(0.1f, 1.0f),
+                        engine::CallFunc::create([this] { playNormalAni(); })}),
               kTagClickPop);
     return true;
 }
@@ -188,8 +195,8 @@ bool QZButton::doEventWillMoveTo(Node* node, QZTouchEvent* event) {
     } else if (!inside && _pressed) {
         _pressed = false;
         stopTagged(kTagSpringBack);
-        runTagged(sequence({scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f, 1.0f), scaleTo(0.1f, 1.12f), scaleTo(0.1f, 1.0f),
-                            scaleTo(0.1f, 1.05f), scaleTo(0.1f, 1.0f)}),
+        runTagged(sequence({scaleTo(0.1f, 1.2f), scaleTo(0.1f, 1.0f, 1.0f), scaleTo(0.1f, 1.12f),
+                            scaleTo(0.1f, 1.0f), scaleTo(0.1f, 1.05f), scaleTo(0.1f, 1.0f)}),
                   kTagSpringBack);
     }
     QZSpriteImageView::doEventWillMoveTo(node, event);
@@ -199,8 +206,8 @@ bool QZButton::doEventWillMoveTo(Node* node, QZTouchEvent* event) {
 void QZButton::doEventTouchEnded(Node* node, QZTouchEvent* event) {
     if (_clickAniType == 2 && _pressed) {
         stopTagged(kTagSpringBack);
-        runTagged(sequence({scaleTo(0.07f, 1.2f), scaleTo(0.1f, 1.0f, 1.0f), scaleTo(0.08f, 1.1f), scaleTo(0.1f, 1.0f),
-                            scaleTo(0.09f, 1.05f), scaleTo(0.1f, 1.0f),
+        runTagged(sequence({scaleTo(0.07f, 1.2f), scaleTo(0.1f, 1.0f, 1.0f), scaleTo(0.08f, 1.1f),
+                            scaleTo(0.1f, 1.0f), scaleTo(0.09f, 1.05f), scaleTo(0.1f, 1.0f),
                             engine::CallFunc::create([this] { playNormalAni(); })}),
                   kTagSpringBack);
     }
@@ -242,8 +249,9 @@ void QZButton::setTitle(const char* text, const char* fontFile, float size, cons
 
 void QZButton::setTitleSystemFont(const char* text, const char* fontName, float size, const Color3B& color) {
     if (_titleLabel) return;
-    Label* label = Label::createWithSystemFont(text ? text : "", fontName ? fontName : "", size, engine::Size(),
-                                               engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    Label* label =
+        Label::createWithSystemFont(text ? text : "", fontName ? fontName : "", size, engine::Size(),
+                                    engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (!label) return;
     label->setTextColor(Color4B(color.r, color.g, color.b, 255));
     addTitleLabel(label);

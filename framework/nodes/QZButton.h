@@ -18,7 +18,7 @@ class Label;
 }  // namespace engine
 
 class QZButton : public QZSpriteImageView {
-public:
+  public:
     // 0: none; 1: a scale pop on each click (a click during the pop is dropped entirely);
     // 2: squash while the finger is on the button, spring back when it leaves or lifts (the
     // button is made move-able to receive the drag and never moves).
@@ -109,7 +109,7 @@ public:
     // Tests: the class defaults back to 0, 0 and "".
     static void resetDefaultsForTests();
 
-private:
+  private:
     // A scale action to (x, y) times the saved scale.
     engine::FiniteTimeAction* scaleTo(float seconds, float x, float y) const;
     engine::FiniteTimeAction* scaleTo(float seconds, float s) const { return scaleTo(seconds, s, s); }

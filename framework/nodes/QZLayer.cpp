@@ -51,9 +51,13 @@ QZLayer::QZLayer() {
     setCascadeColorEnabled(true);
 }
 
-QZLayer::~QZLayer() { engine::safeRelease(_protectedNode); }
+QZLayer::~QZLayer() {
+    engine::safeRelease(_protectedNode);
+}
 
-bool QZLayer::init() { return engine::Layer::init(); }
+bool QZLayer::init() {
+    return engine::Layer::init();
+}
 
 // --- lifecycle ---
 
@@ -227,8 +231,10 @@ void QZLayer::onAfterDrawScissor() {
         renderer->setViewport(static_cast<int>(vp.origin.x), static_cast<int>(vp.origin.y),
                               static_cast<int>(vp.size.width), static_cast<int>(vp.size.height));
     }
-    if (_enclosingScissorOn) setScissor(renderer, _enclosingScissorBox);
-    else renderer->setScissorEnabled(false);
+    if (_enclosingScissorOn)
+        setScissor(renderer, _enclosingScissorBox);
+    else
+        renderer->setScissorEnabled(false);
 }
 
 void QZLayer::setClipArea(const Rect& rect, bool inParentSpace) {
@@ -252,16 +258,21 @@ void QZLayer::unloadSpriteTexture() {
 }
 
 void QZLayer::loadSpriteTextureAddSuffix(const char* suffix, const char* fileName, bool async) {
-    forEachFrameworkChild(this, [&](QZBase* child) { child->loadSpriteTextureAddSuffix(suffix, fileName, async); });
+    forEachFrameworkChild(this,
+                          [&](QZBase* child) { child->loadSpriteTextureAddSuffix(suffix, fileName, async); });
 }
 
 void QZLayer::loadSpriteTextureRemoveSuffix(const char* suffix, bool async) {
     forEachFrameworkChild(this, [&](QZBase* child) { child->loadSpriteTextureRemoveSuffix(suffix, async); });
 }
 
-Rect QZLayer::getSelfRectInNode() { return Rect(engine::Vec2(), _contentSize); }
+Rect QZLayer::getSelfRectInNode() {
+    return Rect(engine::Vec2(), _contentSize);
+}
 
-Rect QZLayer::getSelfRectInWorld() { return getNodeToWorldAffineTransform().applyToRect(getSelfRectInNode()); }
+Rect QZLayer::getSelfRectInWorld() {
+    return getNodeToWorldAffineTransform().applyToRect(getSelfRectInNode());
+}
 
 Rect QZLayer::getContentRectInWorld() {
     if (_children.empty()) return getSelfRectInWorld();
@@ -282,7 +293,9 @@ Rect QZLayer::getContentRectInNode() {
     return getWorldToNodeAffineTransform().applyToRect(getContentRectInWorld());
 }
 
-engine::Size QZLayer::getContentScaleSize() { return getContentRectInWorld().size; }
+engine::Size QZLayer::getContentScaleSize() {
+    return getContentRectInWorld().size;
+}
 
 // --- cloning ---
 

@@ -18,7 +18,7 @@ class Renderer;
 }
 
 class QZLayer : public engine::Layer, public QZBase {
-public:
+  public:
     // Null when allocation or initialisation fails; otherwise autoreleased.
     ENGINE_CREATE_FUNC(QZLayer)
     QZLayer();
@@ -39,7 +39,8 @@ public:
     void updateDisplayedColor(const engine::Color3B& parentColor) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
-    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
     using engine::Layer::visit;
 
     // --- clipping ---
@@ -84,7 +85,7 @@ public:
     void loadSpriteTextureAddSuffix(const char* suffix, const char* fileName, bool async) override;
     void loadSpriteTextureRemoveSuffix(const char* suffix, bool async) override;
 
-protected:
+  protected:
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

@@ -12,7 +12,7 @@ class SpriteBatchNode;
 }
 
 class QZLayerTile : public QZLayer {
-public:
+  public:
     // Autoreleased; null (logged) when the picture cannot be loaded.
     static QZLayerTile* create(const char* file, float scale, int columns, int rows);
     QZLayerTile(const char* file, float scale, int columns, int rows);
@@ -32,7 +32,7 @@ public:
     // Writes the edges of the grid rectangle in world space.
     void initContentRectInWorldEdge(float* minX, float* minY, float* maxX, float* maxY) override;
 
-private:
+  private:
     float _oneTileWidth = 0;
     float _oneTileHeight = 0;
     engine::SpriteBatchNode* _batch = nullptr;  // a child of the layer, which keeps it

@@ -21,11 +21,13 @@ using engine::TextureCache;
 
 namespace {
 
-bool startsWithBar(const char* suffix) { return suffix && suffix[0] == '|'; }
+bool startsWithBar(const char* suffix) {
+    return suffix && suffix[0] == '|';
+}
 
 // Holds PNG premultiplication off for this thread while alive (when asked to).
 class PremultiplySwitch {
-public:
+  public:
     explicit PremultiplySwitch(bool off) : _off(off) {
         if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(false);
     }
@@ -35,7 +37,7 @@ public:
     PremultiplySwitch(const PremultiplySwitch&) = delete;
     PremultiplySwitch& operator=(const PremultiplySwitch&) = delete;
 
-private:
+  private:
     bool _off;
 };
 
@@ -62,7 +64,9 @@ QZSprite* QZSprite::create(const char* file, bool premultiplied) {
     return makeSprite([&](QZSprite* s) { return s->initWithFile(file, premultiplied); });
 }
 
-QZSprite* QZSprite::spriteWithFile(const char* file) { return create(file, true); }
+QZSprite* QZSprite::spriteWithFile(const char* file) {
+    return create(file, true);
+}
 
 QZSprite* QZSprite::createWithTexture(Texture2D* texture, const char* fileName) {
     return makeSprite([&](QZSprite* s) {
@@ -188,7 +192,9 @@ void QZSprite::asyncLoadCallback(Texture2D* texture, bool release) {
     if (release) this->release();  // last: this may free the sprite
 }
 
-void QZSprite::asyncLoadFailCallback() { release(); }
+void QZSprite::asyncLoadFailCallback() {
+    release();
+}
 
 void QZSprite::loadSpriteTexture(const char* file, bool async, bool premultiplied) {
     _spriteFileName = file ? file : "";
@@ -237,8 +243,10 @@ void QZSprite::setEnabled(bool enabled, bool recursive) {
     QZBase::setEnabled(enabled, recursive);
     const char* suffix = getDisabledSpriteSuffix();
     if (!suffix) return;
-    if (enabled) loadSpriteTextureRemoveSuffix(suffix, false);
-    else loadSpriteTextureAddSuffix(suffix, getDisabledFileName().c_str(), false);
+    if (enabled)
+        loadSpriteTextureRemoveSuffix(suffix, false);
+    else
+        loadSpriteTextureAddSuffix(suffix, getDisabledFileName().c_str(), false);
 }
 
 // ---------------------------------------------------------------- geometry
@@ -248,9 +256,13 @@ Size QZSprite::getContentScaleSize() {
     return Size(size.width * getScale(), size.height * getScale());
 }
 
-Rect QZSprite::getContentRectInWorld() { return getNodeToWorldAffineTransform().applyToRect(getContentRectInNode()); }
+Rect QZSprite::getContentRectInWorld() {
+    return getNodeToWorldAffineTransform().applyToRect(getContentRectInNode());
+}
 
-Rect QZSprite::getContentRectInNode() { return Rect(engine::Vec2(), getContentSize()); }
+Rect QZSprite::getContentRectInNode() {
+    return Rect(engine::Vec2(), getContentSize());
+}
 
 // ---------------------------------------------------------------- clone
 
@@ -262,8 +274,10 @@ QZBase* QZSprite::clone(bool withEvents, bool deep) {
         // the sheet), not the whole sheet.
         SpriteFrame* frame =
             _spriteFrame ? SpriteFrameCache::getInstance()->getSpriteFrameByName(_spriteFileName) : nullptr;
-        if (frame && frame->getTexture() == texture) copy->engine::Sprite::initWithSpriteFrame(frame);
-        else copy->engine::Sprite::initWithTexture(texture, getTextureRect(), isTextureRectRotated());
+        if (frame && frame->getTexture() == texture)
+            copy->engine::Sprite::initWithSpriteFrame(frame);
+        else
+            copy->engine::Sprite::initWithTexture(texture, getTextureRect(), isTextureRectRotated());
     }
     copy->_spriteFileName = _spriteFileName;
     copy->_spriteFrame = _spriteFrame;
@@ -333,7 +347,9 @@ void QZSprite::cleanup() {
     if (_protectedNode) _protectedNode->cleanup();
 }
 
-void QZSprite::update(float dt) { engine::Sprite::update(dt); }
+void QZSprite::update(float dt) {
+    engine::Sprite::update(dt);
+}
 
 void QZSprite::updateDisplayedOpacity(uint8_t parentOpacity) {
     engine::Sprite::updateDisplayedOpacity(parentOpacity);

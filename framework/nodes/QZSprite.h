@@ -22,7 +22,7 @@ class Texture2D;
 }  // namespace engine
 
 class QZSprite : public engine::Sprite, public QZBase {
-public:
+  public:
     // The placeholder a lazy sprite shows.
     static constexpr const char* kPlaceholderFile = "base/none.png";
 
@@ -64,7 +64,9 @@ public:
     virtual bool initWithFile(const char* file, const engine::Rect& rect, bool premultiplied);
     // Records the name, then initialises from the cached frame; false when it is not cached.
     virtual bool initWithSpriteFrameName(const char* name);
-    bool initWithSpriteFrameName(const std::string& name) override { return initWithSpriteFrameName(name.c_str()); }
+    bool initWithSpriteFrameName(const std::string& name) override {
+        return initWithSpriteFrameName(name.c_str());
+    }
     // Sets the loaded and frame flags, then the engine's initialisation.
     bool initWithSpriteFrame(engine::SpriteFrame* frame) override;
 
@@ -124,7 +126,7 @@ public:
     void updateDisplayedColor(const engine::Color3B& parentColor) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
-protected:
+  protected:
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
 

@@ -26,10 +26,12 @@ QZSpriteAni* QZSpriteAni::create(const char* file) {
     return sprite;
 }
 
-QZSpriteAni::~QZSpriteAni() { engine::safeRelease(_animation); }
+QZSpriteAni::~QZSpriteAni() {
+    engine::safeRelease(_animation);
+}
 
-bool QZSpriteAni::initAni(const char* prefix, int count, float delay, unsigned int loops, bool restore, int first,
-                          int digits) {
+bool QZSpriteAni::initAni(const char* prefix, int count, float delay, unsigned int loops, bool restore,
+                          int first, int digits) {
     stopAllActions();
     engine::safeRelease(_animation);
 

@@ -11,7 +11,7 @@ class Animation;
 }  // namespace engine
 
 class QZSpriteAni : public QZSprite {
-public:
+  public:
     static constexpr int kAniActionTag = 1331;
 
     // Shows `file` (its own picture). Autoreleased; null when the file cannot be loaded.
@@ -38,6 +38,6 @@ public:
     // Null before initAni.
     engine::Animation* getAnimation() const { return _animation; }
 
-private:
+  private:
     engine::Animation* _animation = nullptr;  // retained
 };

@@ -13,7 +13,7 @@ namespace {
 
 // Holds PNG premultiplication off for this thread while alive (when asked to).
 class PremultiplySwitch {
-public:
+  public:
     explicit PremultiplySwitch(bool off) : _off(off) {
         if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(false);
     }
@@ -23,11 +23,13 @@ public:
     PremultiplySwitch(const PremultiplySwitch&) = delete;
     PremultiplySwitch& operator=(const PremultiplySwitch&) = delete;
 
-private:
+  private:
     bool _off;
 };
 
-bool isZero(const Size& size) { return size.width == 0 && size.height == 0; }
+bool isZero(const Size& size) {
+    return size.width == 0 && size.height == 0;
+}
 
 }  // namespace
 
@@ -171,7 +173,8 @@ void QZSpriteImageView::setCapInsets(const Rect& insets) {
 }
 
 void QZSpriteImageView::setGrayEnabled(bool grey, bool recursive) {
-    if (_scale9Sprite) _scale9Sprite->setState(grey ? Scale9Sprite::State::GRAY : Scale9Sprite::State::NORMAL);
+    if (_scale9Sprite)
+        _scale9Sprite->setState(grey ? Scale9Sprite::State::GRAY : Scale9Sprite::State::NORMAL);
     QZSprite::setGrayEnabled(grey, recursive);
 }
 
@@ -201,8 +204,10 @@ QZBase* QZSpriteImageView::clone(bool withEvents, bool deep) {
     copyProperties(this, copy, withEvents);
     copy->setOpacity(getOpacity());
     copy->setColor(getColor());
-    if (_customBlend) copy->setBlendFunc(getBlendFunc());
-    else if (_scale9Sprite) copy->_scale9Sprite->setBlendFunc(_scale9Sprite->getBlendFunc());
+    if (_customBlend)
+        copy->setBlendFunc(getBlendFunc());
+    else if (_scale9Sprite)
+        copy->_scale9Sprite->setBlendFunc(_scale9Sprite->getBlendFunc());
     copy->_keepContentSize = _keepContentSize;
     copy->setCapInsets(_capInsets);
     copy->setScale9Enabled(_scale9Enabled);

@@ -17,7 +17,7 @@ class Scale9Sprite;
 }
 
 class QZSpriteImageView : public QZSprite {
-public:
+  public:
     // An image view without an image; autoreleased, null when the initialisation fails.
     static QZSpriteImageView* create();
     // initWithFile(file, premultiplied); a missing image still gives an (empty, size 0) view.
@@ -76,7 +76,7 @@ public:
     // autoreleased.
     QZBase* clone(bool withEvents, bool deep) override;
 
-protected:
+  protected:
     // Loads `file` into the nine-slice sprite with the view's cap insets; a failure leaves it empty.
     void initScale9SpriteWithFile(const std::string& file, const engine::Rect& rect);
 

@@ -7,7 +7,7 @@
 #include "framework/nodes/QZSprite.h"
 
 class QZSpriteTile : public QZSprite {
-public:
+  public:
     // `rect` in pixels of the picture; its texture gets linear filtering and repeat wrapping in
     // both directions. Autoreleased; null when the file cannot be loaded.
     static QZSpriteTile* create(const char* file, const engine::Rect& rect);

@@ -39,7 +39,9 @@ constexpr float kSmoothMinDistance = 5.0f;
 constexpr float kKeyMinDegrees = 5.0f;
 constexpr float kKeyMinLength = 10.0f;
 
-engine::Renderer* renderer() { return engine::Director::getInstance()->getRenderer(); }
+engine::Renderer* renderer() {
+    return engine::Director::getInstance()->getRenderer();
+}
 
 // Degrees in [0, 360) of the direction from `from` to `to`.
 float directionDegrees(const Vec2& to, const Vec2& from) {
@@ -67,7 +69,9 @@ QZCanvas* QZCanvas::create(float width, float height) {
     return canvas;
 }
 
-QZCanvas* QZCanvas::create() { return engine::createAndInit<QZCanvas>(); }
+QZCanvas* QZCanvas::create() {
+    return engine::createAndInit<QZCanvas>();
+}
 
 QZCanvas::QZCanvas() = default;
 
@@ -100,7 +104,9 @@ void QZCanvas::setCanvasSize(int width, int height) {
     if (_penRender1) recreatePenRender();
 }
 
-Size QZCanvas::getCanvasSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+Size QZCanvas::getCanvasSize() const {
+    return Size(static_cast<float>(_width), static_cast<float>(_height));
+}
 
 RenderTexture* QZCanvas::_createRender() {
     RenderTexture* render = RenderTexture::create(_width, _height);
@@ -273,7 +279,9 @@ void QZCanvas::drawLine(const Vec2& from, const Vec2& to) {
     if (_pen) _pen->drawLine(from, to);
 }
 
-void QZCanvas::drawPoint(const Vec2& point) { drawLine(point, point); }
+void QZCanvas::drawPoint(const Vec2& point) {
+    drawLine(point, point);
+}
 
 void QZCanvas::drawBezier(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3) {
     if (_pen) _pen->drawBezier(p0, p1, p2, p3);
@@ -321,7 +329,9 @@ void QZCanvas::endRenderVisit(bool) {
     if (_canvasRender && _canvasRender->isBegun()) _canvasRender->end();
 }
 
-Sprite* QZCanvas::getCanvasSprite() const { return _canvasRender ? _canvasRender->getSprite() : nullptr; }
+Sprite* QZCanvas::getCanvasSprite() const {
+    return _canvasRender ? _canvasRender->getSprite() : nullptr;
+}
 
 // ---------------------------------------------------------------- read-back and copies
 
@@ -342,8 +352,8 @@ bool QZCanvas::readCanvasImage(Image* image) const {
     }
     if (image->getWidth() != _width || image->getHeight() != _height ||
         image->getDataLen() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
-        engine::Log::print(kTag, "%s: %s %d x %d", "readCanvasImage", "image of another size:", image->getWidth(),
-                           image->getHeight());
+        engine::Log::print(kTag, "%s: %s %d x %d", "readCanvasImage",
+                           "image of another size:", image->getWidth(), image->getHeight());
         return false;
     }
     if (engine::Renderer* r = renderer()) r->render();

@@ -40,7 +40,7 @@ enum CanvasUndoType {
 };
 
 class QZCanvas : public QZLayer {
-public:
+  public:
     using TouchDrawCallback = std::function<void(QZCanvas*, engine::Touch*)>;
     using UndoChangedCallback = std::function<void(QZCanvas*, CanvasUndoType)>;
     using ImageList = engine::Vector<engine::Image*>;
@@ -80,7 +80,8 @@ public:
     // Handed to the pen; they need a pen and a size and sit between beginDraw and endDraw.
     void drawLine(const engine::Vec2& from, const engine::Vec2& to);
     void drawPoint(const engine::Vec2& point);
-    void drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2, const engine::Vec2& p3);
+    void drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2,
+                    const engine::Vec2& p3);
     // The list and its points stay the caller's; tension 0 lets the pen choose per point.
     void drawSmoothLine(const std::vector<engine::Vec2*>& points, float tension);
     // Channels 0-1, no blending.
@@ -112,7 +113,8 @@ public:
     QZBase* clone(bool withEvents, bool deep) override;
 
     // --- finger drawing ---
-    void setTouchDrawEnabled(bool enabled, bool discard = false, bool smoothing = false, bool noDrawOnMove = false);
+    void setTouchDrawEnabled(bool enabled, bool discard = false, bool smoothing = false,
+                             bool noDrawOnMove = false);
     bool isTouchDrawEnabled() const { return _touchDrawEnabled; }
     // inNodeSpace: the offset is added after converting the touch into canvas space, else to the
     // touch's world location before.
@@ -180,7 +182,7 @@ public:
 
     static bool s_useRenderQueueMode;
 
-protected:
+  protected:
     // A w x h picture cleared to transparent, centred on the canvas. Null (logged) on failure.
     engine::RenderTexture* _createRender();
     engine::Vec2 touchPoint(engine::Touch* touch) const;

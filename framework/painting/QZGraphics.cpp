@@ -38,7 +38,9 @@ int distance(const unsigned char* p, const Color4B& c) {
     return std::abs(p[0] - c.r) + std::abs(p[1] - c.g) + std::abs(p[2] - c.b) + std::abs(p[3] - c.a);
 }
 
-Color4B at(const unsigned char* p) { return Color4B(p[0], p[1], p[2], p[3]); }
+Color4B at(const unsigned char* p) {
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
 
 void put(unsigned char* p, const Color4B& c) {
     p[0] = c.r;
@@ -102,12 +104,13 @@ void QZGraphics::unblendAlpha(Image* image) {
         const float f = p[3] / 255.0f;
         // A channel above alpha (additive blends, the hue pen's colour matrix) would exceed 255 and
         // wrap around in the byte; it saturates instead.
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>(std::min(255, static_cast<int>(p[c] / f)));
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<unsigned char>(std::min(255, static_cast<int>(p[c] / f)));
     }
 }
 
-int QZGraphics::fillLine(Image* image, const Vec2& seed, const Color4B& fill, const std::vector<Color4B>& borders,
-                         bool leftward, int tolerance) {
+int QZGraphics::fillLine(Image* image, const Vec2& seed, const Color4B& fill,
+                         const std::vector<Color4B>& borders, bool leftward, int tolerance) {
     if (!usable(image, "fillLine")) return 0;
     const int width = image->getWidth();
     const int x = static_cast<int>(seed.x);
@@ -152,8 +155,8 @@ void QZGraphics::searchNewSeed(Image* image, std::stack<Vec2>& seeds, int xLeft,
     if (inRun) seeds.push(Vec2(static_cast<float>(xRight), static_cast<float>(y)));
 }
 
-void QZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill, const std::vector<Color4B>& borders,
-                           int tolerance) {
+void QZGraphics::fillColor(Image* image, const Vec2& seed, const Color4B& fill,
+                           const std::vector<Color4B>& borders, int tolerance) {
     if (!usable(image, "fillColor")) return;
     const int width = image->getWidth();
     const int height = image->getHeight();

@@ -19,7 +19,7 @@ class Image;
 }
 
 class QZGraphics {
-public:
+  public:
     QZGraphics() = delete;
 
     static void setPointColor(engine::Image* image, int x, int y, const engine::Color4B& color);
@@ -30,7 +30,8 @@ public:
 
     // True when the sum of the absolute channel differences between `color` and at least one entry
     // is at most `tolerance` (0..1020); false for an empty list.
-    static bool ccc4BEqual(const engine::Color4B& color, const std::vector<engine::Color4B>& colors, int tolerance);
+    static bool ccc4BEqual(const engine::Color4B& color, const std::vector<engine::Color4B>& colors,
+                           int tolerance);
 
     // In place: rgb = trunc(c * a / 255) (single precision); alpha unchanged.
     static void blendAlpha(engine::Image* image);
@@ -44,8 +45,8 @@ public:
                         const std::vector<engine::Color4B>& borders, bool leftward, int tolerance);
     // Pushes one seed per run of fillable pixels (not the fill colour, not a border) of row y over
     // columns xLeft..xRight. Rows 0 and height - 1 are never searched.
-    static void searchNewSeed(engine::Image* image, std::stack<engine::Vec2>& seeds, int xLeft, int xRight, int y,
-                              const engine::Color4B& fill, const std::vector<engine::Color4B>& borders,
+    static void searchNewSeed(engine::Image* image, std::stack<engine::Vec2>& seeds, int xLeft, int xRight,
+                              int y, const engine::Color4B& fill, const std::vector<engine::Color4B>& borders,
                               int tolerance);
     // Flood fill from `seed` (clamped into the image) through 4-connected non-border pixels. The
     // last column is never filled, the outer rows only on the first seed's row.

@@ -1,8 +1,8 @@
 #include "framework/painting/QZPen.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
-#include <array>
 #include <cstdlib>
 
 #include "engine/base/Log.h"
@@ -24,7 +24,9 @@ const char* const kTag = "QZPen";
 const Vec2 kNoPoint(-99999.0f, -99999.0f);
 }  // namespace
 
-QZPen* QZPen::create(const std::string& file) { return engine::createAndInit<QZPen>(file); }
+QZPen* QZPen::create(const std::string& file) {
+    return engine::createAndInit<QZPen>(file);
+}
 
 bool QZPen::init(const std::string& file) {
     if (!Node::init()) return false;
@@ -192,7 +194,8 @@ void QZPen::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& to)
     } else if (_autoRotate) {
         stamp->setRotation(-QZUtils::radianToDegree(QZUtils::twoPointRadianNormal(to, from)));
     }
-    if (_sizeMin != _sizeMax) stamp->setScale(_sizeMin + (_sizeMax - _sizeMin) * engine::RandomEngine::random01());
+    if (_sizeMin != _sizeMax)
+        stamp->setScale(_sizeMin + (_sizeMax - _sizeMin) * engine::RandomEngine::random01());
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     if (!renderer) return;
     stamp->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), Node::FLAGS_TRANSFORM_DIRTY);
@@ -202,7 +205,8 @@ void QZPen::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& to)
 
 void QZPen::computeControlPoint(const Vec2& a, const Vec2& b, const Vec2& c, Vec2 out[2], float tension) {
     if (tension == 0) {
-        const float angle = QZUtils::subDegree(QZUtils::twoPointDegreeNormal(a, b), QZUtils::twoPointDegreeNormal(c, b));
+        const float angle =
+            QZUtils::subDegree(QZUtils::twoPointDegreeNormal(a, b), QZUtils::twoPointDegreeNormal(c, b));
         if (angle <= 15)
             tension = 0;
         else if (angle >= 135)
@@ -250,12 +254,12 @@ void QZPen::drawSmoothLine(const std::vector<Vec2*>& points, float tension) {
             const Vec2& next = *p[i + 1];
             computeControlPoint(prev, *p[i], next, control[i].data(), tension);
         }
-        for (size_t j = 1; j <= m; ++j)
-            drawBezier(*p[j - 1], control[j - 1][1], control[j % m][0], *p[j]);
+        for (size_t j = 1; j <= m; ++j) drawBezier(*p[j - 1], control[j - 1][1], control[j % m][0], *p[j]);
         return;
     }
     std::vector<std::array<Vec2, 2>> control(n);
-    for (size_t i = 1; i + 1 < n; ++i) computeControlPoint(*p[i - 1], *p[i], *p[i + 1], control[i].data(), tension);
+    for (size_t i = 1; i + 1 < n; ++i)
+        computeControlPoint(*p[i - 1], *p[i], *p[i + 1], control[i].data(), tension);
     drawQuadraticBezier(*p[0], control[1][0], *p[1]);
     for (size_t j = 1; j + 2 < n; ++j) drawBezier(*p[j], control[j][1], control[j + 1][0], *p[j + 1]);
     drawQuadraticBezier(*p[n - 2], control[n - 2][1], *p[n - 1]);
@@ -267,25 +271,33 @@ void QZPen::setPenColor(const Color3B& color) {
     for (QZPenSprite* s : _stamps) s->setColor(color);
 }
 
-Color3B QZPen::getPenColor() const { return _mainStamp->getColor(); }
+Color3B QZPen::getPenColor() const {
+    return _mainStamp->getColor();
+}
 
 void QZPen::setPenOpacity(uint8_t opacity) {
     for (QZPenSprite* s : _stamps) s->setOpacity(opacity);
 }
 
-uint8_t QZPen::getPenOpacity() const { return _mainStamp->getOpacity(); }
+uint8_t QZPen::getPenOpacity() const {
+    return _mainStamp->getOpacity();
+}
 
 void QZPen::setPenBlendMode(const BlendFunc& blend) {
     for (QZPenSprite* s : _stamps) s->setBlendFunc(blend);
 }
 
-BlendFunc QZPen::getPenBlendMode() const { return _mainStamp->getBlendFunc(); }
+BlendFunc QZPen::getPenBlendMode() const {
+    return _mainStamp->getBlendFunc();
+}
 
 void QZPen::setPenRotate(float degrees) {
     for (QZPenSprite* s : _stamps) s->setRotation(degrees);
 }
 
-float QZPen::getPenRotation() const { return _mainStamp->getRotation(); }
+float QZPen::getPenRotation() const {
+    return _mainStamp->getRotation();
+}
 
 void QZPen::setPenEraserMode(bool on) {
     setPenBlendMode(on ? BlendFunc{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA}
@@ -308,7 +320,9 @@ void QZPen::setPenSize(float scale) {
     for (QZPenSprite* s : _stamps) s->setScale(scale);
 }
 
-float QZPen::getPenSize() const { return _mainStamp->getScaleX(); }
+float QZPen::getPenSize() const {
+    return _mainStamp->getScaleX();
+}
 
 void QZPen::setRandomPenSize(float minimum, float maximum) {
     _sizeMin = minimum;
@@ -335,7 +349,8 @@ void QZPen::setSmoothPenColorEveryPoint(bool on, int steps) {
 }
 
 Color3B QZPen::getPenRandomColor() const {
-    if (!_penColors.empty()) return _penColors[static_cast<size_t>(QZUtils::randomInt(static_cast<int>(_penColors.size())))];
+    if (!_penColors.empty())
+        return _penColors[static_cast<size_t>(QZUtils::randomInt(static_cast<int>(_penColors.size())))];
     const int r = QZUtils::randomInt(256);
     const int g = QZUtils::randomInt(256);
     const int b = QZUtils::randomInt(256);
@@ -358,7 +373,9 @@ Color3B QZPen::smoothColorAt(int index, int step) const {
     const int count = static_cast<int>(_penColors.size());
     const Color3B& a = _penColors[static_cast<size_t>(index)];
     const Color3B& b = _penColors[static_cast<size_t>((index + 1) % count)];
-    auto mix = [&](int from, int to) { return static_cast<uint8_t>(from + (to - from) * step / _smoothSteps); };
+    auto mix = [&](int from, int to) {
+        return static_cast<uint8_t>(from + (to - from) * step / _smoothSteps);
+    };
     return Color3B(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
 }
 

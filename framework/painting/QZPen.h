@@ -25,7 +25,7 @@ class RenderTexture;
 }
 
 class QZPen : public engine::Node {
-public:
+  public:
     // A pen stamping `file`; null (with a log line) when the picture cannot be loaded.
     static QZPen* create(const std::string& file);
     QZPen() = default;
@@ -135,12 +135,13 @@ public:
 
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     void stepBegin();
     // Stamps along from -> to continuing the spacing of the stroke; true when it drew or started
     // the line.
     bool _drawLine(const engine::Vec2& from, const engine::Vec2& to);
-    void _drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2, const engine::Vec2& p3);
+    void _drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2,
+                     const engine::Vec2& p3);
     void _drawQuadraticBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2);
     // Places one stamp at `position`, turned along from -> to when auto-rotating.
     void _visitSprite(const engine::Vec2& position, const engine::Vec2& from, const engine::Vec2& to);

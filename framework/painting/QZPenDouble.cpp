@@ -57,7 +57,9 @@ void QZPenDouble::setPenSize(float scale) {
     _secondPen->setPenSize(scale);
 }
 
-float QZPenDouble::getPenSize() const { return QZPen::getPenSize(); }
+float QZPenDouble::getPenSize() const {
+    return QZPen::getPenSize();
+}
 
 void QZPenDouble::setDrawStep(int step) {
     QZPen::setDrawStep(step);

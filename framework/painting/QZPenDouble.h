@@ -8,7 +8,7 @@
 #include "framework/painting/QZPen.h"
 
 class QZPenDouble : public QZPen {
-public:
+  public:
     // The first pen stamps `file` at `opacity`, the second stamps `secondFile`. Null (with a log
     // line) when either picture cannot be loaded.
     static QZPenDouble* create(const std::string& file, uint8_t opacity, const std::string& secondFile);
@@ -33,6 +33,6 @@ public:
     // stamp it ever placed, since hosts rewind only the pen they hold.
     void resetBatchIndex() override;
 
-private:
+  private:
     QZPen* _secondPen = nullptr;  // child
 };

@@ -61,7 +61,8 @@ void QZPenSprite::drawNow(Renderer* renderer, const Mat4& transform) {
     GLProgramState* state = getGLProgramState();
     // The queue's default program expects vertices already transformed; drawn here the program
     // has to apply the transform itself.
-    GLProgram* noMvp = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgram* noMvp =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (!state || state->getGLProgram() == noMvp) state = mvpState();
     if (!state) return;
     // Whatever the queue holds draws first, into the target it was meant for.

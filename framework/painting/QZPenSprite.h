@@ -13,7 +13,7 @@ class Texture2D;
 }
 
 class QZPenSprite : public engine::Sprite {
-public:
+  public:
     // Null (with the sprite's log line) when the picture cannot be loaded.
     static QZPenSprite* create(const std::string& file);
     static QZPenSprite* createWithTexture(engine::Texture2D* texture);
@@ -23,7 +23,7 @@ public:
 
     void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     // Immediate mode: the quad drawn now into the bound target as a strip of 4 vertices.
     void drawNow(engine::Renderer* renderer, const engine::Mat4& transform);
 };

@@ -19,8 +19,10 @@ QZSpriteBlendEquation* QZSpriteBlendEquation::create(const char* file) {
 void QZSpriteBlendEquation::onBeforeVisitScissor() {
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     if (!renderer) return;
-    if (_blendMode == kBlendSubtract) renderer->setBlendEquation(engine::BlendEquation::Subtract);
-    else if (_blendMode == kBlendReverseSubtract) renderer->setBlendEquation(engine::BlendEquation::ReverseSubtract);
+    if (_blendMode == kBlendSubtract)
+        renderer->setBlendEquation(engine::BlendEquation::Subtract);
+    else if (_blendMode == kBlendReverseSubtract)
+        renderer->setBlendEquation(engine::BlendEquation::ReverseSubtract);
 }
 
 void QZSpriteBlendEquation::onAfterVisitScissor() {

@@ -6,7 +6,7 @@
 #include "framework/nodes/QZSprite.h"
 
 class QZSpriteBlendEquation : public QZSprite {
-public:
+  public:
     static constexpr int kBlendAdd = 0;
     static constexpr int kBlendSubtract = 1;
     static constexpr int kBlendReverseSubtract = 2;
@@ -23,9 +23,10 @@ public:
     virtual void onBeforeVisitScissor();
     virtual void onAfterVisitScissor();
 
-    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
     using engine::Node::visit;
 
-protected:
+  protected:
     int _blendMode = kBlendAdd;
 };

@@ -43,7 +43,9 @@ void QZSpriteShader::releaseAllShaders() {
     s_glProgramCache->clear();
 }
 
-QZSpriteShader::~QZSpriteShader() { engine::safeRelease(_maskTexture); }
+QZSpriteShader::~QZSpriteShader() {
+    engine::safeRelease(_maskTexture);
+}
 
 bool QZSpriteShader::initWithTexture(engine::Texture2D* texture, const engine::Rect& rect, bool rotated) {
     if (!QZSpriteBlendEquation::initWithTexture(texture, rect, rotated)) return false;

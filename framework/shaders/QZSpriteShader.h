@@ -18,7 +18,7 @@ class GLProgramState;
 }  // namespace engine
 
 class QZSpriteShader : public QZSpriteBlendEquation {
-public:
+  public:
     // Program name -> program (one reference each), created on first use.
     static std::unordered_map<std::string, engine::GLProgram*>* s_glProgramCache;
 
@@ -56,7 +56,7 @@ public:
     // Location of "u_mask" in the program; -1 when it has none (the mask is then not bound).
     int getMaskLocation() const { return _maskLocation; }
 
-protected:
+  protected:
     // Creates and initialises a shader sprite of class T from an image file (autoreleased; null
     // when the image cannot be loaded).
     template <typename T>

@@ -3,9 +3,13 @@
 #include "engine/render/GLProgramState.h"
 #include "framework/shaders/QZSpriteShaderSources.h"
 
-engine::GLProgram* QZSpriteShaderBlur::getShader() { return addShader("blur", qzshader_sprite_blur_frag); }
+engine::GLProgram* QZSpriteShaderBlur::getShader() {
+    return addShader("blur", qzshader_sprite_blur_frag);
+}
 
-const char* QZSpriteShaderBlur::getShaderFrag() const { return qzshader_sprite_blur_frag; }
+const char* QZSpriteShaderBlur::getShaderFrag() const {
+    return qzshader_sprite_blur_frag;
+}
 
 void QZSpriteShaderBlur::onInitShaderEnded() {
     _blurRadius = 5.0f;

@@ -4,7 +4,7 @@
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderBlur : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
     static QZSpriteShaderBlur* create(const char* file) { return createFromFile<QZSpriteShaderBlur>(file); }
     static engine::GLProgram* getShader();
@@ -22,7 +22,7 @@ public:
     void setBlurSampleNum(float count);
     float getBlurSampleNum() const { return _sampleNum; }
 
-private:
+  private:
     float _blurRadius = 0;
     float _sampleNum = 0;
 };

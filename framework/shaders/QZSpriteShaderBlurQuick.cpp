@@ -7,7 +7,9 @@ engine::GLProgram* QZSpriteShaderBlurQuick::getShader() {
     return addShader("blurQuick", qzshader_sprite_blurquick_frag);
 }
 
-const char* QZSpriteShaderBlurQuick::getShaderFrag() const { return qzshader_sprite_blurquick_frag; }
+const char* QZSpriteShaderBlurQuick::getShaderFrag() const {
+    return qzshader_sprite_blurquick_frag;
+}
 
 void QZSpriteShaderBlurQuick::onDrawBindParameters(engine::GLProgramState* state) {
     float width = 1, height = 1;

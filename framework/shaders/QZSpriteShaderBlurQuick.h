@@ -4,9 +4,11 @@
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderBlurQuick : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
-    static QZSpriteShaderBlurQuick* create(const char* file) { return createFromFile<QZSpriteShaderBlurQuick>(file); }
+    static QZSpriteShaderBlurQuick* create(const char* file) {
+        return createFromFile<QZSpriteShaderBlurQuick>(file);
+    }
     // The shared "blurQuick" program; also used on its own for blurred backgrounds.
     static engine::GLProgram* getShader();
 

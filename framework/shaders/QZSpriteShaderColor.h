@@ -1,10 +1,11 @@
 #pragma once
-// A shader sprite showing the mask's hue and saturation with the sprite's lightness (mask texture from setMaskTexture, same texture coordinates).
+// A shader sprite showing the mask's hue and saturation with the sprite's lightness (mask texture from
+// setMaskTexture, same texture coordinates).
 
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderColor : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
     static QZSpriteShaderColor* create(const char* file) { return createFromFile<QZSpriteShaderColor>(file); }
     // The shared "color" program (built on first use).

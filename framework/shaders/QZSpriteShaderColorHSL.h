@@ -6,9 +6,11 @@
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderColorHSL : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
-    static QZSpriteShaderColorHSL* create(const char* file) { return createFromFile<QZSpriteShaderColorHSL>(file); }
+    static QZSpriteShaderColorHSL* create(const char* file) {
+        return createFromFile<QZSpriteShaderColorHSL>(file);
+    }
     static engine::GLProgram* getShader();
 
     const char* getShaderFrag() const override;
@@ -24,7 +26,7 @@ public:
     void setMaskColor(const engine::Color3B& color);
     const float* getMaskColor() const { return _maskColor; }
 
-private:
+  private:
     int _saturationLocation = -1;
     int _luminosityLocation = -1;
     int _maskColorLocation = -1;

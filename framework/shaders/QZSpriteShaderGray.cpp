@@ -16,6 +16,10 @@ QZSpriteShaderGray* QZSpriteShaderGray::create(const char* file) {
     return nullptr;
 }
 
-engine::GLProgram* QZSpriteShaderGray::getShader() { return QZSpriteShader::addShader("gray", qzshader_sprite_gray_frag); }
+engine::GLProgram* QZSpriteShaderGray::getShader() {
+    return QZSpriteShader::addShader("gray", qzshader_sprite_gray_frag);
+}
 
-void QZSpriteShaderGray::onInit() { setGrayEnabled(true, true); }
+void QZSpriteShaderGray::onInit() {
+    setGrayEnabled(true, true);
+}

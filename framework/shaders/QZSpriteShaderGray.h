@@ -9,7 +9,7 @@ class GLProgram;
 }
 
 class QZSpriteShaderGray : public QZSprite {
-public:
+  public:
     // Autoreleased and grey; null when the image cannot be loaded.
     static QZSpriteShaderGray* create(const char* file);
     // The shared "gray" program: luminance 0.299 r + 0.587 g + 0.114 b of the tinted texel, alpha

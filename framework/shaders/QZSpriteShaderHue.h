@@ -1,10 +1,11 @@
 #pragma once
-// A shader sprite showing the mask's hue with the sprite's saturation and lightness (mask texture from setMaskTexture, same texture coordinates).
+// A shader sprite showing the mask's hue with the sprite's saturation and lightness (mask texture from
+// setMaskTexture, same texture coordinates).
 
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderHue : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
     static QZSpriteShaderHue* create(const char* file) { return createFromFile<QZSpriteShaderHue>(file); }
     // The shared "hue" program (built on first use).

@@ -2,6 +2,10 @@
 
 #include "framework/shaders/QZSpriteShaderSources.h"
 
-engine::GLProgram* QZSpriteShaderLuminosity::getShader() { return addShader("luminosity", qzshader_sprite_luminosity_frag); }
+engine::GLProgram* QZSpriteShaderLuminosity::getShader() {
+    return addShader("luminosity", qzshader_sprite_luminosity_frag);
+}
 
-const char* QZSpriteShaderLuminosity::getShaderFrag() const { return qzshader_sprite_luminosity_frag; }
+const char* QZSpriteShaderLuminosity::getShaderFrag() const {
+    return qzshader_sprite_luminosity_frag;
+}

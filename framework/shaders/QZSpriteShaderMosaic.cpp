@@ -3,11 +3,17 @@
 #include "engine/render/GLProgramState.h"
 #include "framework/shaders/QZSpriteShaderSources.h"
 
-engine::GLProgram* QZSpriteShaderMosaic::getShader() { return addShader("mosaic", qzshader_sprite_mosaic_frag); }
+engine::GLProgram* QZSpriteShaderMosaic::getShader() {
+    return addShader("mosaic", qzshader_sprite_mosaic_frag);
+}
 
-const char* QZSpriteShaderMosaic::getShaderFrag() const { return qzshader_sprite_mosaic_frag; }
+const char* QZSpriteShaderMosaic::getShaderFrag() const {
+    return qzshader_sprite_mosaic_frag;
+}
 
-void QZSpriteShaderMosaic::onInitShaderEnded() { _mosaic = 12.0f; }
+void QZSpriteShaderMosaic::onInitShaderEnded() {
+    _mosaic = 12.0f;
+}
 
 void QZSpriteShaderMosaic::onDrawBindParameters(engine::GLProgramState* state) {
     float width = 1, height = 1;

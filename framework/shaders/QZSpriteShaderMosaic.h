@@ -5,9 +5,11 @@
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderMosaic : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
-    static QZSpriteShaderMosaic* create(const char* file) { return createFromFile<QZSpriteShaderMosaic>(file); }
+    static QZSpriteShaderMosaic* create(const char* file) {
+        return createFromFile<QZSpriteShaderMosaic>(file);
+    }
     static engine::GLProgram* getShader();
 
     const char* getShaderFrag() const override;
@@ -20,6 +22,6 @@ public:
     void setMosaic(float size);
     float getMosaic() const { return _mosaic; }
 
-private:
+  private:
     float _mosaic = 0;
 };

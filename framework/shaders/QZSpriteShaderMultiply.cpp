@@ -2,6 +2,10 @@
 
 #include "framework/shaders/QZSpriteShaderSources.h"
 
-engine::GLProgram* QZSpriteShaderMultiply::getShader() { return addShader("multiply", qzshader_sprite_multiply_frag); }
+engine::GLProgram* QZSpriteShaderMultiply::getShader() {
+    return addShader("multiply", qzshader_sprite_multiply_frag);
+}
 
-const char* QZSpriteShaderMultiply::getShaderFrag() const { return qzshader_sprite_multiply_frag; }
+const char* QZSpriteShaderMultiply::getShaderFrag() const {
+    return qzshader_sprite_multiply_frag;
+}

@@ -1,12 +1,15 @@
 #pragma once
-// A shader sprite showing the sprite multiplied by the mask (mask texture from setMaskTexture, same texture coordinates).
+// A shader sprite showing the sprite multiplied by the mask (mask texture from setMaskTexture, same texture
+// coordinates).
 
 #include "framework/shaders/QZSpriteShader.h"
 
 class QZSpriteShaderMultiply : public QZSpriteShader {
-public:
+  public:
     // Autoreleased; null when the image cannot be loaded.
-    static QZSpriteShaderMultiply* create(const char* file) { return createFromFile<QZSpriteShaderMultiply>(file); }
+    static QZSpriteShaderMultiply* create(const char* file) {
+        return createFromFile<QZSpriteShaderMultiply>(file);
+    }
     // The shared "multiply" program (built on first use).
     static engine::GLProgram* getShader();
 

@@ -2,6 +2,10 @@
 
 #include "framework/shaders/QZSpriteShaderSources.h"
 
-engine::GLProgram* QZSpriteShaderOverlay::getShader() { return addShader("overlay", qzshader_sprite_overlay_frag); }
+engine::GLProgram* QZSpriteShaderOverlay::getShader() {
+    return addShader("overlay", qzshader_sprite_overlay_frag);
+}
 
-const char* QZSpriteShaderOverlay::getShaderFrag() const { return qzshader_sprite_overlay_frag; }
+const char* QZSpriteShaderOverlay::getShaderFrag() const {
+    return qzshader_sprite_overlay_frag;
+}

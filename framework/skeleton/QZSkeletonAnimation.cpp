@@ -24,11 +24,15 @@ using engine::Vec2;
 namespace {
 const char* const kTag = "QZUtils";
 
-bool hasText(const char* text) { return text && *text; }
+bool hasText(const char* text) {
+    return text && *text;
+}
 
 // Pixel coordinates from page-normalised ones: the product may land a hair below the whole
 // number it stands for, which plain truncation would turn into the pixel before.
-int toPixel(float pageSize, float normalised) { return static_cast<int>(pageSize * normalised + 1e-3f); }
+int toPixel(float pageSize, float normalised) {
+    return static_cast<int>(pageSize * normalised + 1e-3f);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -38,7 +42,8 @@ QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* name, float
     return createWithFile((base + ".json").c_str(), (base + ".atlas").c_str(), scale);
 }
 
-QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFile, const char* atlasFile, float) {
+QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFile, const char* atlasFile,
+                                                         float) {
     QZSkeletonData* data = QZSkeletonDataCache::getInstance()->addSkeletonData(skeletonFile, atlasFile);
     return data ? createWithData(data) : nullptr;
 }
@@ -68,7 +73,8 @@ QZSkeletonAnimation* QZSkeletonAnimation::createWithData(const skel::SkeletonDat
 QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFile, const skel::Atlas* atlas,
                                                          float scale) {
     if (!atlas || !hasText(skeletonFile)) {
-        engine::Log::print(kTag, "createWithFile: no atlas or skeleton file for %s", skeletonFile ? skeletonFile : "");
+        engine::Log::print(kTag, "createWithFile: no atlas or skeleton file for %s",
+                           skeletonFile ? skeletonFile : "");
         return nullptr;
     }
     skel::SkeletonJson reader(atlas);
@@ -161,7 +167,8 @@ void QZSkeletonAnimation::updateBindings() {
     for (const Binding& b : _bindings) {
         engine::Node* parent = b.node->getParent();
         if (!parent) continue;
-        const Vec2 local(b.root->worldX + b.bone->worldX + b.offsetX, b.root->worldY + b.bone->worldY + b.offsetY);
+        const Vec2 local(b.root->worldX + b.bone->worldX + b.offsetX,
+                         b.root->worldY + b.bone->worldY + b.offsetY);
         b.node->setPosition(parent->convertToNodeSpace(convertToWorldSpace(local)));
         if (!b.followRotation && !b.followScale) continue;
         if (!totalsKnown) {
@@ -179,14 +186,14 @@ void QZSkeletonAnimation::updateBindings() {
             parentsScaleY *= n->getScaleY();
         }
         if (b.followRotation) {
-            b.node->setRotation(-b.bone->getWorldRotationX() - b.root->getWorldRotationX() + b.rotationOffset +
-                                totalRotation - parentsRotation);
+            b.node->setRotation(-b.bone->getWorldRotationX() - b.root->getWorldRotationX() +
+                                b.rotationOffset + totalRotation - parentsRotation);
         }
         if (b.followScale) {
-            b.node->setScaleX(b.bone->getWorldScaleX() * b.root->getWorldScaleX() * totalScaleX / parentsScaleX *
-                              b.scaleFactor);
-            b.node->setScaleY(b.bone->getWorldScaleY() * b.root->getWorldScaleY() * totalScaleY / parentsScaleY *
-                              b.scaleFactor);
+            b.node->setScaleX(b.bone->getWorldScaleX() * b.root->getWorldScaleX() * totalScaleX /
+                              parentsScaleX * b.scaleFactor);
+            b.node->setScaleY(b.bone->getWorldScaleY() * b.root->getWorldScaleY() * totalScaleY /
+                              parentsScaleY * b.scaleFactor);
         }
     }
 }
@@ -204,8 +211,8 @@ void QZSkeletonAnimation::updateFades(float dt) {
     for (skel::Slot* slot : finished) stopSlotFadeTo(slot);
 }
 
-void QZSkeletonAnimation::onAnimationStateEvent(int trackIndex, skel::EventType type, const skel::Event* event,
-                                                int loopCount) {
+void QZSkeletonAnimation::onAnimationStateEvent(int trackIndex, skel::EventType type,
+                                                const skel::Event* event, int loopCount) {
     SkeletonNode::onAnimationStateEvent(trackIndex, type, event, loopCount);
     if (type != skel::EventType::Start) return;
     const skel::TrackEntry* entry = getCurrent(trackIndex);
@@ -223,9 +230,13 @@ skel::TrackEntry* QZSkeletonAnimation::addAnimation(const char* name, bool loop,
     return SkeletonNode::addAnimation(track, name ? name : "", loop, delay);
 }
 
-void QZSkeletonAnimation::stopAnimation(int track) { clearTrack(track); }
+void QZSkeletonAnimation::stopAnimation(int track) {
+    clearTrack(track);
+}
 
-void QZSkeletonAnimation::stopAllAnimation() { clearTracks(); }
+void QZSkeletonAnimation::stopAllAnimation() {
+    clearTracks();
+}
 
 const skel::Animation* QZSkeletonAnimation::getAnimation(const char* name) const {
     return name ? getSkeletonData()->findAnimation(name) : nullptr;
@@ -270,7 +281,8 @@ std::string QZSkeletonAnimation::getAnimationName(int track) const {
 
 void QZSkeletonAnimation::setAnimationMix(const char* from, const char* to, float duration, int) {
     if (!from || !to || !setMix(from, to, duration)) {
-        engine::Log::print(kTag, "setAnimationMix: unknown animation %s or %s", from ? from : "", to ? to : "");
+        engine::Log::print(kTag, "setAnimationMix: unknown animation %s or %s", from ? from : "",
+                           to ? to : "");
     }
 }
 
@@ -283,9 +295,13 @@ void QZSkeletonAnimation::setAnimationMix(const char** names, int count, float d
     }
 }
 
-void QZSkeletonAnimation::pauseAllAnimation() { setTimeScale(0); }
+void QZSkeletonAnimation::pauseAllAnimation() {
+    setTimeScale(0);
+}
 
-void QZSkeletonAnimation::resumeAllAnimation(float scale) { setTimeScale(scale); }
+void QZSkeletonAnimation::resumeAllAnimation(float scale) {
+    setTimeScale(scale);
+}
 
 void QZSkeletonAnimation::pauseAnimation(skel::TrackEntry* entry) {
     if (entry) entry->timeScale = 0;
@@ -309,7 +325,8 @@ float QZSkeletonAnimation::getAnimationEventTime(const char* animation, const ch
     const int first = timeline == -1 ? 0 : timeline;
     const int last = timeline == -1 ? count - 1 : timeline;
     for (int i = first; i <= last; ++i) {
-        const auto* events = dynamic_cast<const skel::EventTimeline*>(timelines[static_cast<size_t>(i)].get());
+        const auto* events =
+            dynamic_cast<const skel::EventTimeline*>(timelines[static_cast<size_t>(i)].get());
         if (!events) continue;
         for (const auto& key : events->events) {
             if (!key->data || key->data->name != event) continue;
@@ -322,7 +339,9 @@ float QZSkeletonAnimation::getAnimationEventTime(const char* animation, const ch
 
 // ---------------------------------------------------------------- slots and bones
 
-skel::Bone* QZSkeletonAnimation::rootBone() const { return findBone("root"); }
+skel::Bone* QZSkeletonAnimation::rootBone() const {
+    return findBone("root");
+}
 
 Vec2 QZSkeletonAnimation::getBonePosition(const skel::Bone* bone) const {
     const skel::Bone* root = rootBone();
@@ -378,7 +397,8 @@ bool QZSkeletonAnimation::getSlotInfo(const skel::Slot* slot, Vec2& anchor, Vec2
     const auto* region = static_cast<const skel::RegionAttachment*>(attachment);
     getSlotAnchorPoint(slot, anchor);
     size = Size(region->width, region->height);
-    position = Vec2(getPositionX() + root->worldX + slot->bone.worldX, getPositionY() + root->worldY + slot->bone.worldY);
+    position = Vec2(getPositionX() + root->worldX + slot->bone.worldX,
+                    getPositionY() + root->worldY + slot->bone.worldY);
     rotation = slot->bone.rotation;
     return true;
 }
@@ -419,7 +439,9 @@ void QZSkeletonAnimation::stopSlotFadeTo(const skel::Slot* slot) {
     }
 }
 
-void QZSkeletonAnimation::clearSlotFadeTo() { _fades.clear(); }
+void QZSkeletonAnimation::clearSlotFadeTo() {
+    _fades.clear();
+}
 
 bool QZSkeletonAnimation::bindNodeToBone(engine::Node* node, const std::string& boneName, const Vec2& offset,
                                          bool followRotation, float rotationOffset, bool followScale,
@@ -427,8 +449,8 @@ bool QZSkeletonAnimation::bindNodeToBone(engine::Node* node, const std::string& 
     skel::Bone* bone = findBone(boneName);
     skel::Bone* root = rootBone();
     if (!node || !bone || !root) return false;
-    _bindings.push_back(
-        Binding{node, root, bone, offset.x, offset.y, followRotation, rotationOffset, followScale, scaleFactor});
+    _bindings.push_back(Binding{node, root, bone, offset.x, offset.y, followRotation, rotationOffset,
+                                followScale, scaleFactor});
     return true;
 }
 
@@ -454,7 +476,8 @@ void QZSkeletonAnimation::dropReplacementShownBy(skel::Slot* slot) {
     }
 }
 
-bool QZSkeletonAnimation::setSlotTexture(const char* slotName, const char* imageFile, const char* format, bool flip) {
+bool QZSkeletonAnimation::setSlotTexture(const char* slotName, const char* imageFile, const char* format,
+                                         bool flip) {
     skel::Slot* slot = slotName ? findSlot(slotName) : nullptr;
     if (!slot) return false;
     if (!hasText(imageFile)) {
@@ -475,14 +498,15 @@ bool QZSkeletonAnimation::setSlotTexture(const char* slotName, const char* image
     if (!slot->data.attachmentName.empty()) templ = getAttachment(slot->data.name, slot->data.attachmentName);
     if (!templ) templ = slot->getAttachment();
     if (!templ || templ->getType() != skel::Attachment::Type::Region) {
-        engine::Log::print(kTag, "setSlotTexture: slot %s has no region picture to take the place of", slotName);
+        engine::Log::print(kTag, "setSlotTexture: slot %s has no region picture to take the place of",
+                           slotName);
         return false;
     }
     const auto* geometry = static_cast<const skel::RegionAttachment*>(templ);
 
     const Size picture = texture->getContentSize();
-    const std::string text = QZSkeletonDataCache::oneRegionAtlasText(imageFile, hasText(format) ? format : "RGBA8888",
-                                                                     picture.width, picture.height, flip);
+    const std::string text = QZSkeletonDataCache::oneRegionAtlasText(
+        imageFile, hasText(format) ? format : "RGBA8888", picture.width, picture.height, flip);
     Replacement replacement;
     replacement.atlas = skel::Atlas::createFromText(text, "", skel::EngineTextureLoader::create());
     if (!replacement.atlas) {
@@ -569,7 +593,8 @@ bool QZSkeletonAnimation::setSlotAttachmentTexture(const char* slotName, const c
     }
     // The place is computed for upright regions only; a rotated one would be written askew.
     if (region->rotate) {
-        engine::Log::print(kTag, "setSlotAttachmentTexture: region %s is rotated in its atlas", region->name.c_str());
+        engine::Log::print(kTag, "setSlotAttachmentTexture: region %s is rotated in its atlas",
+                           region->name.c_str());
         return false;
     }
     const int width = region->width, height = region->height;
@@ -588,7 +613,8 @@ bool QZSkeletonAnimation::setSlotAttachmentTexture(const char* slotName, const c
         pixels = clear.data();
     }
     if (!page->updateWithData(pixels, x, y, width, height)) {
-        engine::Log::print(kTag, "setSlotAttachmentTexture: region %s lies outside its page", region->name.c_str());
+        engine::Log::print(kTag, "setSlotAttachmentTexture: region %s lies outside its page",
+                           region->name.c_str());
         return false;
     }
     return true;
@@ -607,7 +633,8 @@ bool QZSkeletonAnimation::setSlotAttachmentTexture(const char* slotName, const c
 
 void QZSkeletonAnimation::setTouchAbleSize(const Size& size) {
     const Vec2 anchor = getAnchorPoint();
-    setCustomizeTouchRect(Rect(-size.width * anchor.x, -size.height * anchor.y, size.width, size.height), true);
+    setCustomizeTouchRect(Rect(-size.width * anchor.x, -size.height * anchor.y, size.width, size.height),
+                          true);
 }
 
 bool QZSkeletonAnimation::containsTouchLocation(engine::Touch* touch) {

@@ -33,7 +33,7 @@ struct EventData;
 class QZSkeletonData;
 
 class QZSkeletonAnimation : public skel::SkeletonNode, public QZBase {
-public:
+  public:
     // Registry key under which setSlotTexture(slot, texture, flip) shows a texture for the
     // duration of the call.
     static constexpr const char* kSlotTextureKey = "_slotTextureKey_";
@@ -49,7 +49,8 @@ public:
     static QZSkeletonAnimation* createWithData(const skel::SkeletonData* data);
     // Reads the skeleton file itself on `atlas` (which must outlive the node) at `scale`, outside
     // the cache. Null with a log line when the file cannot be read.
-    static QZSkeletonAnimation* createWithFile(const char* skeletonFile, const skel::Atlas* atlas, float scale);
+    static QZSkeletonAnimation* createWithFile(const char* skeletonFile, const skel::Atlas* atlas,
+                                               float scale);
 
     QZSkeletonAnimation();
     ~QZSkeletonAnimation() override;
@@ -133,9 +134,9 @@ public:
     // `node` follows the bone every frame while it has a parent: position (plus offset, skeleton
     // units), optionally rotation (plus rotationOffset degrees) and scale (times scaleFactor).
     // Not retained: unbind a node before it is destroyed. False for an unknown bone.
-    bool bindNodeToBone(engine::Node* node, const std::string& boneName, const engine::Vec2& offset = engine::Vec2(),
-                        bool followRotation = false, float rotationOffset = 0, bool followScale = false,
-                        float scaleFactor = 1);
+    bool bindNodeToBone(engine::Node* node, const std::string& boneName,
+                        const engine::Vec2& offset = engine::Vec2(), bool followRotation = false,
+                        float rotationOffset = 0, bool followScale = false, float scaleFactor = 1);
     // Removes the first binding of the node.
     void removeBindNode(engine::Node* node);
 
@@ -157,7 +158,8 @@ public:
     // unknown slot or attachment, a rotated region, a page without texture or an image of another
     // size.
     bool setSlotAttachmentTexture(const char* slotName, const char* attachmentName, engine::Image* image);
-    bool setSlotAttachmentTexture(const char* slotName, const char* attachmentName, const std::string& imageFile);
+    bool setSlotAttachmentTexture(const char* slotName, const char* attachmentName,
+                                  const std::string& imageFile);
 
     // --- touch and bounds ---
     // Custom touch rectangle of `size` around the anchor point, node space.
@@ -190,13 +192,13 @@ public:
     bool isOwnsSkeletonData() const { return _ownsSkeletonData; }
     QZSkeletonData* getCachedData() const { return _cachedData; }
 
-protected:
+  protected:
     bool initWithCachedData(QZSkeletonData* data);
     bool initWithRuntimeData(const skel::SkeletonData* data);
     void onAnimationStateEvent(int trackIndex, skel::EventType type, const skel::Event* event,
                                int loopCount) override;
 
-private:
+  private:
     struct Replacement {
         std::unique_ptr<skel::Atlas> atlas;
         std::unique_ptr<skel::RegionAttachment> attachment;

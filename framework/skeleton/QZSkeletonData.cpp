@@ -5,7 +5,8 @@
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 
-QZSkeletonData::QZSkeletonData(std::unique_ptr<skel::SkeletonData> skeletonData, std::unique_ptr<skel::Atlas> atlas)
+QZSkeletonData::QZSkeletonData(std::unique_ptr<skel::SkeletonData> skeletonData,
+                               std::unique_ptr<skel::Atlas> atlas)
     : _skeletonData(std::move(skeletonData)), _atlas(std::move(atlas)) {
     assert(_skeletonData && _atlas && "skeleton data needs both the parsed skeleton and its atlas");
 }

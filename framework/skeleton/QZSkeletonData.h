@@ -14,7 +14,7 @@ class SkeletonData;
 }  // namespace skel
 
 class QZSkeletonData : public engine::Ref {
-public:
+  public:
     // Takes both; `skeletonData` must have been read with `atlas`. Both must be non-null.
     QZSkeletonData(std::unique_ptr<skel::SkeletonData> skeletonData, std::unique_ptr<skel::Atlas> atlas);
     ~QZSkeletonData() override;
@@ -22,7 +22,7 @@ public:
     const skel::SkeletonData* getSkeletonData() const { return _skeletonData.get(); }
     const skel::Atlas* getAtlas() const { return _atlas.get(); }
 
-private:
+  private:
     std::unique_ptr<skel::SkeletonData> _skeletonData;
     std::unique_ptr<skel::Atlas> _atlas;
 };

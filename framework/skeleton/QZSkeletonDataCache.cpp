@@ -11,7 +11,9 @@
 namespace {
 const char* const kTag = "QZUtils";
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 }  // namespace
 
 QZSkeletonDataCache* QZSkeletonDataCache::getInstance() {
@@ -44,8 +46,8 @@ QZSkeletonData* QZSkeletonDataCache::addSkeletonData(const char* file, const cha
     reader.setScale(1);
     std::unique_ptr<skel::SkeletonData> skeletonData = reader.readSkeletonDataFile(skeletonName);
     if (!reader.getError().empty()) {
-        engine::Log::print(kTag, "create spine read skeleton data file error: %s, %s, %s", reader.getError().c_str(),
-                           skeletonName, atlasName);
+        engine::Log::print(kTag, "create spine read skeleton data file error: %s, %s, %s",
+                           reader.getError().c_str(), skeletonName, atlasName);
     }
     if (!skeletonData) {
         engine::Log::print(kTag, "create spine data failed: %s, %s", skeletonName, atlasName);
@@ -128,10 +130,11 @@ std::string QZSkeletonDataCache::oneRegionAtlasText(const std::string& pageName,
     std::snprintf(numbers, sizeof numbers, "  size: %f, %f\n", width, height);
     text += numbers;
     if (flip) {
-        std::snprintf(numbers, sizeof numbers, "  orig: %f, %f\n  offset: 0, %f\n  index: -1\n", width, -height,
-                      -height);
+        std::snprintf(numbers, sizeof numbers, "  orig: %f, %f\n  offset: 0, %f\n  index: -1\n", width,
+                      -height, -height);
     } else {
-        std::snprintf(numbers, sizeof numbers, "  orig: %f, %f\n  offset: 0, 0\n  index: -1\n", width, height);
+        std::snprintf(numbers, sizeof numbers, "  orig: %f, %f\n  offset: 0, 0\n  index: -1\n", width,
+                      height);
     }
     text += numbers;
     return text;

@@ -17,7 +17,7 @@
 #include "framework/skeleton/QZSkeletonData.h"
 
 class QZSkeletonDataCache {
-public:
+  public:
     // Created on first use; the first call must come from the main thread.
     static QZSkeletonDataCache* getInstance();
 
@@ -45,7 +45,7 @@ public:
     static std::string oneRegionAtlasText(const std::string& pageName, const std::string& format, float width,
                                           float height, bool flip);
 
-private:
+  private:
     QZSkeletonDataCache() = default;
 
     std::mutex _lock;

@@ -26,7 +26,9 @@ using engine::Vec2;
 
 namespace {
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
 // The padding rule: a printf format built as "%" + digits with at least two digits + "d".
 std::string formatPadded(int number, int digits, size_t limit) {
@@ -53,12 +55,15 @@ Vec2 QZUtils::s_isCaptureScreenOffset;
 
 // ---------------------------------------------------------------- clock, dates, random
 
-long long QZUtils::millisecond() { return static_cast<long long>(engine::EngineClock::instance().wallMillis()); }
+long long QZUtils::millisecond() {
+    return static_cast<long long>(engine::EngineClock::instance().wallMillis());
+}
 
 std::string QZUtils::getSystemYMDHMS() {
     const engine::LocalDate d = engine::EngineClock::instance().localDate();
     char buf[32];
-    std::snprintf(buf, sizeof(buf), "%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+    std::snprintf(buf, sizeof(buf), "%04d%02d%02d%02d%02d%02d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
     return buf;
 }
 
@@ -69,9 +74,13 @@ std::string QZUtils::getSystemYMD() {
     return buf;
 }
 
-void QZUtils::randomize() { srand48(static_cast<long>(millisecond() / 1000)); }
+void QZUtils::randomize() {
+    srand48(static_cast<long>(millisecond() / 1000));
+}
 
-void QZUtils::randomizeWithSeed(long seed) { srand48(seed); }
+void QZUtils::randomizeWithSeed(long seed) {
+    srand48(seed);
+}
 
 int QZUtils::randomInt(int n) {
     if (n == 0) return 0;
@@ -148,7 +157,9 @@ std::string QZUtils::getWritableFolderPath(const char* sub) {
     return root + rel;
 }
 
-std::string QZUtils::getCachesFolderPath(const char* sub) { return getWritableFolderPath(sub); }
+std::string QZUtils::getCachesFolderPath(const char* sub) {
+    return getWritableFolderPath(sub);
+}
 
 int QZUtils::deleteFile(const char* path) {
     if (!path) return -1;
@@ -219,7 +230,8 @@ std::string QZUtils::createFileName(const char* prefix, int number, int digits, 
 }
 
 std::string QZUtils::createFileNameSuffix(const char* prefix, int a, int b, int digits) {
-    return std::string(orEmpty(prefix)) + formatPadded(a, digits, 19) + "-" + formatPadded(b, digits, 19) + ".png";
+    return std::string(orEmpty(prefix)) + formatPadded(a, digits, 19) + "-" + formatPadded(b, digits, 19) +
+           ".png";
 }
 
 std::string QZUtils::removeFileSuffix(const char* path, const char* suffix) {
@@ -307,18 +319,26 @@ bool QZUtils::startWith(const std::string& text, const char* prefix) {
     return text.size() >= n && text.compare(0, n, orEmpty(prefix)) == 0;
 }
 
-bool QZUtils::startWith(const char* text, const char* prefix) { return startWith(std::string(orEmpty(text)), prefix); }
+bool QZUtils::startWith(const char* text, const char* prefix) {
+    return startWith(std::string(orEmpty(text)), prefix);
+}
 
 bool QZUtils::endWith(const std::string& text, const char* suffix) {
     const size_t n = std::strlen(orEmpty(suffix));
     return text.size() >= n && text.compare(text.size() - n, n, orEmpty(suffix)) == 0;
 }
 
-bool QZUtils::endWith(const char* text, const char* suffix) { return endWith(std::string(orEmpty(text)), suffix); }
+bool QZUtils::endWith(const char* text, const char* suffix) {
+    return endWith(std::string(orEmpty(text)), suffix);
+}
 
-bool QZUtils::equals(const std::string& a, const char* b) { return a == orEmpty(b); }
+bool QZUtils::equals(const std::string& a, const char* b) {
+    return a == orEmpty(b);
+}
 
-bool QZUtils::equals(const char* a, const char* b) { return std::strcmp(orEmpty(a), orEmpty(b)) == 0; }
+bool QZUtils::equals(const char* a, const char* b) {
+    return std::strcmp(orEmpty(a), orEmpty(b)) == 0;
+}
 
 void QZUtils::parsePositionCString(const char* text, float& x, float& y) {
     const std::string t(orEmpty(text));
@@ -366,9 +386,13 @@ void QZUtils::parseIntString(const char* text, std::vector<int>& numbers) {
 
 // ---------------------------------------------------------------- angles and rectangles
 
-float QZUtils::radianToDegree(float radians) { return radians * 57.29578f; }
+float QZUtils::radianToDegree(float radians) {
+    return radians * 57.29578f;
+}
 
-float QZUtils::degreeToRadian(float degrees) { return degrees * 0.017453292f; }
+float QZUtils::degreeToRadian(float degrees) {
+    return degrees * 0.017453292f;
+}
 
 float QZUtils::twoPointRadian(const Vec2& a, const Vec2& b) {
     const float dx = a.x - b.x;
@@ -384,7 +408,9 @@ float QZUtils::twoPointRadianNormal(const Vec2& a, const Vec2& b) {
     return (a.y > b.y && r >= 0) ? r : r + kPi;
 }
 
-float QZUtils::twoPointDegreeNormal(const Vec2& a, const Vec2& b) { return twoPointRadianNormal(a, b) * 57.29578f; }
+float QZUtils::twoPointDegreeNormal(const Vec2& a, const Vec2& b) {
+    return twoPointRadianNormal(a, b) * 57.29578f;
+}
 
 float QZUtils::subDegree(float a, float b) {
     const float d = a - b;
@@ -481,7 +507,9 @@ void QZUtils::showScene(engine::Scene* scene, float fadeSeconds) {
     director->replaceScene(scene);
 }
 
-void QZUtils::showScene(engine::Scene* transition) { showScene(transition, 0); }
+void QZUtils::showScene(engine::Scene* transition) {
+    showScene(transition, 0);
+}
 
 std::vector<Vec2*>* QZUtils::cloneCcpArray(const std::vector<Vec2*>& points) {
     auto* out = new std::vector<Vec2*>();
@@ -519,4 +547,6 @@ bool QZUtils::canClick(const char* name, long ms) {
     return false;
 }
 
-void QZUtils::resetClickDebounce() { clickTimes().clear(); }
+void QZUtils::resetClickDebounce() {
+    clickTimes().clear();
+}

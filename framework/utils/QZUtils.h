@@ -46,7 +46,7 @@ enum QZChartboostLocation {
 };
 
 class QZUtils {
-public:
+  public:
     QZUtils() = delete;
 
     // --- clock, dates, random ---
@@ -107,7 +107,8 @@ public:
     static char** createFileList(const char* prefix, int count, int first, int digits);
     static void deleteFileList(char** list, int count);
     // prefix + number padded to `digits` + extension (".png" when null).
-    static std::string createFileName(const char* prefix, int number, int digits, const char* extension = nullptr);
+    static std::string createFileName(const char* prefix, int number, int digits,
+                                      const char* extension = nullptr);
     // prefix + a + "-" + b + ".png", both padded to `digits`.
     static std::string createFileNameSuffix(const char* prefix, int a, int b, int digits);
     // Removes the last occurrence of `suffix` in the file part of `path` and what follows it up to
@@ -309,9 +310,10 @@ public:
     // Fades the sound's volume to `volume` over `duration` after `delay`, ticking each frame on the
     // deferred-call timer; at the end optionally stops it (the music through stopBackgroundMusic)
     // and calls `done` (may be empty). Returns the fade's key ("_effectTimer" + a counter).
-    static std::string setEffectVolumeFadeTo(int id, float duration, float volume, float delay, bool stopAtEnd,
-                                             const std::function<void()>& done);
-    static std::string stopEffectFadeOut(int id, float duration, float delay, const std::function<void()>& done);
+    static std::string setEffectVolumeFadeTo(int id, float duration, float volume, float delay,
+                                             bool stopAtEnd, const std::function<void()>& done);
+    static std::string stopEffectFadeOut(int id, float duration, float delay,
+                                         const std::function<void()>& done);
     // Stops the fade where it is, without calling its completion; unknown or finished keys are ignored.
     static void breakEffectVolumeFade(const std::string& key);
     // Tests: the sound state back to its start (no music, unread switches, empty registry).
@@ -328,14 +330,13 @@ public:
     // Per curve, a polyline: getPointVector of each segment (previous anchor, its out control, the
     // next point's in control, its anchor), then the last anchor; one point gives an empty polyline.
     static std::vector<std::vector<engine::Vec2>> readBezierPonitsFromPlist(const char* file, int spacing,
-                                                                           int samples);
+                                                                            int samples);
     // Per curve, the actions that carry a node along it (the caller runs them as a sequence): a
     // place at the first point, then one absolute Bezier move of `secondsPerSegment` to each
     // further point (out control of the previous listed point, in control of the point). With
     // `closed` the last listed point is replaced by a move back to the curve's first point.
-    static std::vector<engine::Vector<engine::FiniteTimeAction*>> readBezierActionPlist(const char* file,
-                                                                                       float secondsPerSegment,
-                                                                                       bool closed);
+    static std::vector<engine::Vector<engine::FiniteTimeAction*>> readBezierActionPlist(
+        const char* file, float secondsPerSegment, bool closed);
     // Appends points of the cubic p0..p3 evenly spaced in t, about one per `spacing` units of the
     // length estimated with `samples` chords (the last chord, up to t = 1, is not counted); the
     // end point B(1) is not appended. Spacing below 1 counts as 1, samples below 2 as 2.
@@ -345,9 +346,9 @@ public:
     // of the parent's content rectangle (framework nodes) or of its content size with `atCentre`,
     // else at `position`; then the scale and the rotation (degrees). With `autoRemove` it leaves the
     // parent when it has finished. Null (logged) for a null parent or a file that cannot be read.
-    static engine::ParticleSystem* playParticle(const char* file, engine::Node* parent, int z, bool autoRemove,
-                                                bool atCentre, const engine::Vec2& position, float scale,
-                                                float rotation);
+    static engine::ParticleSystem* playParticle(const char* file, engine::Node* parent, int z,
+                                                bool autoRemove, bool atCentre, const engine::Vec2& position,
+                                                float scale, float rotation);
 
     // --- platform service requests (QZUtilsServices.cpp) ---
     // Thin requests to the app's Java side, one bridge action each. Coordinates given to them are
@@ -421,11 +422,13 @@ public:
     static void showMessage(const char* message);
     static void showMessage(const char* title, const char* message);
     static void showMessageYesNo(const char* message, int tag, const ActionCallback& callback);
-    static void showMessageYesNo(const char* title, const char* message, int tag, const ActionCallback& callback);
+    static void showMessageYesNo(const char* title, const char* message, int tag,
+                                 const ActionCallback& callback);
     static void showMessage3Button(const char* message, int tag, const ActionCallback& callback);
     // Null buttons 2 and 3 are left out.
-    static void showMessage3Button(const char* title, const char* message, const char* button1, const char* button2,
-                                   const char* button3, int tag, const ActionCallback& callback);
+    static void showMessage3Button(const char* title, const char* message, const char* button1,
+                                   const char* button2, const char* button3, int tag,
+                                   const ActionCallback& callback);
 
     // Links, mail and sharing.
     static void openURL(const char* link);
@@ -472,7 +475,8 @@ public:
     // Appends folder + "/" + name for each file of `folder` whose name ends with `suffix` (empty:
     // every file). Folders outside the app's data area are listed by the Java side, the others read
     // here. order 1 sorts the whole list (earlier entries too), 2 reverses it. Errors add nothing.
-    static void getFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix, int order);
+    static void getFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix,
+                               int order);
     // The direct listing: regular files only, names starting with "." skipped, file-system order.
     static void listFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix);
 
@@ -485,8 +489,8 @@ public:
     static void talkingStartPlayLast(float x, int tag, const ActionCallback& callback);
     static void talkingStopPlaying(bool flag);
     // The rectangles are design units (origin without the viewport).
-    static void playVideo(const char* file, const ActionCallback& callback, const char* text, const engine::Rect& r1,
-                          const engine::Rect& r2);
+    static void playVideo(const char* file, const ActionCallback& callback, const char* text,
+                          const engine::Rect& r1, const engine::Rect& r2);
     static void showAwardDialog(const char* a, const char* b);
     static void showForParentDialog(const char* a, const char* b);
     static void showVerificationDialog(int n);

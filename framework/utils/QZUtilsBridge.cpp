@@ -40,9 +40,13 @@ BridgeState& bridge() {
     return s;
 }
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
-engine::EventDispatcher* dispatcher() { return engine::Director::getInstance()->getEventDispatcher(); }
+engine::EventDispatcher* dispatcher() {
+    return engine::Director::getInstance()->getEventDispatcher();
+}
 
 // Deferred events: an answer must not change game state in the middle of the Java call, so the
 // events it raises are posted a little later through the deferred-call timer.
@@ -107,8 +111,9 @@ void dispatchNamedEvent(const char* text) {
 // ---------------------------------------------------------------- requests
 
 void QZUtils::attachJavaBridge() {
-    engine::JavaBridge::setReceiver(
-        [](int value, const std::string& text, int action) { QZUtils::onJavaAnswer(value, text.c_str(), action); });
+    engine::JavaBridge::setReceiver([](int value, const std::string& text, int action) {
+        QZUtils::onJavaAnswer(value, text.c_str(), action);
+    });
 }
 
 void QZUtils::callaction_void(int action, const char* text) {
@@ -131,9 +136,13 @@ std::string QZUtils::callaction_retstr(int action, const char* text) {
     return engine::JavaBridge::callReturnString(action, orEmpty(text));
 }
 
-void QZUtils::clearActionCallback() { bridge().callback = nullptr; }
+void QZUtils::clearActionCallback() {
+    bridge().callback = nullptr;
+}
 
-int QZUtils::getLastActionCallbackType() { return bridge().lastCallbackAction; }
+int QZUtils::getLastActionCallbackType() {
+    return bridge().lastCallbackAction;
+}
 
 // ---------------------------------------------------------------- answers
 
@@ -163,28 +172,57 @@ void QZUtils::onJavaAnswer(int value, const char* text, int action) {
 bool QZUtils::handleActionCallback(int value, const char* text, int action) {
     text = orEmpty(text);
     switch (action) {
-        case 16: engine::Director::getInstance()->end(); return true;
-        case 53: postInt("yqGetFreeRewardNotif", value); return true;
-        case 54: advertisementStarted("yqGetFreeStartedNotif", text); return true;
-        case 55: advertisementClosed("yqGetFreeClosedNotif", text); return true;
-        case 68: postConstant("yqMoreGameEvent", "show"); return true;
-        case 69: postConstant("yqMoreGameEvent", "close"); return true;
-        case 70: postConstant("yqMoreGameEvent", "selected"); return true;
+        case 16:
+            engine::Director::getInstance()->end();
+            return true;
+        case 53:
+            postInt("yqGetFreeRewardNotif", value);
+            return true;
+        case 54:
+            advertisementStarted("yqGetFreeStartedNotif", text);
+            return true;
+        case 55:
+            advertisementClosed("yqGetFreeClosedNotif", text);
+            return true;
+        case 68:
+            postConstant("yqMoreGameEvent", "show");
+            return true;
+        case 69:
+            postConstant("yqMoreGameEvent", "close");
+            return true;
+        case 70:
+            postConstant("yqMoreGameEvent", "selected");
+            return true;
         case 76:
-        case 95: resumeGameSound(); return true;
-        case 91: postInt("yqOfferwallNotifi", value); return true;
-        case 94: pauseGameSound(); return true;
-        case 119: advertisementStarted("yqInterstitialStartedNotif", text); return true;
-        case 120: advertisementClosed("yqInterstitialClosedNotif", text); return true;
-        case 121: postText("yqInterstitialFailNotif", text); return true;
-        case 122: postText("yqAdsClick", text); return true;
-        default: return false;
+        case 95:
+            resumeGameSound();
+            return true;
+        case 91:
+            postInt("yqOfferwallNotifi", value);
+            return true;
+        case 94:
+            pauseGameSound();
+            return true;
+        case 119:
+            advertisementStarted("yqInterstitialStartedNotif", text);
+            return true;
+        case 120:
+            advertisementClosed("yqInterstitialClosedNotif", text);
+            return true;
+        case 121:
+            postText("yqInterstitialFailNotif", text);
+            return true;
+        case 122:
+            postText("yqAdsClick", text);
+            return true;
+        default:
+            return false;
     }
 }
 
 void QZUtilsTimer::start() {
-    engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { onTimer(dt); }, this, 0.0f, 0, 0.0f,
-                                                             false, kDeliverKey);
+    engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { onTimer(dt); }, this, 0.0f,
+                                                              0, 0.0f, false, kDeliverKey);
 }
 
 void QZUtilsTimer::onTimer(float) {
@@ -217,14 +255,20 @@ void QZUtils::start() {
     store->flush();
 }
 
-bool QZUtils::isStarted() { return bridge().started; }
+bool QZUtils::isStarted() {
+    return bridge().started;
+}
 
 bool QZUtils::isFirstRunAfterInstall() {
     return engine::UserDefault::getInstance()->getBoolForKey("isFirstRunAfterInstall", true);
 }
 
-bool QZUtils::isInstallRun() { return engine::UserDefault::getInstance()->getBoolForKey("isFirstRunAfterInstall2", true); }
+bool QZUtils::isInstallRun() {
+    return engine::UserDefault::getInstance()->getBoolForKey("isFirstRunAfterInstall2", true);
+}
 
 void QZUtils::onAppResume(bool) {}
 
-void QZUtils::resetBridgeForTests() { bridge() = BridgeState(); }
+void QZUtils::resetBridgeForTests() {
+    bridge() = BridgeState();
+}

@@ -31,9 +31,13 @@ LastScreenShot& last() {
     return s;
 }
 
-engine::TextureCache* cache() { return engine::TextureCache::getInstance(); }
+engine::TextureCache* cache() {
+    return engine::TextureCache::getInstance();
+}
 
-std::string fullPathOf(const std::string& file) { return engine::FileUtils::getInstance()->existingFullPath(file); }
+std::string fullPathOf(const std::string& file) {
+    return engine::FileUtils::getInstance()->existingFullPath(file);
+}
 
 bool endsWith(const std::string& text, const char* suffix) {
     const std::string s(suffix);
@@ -93,9 +97,9 @@ engine::Texture2D* QZUtils::captureScreen(engine::Node* node, const engine::Rect
     node->setAnchorPoint(engine::Vec2(0, 0));
     node->setPosition(-area.origin.x * sx, -area.origin.y * sy);
 
-    engine::RenderTexture* target = engine::RenderTexture::create(
-        static_cast<int>(area.size.width), static_cast<int>(area.size.height),
-        engine::RenderTexture::DepthStencil::Depth24Stencil8);
+    engine::RenderTexture* target =
+        engine::RenderTexture::create(static_cast<int>(area.size.width), static_cast<int>(area.size.height),
+                                      engine::RenderTexture::DepthStencil::Depth24Stencil8);
     if (target) target->retain();
 
     engine::Image* image = nullptr;
@@ -103,12 +107,14 @@ engine::Texture2D* QZUtils::captureScreen(engine::Node* node, const engine::Rect
         s_isCaptureScreen = true;
         s_isCaptureScreenFrameSize = nativeSize;
         s_isCaptureScreenOffset = node->getPosition();
-        engine::ParallaxNode::setVisitOffset(engine::Vec2(-s_isCaptureScreenOffset.x, -s_isCaptureScreenOffset.y));
+        engine::ParallaxNode::setVisitOffset(
+            engine::Vec2(-s_isCaptureScreenOffset.x, -s_isCaptureScreenOffset.y));
 
         engine::Renderer* renderer = director->getRenderer();
         renderer->render();  // whatever was queued before belongs to the screen, not the picture
         target->beginWithClear(0, 0, 0, 0);
-        node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), engine::Node::FLAGS_TRANSFORM_DIRTY);
+        node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                    engine::Node::FLAGS_TRANSFORM_DIRTY);
         target->end();
         renderer->render();
     }
@@ -127,7 +133,8 @@ engine::Texture2D* QZUtils::captureScreen(engine::Node* node, const engine::Rect
     engine::ParallaxNode::setVisitOffset(engine::Vec2(0, 0));
 
     if (!image) {
-        engine::Log::print(kTag, "captureScreen: empty picture (%.0f x %.0f)", area.size.width, area.size.height);
+        engine::Log::print(kTag, "captureScreen: empty picture (%.0f x %.0f)", area.size.width,
+                           area.size.height);
         return nullptr;
     }
     return keep(image);
@@ -160,7 +167,9 @@ engine::Texture2D* QZUtils::getLastScreenShotTexture() {
     return nullptr;
 }
 
-engine::Image* QZUtils::getLastScreenShotImage() { return last().image; }
+engine::Image* QZUtils::getLastScreenShotImage() {
+    return last().image;
+}
 
 void QZUtils::releaseLastScreenShot() {
     LastScreenShot& s = last();
@@ -191,9 +200,12 @@ bool QZUtils::saveLastScreenShot(const char* path, bool jpg, bool unpremultiply)
     const std::string source = fullPathOf(s.fileName);
     if (jpg && endsWith(s.fileName, ".png")) {
         engine::Image* image = new engine::Image();
-        const bool ok = !source.empty() && image->initWithImageFile(source) && image->saveToFile(target, true);
+        const bool ok =
+            !source.empty() && image->initWithImageFile(source) && image->saveToFile(target, true);
         image->release();
-        if (!ok) engine::Log::print(kTag, "saveLastScreenShot: %s not converted to %s", s.fileName.c_str(), target.c_str());
+        if (!ok)
+            engine::Log::print(kTag, "saveLastScreenShot: %s not converted to %s", s.fileName.c_str(),
+                               target.c_str());
         return ok;
     }
     if (!fileReadable(source)) {

@@ -61,8 +61,10 @@ bool readPathFile(const char* file, PathFile& path) {
     }
     for (size_t i = 0; i < points->size(); ++i) {
         BezierConfig point;
-        if ((*points)[i].getType() != engine::Value::Type::STRING || !readPoint((*points)[i].asString(), point)) {
-            engine::Log::print(kTag, "Bezier path %s: point %zu is not \"{x,y}|{x,y}|{x,y}\"", name.c_str(), i);
+        if ((*points)[i].getType() != engine::Value::Type::STRING ||
+            !readPoint((*points)[i].asString(), point)) {
+            engine::Log::print(kTag, "Bezier path %s: point %zu is not \"{x,y}|{x,y}|{x,y}\"", name.c_str(),
+                               i);
             return false;
         }
         path.points.push_back(point);
@@ -73,8 +75,8 @@ bool readPathFile(const char* file, PathFile& path) {
             QZUtils::parseIntString((*curves)[c].asString().c_str(), indices);
         for (int index : indices) {
             if (index < 0 || static_cast<size_t>(index) >= path.points.size()) {
-                engine::Log::print(kTag, "Bezier path %s: curve %zu lists point %d of %zu", name.c_str(), c, index,
-                                   path.points.size());
+                engine::Log::print(kTag, "Bezier path %s: curve %zu lists point %d of %zu", name.c_str(), c,
+                                   index, path.points.size());
                 return false;
             }
         }
@@ -103,8 +105,8 @@ std::vector<std::vector<BezierConfig>> QZUtils::preReadBezierPlist(const char* f
     return result;
 }
 
-void QZUtils::getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3,
-                             int spacing, int samples) {
+void QZUtils::getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2& p1, const Vec2& p2,
+                             const Vec2& p3, int spacing, int samples) {
     if (spacing < 1) spacing = 1;
     if (samples < 2) samples = 2;
     // The estimate stops at t = (samples - 1) / samples; callers' point counts follow this figure.
@@ -128,15 +130,16 @@ void QZUtils::getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2&
     }
 }
 
-std::vector<std::vector<Vec2>> QZUtils::readBezierPonitsFromPlist(const char* file, int spacing, int samples) {
+std::vector<std::vector<Vec2>> QZUtils::readBezierPonitsFromPlist(const char* file, int spacing,
+                                                                  int samples) {
     std::vector<std::vector<Vec2>> result;
     for (const Curve& curve : preReadBezierPlist(file)) {
         std::vector<Vec2> line;
         for (size_t j = 1; j < curve.size(); ++j) {
             const BezierConfig& prev = curve[j - 1];
             const BezierConfig& cur = curve[j];
-            getPointVector(line, prev.endPosition, prev.controlPoint2, cur.controlPoint1, cur.endPosition, spacing,
-                           samples);
+            getPointVector(line, prev.endPosition, prev.controlPoint2, cur.controlPoint1, cur.endPosition,
+                           spacing, samples);
         }
         if (curve.size() > 1) line.push_back(curve.back().endPosition);
         result.push_back(std::move(line));
@@ -145,8 +148,8 @@ std::vector<std::vector<Vec2>> QZUtils::readBezierPonitsFromPlist(const char* fi
 }
 
 std::vector<engine::Vector<engine::FiniteTimeAction*>> QZUtils::readBezierActionPlist(const char* file,
-                                                                                     float secondsPerSegment,
-                                                                                     bool closed) {
+                                                                                      float secondsPerSegment,
+                                                                                      bool closed) {
     std::vector<engine::Vector<engine::FiniteTimeAction*>> result;
     // Each move follows the curve's own previous point, so a curve listing points out of array
     // order moves along the same segments as its polyline, and a closed curve returns to its own
@@ -171,7 +174,8 @@ std::vector<engine::Vector<engine::FiniteTimeAction*>> QZUtils::readBezierAction
 }
 
 engine::ParticleSystem* QZUtils::playParticle(const char* file, engine::Node* parent, int z, bool autoRemove,
-                                              bool atCentre, const Vec2& position, float scale, float rotation) {
+                                              bool atCentre, const Vec2& position, float scale,
+                                              float rotation) {
     const std::string name = file ? file : "";
     if (!parent) {
         engine::Log::print(kTag, "playParticle %s: no parent", name.c_str());
@@ -183,7 +187,8 @@ engine::ParticleSystem* QZUtils::playParticle(const char* file, engine::Node* pa
     if (atCentre) {
         if (auto* framework = dynamic_cast<QZBase*>(parent)) {
             const engine::Rect rect = framework->getContentRectInNode();
-            particles->setPosition(Vec2(rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2));
+            particles->setPosition(
+                Vec2(rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2));
         } else {
             const engine::Size& size = parent->getContentSize();
             particles->setPosition(Vec2(size.width / 2, size.height / 2));

@@ -42,8 +42,12 @@ ServiceState& services() {
     return s;
 }
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
-const char* flag(bool on) { return on ? "1" : "0"; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
+const char* flag(bool on) {
+    return on ? "1" : "0";
+}
 
 // Fields joined by one separator; null fields are empty.
 std::string join(std::initializer_list<const char*> fields, char separator) {
@@ -57,7 +61,9 @@ std::string join(std::initializer_list<const char*> fields, char separator) {
     return out;
 }
 
-std::string number(int n) { return std::to_string(n); }
+std::string number(int n) {
+    return std::to_string(n);
+}
 
 std::string sixDecimals(float f) {
     char buf[64];
@@ -103,7 +109,9 @@ bool requireStarted(const char* what) {
     return false;
 }
 
-bool isYes(const std::string& answer, const char* yes) { return answer == yes; }
+bool isYes(const std::string& answer, const char* yes) {
+    return answer == yes;
+}
 
 const std::string& askUntilAnswered(std::string& cache, int action) {
     if (cache.empty()) cache = QZUtils::callaction_retstr(action, "");
@@ -115,10 +123,13 @@ bool once(OnceFlag& f, bool (*test)(const std::string&)) {
     return f.value == 1;
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -135,19 +146,31 @@ int QZUtils::design2RuntimeY(int y, QZAlignment alignment) {
     return toRuntime(y, m.scaleY, m.originY, alignment);
 }
 
-int QZUtils::design2RuntimeW(int w) { return static_cast<int>(static_cast<float>(w) * view().scaleX); }
+int QZUtils::design2RuntimeW(int w) {
+    return static_cast<int>(static_cast<float>(w) * view().scaleX);
+}
 
-int QZUtils::design2RuntimeH(int h) { return static_cast<int>(static_cast<float>(h) * view().scaleY); }
+int QZUtils::design2RuntimeH(int h) {
+    return static_cast<int>(static_cast<float>(h) * view().scaleY);
+}
 
-float QZUtils::runtime2DesignW(int w) { return static_cast<float>(w) / view().scaleX; }
+float QZUtils::runtime2DesignW(int w) {
+    return static_cast<float>(w) / view().scaleX;
+}
 
-float QZUtils::runtime2DesignH(int h) { return static_cast<float>(h) / view().scaleY; }
+float QZUtils::runtime2DesignH(int h) {
+    return static_cast<float>(h) / view().scaleY;
+}
 
 // ---------------------------------------------------------------- advertisements
 
-void QZUtils::setAdsDisabled(bool disabled) { services().adsDisabled = disabled; }
+void QZUtils::setAdsDisabled(bool disabled) {
+    services().adsDisabled = disabled;
+}
 
-bool QZUtils::isAdsDisabled() { return services().adsDisabled; }
+bool QZUtils::isAdsDisabled() {
+    return services().adsDisabled;
+}
 
 void QZUtils::showAds(const char* adId, char position, int x, int y, int w, int h, QZAlignment alignment,
                       const engine::Vec2& offset) {
@@ -165,13 +188,21 @@ void QZUtils::showAds(const char* adId, char position, int x, int y, int w, int 
     callaction_void(12, text);
 }
 
-void QZUtils::hideAds() { callaction_void(13, ""); }
+void QZUtils::hideAds() {
+    callaction_void(13, "");
+}
 
-bool QZUtils::isAdsVisible() { return isYes(callaction_retstr(36, ""), "Y"); }
+bool QZUtils::isAdsVisible() {
+    return isYes(callaction_retstr(36, ""), "Y");
+}
 
-bool QZUtils::isAdsReallyVisible() { return isYes(callaction_retstr(57, ""), "Y"); }
+bool QZUtils::isAdsReallyVisible() {
+    return isYes(callaction_retstr(57, ""), "Y");
+}
 
-int QZUtils::getAdsLastPosY() { return services().lastBannerY; }
+int QZUtils::getAdsLastPosY() {
+    return services().lastBannerY;
+}
 
 engine::Size QZUtils::getAdsSize(char kind) {
     const char text[2] = {kind, '\0'};
@@ -179,10 +210,12 @@ engine::Size QZUtils::getAdsSize(char kind) {
     const size_t open = answer.find('{');
     const size_t begin = open == std::string::npos ? 0 : open + 1;
     const size_t close = answer.find('}', begin);
-    const std::string inner = answer.substr(begin, close == std::string::npos ? std::string::npos : close - begin);
+    const std::string inner =
+        answer.substr(begin, close == std::string::npos ? std::string::npos : close - begin);
     const size_t comma = inner.find(',');
     if (comma == std::string::npos) {
-        if (!answer.empty()) engine::Log::print(kTag, "getAdsSize: answer \"%s\" is not {w,h}", answer.c_str());
+        if (!answer.empty())
+            engine::Log::print(kTag, "getAdsSize: answer \"%s\" is not {w,h}", answer.c_str());
         return engine::Size(0, 0);
     }
     const int w = static_cast<int>(std::strtod(inner.substr(0, comma).c_str(), nullptr));
@@ -237,19 +270,29 @@ void QZUtils::showChartboostOnPlayButton(bool, bool force, bool force2, int ever
     store->flush();
 }
 
-void QZUtils::setChartboostParentControlEnabled() { callaction_void(97, ""); }
+void QZUtils::setChartboostParentControlEnabled() {
+    callaction_void(97, "");
+}
 
-bool QZUtils::isGetFreeRewardVideoReady(const char*) { return isYes(callaction_retstr(52, ""), "1"); }
+bool QZUtils::isGetFreeRewardVideoReady(const char*) {
+    return isYes(callaction_retstr(52, ""), "1");
+}
 
 void QZUtils::playGetFreeRewardVideo(const char*) {
     if (canClick("_playGetFree_", 2000)) callaction_void(51, "");
 }
 
-bool QZUtils::isOfferwallReady() { return isYes(callaction_retstr(93, ""), "1"); }
+bool QZUtils::isOfferwallReady() {
+    return isYes(callaction_retstr(93, ""), "1");
+}
 
-void QZUtils::showOfferwall() { callaction_void(92, ""); }
+void QZUtils::showOfferwall() {
+    callaction_void(92, "");
+}
 
-void QZUtils::checkOfferwallRewardOnStartup() { callaction_void(96, ""); }
+void QZUtils::checkOfferwallRewardOnStartup() {
+    callaction_void(96, "");
+}
 
 // ---------------------------------------------------------------- more games and rating
 
@@ -265,19 +308,29 @@ void QZUtils::showMoreGameButton(int x, int y, int w, int h, const char* text1, 
     callaction_void(19, text.c_str());
 }
 
-void QZUtils::hideMoreGameButton() { callaction_void(20, ""); }
+void QZUtils::hideMoreGameButton() {
+    callaction_void(20, "");
+}
 
-void QZUtils::setMoreGameFolder(const char* folder) { callaction_void(24, folder); }
+void QZUtils::setMoreGameFolder(const char* folder) {
+    callaction_void(24, folder);
+}
 
 void QZUtils::showMoreGameDialog(const char* text1, const char* text2) {
     callaction_void(25, join({text1, text2}, ',').c_str());
 }
 
-void QZUtils::setMoreGameDialogClickCallbackEnabled(bool enabled) { callaction_void(83, flag(enabled)); }
+void QZUtils::setMoreGameDialogClickCallbackEnabled(bool enabled) {
+    callaction_void(83, flag(enabled));
+}
 
-void QZUtils::setRateClickCallbackEnabled(bool enabled) { callaction_void(86, flag(enabled)); }
+void QZUtils::setRateClickCallbackEnabled(bool enabled) {
+    callaction_void(86, flag(enabled));
+}
 
-void QZUtils::setMoreGameEventCallbackEnabled() { callaction_void(89, ""); }
+void QZUtils::setMoreGameEventCallbackEnabled() {
+    callaction_void(89, "");
+}
 
 void QZUtils::updateMoreGameData(const char* text, bool on, const char* appId) {
     if (!appId || !*appId || std::strcmp(appId, "debug_appid") == 0) showMessage("ERROR", "please set APPID");
@@ -285,7 +338,9 @@ void QZUtils::updateMoreGameData(const char* text, bool on, const char* appId) {
     callaction_void(21, join({text, flag(on), appId}, ',').c_str());
 }
 
-bool QZUtils::isMoreGameEnabled() { return callaction_retstr(79, "") != "0"; }
+bool QZUtils::isMoreGameEnabled() {
+    return callaction_retstr(79, "") != "0";
+}
 
 void QZUtils::callRating(bool now, const char* title, const char* message, const char* link, bool on) {
     callaction_void(now ? 23 : 22, join({title, message, link, flag(on)}, ',').c_str());
@@ -306,7 +361,9 @@ void QZUtils::promptForRating(const char* title, const char* message, const char
 
 // ---------------------------------------------------------------- message boxes
 
-void QZUtils::showMessage(const char* message) { callaction_void_callback(7, -1, orEmpty(message), nullptr); }
+void QZUtils::showMessage(const char* message) {
+    callaction_void_callback(7, -1, orEmpty(message), nullptr);
+}
 
 void QZUtils::showMessage(const char* title, const char* message) {
     callaction_void_callback(7, -1, titled(title, message).c_str(), nullptr);
@@ -316,7 +373,8 @@ void QZUtils::showMessageYesNo(const char* message, int tag, const ActionCallbac
     callaction_void_callback(3, tag, orEmpty(message), callback);
 }
 
-void QZUtils::showMessageYesNo(const char* title, const char* message, int tag, const ActionCallback& callback) {
+void QZUtils::showMessageYesNo(const char* title, const char* message, int tag,
+                               const ActionCallback& callback) {
     callaction_void_callback(3, tag, titled(title, message).c_str(), callback);
 }
 
@@ -324,8 +382,9 @@ void QZUtils::showMessage3Button(const char* message, int tag, const ActionCallb
     callaction_void_callback(27, tag, orEmpty(message), callback);
 }
 
-void QZUtils::showMessage3Button(const char* title, const char* message, const char* button1, const char* button2,
-                                 const char* button3, int tag, const ActionCallback& callback) {
+void QZUtils::showMessage3Button(const char* title, const char* message, const char* button1,
+                                 const char* button2, const char* button3, int tag,
+                                 const ActionCallback& callback) {
     std::string text = join({title, message, button1}, '|');
     if (button2) text += std::string("|") + button2;
     if (button3) text += std::string("|") + button3;
@@ -334,7 +393,9 @@ void QZUtils::showMessage3Button(const char* title, const char* message, const c
 
 // ---------------------------------------------------------------- links, mail, sharing
 
-void QZUtils::openURL(const char* link) { callaction_void(1, link); }
+void QZUtils::openURL(const char* link) {
+    callaction_void(1, link);
+}
 
 void QZUtils::openMossbrook(const char* link) {
     if (link) {
@@ -349,7 +410,9 @@ void QZUtils::openMossbrook(const char* link) {
     callaction_void(1, fixed.c_str());
 }
 
-void QZUtils::setMossbrookLink(const char* link) { services().mossbrookLink = orEmpty(link); }
+void QZUtils::setMossbrookLink(const char* link) {
+    services().mossbrookLink = orEmpty(link);
+}
 
 void QZUtils::sendEMail(const char* a, const char* b, const char* c, const char* d) {
     callaction_void(2, join({a, b, c, d}, '|').c_str());
@@ -363,7 +426,9 @@ void QZUtils::sharePhoto(const char* path, const char* text, const char* appId) 
     facebookUploadPhoto(path, text, appId);
 }
 
-void QZUtils::richSharePhoto(const char* path, const char* text, float, float) { sharePhoto(path, text, nullptr); }
+void QZUtils::richSharePhoto(const char* path, const char* text, float, float) {
+    sharePhoto(path, text, nullptr);
+}
 
 // ---------------------------------------------------------------- camera and album
 
@@ -385,13 +450,17 @@ void QZUtils::selectPhotoFromDeviceCamera(int tag, const ActionCallback& callbac
 
 // ---------------------------------------------------------------- device, system, store, network
 
-const std::string& QZUtils::getDeviceType() { return askUntilAnswered(services().deviceType, 33); }
+const std::string& QZUtils::getDeviceType() {
+    return askUntilAnswered(services().deviceType, 33);
+}
 
 bool QZUtils::isIPhone5() {
     return once(services().iPhone5, [](const std::string& t) { return t == "iPhone5"; });
 }
 
-bool QZUtils::isSmallScreen() { return startsWith(getDeviceType(), "iPhone"); }
+bool QZUtils::isSmallScreen() {
+    return startsWith(getDeviceType(), "iPhone");
+}
 
 bool QZUtils::isLowPerformanceDevice() {
     return once(services().lowPerformance,
@@ -399,7 +468,8 @@ bool QZUtils::isLowPerformanceDevice() {
 }
 
 bool QZUtils::isIosLowPerformanceDevice() {
-    return once(services().iosLowPerformance, [](const std::string& t) { return t == "iPad1" || t == "iPhone"; });
+    return once(services().iosLowPerformance,
+                [](const std::string& t) { return t == "iPad1" || t == "iPhone"; });
 }
 
 bool QZUtils::isIosLowPerformanceDeviceIPad2() {
@@ -412,33 +482,61 @@ bool QZUtils::isIosLowPerformanceDeviceIPad2Mini1() {
     return t == "iPhone" || t == "iPad1" || t == "iPad2" || t == "iPadMini1";
 }
 
-int QZUtils::getDeviceOSVersion() { return 0; }
+int QZUtils::getDeviceOSVersion() {
+    return 0;
+}
 
-std::string QZUtils::getDeviceOSFullname() { return callaction_retstr(106, ""); }
+std::string QZUtils::getDeviceOSFullname() {
+    return callaction_retstr(106, "");
+}
 
-std::string QZUtils::getDeviceOrientation() { return "0"; }
+std::string QZUtils::getDeviceOrientation() {
+    return "0";
+}
 
-std::string QZUtils::getStatusBarOrientation() { return "0"; }
+std::string QZUtils::getStatusBarOrientation() {
+    return "0";
+}
 
-bool QZUtils::isIosRetina() { return true; }
+bool QZUtils::isIosRetina() {
+    return true;
+}
 
-int QZUtils::getIOSDisplayScaleTimes() { return 1; }
+int QZUtils::getIOSDisplayScaleTimes() {
+    return 1;
+}
 
-std::string QZUtils::getSystemLanguage() { return "CN"; }
+std::string QZUtils::getSystemLanguage() {
+    return "CN";
+}
 
-std::string QZUtils::getTarnwickStyleDeviceType() { return callaction_retstr(107, ""); }
+std::string QZUtils::getTarnwickStyleDeviceType() {
+    return callaction_retstr(107, "");
+}
 
-int QZUtils::getSystemUptime() { return std::atoi(callaction_retstr(80, "").c_str()); }
+int QZUtils::getSystemUptime() {
+    return std::atoi(callaction_retstr(80, "").c_str());
+}
 
-bool QZUtils::backPressed() { return startsWith(callaction_retstr(32, ""), "1"); }
+bool QZUtils::backPressed() {
+    return startsWith(callaction_retstr(32, ""), "1");
+}
 
-std::string QZUtils::getPlatformStoreName() { return askUntilAnswered(services().storeName, 78); }
+std::string QZUtils::getPlatformStoreName() {
+    return askUntilAnswered(services().storeName, 78);
+}
 
-std::string QZUtils::getTavimoChannel() { return askUntilAnswered(services().channel, 126); }
+std::string QZUtils::getTavimoChannel() {
+    return askUntilAnswered(services().channel, 126);
+}
 
-bool QZUtils::isNetworkAvailable() { return isYes(callaction_retstr(64, ""), "Y"); }
+bool QZUtils::isNetworkAvailable() {
+    return isYes(callaction_retstr(64, ""), "Y");
+}
 
-bool QZUtils::isWifiNetworkAvailable() { return isYes(callaction_retstr(104, ""), "Y"); }
+bool QZUtils::isWifiNetworkAvailable() {
+    return isYes(callaction_retstr(104, ""), "Y");
+}
 
 // ---------------------------------------------------------------- folders
 
@@ -469,7 +567,8 @@ void QZUtils::listFolderFiles(const char* folder, std::vector<std::string>& file
     closedir(dir);
 }
 
-void QZUtils::getFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix, int order) {
+void QZUtils::getFolderFiles(const char* folder, std::vector<std::string>& files, const char* suffix,
+                             int order) {
     const std::string base = orEmpty(folder);
     if (startsWith(base, kDataArea)) {
         listFolderFiles(folder, files, suffix);
@@ -487,21 +586,26 @@ void QZUtils::getFolderFiles(const char* folder, std::vector<std::string>& files
 
 // ---------------------------------------------------------------- notifications, voice, video, rest
 
-void QZUtils::clearAllLocalNotifications() { callaction_void(49, ""); }
+void QZUtils::clearAllLocalNotifications() {
+    callaction_void(49, "");
+}
 
 void QZUtils::addLocalNotification(const char* message, float seconds, bool on, const char* sound) {
     const std::string s = sixDecimals(seconds);
     callaction_void(50, join({message, s.c_str(), flag(on), sound}, '|').c_str());
 }
 
-void QZUtils::talkingStartRecord(float a, float b, float c, bool on, float d, int tag, const ActionCallback& callback) {
+void QZUtils::talkingStartRecord(float a, float b, float c, bool on, float d, int tag,
+                                 const ActionCallback& callback) {
     char text[50];
     std::snprintf(text, sizeof(text), "%f,%f,%f,%s,%f", static_cast<double>(a), static_cast<double>(b),
                   static_cast<double>(c), flag(on), static_cast<double>(d));
     callaction_void_callback(45, tag, text, callback);
 }
 
-void QZUtils::talkingStopRecord() { callaction_void(46, ""); }
+void QZUtils::talkingStopRecord() {
+    callaction_void(46, "");
+}
 
 void QZUtils::talkingStartPlayLast(float x, int tag, const ActionCallback& callback) {
     char text[10];
@@ -509,10 +613,12 @@ void QZUtils::talkingStartPlayLast(float x, int tag, const ActionCallback& callb
     callaction_void_callback(47, tag, text, callback);
 }
 
-void QZUtils::talkingStopPlaying(bool on) { callaction_void(48, flag(on)); }
+void QZUtils::talkingStopPlaying(bool on) {
+    callaction_void(48, flag(on));
+}
 
-void QZUtils::playVideo(const char* file, const ActionCallback& callback, const char* text, const engine::Rect& r1,
-                        const engine::Rect& r2) {
+void QZUtils::playVideo(const char* file, const ActionCallback& callback, const char* text,
+                        const engine::Rect& r1, const engine::Rect& r2) {
     auto rect = [](const engine::Rect& r) {
         return number(design2RuntimeX(static_cast<int>(r.origin.x), QZAlignmentNone)) + "," +
                number(design2RuntimeY(static_cast<int>(r.origin.y), QZAlignmentNone)) + "," +
@@ -523,11 +629,17 @@ void QZUtils::playVideo(const char* file, const ActionCallback& callback, const 
     callaction_void_callback(90, 0, join({file, text, a.c_str(), b.c_str()}, '|').c_str(), callback);
 }
 
-void QZUtils::showAwardDialog(const char* a, const char* b) { callaction_void(29, join({a, b}, '|').c_str()); }
+void QZUtils::showAwardDialog(const char* a, const char* b) {
+    callaction_void(29, join({a, b}, '|').c_str());
+}
 
-void QZUtils::showForParentDialog(const char* a, const char* b) { callaction_void(63, join({a, b}, '|').c_str()); }
+void QZUtils::showForParentDialog(const char* a, const char* b) {
+    callaction_void(63, join({a, b}, '|').c_str());
+}
 
-void QZUtils::showVerificationDialog(int n) { callaction_void(108, number(n).c_str()); }
+void QZUtils::showVerificationDialog(int n) {
+    callaction_void(108, number(n).c_str());
+}
 
 void QZUtils::umengEvent(const char* name, ...) {
     std::string text = orEmpty(name);
@@ -541,14 +653,22 @@ void QZUtils::umengEvent(const char* name, ...) {
     callaction_void(43, text.c_str());
 }
 
-void QZUtils::umengEvent0(const char* name) { umengEvent(name, static_cast<const char*>(nullptr)); }
+void QZUtils::umengEvent0(const char* name) {
+    umengEvent(name, static_cast<const char*>(nullptr));
+}
 
 void QZUtils::umengEvent1(const char* name, const char* arg) {
     umengEvent(name, arg, static_cast<const char*>(nullptr));
 }
 
-std::string QZUtils::getLocalizedString(const std::string& key) { return callaction_retstr(114, key.c_str()); }
+std::string QZUtils::getLocalizedString(const std::string& key) {
+    return callaction_retstr(114, key.c_str());
+}
 
-void QZUtils::playVibrateEffect() { callaction_void(117, ""); }
+void QZUtils::playVibrateEffect() {
+    callaction_void(117, "");
+}
 
-void QZUtils::resetServicesForTests() { services() = ServiceState(); }
+void QZUtils::resetServicesForTests() {
+    services() = ServiceState();
+}

@@ -47,9 +47,13 @@ SoundState& sound() {
     return s;
 }
 
-AudioEngine* audio() { return AudioEngine::getInstance(); }
+AudioEngine* audio() {
+    return AudioEngine::getInstance();
+}
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
 bool readMute(int& cache, const char* key) {
     if (cache < 0) cache = engine::UserDefault::getInstance()->getIntegerForKey(key, 0) == 1 ? 1 : 0;
@@ -94,7 +98,8 @@ void tickFade(const std::shared_ptr<FadeTask>& entry, float dt) {
         task->elapsed += dt;
     }
     if (task->elapsed < task->duration) {
-        audio()->setVolume(task->id, task->start + (task->target - task->start) * task->elapsed / task->duration, false);
+        audio()->setVolume(
+            task->id, task->start + (task->target - task->start) * task->elapsed / task->duration, false);
         return;
     }
     audio()->setVolume(task->id, task->target, false);
@@ -102,8 +107,10 @@ void tickFade(const std::shared_ptr<FadeTask>& entry, float dt) {
     const bool isMusic = task->id == s.musicId && s.musicId != kInvalid;
     if (isMusic) s.musicVolume = task->target;
     if (task->stopAtEnd) {
-        if (isMusic) QZUtils::stopBackgroundMusic();
-        else audio()->stop(task->id);
+        if (isMusic)
+            QZUtils::stopBackgroundMusic();
+        else
+            audio()->stop(task->id);
     }
     if (task->done) task->done();
     engine::Director::getInstance()->getScheduler()->unschedule(task->key, QZUtilsTimer::getInstance());
@@ -142,7 +149,9 @@ void QZUtils::setBackgroundMusicVolume(float volume) {
     if (!getIsBGMusicMute() && s.musicId != kInvalid) audio()->setVolume(s.musicId, volume, true);
 }
 
-float QZUtils::getBackgroundMusicVolume() { return sound().musicVolume; }
+float QZUtils::getBackgroundMusicVolume() {
+    return sound().musicVolume;
+}
 
 void QZUtils::pauseBackgroundMusic() {
     if (sound().musicId != kInvalid) audio()->pause(sound().musicId);
@@ -152,19 +161,26 @@ void QZUtils::resumeBackgroundMusic() {
     if (sound().musicId != kInvalid) audio()->resume(sound().musicId);
 }
 
-int QZUtils::getBackgroundMusicId() { return sound().musicId; }
+int QZUtils::getBackgroundMusicId() {
+    return sound().musicId;
+}
 
 // ---------------------------------------------------------------- mute switches
 
-bool QZUtils::getIsBGMusicMute() { return readMute(sound().musicMute, kMusicMuteKey); }
+bool QZUtils::getIsBGMusicMute() {
+    return readMute(sound().musicMute, kMusicMuteKey);
+}
 
 void QZUtils::setIsBGMusicMute(bool mute) {
     SoundState& s = sound();
     if (!writeMute(s.musicMute, kMusicMuteKey, mute)) return;
-    if (s.musicPlaying && s.musicId != kInvalid) audio()->setVolume(s.musicId, mute ? 0.0f : s.musicVolume, true);
+    if (s.musicPlaying && s.musicId != kInvalid)
+        audio()->setVolume(s.musicId, mute ? 0.0f : s.musicVolume, true);
 }
 
-bool QZUtils::getIsEffectMute() { return readMute(sound().effectMute, kEffectMuteKey); }
+bool QZUtils::getIsEffectMute() {
+    return readMute(sound().effectMute, kEffectMuteKey);
+}
 
 void QZUtils::setIsEffectMute(bool mute) {
     SoundState& s = sound();
@@ -172,7 +188,9 @@ void QZUtils::setIsEffectMute(bool mute) {
     audio()->setVolumeAllExcept(s.musicId, mute ? 0.0f : 1.0f);
 }
 
-void QZUtils::setVolume0ToMute(bool on) { sound().volume0ToMute = on; }
+void QZUtils::setVolume0ToMute(bool on) {
+    sound().volume0ToMute = on;
+}
 
 // ---------------------------------------------------------------- effect registry
 
@@ -218,7 +236,9 @@ std::string QZUtils::getEffectFileNameByKey(const char* key) {
     return index < 0 ? std::string() : sound().registry[static_cast<size_t>(index)].path;
 }
 
-void QZUtils::releaseEffect(const char* path) { audio()->uncache(orEmpty(path)); }
+void QZUtils::releaseEffect(const char* path) {
+    audio()->uncache(orEmpty(path));
+}
 
 void QZUtils::releaseEffectByKey(const char* key) {
     const int index = getEffectIndexByKey(key);
@@ -230,8 +250,10 @@ void QZUtils::clearAllEffectExcept(const std::vector<std::string>& paths) {
     for (const Registration& r : sound().registry) {
         bool listed = false;
         for (const std::string& p : paths) listed = listed || p == r.path;
-        if (listed) kept.push_back(r);
-        else audio()->uncache(r.path);
+        if (listed)
+            kept.push_back(r);
+        else
+            audio()->uncache(r.path);
     }
     sound().registry = std::move(kept);
 }
@@ -245,9 +267,13 @@ void QZUtils::clearAllEffectExcept(const char* path, ...) {
     clearAllEffectExcept(paths);
 }
 
-void QZUtils::clearEffect() { clearAllEffectExcept(std::vector<std::string>()); }
+void QZUtils::clearEffect() {
+    clearAllEffectExcept(std::vector<std::string>());
+}
 
-void QZUtils::clearAllEffect() { clearAllEffectExcept(std::vector<std::string>()); }
+void QZUtils::clearAllEffect() {
+    clearAllEffectExcept(std::vector<std::string>());
+}
 
 // ---------------------------------------------------------------- effects
 
@@ -270,17 +296,29 @@ int QZUtils::playEffectForceByIndex(int index, bool loop, float volume) {
     return audio()->play(r[static_cast<size_t>(index)].path, loop, volume, false);
 }
 
-void QZUtils::stopEffect(int id) { audio()->stop(id); }
+void QZUtils::stopEffect(int id) {
+    audio()->stop(id);
+}
 
-void QZUtils::pauseEffect(int id) { audio()->pause(id); }
+void QZUtils::pauseEffect(int id) {
+    audio()->pause(id);
+}
 
-void QZUtils::resumeEffect(int id) { audio()->resume(id); }
+void QZUtils::resumeEffect(int id) {
+    audio()->resume(id);
+}
 
-void QZUtils::stopAllEffect() { audio()->stopAllExcept(sound().musicId); }
+void QZUtils::stopAllEffect() {
+    audio()->stopAllExcept(sound().musicId);
+}
 
-void QZUtils::pauseAllEffect() { audio()->pauseAllExcept(sound().musicId); }
+void QZUtils::pauseAllEffect() {
+    audio()->pauseAllExcept(sound().musicId);
+}
 
-void QZUtils::resumeAllEffect() { audio()->resumeAllExcept(sound().musicId); }
+void QZUtils::resumeAllEffect() {
+    audio()->resumeAllExcept(sound().musicId);
+}
 
 void QZUtils::stopAllEffectExcept(const std::vector<int>& ids) {
     std::vector<int> kept = ids;
@@ -302,17 +340,27 @@ bool QZUtils::isEffectPlaying(int id) {
     return state == AudioEngine::AudioState::INITIALIZING || state == AudioEngine::AudioState::PLAYING;
 }
 
-bool QZUtils::isEffectPaused(int id) { return audio()->getState(id) == AudioEngine::AudioState::PAUSED; }
+bool QZUtils::isEffectPaused(int id) {
+    return audio()->getState(id) == AudioEngine::AudioState::PAUSED;
+}
 
-bool QZUtils::isEffectPlayingOrPaused(int id) { return audio()->getState(id) != AudioEngine::AudioState::ERROR; }
+bool QZUtils::isEffectPlayingOrPaused(int id) {
+    return audio()->getState(id) != AudioEngine::AudioState::ERROR;
+}
 
 // ---------------------------------------------------------------- the whole game
 
-void QZUtils::pauseSound3x() { audio()->pauseAll(); }
+void QZUtils::pauseSound3x() {
+    audio()->pauseAll();
+}
 
-void QZUtils::resumeSound() { audio()->resumeAll(); }
+void QZUtils::resumeSound() {
+    audio()->resumeAll();
+}
 
-void QZUtils::pauseGameSound() { audio()->setVolumeAllExcept(kInvalid, 0.0f); }
+void QZUtils::pauseGameSound() {
+    audio()->setVolumeAllExcept(kInvalid, 0.0f);
+}
 
 void QZUtils::resumeGameSound() {
     SoundState& s = sound();
@@ -328,13 +376,14 @@ std::string QZUtils::setEffectVolumeFadeTo(int id, float duration, float volume,
     ++s.fadeCounter;
     const std::string key = stringAddInt("_effectTimer", static_cast<int>(s.fadeCounter), 1);
     auto task = std::make_shared<FadeTask>(FadeTask{id, duration, volume, stopAtEnd, done, key});
-    engine::Director::getInstance()->getScheduler()->schedule([task](float dt) { tickFade(task, dt); },
-                                                              QZUtilsTimer::getInstance(), 0.0f,
-                                                              engine::Scheduler::REPEAT_FOREVER, delay, false, key);
+    engine::Director::getInstance()->getScheduler()->schedule(
+        [task](float dt) { tickFade(task, dt); }, QZUtilsTimer::getInstance(), 0.0f,
+        engine::Scheduler::REPEAT_FOREVER, delay, false, key);
     return key;
 }
 
-std::string QZUtils::stopEffectFadeOut(int id, float duration, float delay, const std::function<void()>& done) {
+std::string QZUtils::stopEffectFadeOut(int id, float duration, float delay,
+                                       const std::function<void()>& done) {
     return setEffectVolumeFadeTo(id, duration, 0.0f, delay, true, done);
 }
 

@@ -25,6 +25,8 @@ std::string QZUtilsTimer::execute(float seconds, const std::function<void(float)
     return key;
 }
 
-unsigned int QZUtilsTimer::getCounter() { return s_counter; }
+unsigned int QZUtilsTimer::getCounter() {
+    return s_counter;
+}
 
 QZUtilsTimer::~QZUtilsTimer() = default;

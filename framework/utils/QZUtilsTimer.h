@@ -10,7 +10,7 @@
 #include "engine/base/Ref.h"
 
 class QZUtilsTimer : public engine::Ref {
-public:
+  public:
     // The singleton (created on first call; deliberately never released).
     static QZUtilsTimer* getInstance();
     // getInstance()->execute(seconds, function).
@@ -31,6 +31,6 @@ public:
 
     ~QZUtilsTimer() override;
 
-private:
+  private:
     QZUtilsTimer() = default;
 };

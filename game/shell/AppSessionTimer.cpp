@@ -10,7 +10,9 @@ namespace {
 const char* const kStartKey = "onSessionStartTimer";
 const char* const kResumeKey = "onSessionResumeTimer";
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
 }  // namespace
 
@@ -19,18 +21,22 @@ AppSessionTimer::~AppSessionTimer() {
 }
 
 void AppSessionTimer::sessionStart() {
-    scheduler()->schedule([this](float elapsed) { onSessionStartTimer(elapsed); }, this, 0, 0, kSessionTimerDelay,
-                          false, kStartKey);
+    scheduler()->schedule([this](float elapsed) { onSessionStartTimer(elapsed); }, this, 0, 0,
+                          kSessionTimerDelay, false, kStartKey);
 }
 
 void AppSessionTimer::sessionResume() {
-    scheduler()->schedule([this](float elapsed) { onSessionResumeTimer(elapsed); }, this, 0, 0, kSessionTimerDelay,
-                          false, kResumeKey);
+    scheduler()->schedule([this](float elapsed) { onSessionResumeTimer(elapsed); }, this, 0, 0,
+                          kSessionTimerDelay, false, kResumeKey);
 }
 
-void AppSessionTimer::onSessionStartTimer(float) { refreshSessionServices(); }
+void AppSessionTimer::onSessionStartTimer(float) {
+    refreshSessionServices();
+}
 
-void AppSessionTimer::onSessionResumeTimer(float) { refreshSessionServices(); }
+void AppSessionTimer::onSessionResumeTimer(float) {
+    refreshSessionServices();
+}
 
 void AppSessionTimer::refreshSessionServices() {
     if (QZUtils::getPlatformStoreName() == "Vantor_Kiosk") return;

@@ -6,7 +6,7 @@
 #include "engine/base/Ref.h"
 
 class AppSessionTimer : public engine::Ref {
-public:
+  public:
     AppSessionTimer() = default;
     // Drops any timer still pending, so a destroyed timer never fires.
     ~AppSessionTimer() override;
@@ -22,6 +22,6 @@ public:
 
     static constexpr float kSessionTimerDelay = 2.0f;
 
-private:
+  private:
     void refreshSessionServices();
 };

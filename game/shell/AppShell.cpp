@@ -23,7 +23,8 @@ engine::Scene* createFirstScene() {
     PLoader::CreateSplashFunction create = PLoader::getSplashCreator();
     engine::Scene* scene = create ? create() : nullptr;
     if (!scene) {
-        engine::Log::print(kTag, "applicationDidFinishLaunching: no splash scene, starting with an empty scene");
+        engine::Log::print(kTag,
+                           "applicationDidFinishLaunching: no splash scene, starting with an empty scene");
         scene = engine::Scene::create();
     }
     return scene;
@@ -112,8 +113,8 @@ void AppShell::applicationWillEnterForeground() {
         m_sessionTimer.sessionResume();
         QZUtils::onAppResume(true);
     } else {
-        engine::Log::print(kTag, "%s: %s %d", "applicationWillEnterForeground", "session resume less than:",
-                           static_cast<int>(kSessionThresholdMs));
+        engine::Log::print(kTag, "%s: %s %d", "applicationWillEnterForeground",
+                           "session resume less than:", static_cast<int>(kSessionThresholdMs));
         QZUtils::onAppResume(false);
     }
 }

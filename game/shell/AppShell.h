@@ -16,7 +16,7 @@ extern float TO_SCALE_HEIGHT;
 constexpr bool DEBUG_NO_ADS = false;
 
 class AppShell : public engine::Application {
-public:
+  public:
     AppShell();
     ~AppShell() override;
 
@@ -41,7 +41,7 @@ public:
     static constexpr double kFrameInterval = 1.0 / 60.0;
     static constexpr int64_t kSessionThresholdMs = 30000;
 
-private:
+  private:
     int64_t m_backgroundTime = 0;
     AppSessionTimer m_sessionTimer;
 };

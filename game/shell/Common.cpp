@@ -16,17 +16,17 @@ void fillGameNames(std::map<GameNumber, std::string>& names) {
         GameNumber number;
         const char* name;
     } kNames[] = {
-        {GameP001, "P001Welcome"},         {GameP002, "P002Catcher"},
-        {GameP003, "P003Snowman"},         {GameP003TakePhotoes, "P003TakePhotoes"},
-        {GameP004Select, "P004Sclect"},    {GameP004Game, "P004Game"},
-        {GameP004Show, "P004Show"},        {GameP005, "P005Room"},
-        {GameP006Garland, "P006Garland"},  {GameP006Deco, "P006Deco"},
-        {GameP007MakeUp, "P007Makeup"},    {GameP008, "P008Nail"},
-        {GameP009Choose, "P009Choose"},    {GameP009Line, "P009Line"},
-        {GameP010Inside, "P010Inside"},    {GameP010Cover, "P010Cover"},
-        {GameP010Post, "P010Post"},        {GameP011Choose, "P011Choose"},
-        {GameP011Draw, "P011Draw"},        {GameP012, "P012cakepop"},
-        {GameP012Show, "P012cakeshow"},    {GameP013, "P013Photo"},
+        {GameP001, "P001Welcome"},        {GameP002, "P002Catcher"},
+        {GameP003, "P003Snowman"},        {GameP003TakePhotoes, "P003TakePhotoes"},
+        {GameP004Select, "P004Sclect"},   {GameP004Game, "P004Game"},
+        {GameP004Show, "P004Show"},       {GameP005, "P005Room"},
+        {GameP006Garland, "P006Garland"}, {GameP006Deco, "P006Deco"},
+        {GameP007MakeUp, "P007Makeup"},   {GameP008, "P008Nail"},
+        {GameP009Choose, "P009Choose"},   {GameP009Line, "P009Line"},
+        {GameP010Inside, "P010Inside"},   {GameP010Cover, "P010Cover"},
+        {GameP010Post, "P010Post"},       {GameP011Choose, "P011Choose"},
+        {GameP011Draw, "P011Draw"},       {GameP012, "P012cakepop"},
+        {GameP012Show, "P012cakeshow"},   {GameP013, "P013Photo"},
         {GameP014Main, "P014Main"},
     };
     for (const auto& row : kNames) names.emplace(row.number, row.name);

@@ -12,7 +12,7 @@
 #include "game/shell/SoundTable.h"
 
 class Common {
-public:
+  public:
     Common() = delete;
 
     // --- game names (Common.cpp) ---

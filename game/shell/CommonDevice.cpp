@@ -23,21 +23,29 @@ bool Common::isWideScreenDevice() {
 }
 
 void Common::showAds() {
-    QZUtils::showAds(getSetting("Google:GOOGLE_ADS_ID").c_str(), kBannerCode, -2, -2, 0, 0, QZAlignmentViewport,
-                     engine::Vec2(0, 0));
+    QZUtils::showAds(getSetting("Google:GOOGLE_ADS_ID").c_str(), kBannerCode, -2, -2, 0, 0,
+                     QZAlignmentViewport, engine::Vec2(0, 0));
 }
 
-engine::Size Common::getAdsSize() { return QZUtils::getAdsSize(kBannerCode); }
+engine::Size Common::getAdsSize() {
+    return QZUtils::getAdsSize(kBannerCode);
+}
 
 void Common::showChartBoost(QZChartboostLocation location, bool flag, bool flag2) {
     QZUtils::showChartboost(1, flag, flag2, location);
 }
 
-void Common::showChartBoostOnPlayButton(bool flag) { QZUtils::showChartboostOnPlayButton(flag, true, true, 1); }
+void Common::showChartBoostOnPlayButton(bool flag) {
+    QZUtils::showChartboostOnPlayButton(flag, true, true, 1);
+}
 
-void Common::showVantorSignInButton() { QZUtils::callaction_void(115, ""); }
+void Common::showVantorSignInButton() {
+    QZUtils::callaction_void(115, "");
+}
 
-void Common::hideVantorSignInButton() { QZUtils::callaction_void(116, ""); }
+void Common::hideVantorSignInButton() {
+    QZUtils::callaction_void(116, "");
+}
 
 std::string Common::getSetting(const char* key) {
     const CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key ? key : "");

@@ -14,7 +14,7 @@
 class PBase;
 
 class GameCommand : public engine::Ref {
-public:
+  public:
     using CompletedCallback = std::function<void()>;
 
     ENGINE_CREATE_FUNC(GameCommand)
@@ -39,7 +39,7 @@ public:
     PBase* getScene() const { return _scene; }
     const CompletedCallback& getCompletedCallback() const { return _completedCallback; }
 
-protected:
+  protected:
     PBase* _scene = nullptr;
     int _commandIndex = 0;
     CompletedCallback _completedCallback;

@@ -18,7 +18,9 @@ namespace {
 
 const char* const kTag = "GameManager";
 
-engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+engine::UserDefault* store() {
+    return engine::UserDefault::getInstance();
+}
 
 bool isDigits(const std::string& text) {
     if (text.empty()) return false;
@@ -90,11 +92,15 @@ std::vector<engine::RefPtr<GameCommand>> GameManager::takeAllGameCommands() {
     return held;
 }
 
-std::string GameManager::getLastRoomNodeName() const { return QZUtils::stringAddInt("room", _lastRoom, 3); }
+std::string GameManager::getLastRoomNodeName() const {
+    return QZUtils::stringAddInt("room", _lastRoom, 3);
+}
 
 // --- resources ---
 
-std::string GameManager::getAtlasSavePath() const { return QZUtils::getWritableFolderPath(nullptr); }
+std::string GameManager::getAtlasSavePath() const {
+    return QZUtils::getWritableFolderPath(nullptr);
+}
 
 void GameManager::removeUnusedDataAndTexture() {
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
@@ -127,7 +133,8 @@ int GameManager::readCount(const std::string& key) {
         const long value = std::strtol(text.c_str(), nullptr, 10);
         if (errno == 0 && value <= 0x7fffffffL) return static_cast<int>(value);
     }
-    engine::Log::print(kTag, "user default \"%s\" holds \"%s\", not a count; read as 0", key.c_str(), text.c_str());
+    engine::Log::print(kTag, "user default \"%s\" holds \"%s\", not a count; read as 0", key.c_str(),
+                       text.c_str());
     return 0;
 }
 
@@ -137,8 +144,8 @@ std::string GameManager::readFileName(const std::string& key) {
     // folder can only be damage, and must not reach the file system.
     if (name == "." || name == ".." || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos) {
-        engine::Log::print(kTag, "user default \"%s\" holds \"%s\", not a file name; read as empty", key.c_str(),
-                           name.c_str());
+        engine::Log::print(kTag, "user default \"%s\" holds \"%s\", not a file name; read as empty",
+                           key.c_str(), name.c_str());
         return std::string();
     }
     return name;
@@ -167,7 +174,8 @@ bool GameManager::savedFileExists(const std::string& fileName) const {
 int GameManager::itemNumber(const std::string& itemKey, const std::string& what) {
     if (itemKey.empty()) return -1;
     const size_t underscore = itemKey.rfind('_');
-    const std::string digits = underscore == std::string::npos ? std::string() : itemKey.substr(underscore + 1, 3);
+    const std::string digits =
+        underscore == std::string::npos ? std::string() : itemKey.substr(underscore + 1, 3);
     if (digits.size() != 3 || !isDigits(digits)) {
         engine::Log::print(kTag, "%s \"%s\" has no three-digit number after its last \"_\"", what.c_str(),
                            itemKey.c_str());
@@ -218,19 +226,31 @@ void GameManager::setDiyFileIsNeedPlayParticleWithIndex(int kind, int slot, bool
 
 // --- daily-bonus gifts ---
 
-void GameManager::saveDailBonusGift(int day) { writeBool(dailyBonusGiftKey(day), true); }
+void GameManager::saveDailBonusGift(int day) {
+    writeBool(dailyBonusGiftKey(day), true);
+}
 
-bool GameManager::getDailBonusGiftHaved(int day) { return readBool(dailyBonusGiftKey(day)); }
+bool GameManager::getDailBonusGiftHaved(int day) {
+    return readBool(dailyBonusGiftKey(day));
+}
 
-bool GameManager::getDailBonusHavedPlayedGetAni(int day) { return readBool(playGetGiftAniKey(day)); }
+bool GameManager::getDailBonusHavedPlayedGetAni(int day) {
+    return readBool(playGetGiftAniKey(day));
+}
 
-void GameManager::setHavedPlayGetGiftAni(int day) { writeBool(playGetGiftAniKey(day), true); }
+void GameManager::setHavedPlayGetGiftAni(int day) {
+    writeBool(playGetGiftAniKey(day), true);
+}
 
 // --- photos ---
 
-std::string GameManager::getSavePhotosFileFromIndex(int slot) { return readFileName(photosKey(slot)); }
+std::string GameManager::getSavePhotosFileFromIndex(int slot) {
+    return readFileName(photosKey(slot));
+}
 
-std::string GameManager::getShowPhotosFileFromIndex(int frame) { return readFileName(showPhotosKey(frame)); }
+std::string GameManager::getShowPhotosFileFromIndex(int frame) {
+    return readFileName(showPhotosKey(frame));
+}
 
 void GameManager::setSavePhotosFileWithKey(const std::string& slotKey, const std::string& fileName) {
     writeString(slotKey, fileName);
@@ -248,7 +268,9 @@ int GameManager::getShowPhotosFileNum() {
     return count;
 }
 
-bool GameManager::exitPhotosWithAlbumicon() { return getSavePhotosFileNum() > 0 || getShowPhotosFileNum() > 0; }
+bool GameManager::exitPhotosWithAlbumicon() {
+    return getSavePhotosFileNum() > 0 || getShowPhotosFileNum() > 0;
+}
 
 std::string GameManager::findNoneSavePhotosKey() {
     for (int k = 1; k <= kPhotoSlotCount; ++k) {
@@ -263,15 +285,20 @@ bool GameManager::putSavePhotosIntoShowPhotos(int from, int to) {
     if (!savedFileExists(name)) return false;
     const std::string old = getShowPhotosFileFromIndex(to);
     // A frame already naming this very file keeps it: deleting it would lose the photo being hung.
-    if (old != name && savedFileExists(old)) engine::FileUtils::getInstance()->removeFile(getAtlasSavePath() + old);
+    if (old != name && savedFileExists(old))
+        engine::FileUtils::getInstance()->removeFile(getAtlasSavePath() + old);
     writeString(showPhotosKey(to), name);
     writeString(photosKey(from), std::string());
     return true;
 }
 
-int GameManager::getPhotosSum() { return readCount(photosSumKey()); }
+int GameManager::getPhotosSum() {
+    return readCount(photosSumKey());
+}
 
-void GameManager::setPhotosSum(int count) { writeInt(photosSumKey(), count); }
+void GameManager::setPhotosSum(int count) {
+    writeInt(photosSumKey(), count);
+}
 
 // --- saved crafts ---
 
@@ -302,17 +329,25 @@ std::string GameManager::getFileFromUserSavedWithTypeAndIndex(int kind, int slot
 
 // --- keys ---
 
-std::string GameManager::photosKey(int slot) { return QZUtils::stringAddInt("photos", slot, 1); }
+std::string GameManager::photosKey(int slot) {
+    return QZUtils::stringAddInt("photos", slot, 1);
+}
 
-std::string GameManager::showPhotosKey(int frame) { return QZUtils::stringAddInt("showPhotos", frame, 1); }
+std::string GameManager::showPhotosKey(int frame) {
+    return QZUtils::stringAddInt("showPhotos", frame, 1);
+}
 
 std::string GameManager::playDiyParticleKey(int kind, int slot) {
     return QZUtils::stringAddInt((std::string("P005PlayDiyPar") + getDiySaveTypeName(kind)).c_str(), slot, 1);
 }
 
-std::string GameManager::dailyBonusGiftKey(int day) { return QZUtils::stringAddInt("dailyBonusGift", day, 1); }
+std::string GameManager::dailyBonusGiftKey(int day) {
+    return QZUtils::stringAddInt("dailyBonusGift", day, 1);
+}
 
-std::string GameManager::playGetGiftAniKey(int day) { return QZUtils::stringAddInt("playGetGiftAni", day, 1); }
+std::string GameManager::playGetGiftAniKey(int day) {
+    return QZUtils::stringAddInt("playGetGiftAni", day, 1);
+}
 
 namespace {
 

@@ -20,7 +20,7 @@
 class GameCommand;
 
 class GameManager : public engine::Ref {
-public:
+  public:
     // Photo slots and photo-wall frames are numbered 1 ... kPhotoSlotCount.
     static constexpr int kPhotoSlotCount = 6;
 
@@ -137,7 +137,7 @@ public:
     static std::string savedCraftKey(int kind, int slot);
     static std::string savedCraftSumKey(int kind);
 
-private:
+  private:
     GameManager() = default;
 
     // Typed reads that check the stored text; damaged values are logged and read as the default.

@@ -39,22 +39,30 @@ bool NoviceFinger::init() {
     addChild(_finger, kFingerZOrder);
 
     NotificationCenter* centre = NotificationCenter::getInstance();
-    centre->addObserver(this, [this](Ref*) {
-        stopMoveFingerTips();
-        _finger->setVisible(false);
-    }, kHideScroll);
-    centre->addObserver(this, [this](Ref*) {
-        stopMoveFingerTips();
-        _finger->setVisible(true);
-    }, kShowScroll);
+    centre->addObserver(
+        this,
+        [this](Ref*) {
+            stopMoveFingerTips();
+            _finger->setVisible(false);
+        },
+        kHideScroll);
+    centre->addObserver(
+        this,
+        [this](Ref*) {
+            stopMoveFingerTips();
+            _finger->setVisible(true);
+        },
+        kShowScroll);
     return true;
 }
 
 void NoviceFinger::onEnter() {
     QZLayer::onEnter();
     NotificationCenter* centre = NotificationCenter::getInstance();
-    centre->addObserver(this, [this](Ref*) { stopMoveFingerTips(); }, kGameStartPhoto);
-    centre->addObserver(this, [](Ref*) {}, kGameEndPhoto);
+    centre->addObserver(
+        this, [this](Ref*) { stopMoveFingerTips(); }, kGameStartPhoto);
+    centre->addObserver(
+        this, [](Ref*) {}, kGameEndPhoto);
 }
 
 void NoviceFinger::onExit() {
@@ -73,8 +81,9 @@ void NoviceFinger::startMoveFingerTips(const Vec2& from, const Vec2& to, int tim
     const Vec2 start = convertToNodeSpace(from);
     const Vec2 end = convertToNodeSpace(to);
     const float slide = from.distance(to) / kPointsPerSecond;
-    auto* pass = Sequence::create(Place::create(start), FadeTo::create(0, 255), QZActionSetUserTag::create(kUserTagShowing),
-                                  MoveTo::create(slide, end), FadeOut::create(0.1f), DelayTime::create(pause));
+    auto* pass = Sequence::create(Place::create(start), FadeTo::create(0, 255),
+                                  QZActionSetUserTag::create(kUserTagShowing), MoveTo::create(slide, end),
+                                  FadeOut::create(0.1f), DelayTime::create(pause));
     Action* hint = times == 0 ? static_cast<Action*>(RepeatForever::create(pass))
                               : static_cast<Action*>(Repeat::create(pass, static_cast<unsigned>(times)));
     hint->setTag(kActionTagMove);
@@ -85,24 +94,29 @@ void NoviceFinger::startMoveFingerTipsForever(const Vec2& from, const Vec2& to, 
     startMoveFingerTips(from, to, 0, pause);
 }
 
-void NoviceFinger::delayStartMoveFingerTips(const Vec2& from, const Vec2& to, int times, float pause, float delay) {
+void NoviceFinger::delayStartMoveFingerTips(const Vec2& from, const Vec2& to, int times, float pause,
+                                            float delay) {
     stopMoveFingerTips();
-    runAction(Sequence::create(DelayTime::create(delay),
-                               CallFunc::create([this, from, to, times, pause] { startMoveFingerTips(from, to, times, pause); })));
+    runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([this, from, to, times, pause] {
+                                   startMoveFingerTips(from, to, times, pause);
+                               })));
 }
 
-void NoviceFinger::delayStartMoveFingerTipsForever(const Vec2& from, const Vec2& to, float pause, float delay) {
+void NoviceFinger::delayStartMoveFingerTipsForever(const Vec2& from, const Vec2& to, float pause,
+                                                   float delay) {
     stopMoveFingerTips();
     runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([this, from, to, pause, delay] {
                                    firstDelayMoveFingerForever(from, to, 2, pause, delay);
                                })));
 }
 
-void NoviceFinger::firstDelayMoveFingerForever(const Vec2& from, const Vec2& to, int times, float pause, float delay) {
+void NoviceFinger::firstDelayMoveFingerForever(const Vec2& from, const Vec2& to, int times, float pause,
+                                               float delay) {
     startMoveFingerTips(from, to, times, pause);
     const float wait = delay + from.distance(to) / kPointsPerSecond * static_cast<float>(times);
     runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(wait), CallFunc::create([this, from, to, pause] { startMoveFingerTips(from, to, 2, pause); }))));
+        DelayTime::create(wait),
+        CallFunc::create([this, from, to, pause] { startMoveFingerTips(from, to, 2, pause); }))));
 }
 
 void NoviceFinger::stopMoveFingerTips() {

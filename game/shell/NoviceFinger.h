@@ -10,7 +10,7 @@
 class QZSprite;
 
 class NoviceFinger : public QZLayer {
-public:
+  public:
     static constexpr int kActionTagMove = 9988;
     static constexpr int kUserTagShowing = 4996;
     static constexpr int kUserTagIdle = 4997;
@@ -30,7 +30,8 @@ public:
     void delayStartMoveFingerTips(const engine::Vec2& from, const engine::Vec2& to, int times, float pause,
                                   float delay);
     // Stops any hint; after `delay` seconds two passes, repeated every delay + 2 slides.
-    void delayStartMoveFingerTipsForever(const engine::Vec2& from, const engine::Vec2& to, float pause, float delay);
+    void delayStartMoveFingerTipsForever(const engine::Vec2& from, const engine::Vec2& to, float pause,
+                                         float delay);
     // `times` passes now, then forever: wait delay + times slides and run two passes.
     void firstDelayMoveFingerForever(const engine::Vec2& from, const engine::Vec2& to, int times, float pause,
                                      float delay);
@@ -38,6 +39,6 @@ public:
     // Owned by the layer; never null after a successful init.
     QZSprite* getFingerSprite() const { return _finger; }
 
-private:
+  private:
     QZSprite* _finger = nullptr;
 };

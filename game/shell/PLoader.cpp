@@ -26,4 +26,6 @@ bool PLoader::registerSplash(CreateSplashFunction create) {
     return true;
 }
 
-PLoader::CreateSplashFunction PLoader::getSplashCreator() { return g_splashCreator; }
+PLoader::CreateSplashFunction PLoader::getSplashCreator() {
+    return g_splashCreator;
+}

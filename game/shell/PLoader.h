@@ -15,7 +15,7 @@ class Scene;
 }  // namespace engine
 
 class PLoader {
-public:
+  public:
     // Builds the scene node (a layer the curtain adds to the running engine scene) for a scene
     // parameter that may be null; the node comes back autoreleased, or null when the scene failed.
     using CreateSceneFunction = engine::Node* (*)(void* parameter);
@@ -48,7 +48,7 @@ public:
     // translation units during static initialisation always find it.
     static std::map<GameNumber, PLoader*>* s_loaderMap;
 
-private:
+  private:
     GameNumber m_number;
     CreateSceneFunction m_create;
     AsyncLoadFunction m_asyncLoad;

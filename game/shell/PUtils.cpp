@@ -63,7 +63,9 @@ void resetToSavedPosition(Node* node) {
 
 // --- effects ---
 
-float PUtils::playItemBounceEffect(Node* node, float t) { return playItemBounceEffect(node, 1, t); }
+float PUtils::playItemBounceEffect(Node* node, float t) {
+    return playItemBounceEffect(node, 1, t);
+}
 
 float PUtils::playItemBounceEffect(Node* node, int times, float t) {
     QZBase* base = QZBase::convertToQZBase(node);
@@ -98,10 +100,12 @@ void PUtils::playNodeWaveEffect(Node* node, int times) {
     QZBase* base = QZBase::convertToQZBase(node);
     if (!base || times <= 0 || node->getActionByTag(kTagWave)) return;
     node->stopAllActions();
-    auto* swing = Repeat::create(Sequence::create(RotateBy::create(0.2f, 10.0f), RotateBy::create(0.2f, -10.0f),
-                                                  RotateBy::create(0.2f, -10.0f), RotateBy::create(0.2f, 10.0f)),
-                                 static_cast<unsigned>(times));
-    node->runAction(tagged(Sequence::create(RotateTo::create(0.2f, base->getSavedRotation()), swing), kTagWave));
+    auto* swing =
+        Repeat::create(Sequence::create(RotateBy::create(0.2f, 10.0f), RotateBy::create(0.2f, -10.0f),
+                                        RotateBy::create(0.2f, -10.0f), RotateBy::create(0.2f, 10.0f)),
+                       static_cast<unsigned>(times));
+    node->runAction(
+        tagged(Sequence::create(RotateTo::create(0.2f, base->getSavedRotation()), swing), kTagWave));
 }
 
 void PUtils::playSuspenEffect(Node* node) {
@@ -115,7 +119,8 @@ void PUtils::playSuspenEffect(Node* node) {
 
 void PUtils::playSuspenEffect(Node* node, float delay) {
     if (!node) return;
-    node->runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([node] { playSuspenEffect(node); })));
+    node->runAction(
+        Sequence::create(DelayTime::create(delay), CallFunc::create([node] { playSuspenEffect(node); })));
 }
 
 void PUtils::playNodeJumpEffectWithHeight(Node* node, int times, float height) {
@@ -123,10 +128,13 @@ void PUtils::playNodeJumpEffectWithHeight(Node* node, int times, float height) {
     resetToSavedPosition(node);
     node->stopAllActions();
     node->runAction(
-        tagged(Repeat::create(JumpBy::create(0.5f, Vec2::zero(), height, 2), static_cast<unsigned>(times)), kTagJump));
+        tagged(Repeat::create(JumpBy::create(0.5f, Vec2::zero(), height, 2), static_cast<unsigned>(times)),
+               kTagJump));
 }
 
-void PUtils::playNodeJumpEffect(Node* node, int times) { playNodeJumpEffectWithHeight(node, times, 60.0f); }
+void PUtils::playNodeJumpEffect(Node* node, int times) {
+    playNodeJumpEffectWithHeight(node, times, 60.0f);
+}
 
 void PUtils::playNodeScaleAniWithMaxScale(Node* node, int times, float pause, float maxScale) {
     QZBase* base = QZBase::convertToQZBase(node);
@@ -146,8 +154,9 @@ void PUtils::playNodeScaleAniForever(Node* node, float pause) {
     if (!base) return;
     node->stopActionByTag(kTagScalePulse);
     const float s = base->getSavedScale();
-    node->runAction(tagged(
-        RepeatForever::create(Sequence::create(DelayTime::create(pause), threePulses(s, 1.1f * s))), kTagScalePulse));
+    node->runAction(
+        tagged(RepeatForever::create(Sequence::create(DelayTime::create(pause), threePulses(s, 1.1f * s))),
+               kTagScalePulse));
 }
 
 void PUtils::playNodeScaleAniForeverFirst(Node* node, float pause) {
@@ -155,8 +164,9 @@ void PUtils::playNodeScaleAniForeverFirst(Node* node, float pause) {
     if (!base) return;
     node->stopActionByTag(kTagScalePulse);
     const float s = base->getSavedScale();
-    node->runAction(tagged(
-        RepeatForever::create(Sequence::create(threePulses(s, 1.1f * s), DelayTime::create(pause))), kTagScalePulse));
+    node->runAction(
+        tagged(RepeatForever::create(Sequence::create(threePulses(s, 1.1f * s), DelayTime::create(pause))),
+               kTagScalePulse));
 }
 
 void PUtils::stopNodeScaleAction(Node* node) {
@@ -195,9 +205,9 @@ void PUtils::throwSprite(Node* parent, Sprite* sprite, bool toRight) {
     path.controlPoint1 = Vec2(p.x + 12, p.y + 56);
     path.controlPoint2 = Vec2(p.x + 75 * d, p.y + 35);
     path.endPosition = Vec2(p.x + 132 * d, p.y - 76);
-    clone->runAction(Sequence::create(Spawn::create(BezierTo::create(1.0f, path), RotateBy::create(1.0f, 1584.0f)),
-                                      FadeOut::create(0.1f), RemoveSelf::create(),
-                                      CallFunc::create([] { TextureCache::getInstance()->removeUnusedTextures(); })));
+    clone->runAction(Sequence::create(
+        Spawn::create(BezierTo::create(1.0f, path), RotateBy::create(1.0f, 1584.0f)), FadeOut::create(0.1f),
+        RemoveSelf::create(), CallFunc::create([] { TextureCache::getInstance()->removeUnusedTextures(); })));
 }
 
 void PUtils::fadeAndRemoveSelf(Node* node, float delay) {
@@ -229,7 +239,8 @@ void PUtils::runActionMoveToWithCallBack(Node* node, const Vec2& worldPoint,
     const Vec2 target = parent ? parent->convertToNodeSpace(worldPoint) : worldPoint;
     node->runAction(Sequence::create(MoveTo::create(0.5f, target), QZActionSetEnabled::create(true, true)));
     if (callback) {
-        node->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([node, callback] { callback(node); })));
+        node->runAction(Sequence::create(DelayTime::create(0.5f),
+                                         CallFunc::create([node, callback] { callback(node); })));
     }
 }
 
@@ -239,7 +250,8 @@ void PUtils::runActionMoveTo(Node* node, const Vec2& worldPoint, bool enabled, b
 
 // --- particles ---
 
-ParticleSystem* PUtils::playParticle(const std::string& file, Node* parent, const Vec2& position, int z, int tag) {
+ParticleSystem* PUtils::playParticle(const std::string& file, Node* parent, const Vec2& position, int z,
+                                     int tag) {
     if (!parent) {
         Log::print("PUtils", "playParticle %s: no parent", file.c_str());
         return nullptr;
@@ -270,7 +282,8 @@ void PUtils::showParticelFromNodeCenter(bool show, const std::string& file, Node
     if (!node) return;
     Node* child = node->getChildByName(file);
     if (show) {
-        if (!child) child = QZUtils::playParticle(file.c_str(), node, z, true, true, Vec2::zero(), 1.0f, 0.0f);
+        if (!child)
+            child = QZUtils::playParticle(file.c_str(), node, z, true, true, Vec2::zero(), 1.0f, 0.0f);
         if (child) {
             child->setName(file);
             child->setVisible(true);
@@ -281,8 +294,8 @@ void PUtils::showParticelFromNodeCenter(bool show, const std::string& file, Node
 }
 
 ParticleSystem* PUtils::playParticleForThreeFile(const std::string& first, const std::string& second,
-                                                 const std::string& third, Node* parent, const Vec2& position, int z,
-                                                 int tag) {
+                                                 const std::string& third, Node* parent, const Vec2& position,
+                                                 int z, int tag) {
     const std::string* file = &third;
     if (s_prePlayParticleIndex == -1) {
         file = &first;
@@ -298,9 +311,12 @@ ParticleSystem* PUtils::playParticleForThreeFile(const std::string& first, const
 
 // --- geometry and collision ---
 
-bool PUtils::isOneCollideWithOne(const Vec2& p1, const Vec2& p2, float r) { return p1.distance(p2) <= r; }
+bool PUtils::isOneCollideWithOne(const Vec2& p1, const Vec2& p2, float r) {
+    return p1.distance(p2) <= r;
+}
 
-bool PUtils::isOneCollideWithOne(Node* a, Node* b, bool useCentres, const Vec2& offsetA, const Vec2& offsetB) {
+bool PUtils::isOneCollideWithOne(Node* a, Node* b, bool useCentres, const Vec2& offsetA,
+                                 const Vec2& offsetB) {
     if (!a || !b) return false;
     const Rect boxA = QZUtils::calculateAABBInWorld(a);
     const Rect boxB = QZUtils::calculateAABBInWorld(b);
@@ -324,8 +340,8 @@ bool PUtils::isOneCollideWithOne(Node* a, Node* b, float dx, float dy, float dw,
     return boxB.intersectsRect(QZUtils::calculateAABBInWorld(a));
 }
 
-bool PUtils::isOneCollideWithOne(const Vec2& point, Node* node, float dx, float dy, float dw, float dh, bool useBox,
-                                 float w, float h) {
+bool PUtils::isOneCollideWithOne(const Vec2& point, Node* node, float dx, float dy, float dw, float dh,
+                                 bool useBox, float w, float h) {
     if (!node) return false;
     Rect box = QZUtils::calculateAABBInWorld(node);
     box.origin.x += dx;
@@ -341,7 +357,9 @@ float PUtils::GetDistance(Node* a, Node* b) {
     return worldPositionOf(a).distance(worldPositionOf(b));
 }
 
-bool PUtils::isOneCollideWithAnotherOne(Node* a, Node* b, float r) { return a && b && GetDistance(a, b) <= r; }
+bool PUtils::isOneCollideWithAnotherOne(Node* a, Node* b, float r) {
+    return a && b && GetDistance(a, b) <= r;
+}
 
 float PUtils::getRadain(const Vec2& a, const Vec2& b) {
     const Vec2 d = a - b;
@@ -350,7 +368,9 @@ float PUtils::getRadain(const Vec2& a, const Vec2& b) {
     return std::atan2(d.y / length, d.x / length);
 }
 
-float PUtils::getDegree(const Vec2& a, const Vec2& b) { return getRadain(a, b) * 57.29578f; }
+float PUtils::getDegree(const Vec2& a, const Vec2& b) {
+    return getRadain(a, b) * 57.29578f;
+}
 
 Vec2 PUtils::getPositionWorld(Node* node, Node* reference) {
     if (!node) return Vec2::zero();
@@ -372,7 +392,8 @@ bool PUtils::getPointImageIsTransparent(const Image* image, const Vec2& point) {
     const float w = static_cast<float>(image->getWidth());
     const float h = static_cast<float>(image->getHeight());
     if (point.x <= 0 || point.x >= w || point.y <= 0 || point.y >= h) return true;
-    const Color4B c = QZGraphics::getImagePointColor(image, static_cast<int>(point.x), static_cast<int>(h - point.y));
+    const Color4B c =
+        QZGraphics::getImagePointColor(image, static_cast<int>(point.x), static_cast<int>(h - point.y));
     return c.r <= 10 && c.g <= 10 && c.b <= 10;
 }
 
@@ -396,8 +417,9 @@ float PUtils::getImgBlankspace(const Image* image) {
 
 // --- touch wiring ---
 
-void PUtils::addListener(QZBase* base, const QZBase::TouchQuery& touchAble, const QZBase::TouchQuery& willMoveTo,
-                         const QZBase::TouchCallback& touchEnded, const QZBase::TouchCallback& click) {
+void PUtils::addListener(QZBase* base, const QZBase::TouchQuery& touchAble,
+                         const QZBase::TouchQuery& willMoveTo, const QZBase::TouchCallback& touchEnded,
+                         const QZBase::TouchCallback& click) {
     if (!base) return;
     base->noClickMoveEffect();
     base->setRelativeMove(true);

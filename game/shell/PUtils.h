@@ -19,7 +19,7 @@ class Sprite;
 }  // namespace engine
 
 class PUtils {
-public:
+  public:
     static constexpr int kTagScalePulse = 1012;
     static constexpr int kTagBounce = 1013;
     static constexpr int kTagWave = 1136;
@@ -58,28 +58,31 @@ public:
     static void runActionMoveToWithCallBack(engine::Node* node, const engine::Vec2& worldPoint,
                                             const std::function<void(engine::Node*)>& callback, bool enabled,
                                             bool stopActions);
-    static void runActionMoveTo(engine::Node* node, const engine::Vec2& worldPoint, bool enabled, bool stopActions);
+    static void runActionMoveTo(engine::Node* node, const engine::Vec2& worldPoint, bool enabled,
+                                bool stopActions);
 
     // --- particles ---
     // The file is looked up under "particles/" whatever folder it names; the system stays after it
     // ends. Null (logged) for a null parent or an unreadable file.
     static engine::ParticleSystem* playParticle(const std::string& file, engine::Node* parent,
                                                 const engine::Vec2& position, int z, int tag);
-    static engine::ParticleSystem* playParticelFromNodeCenter(const std::string& file, engine::Node* node, int z,
-                                                              int tag);
+    static engine::ParticleSystem* playParticelFromNodeCenter(const std::string& file, engine::Node* node,
+                                                              int z, int tag);
     static void showParticelFromNodeCenter(bool show, const std::string& file, engine::Node* node, int z);
-    static engine::ParticleSystem* playParticleForThreeFile(const std::string& first, const std::string& second,
+    static engine::ParticleSystem* playParticleForThreeFile(const std::string& first,
+                                                            const std::string& second,
                                                             const std::string& third, engine::Node* parent,
                                                             const engine::Vec2& position, int z, int tag);
 
     // --- geometry and collision (world space) ---
     static bool isOneCollideWithOne(const engine::Vec2& p1, const engine::Vec2& p2, float r);
-    static bool isOneCollideWithOne(engine::Node* a, engine::Node* b, bool useCentres, const engine::Vec2& offsetA,
-                                    const engine::Vec2& offsetB);
-    static bool isOneCollideWithOne(const engine::Vec2& point, engine::Node* node, bool useBox, float w, float h);
+    static bool isOneCollideWithOne(engine::Node* a, engine::Node* b, bool useCentres,
+                                    const engine::Vec2& offsetA, const engine::Vec2& offsetB);
+    static bool isOneCollideWithOne(const engine::Vec2& point, engine::Node* node, bool useBox, float w,
+                                    float h);
     static bool isOneCollideWithOne(engine::Node* a, engine::Node* b, float dx, float dy, float dw, float dh);
-    static bool isOneCollideWithOne(const engine::Vec2& point, engine::Node* node, float dx, float dy, float dw,
-                                    float dh, bool useBox, float w, float h);
+    static bool isOneCollideWithOne(const engine::Vec2& point, engine::Node* node, float dx, float dy,
+                                    float dw, float dh, bool useBox, float w, float h);
     static float GetDistance(engine::Node* a, engine::Node* b);
     static bool isOneCollideWithAnotherOne(engine::Node* a, engine::Node* b, float r);
     static float getRadain(const engine::Vec2& a, const engine::Vec2& b);
@@ -93,11 +96,13 @@ public:
     static float getImgBlankspace(const engine::Image* image);
 
     // --- touch wiring ---
-    static void addListener(QZBase* base, const QZBase::TouchQuery& touchAble, const QZBase::TouchQuery& willMoveTo,
-                            const QZBase::TouchCallback& touchEnded, const QZBase::TouchCallback& click);
+    static void addListener(QZBase* base, const QZBase::TouchQuery& touchAble,
+                            const QZBase::TouchQuery& willMoveTo, const QZBase::TouchCallback& touchEnded,
+                            const QZBase::TouchCallback& click);
     static void addListenerWithKey(engine::Node* layout, const std::string& prefix, int first, int last,
                                    const QZBase::TouchQuery& touchAble, const QZBase::TouchQuery& willMoveTo,
-                                   const QZBase::TouchCallback& touchEnded, const QZBase::TouchCallback& click);
+                                   const QZBase::TouchCallback& touchEnded,
+                                   const QZBase::TouchCallback& click);
     static void setNodeShadowVisible(engine::Node* layout, engine::Node* node, bool visible);
     static void addQZChildToAnotherParent(engine::Node* node, engine::Node* parent, int z);
 };

@@ -17,11 +17,24 @@ bool hasSoundKey(const std::string& key) {
 
 const char* getGameBgMusicKey(int gameNumber) {
     switch (gameNumber) {
-        case 1: case 8: case 11: case 12:
+        case 1:
+        case 8:
+        case 11:
+        case 12:
             return "BGM:001";
-        case 2: case 5: case 6: case 7: case 13: case 14:
+        case 2:
+        case 5:
+        case 6:
+        case 7:
+        case 13:
+        case 14:
             return "BGM:002";
-        case 3: case 4: case 9: case 10: case 21: case 22:
+        case 3:
+        case 4:
+        case 9:
+        case 10:
+        case 21:
+        case 22:
             return "BGM:003";
         case 24:
             return "BGM:Homepage";

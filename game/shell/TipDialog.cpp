@@ -113,7 +113,9 @@ void TipDialog::onEnter() {
     if (_adsWereVisible) QZUtils::hideAds();
 }
 
-void TipDialog::onEnterTransitionDidFinish() { YQModalDialog::onEnterTransitionDidFinish(); }
+void TipDialog::onEnterTransitionDidFinish() {
+    YQModalDialog::onEnterTransitionDidFinish();
+}
 
 void TipDialog::show(YQModalDialogAnimationType type) {
     Common::sound.play("Common:popup");

@@ -11,7 +11,7 @@
 class QZLayerJson;
 
 class TipDialog : public YQModalDialog {
-public:
+  public:
     using TipCallback = std::function<void(TipDialog*)>;
 
     // Autoreleased; null (logged) when the layout file cannot be loaded.
@@ -41,7 +41,7 @@ public:
     void setOnOkCallBack(const TipCallback& callback) { _onOk = callback; }
     void setOnCloseCallBack(const TipCallback& callback) { _onCloseTip = callback; }
 
-protected:
+  protected:
     // Centres `layout` on the window and makes it the dialog's content; false when it is null.
     bool initWithLayout(QZLayerJson* layout);
     // Every close, by button, back key or code, brings back a banner this dialog hid.
@@ -52,6 +52,6 @@ protected:
     bool _adsWereVisible = false;
     QZLayerJson* _layout = nullptr;  // a child of the dialog once set up
 
-private:
+  private:
     bool _bannerRestored = false;
 };

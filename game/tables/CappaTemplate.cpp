@@ -18,7 +18,8 @@ std::vector<CappaTemplate> cappaRows() {
         for (int i = 0; i < CappaTemplate::kSlotCount; ++i) {
             const std::string slot = slots[i];
             row.slotName[i] = slot;
-            row.imageFile[i] = "game/03_minigame/p001/clothes/" + slot + "/cloth" + picture + "_" + slot + ".png";
+            row.imageFile[i] =
+                "game/03_minigame/p001/clothes/" + slot + "/cloth" + picture + "_" + slot + ".png";
         }
         rows.push_back(row);
     }

@@ -5,23 +5,23 @@
 
 namespace {
 
-const char* const kSlots[ClothTemplate::kSlotCount] = {
-    "dress002", "dress003", "dress004", "dress005", "dress006", "dress007", "dress008"};
+const char* const kSlots[ClothTemplate::kSlotCount] = {"dress002", "dress003", "dress004", "dress005",
+                                                       "dress006", "dress007", "dress008"};
 
 // Which slots carry the dress's own picture, in slot order; the others take "none.png".
 const bool kOwn[11][ClothTemplate::kSlotCount] = {
     //  002    003    004    005    006    007    008
-    {false, false, true, true, true, false, true},   // 001
-    {false, false, false, false, true, false, true}, // 002
-    {false, false, false, false, true, false, true}, // 003
-    {false, false, true, true, true, false, true},   // 004
-    {false, false, false, false, true, false, true}, // 005
-    {false, false, false, false, true, false, true}, // 006
-    {true, true, false, false, true, true, true},    // 007
-    {false, false, false, false, true, false, true}, // 008
-    {false, false, false, false, true, false, true}, // 009
-    {false, false, true, true, true, false, true},   // 010
-    {false, false, true, true, true, false, true},   // 011
+    {false, false, true, true, true, false, true},    // 001
+    {false, false, false, false, true, false, true},  // 002
+    {false, false, false, false, true, false, true},  // 003
+    {false, false, true, true, true, false, true},    // 004
+    {false, false, false, false, true, false, true},  // 005
+    {false, false, false, false, true, false, true},  // 006
+    {true, true, false, false, true, true, true},     // 007
+    {false, false, false, false, true, false, true},  // 008
+    {false, false, false, false, true, false, true},  // 009
+    {false, false, true, true, true, false, true},    // 010
+    {false, false, true, true, true, false, true},    // 011
 };
 
 std::vector<ClothTemplate> clothRows() {

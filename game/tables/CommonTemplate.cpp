@@ -47,10 +47,12 @@ const Setting kSettings[] = {
     {"Amazon:THIS_APP_STORE_URL", "amzn://apps/android?p=" QZ_PACKAGE, "amzn://apps/android?p=" QZ_PACKAGE},
     {"Amazon:THIS_APP_STORE_URL_LONG", "https://www.amazon.com/gp/mas/dl/android?p=" QZ_PACKAGE,
      "https://www.amazon.com/gp/mas/dl/android?p=" QZ_PACKAGE},
-    {"Amazon:GOOGLE_ADS_ID", "ca-app-pub-0000000000000000/0000000003", "ca-app-pub-0000000000000000/0000000003"},
+    {"Amazon:GOOGLE_ADS_ID", "ca-app-pub-0000000000000000/0000000003",
+     "ca-app-pub-0000000000000000/0000000003"},
     {"Amazon:GOOGLE_ADS_ID_INTERSTITIAL", "ca-app-pub-0000000000000000/0000000004",
      "ca-app-pub-0000000000000000/0000000004"},
-    {"Amazon:EMAIL_FEEDBACK", "feedback@example.com|关于《奈尔薇的冰雪舞会》的意见反馈 (Kindle Fire Edition) V",
+    {"Amazon:EMAIL_FEEDBACK",
+     "feedback@example.com|关于《奈尔薇的冰雪舞会》的意见反馈 (Kindle Fire Edition) V",
      "feedback@example.com|Feedback on Nelvi's Frost Gala (Kindle Fire Edition) V"},
     {"Amazon:EMAIL_SHARE", nullptr, nullptr},
 
@@ -58,7 +60,8 @@ const Setting kSettings[] = {
     {"Google:THIS_APP_STORE_URL", "market://details?id=" QZ_PACKAGE, "market://details?id=" QZ_PACKAGE},
     {"Google:THIS_APP_STORE_URL_LONG", "https://play.google.com/store/apps/details?id=" QZ_PACKAGE,
      "https://play.google.com/store/apps/details?id=" QZ_PACKAGE},
-    {"Google:GOOGLE_ADS_ID", "ca-app-pub-0000000000000000/0000000005", "ca-app-pub-0000000000000000/0000000005"},
+    {"Google:GOOGLE_ADS_ID", "ca-app-pub-0000000000000000/0000000005",
+     "ca-app-pub-0000000000000000/0000000005"},
     {"Google:GOOGLE_ADS_ID_INTERSTITIAL", "ca-app-pub-0000000000000000/0000000006",
      "ca-app-pub-0000000000000000/0000000006"},
     {"Google:EMAIL_FEEDBACK", "feedback@example.com|关于《奈尔薇的冰雪舞会》的意见反馈 (Android) V",
@@ -75,9 +78,9 @@ void CommonTemplate::InitData() {
     if (!Table::beginBuild()) return;
     const bool chinese = Table::lastLoadLanguage == "Chinese";
     // Both Android stores share one plain-text share mail.
-    const std::string androidShare =
-        std::string("|") + (chinese ? "奈尔薇的冰雪舞会!|" : "Nelvi's Frost Gala!|") +
-        (chinese ? kAndroidShareBodyChinese : kAndroidShareBody) + "|";
+    const std::string androidShare = std::string("|") +
+                                     (chinese ? "奈尔薇的冰雪舞会!|" : "Nelvi's Frost Gala!|") +
+                                     (chinese ? kAndroidShareBodyChinese : kAndroidShareBody) + "|";
     for (const Setting& s : kSettings) {
         CommonTemplate row;
         row.key = s.key;

@@ -24,7 +24,7 @@ template <typename T>
 class ConfigDataTemplate : public KeyedTable<T, CompiledRows> {
     using Base = KeyedTable<T, CompiledRows>;
 
-public:
+  public:
     // Refills and returns the shared list `arr` with the records of one key group, in key order.
     // A ':' is appended to the prefix unless it ends with one, and a record matches when its key
     // followed by ':' begins with that text: "Common" and "Common:" list the "Common:" keys,

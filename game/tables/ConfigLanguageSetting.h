@@ -7,7 +7,7 @@
 #include <string>
 
 class ConfigLanguageSetting {
-public:
+  public:
     // The process-wide instance; the first call creates it and runs queryUsedLanguage().
     static ConfigLanguageSetting* instance();
     // Deletes the instance; the next instance() reads the store and the device again.
@@ -24,7 +24,7 @@ public:
     // number is accepted (-1 lets the next start follow the device; the running name is "Default").
     void setCurLanguage(int number);
 
-private:
+  private:
     ConfigLanguageSetting() = default;
 
     std::string m_name;

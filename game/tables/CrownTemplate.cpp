@@ -19,7 +19,8 @@ std::vector<CrownTemplate> crownRows() {
         row.imageFile[0] = folder + "crown/cloth" + picture + "_crown.png";
         row.slotName[1] = "crown001";
         const bool secondPiece = n == 8 || n == 10 || n == 11 || n == 13;
-        row.imageFile[1] = secondPiece ? folder + "crown001/cloth" + picture + "_crown001.png" : folder + "none.png";
+        row.imageFile[1] =
+            secondPiece ? folder + "crown001/cloth" + picture + "_crown001.png" : folder + "none.png";
         rows.push_back(row);
     }
     return rows;

@@ -5,9 +5,9 @@
 
 namespace {
 
-const char* const kSlots[GloveTemplate::kSlotCount] = {
-    "glove001", "glove002", "glove003", "glove004", "glove007",
-    "glove008", "glove009", "glove010", "glove011", "glove013"};
+const char* const kSlots[GloveTemplate::kSlotCount] = {"glove001", "glove002", "glove003", "glove004",
+                                                       "glove007", "glove008", "glove009", "glove010",
+                                                       "glove011", "glove013"};
 
 std::string picture(const std::string& slot, int number) {
     char text[8];

@@ -16,7 +16,7 @@
 // Source only separates the statics of tables that share a record type but not a data source.
 template <typename T, typename Source>
 class KeyedTable {
-public:
+  public:
     // The table: key -> record, byte-wise key order. Owns the records.
     static std::map<std::string, T*> mapdata;
     // The shared result list of Lis(); refilled by every Lis() and emptied by every rebuild.
@@ -64,7 +64,7 @@ public:
     // The language name the build check compares with lastLoadLanguage.
     static std::string currentLanguage() { return ConfigLanguageSetting::instance()->getCurLanguageName(); }
 
-protected:
+  protected:
     static void clear() {
         for (auto& entry : mapdata) delete entry.second;
         mapdata.clear();

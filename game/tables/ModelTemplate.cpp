@@ -18,15 +18,22 @@ struct Row {
 // Guests of one kind share a skeleton and differ by skin only. The heroine starts with "hair10";
 // her saved hair skin is put on right after she is built.
 const Row kRows[] = {
-    {"model1", 1, 1, false, -50.0f, "game/skeleton/tavimo/princess.json", "game/skeleton/tavimo/princess.atlas", "hair10"},
-    {"model2", 2, 2, false, 50.0f, "game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas", "a"},
-    {"model3", 3, 2, false, 50.0f, "game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas", "b"},
-    {"model4", 4, 3, false, 100.0f, "game/skeleton/fguest/fguest4.json", "game/skeleton/fguest/fguest4.atlas", "a"},
-    {"model5", 5, 3, false, 80.0f, "game/skeleton/fguest/fguest4.json", "game/skeleton/fguest/fguest4.atlas", "b"},
-    {"model6", 6, 3, false, 100.0f, "game/skeleton/fguest/fguest4.json", "game/skeleton/fguest/fguest4.atlas", "c"},
+    {"model1", 1, 1, false, -50.0f, "game/skeleton/tavimo/princess.json",
+     "game/skeleton/tavimo/princess.atlas", "hair10"},
+    {"model2", 2, 2, false, 50.0f, "game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas",
+     "a"},
+    {"model3", 3, 2, false, 50.0f, "game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas",
+     "b"},
+    {"model4", 4, 3, false, 100.0f, "game/skeleton/fguest/fguest4.json", "game/skeleton/fguest/fguest4.atlas",
+     "a"},
+    {"model5", 5, 3, false, 80.0f, "game/skeleton/fguest/fguest4.json", "game/skeleton/fguest/fguest4.atlas",
+     "b"},
+    {"model6", 6, 3, false, 100.0f, "game/skeleton/fguest/fguest4.json", "game/skeleton/fguest/fguest4.atlas",
+     "c"},
     {"model7", 7, 5, true, 50.0f, "game/skeleton/dog/dog.json", "game/skeleton/dog/dog.atlas", "a"},
     {"model8", 8, 4, true, 50.0f, "game/skeleton/cat/cat.json", "game/skeleton/cat/cat.atlas", "a"},
-    {"model9", 9, 6, false, 50.0f, "game/skeleton/p008/hair/hair.json", "game/skeleton/p008/hair/hair.atlas", "hair01"},
+    {"model9", 9, 6, false, 50.0f, "game/skeleton/p008/hair/hair.json", "game/skeleton/p008/hair/hair.atlas",
+     "hair01"},
 };
 
 std::vector<ModelTemplate> modelRows() {

@@ -85,7 +85,8 @@ const GroupFiles kFiles[] = {
      " 006 Nelvi_112; 007 Nelvi_054; 008 Nelvi_055; 009 Nelvi_006; 010 Nelvi_057; 011 Nelvi_058;"
      " 012-020 own; 021 P011_019; 022 Common_010; 023 own; 024 Common_005; 025 P011_019; 026 P006_012;"
      " 027,028 own"},
-    {"P013", "001 Nelvi_060; 002 none; 003 own; 004 popup; 006 Nelvi_061+Nelvi_062+Nelvi_059; 007 Common_005"},
+    {"P013",
+     "001 Nelvi_060; 002 none; 003 own; 004 popup; 006 Nelvi_061+Nelvi_062+Nelvi_059; 007 Common_005"},
 };
 
 // Rows played in list order; every other row picks at random without repeating itself.
@@ -232,7 +233,8 @@ std::vector<SoundTemplate> soundRows(bool chinese) {
         return rows.front();
     };
     for (const GroupFiles& g : kOrderRows) {
-        for (const std::string& name : expandKeys(g.entries)) find(std::string(g.group) + ":" + name).playMode = "Order";
+        for (const std::string& name : expandKeys(g.entries))
+            find(std::string(g.group) + ":" + name).playMode = "Order";
     }
     for (const ModeText& m : kOddModes) find(m.key).playMode = m.playMode;
     for (const Timing& t : kTimings) {

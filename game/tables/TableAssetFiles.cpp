@@ -85,7 +85,8 @@ std::vector<TableAssetFiles::Skeleton> TableAssetFiles::skeletons() {
     for (const auto& entry : ConfigDataTemplate<ScrollItemTemplate>::mapdata) {
         const std::string& key = entry.first;
         const std::string hairPrefix = "P001_hair_";
-        if (key.compare(0, hairPrefix.size(), hairPrefix) == 0) heroine.skins.insert("hair" + key.substr(hairPrefix.size()));
+        if (key.compare(0, hairPrefix.size(), hairPrefix) == 0)
+            heroine.skins.insert("hair" + key.substr(hairPrefix.size()));
     }
     heroine.slots.insert("acc");
     addSlotNames<ClothTemplate>(heroine.slots);
@@ -95,7 +96,8 @@ std::vector<TableAssetFiles::Skeleton> TableAssetFiles::skeletons() {
 
     std::vector<Skeleton> out;
     for (const auto& entry : byJson) {
-        out.push_back({entry.first, entry.second.atlasFile,
+        out.push_back({entry.first,
+                       entry.second.atlasFile,
                        {entry.second.skins.begin(), entry.second.skins.end()},
                        {entry.second.slots.begin(), entry.second.slots.end()}});
     }

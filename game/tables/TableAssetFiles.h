@@ -6,7 +6,7 @@
 #include <vector>
 
 class TableAssetFiles {
-public:
+  public:
     // A skeleton the tables load, with the skins and slots their readers put on it.
     struct Skeleton {
         std::string jsonFile;

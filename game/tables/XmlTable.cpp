@@ -45,7 +45,8 @@ void XmlTable::parse(std::string path) {
         const std::string key = first->Value();
         if (m_rows.count(key) != 0) continue;  // the first row of a key stays
         auto* row = new XmlTableAttributes();
-        for (const tinyxml2::XMLAttribute* a = first; a != nullptr; a = a->Next()) row->addAttribute(a->Name(), a->Value());
+        for (const tinyxml2::XMLAttribute* a = first; a != nullptr; a = a->Next())
+            row->addAttribute(a->Name(), a->Value());
         m_rows.emplace(key, row);
     }
 }

@@ -9,7 +9,7 @@
 #include "game/tables/XmlTableAttributes.h"
 
 class XmlTable {
-public:
+  public:
     XmlTable() = default;
     virtual ~XmlTable();
     XmlTable(const XmlTable&) = delete;
@@ -25,6 +25,6 @@ public:
     // The row of `key`, or null; the table is not changed.
     XmlTableAttributes* queryAttribute(std::string key) const;
 
-private:
+  private:
     std::map<std::string, XmlTableAttributes*> m_rows;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 class XmlTableAttributes {
-public:
+  public:
     XmlTableAttributes() = default;
 
     // Keeps the first value of a name.
@@ -23,6 +23,6 @@ public:
     // True for a value whose leading integer is not 0, or exactly "true" ("True", "yes" are false).
     bool convertToBool(std::string name) const;
 
-private:
+  private:
     std::map<std::string, std::string> m_attributes;
 };

@@ -19,7 +19,9 @@ float clampVolume(float v) {
     return std::min(1.0f, std::max(0.0f, v));
 }
 
-double now() { return EngineClock::instance().frameTime(); }
+double now() {
+    return EngineClock::instance().frameTime();
+}
 }  // namespace
 
 AudioEngine* AudioEngine::getInstance() {
@@ -79,7 +81,9 @@ double AudioEngine::playedTime(const Sound& s) const {
     return s.state == AudioState::PLAYING ? s.playedBefore + (now() - s.resumedAt) : s.playedBefore;
 }
 
-void AudioEngine::stop(int audioId) { _sounds.erase(audioId); }
+void AudioEngine::stop(int audioId) {
+    _sounds.erase(audioId);
+}
 
 void AudioEngine::pause(int audioId) {
     Sound* s = find(audioId);
@@ -119,7 +123,9 @@ void AudioEngine::setVolumeAllExcept(int exceptId, float factor) {
     }
 }
 
-void AudioEngine::setVolumeFactor(float factor) { _factor = clampVolume(factor); }
+void AudioEngine::setVolumeFactor(float factor) {
+    _factor = clampVolume(factor);
+}
 
 bool AudioEngine::listed(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -229,7 +235,9 @@ std::vector<int> AudioEngine::getAudioIds() const {
     return ids;
 }
 
-bool AudioEngine::isCached(const std::string& file) const { return _durations.count(resolve(file)) > 0; }
+bool AudioEngine::isCached(const std::string& file) const {
+    return _durations.count(resolve(file)) > 0;
+}
 
 bool AudioEngine::finishNow(int audioId) {
     auto it = _sounds.find(audioId);

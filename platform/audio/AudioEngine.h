@@ -26,11 +26,11 @@
 namespace engine {
 
 class AudioEngine {
-public:
+  public:
     static constexpr int INVALID_AUDIO_ID = -1;
 
     enum class AudioState {
-        ERROR = -1,  // unknown id (never given out, stopped or finished)
+        ERROR = -1,    // unknown id (never given out, stopped or finished)
         INITIALIZING,  // part of the contract; the mixer has no decoder to wait for, so play() gives PLAYING
         PLAYING,
         PAUSED,
@@ -109,7 +109,7 @@ public:
     // Tests: drops every sound and cached file, factor back to 1.0 and ids back to 1.
     void reset();
 
-private:
+  private:
     AudioEngine() = default;
 
     struct Sound {
@@ -133,7 +133,7 @@ private:
     const Sound* find(int audioId) const;
     static bool listed(const std::vector<int>& ids, int id);
 
-    std::map<int, Sound> _sounds;  // ids grow, so map order is start order
+    std::map<int, Sound> _sounds;              // ids grow, so map order is start order
     std::map<std::string, double> _durations;  // resolved path -> seconds
     float _factor = 1.0f;
     int _nextId = 1;

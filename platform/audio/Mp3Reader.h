@@ -7,7 +7,7 @@
 namespace engine {
 
 class Mp3Reader {
-public:
+  public:
     // The exact duration in seconds (every frame is scanned, so VBR files are right too).
     // False when the file cannot be opened, holds no MPEG audio frames, or has no samples; `error`
     // then says why.

@@ -50,7 +50,7 @@ Texture2D* dotTexture(const std::string& key, int size, const Color3B& color) {
 
 // A layer that clips its children to its own rectangle with the scissor test.
 class ClippingLayer : public LayerColor {
-public:
+  public:
     static ClippingLayer* create(const Color4B& color, float w, float h) {
         auto* l = new ClippingLayer();
         if (l->initWithColor(color, w, h)) {
@@ -76,7 +76,8 @@ public:
                                                    static_cast<int>(box.size.height * sy));
                                            }});
         LayerColor::visit(renderer, parentTransform, parentFlags);
-        renderer->addCommand(CustomCommand{_globalZOrder, [renderer] { renderer->setScissorEnabled(false); }});
+        renderer->addCommand(
+            CustomCommand{_globalZOrder, [renderer] { renderer->setScissorEnabled(false); }});
     }
 };
 
@@ -108,7 +109,8 @@ bool DemoScene::init() {
     addChild(_spinner);
     const Color3B colors[4] = {{255, 90, 90}, {90, 220, 120}, {90, 150, 255}, {255, 210, 80}};
     for (int i = 0; i < 12; ++i) {
-        Sprite* s = Sprite::createWithTexture(dotTexture("demo/dot" + std::to_string(i % 4), 48, colors[i % 4]));
+        Sprite* s =
+            Sprite::createWithTexture(dotTexture("demo/dot" + std::to_string(i % 4), 48, colors[i % 4]));
         if (!s) continue;
         float a = static_cast<float>(i) / 12 * 6.2831853f;
         s->setPosition(150 * std::cos(a), 150 * std::sin(a));
@@ -158,7 +160,8 @@ bool DemoScene::init() {
         clip->setPosition(size.width * 0.72f, size.height * 0.58f);
         DrawNode* stripes = DrawNode::create();
         for (int i = -4; i < 12; ++i)
-            stripes->drawSegment(Vec2(i * 40.0f, -60), Vec2(i * 40.0f + 120, 180), 8, Color4F(0.3f, 0.9f, 0.9f, 0.8f));
+            stripes->drawSegment(Vec2(i * 40.0f, -60), Vec2(i * 40.0f + 120, 180), 8,
+                                 Color4F(0.3f, 0.9f, 0.9f, 0.8f));
         clip->addChild(stripes);
         addChild(clip);
         Label* caption = Label::createWithSystemFont("scissor clip", "DejaVu Sans", 20);

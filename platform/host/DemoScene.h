@@ -7,19 +7,19 @@
 namespace engine {
 class RenderTexture;
 class Sprite;
-}
+}  // namespace engine
 
 namespace host {
 
 class DemoScene : public engine::Scene {
-public:
+  public:
     ENGINE_CREATE_FUNC(DemoScene)
     bool init() override;
     void update(float dt) override;
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     engine::RenderTexture* _canvas = nullptr;  // child
     engine::Sprite* _stamp = nullptr;          // retained, drawn into the canvas
     engine::Node* _spinner = nullptr;          // child

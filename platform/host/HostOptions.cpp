@@ -40,8 +40,9 @@ bool HostOptions::parse(int argc, char** argv, std::string& error) {
         } else if (arg == "--size") {
             if (!value(v)) return false;
             size_t x = v.find('x');
-            if (x == std::string::npos || !parseInt(v.substr(0, x), width) || !parseInt(v.substr(x + 1), height) ||
-                width < 16 || height < 16 || width > 8192 || height > 8192) {
+            if (x == std::string::npos || !parseInt(v.substr(0, x), width) ||
+                !parseInt(v.substr(x + 1), height) || width < 16 || height < 16 || width > 8192 ||
+                height > 8192) {
                 error = "--size needs WIDTHxHEIGHT in pixels, e.g. 1363x768";
                 return false;
             }
@@ -71,7 +72,8 @@ bool HostOptions::parse(int argc, char** argv, std::string& error) {
 
 std::string HostOptions::usage(const char* program) {
     std::string p = program ? program : "tavimo-game";
-    return "Usage: " + p + " [options]\n"
+    return "Usage: " + p +
+           " [options]\n"
            "Runs the game's scene in a window, or headless without a display.\n"
            "  --help              this text\n"
            "  --headless          no window: run frames at 60 per second on the engine clock\n"

@@ -46,14 +46,17 @@ bool saveScreen(GLContext* ctx, const std::string& path) {
 // The view, the application's launch and, until the game stands, the demo scene.
 bool startEngine(const host::HostOptions& options) {
     Director* director = Director::getInstance();
-    GLView* view = GLView::create(kTitle, Size(static_cast<float>(options.width), static_cast<float>(options.height)));
-    view->setDesignResolutionSize(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT, ResolutionPolicy::FIXED_HEIGHT);
+    GLView* view =
+        GLView::create(kTitle, Size(static_cast<float>(options.width), static_cast<float>(options.height)));
+    view->setDesignResolutionSize(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT,
+                                  ResolutionPolicy::FIXED_HEIGHT);
     director->setOpenGLView(view);
     if (!Application::getInstance()->applicationDidFinishLaunching()) {
         Log::print("host", "the application did not finish launching");
         return false;
     }
-    if (!director->getRunningScene() && !director->hasPendingScene()) director->runWithScene(host::DemoScene::create());
+    if (!director->getRunningScene() && !director->hasPendingScene())
+        director->runWithScene(host::DemoScene::create());
     return true;
 }
 
@@ -79,8 +82,10 @@ int runHeadless(const host::HostOptions& options) {
         director->stepFrame(1.0f / 60.0f);
         writeShot(ctx.get(), options, i);
     }
-    std::string shot = options.screenshot.empty() ? executableDir() + "tavimo-game-last-frame.png" : options.screenshot;
-    if (saveScreen(ctx.get(), shot)) std::printf("ran %d frames headless; last frame written to %s\n", frames, shot.c_str());
+    std::string shot =
+        options.screenshot.empty() ? executableDir() + "tavimo-game-last-frame.png" : options.screenshot;
+    if (saveScreen(ctx.get(), shot))
+        std::printf("ran %d frames headless; last frame written to %s\n", frames, shot.c_str());
     director->end();
     director->stepFrame(0);
     return 0;
@@ -102,8 +107,9 @@ int runWindow(const host::HostOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!glContext) {
         std::fprintf(stderr, "no GL ES window (%s); running headless\n", SDL_GetError());
@@ -119,8 +125,8 @@ int runWindow(const host::HostOptions& options) {
         SDL_Quit();
         return 1;
     }
-    Log::print("host", "GL renderer: %s (%s), window %dx%d", ctx->getRendererName().c_str(), ctx->getVersion().c_str(),
-               options.width, options.height);
+    Log::print("host", "GL renderer: %s (%s), window %dx%d", ctx->getRendererName().c_str(),
+               ctx->getVersion().c_str(), options.width, options.height);
     EngineClock::instance().setVirtual(false);
     if (!startEngine(options)) return 1;
     Director* director = Director::getInstance();
@@ -131,21 +137,26 @@ int runWindow(const host::HostOptions& options) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT) {
                         mouseDown = true;
-                        view->handleTouchesBegin({0}, {Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+                        view->handleTouchesBegin(
+                            {0}, {Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (mouseDown)
-                        view->handleTouchesMove({0}, {Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+                        view->handleTouchesMove(
+                            {0}, {Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
                         mouseDown = false;
-                        view->handleTouchesEnd({0}, {Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+                        view->handleTouchesEnd(
+                            {0}, {Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
                     }
                     break;
                 case SDL_KEYDOWN:
@@ -165,7 +176,8 @@ int runWindow(const host::HostOptions& options) {
                         Application::getInstance()->applicationWillEnterForeground();
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         director->mainLoop();

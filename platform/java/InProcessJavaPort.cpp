@@ -36,13 +36,17 @@ std::string InProcessJavaPort::callReturnString(int action, const std::string& t
     return it == _returns.end() ? std::string() : it->second;
 }
 
-void InProcessJavaPort::scriptReturn(int action, const std::string& text) { _returns[action] = text; }
+void InProcessJavaPort::scriptReturn(int action, const std::string& text) {
+    _returns[action] = text;
+}
 
 void InProcessJavaPort::scriptAnswers(int action, std::vector<Answer> answers) {
     _answers[action] = std::move(answers);
 }
 
-void InProcessJavaPort::setMissing(Form form, bool missing) { _missing[static_cast<int>(form)] = missing; }
+void InProcessJavaPort::setMissing(Form form, bool missing) {
+    _missing[static_cast<int>(form)] = missing;
+}
 
 void InProcessJavaPort::clearScript() {
     _returns.clear();

@@ -13,7 +13,7 @@
 namespace engine {
 
 class InProcessJavaPort : public JavaPort {
-public:
+  public:
     struct Call {
         Form form;
         int action;
@@ -46,7 +46,7 @@ public:
     // The Java side speaking on its own (an event, a late answer).
     void sendAnswer(int value, const std::string& text, int action);
 
-private:
+  private:
     bool record(Form form, int action, int value, const std::string& text);
 
     std::vector<Call> _calls;

@@ -21,9 +21,13 @@ BridgeState& state() {
 }
 }  // namespace
 
-void JavaBridge::setPort(JavaPort* port) { state().port = port; }
+void JavaBridge::setPort(JavaPort* port) {
+    state().port = port;
+}
 
-JavaPort* JavaBridge::getPort() { return state().port; }
+JavaPort* JavaBridge::getPort() {
+    return state().port;
+}
 
 bool JavaBridge::callVoid(int action, const std::string& text) {
     if (!state().port) {
@@ -49,7 +53,9 @@ std::string JavaBridge::callReturnString(int action, const std::string& text) {
     return state().port->callReturnString(action, text);
 }
 
-void JavaBridge::setReceiver(Receiver receiver) { state().receiver = std::move(receiver); }
+void JavaBridge::setReceiver(Receiver receiver) {
+    state().receiver = std::move(receiver);
+}
 
 void JavaBridge::receive(int value, const std::string& text, int action) {
     // A copy, so that a receiver that replaces itself finishes the call it is in.

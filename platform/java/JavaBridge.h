@@ -11,7 +11,7 @@ namespace engine {
 class JavaPort;
 
 class JavaBridge {
-public:
+  public:
     // value, text, action: the order of the Java side's native entry point.
     using Receiver = std::function<void(int value, const std::string& text, int action)>;
 

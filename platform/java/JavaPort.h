@@ -10,7 +10,7 @@
 namespace engine {
 
 class JavaPort {
-public:
+  public:
     enum class Form {
         Void,          // fire and forget
         VoidCallback,  // fire; the answer comes later through JavaBridge::receive()

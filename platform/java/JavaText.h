@@ -10,7 +10,7 @@
 namespace engine {
 
 class JavaText {
-public:
+  public:
     // Malformed sequences (bad lead or continuation bytes, overlong forms, surrogate code points,
     // values above U+10FFFF, a cut-off end) each become U+FFFD. `malformed`, when given, tells
     // whether that happened.

@@ -29,7 +29,8 @@ bool clearException(JNIEnv* env, const char* what, int action) {
     std::string detail;
     if (error) {
         jclass throwable = env->FindClass("java/lang/Throwable");
-        jmethodID toString = throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+        jmethodID toString =
+            throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
         if (toString) {
             auto text = static_cast<jstring>(env->CallObjectMethod(error, toString));
             if (env->ExceptionCheck()) {
@@ -44,7 +45,8 @@ bool clearException(JNIEnv* env, const char* what, int action) {
         if (throwable) env->DeleteLocalRef(throwable);
         env->DeleteLocalRef(error);
     }
-    Log::print(kTag, "%s for request %d threw %s", what, action, detail.empty() ? "an exception" : detail.c_str());
+    Log::print(kTag, "%s for request %d threw %s", what, action,
+               detail.empty() ? "an exception" : detail.c_str());
     return true;
 }
 }  // namespace
@@ -87,7 +89,8 @@ JNIEnv* JniPort::env() const {
     return nullptr;
 }
 
-bool JniPort::lookUp(JNIEnv* env, const char* method, const char* signature, jclass* cls, jmethodID* id) const {
+bool JniPort::lookUp(JNIEnv* env, const char* method, const char* signature, jclass* cls,
+                     jmethodID* id) const {
     *cls = _class ? static_cast<jclass>(env->NewLocalRef(_class)) : env->FindClass(_className.c_str());
     if (!*cls) {
         env->ExceptionClear();
@@ -147,7 +150,8 @@ std::string JniPort::callReturnString(int action, const std::string& text) {
     std::string answer;
     jstring arg = newJavaString(e, text);
     if (arg) {
-        auto result = static_cast<jstring>(e->CallStaticObjectMethod(cls, id, static_cast<jint>(action), arg));
+        auto result =
+            static_cast<jstring>(e->CallStaticObjectMethod(cls, id, static_cast<jint>(action), arg));
         if (!clearException(e, "cpp_action_retstring", action)) {
             // The Java side should answer "" when it has nothing; a null is read the same way.
             if (!result) Log::print(kTag, "cpp_action_retstring for request %d returned null", action);
@@ -183,7 +187,8 @@ jstring JniPort::newJavaString(JNIEnv* env, const std::string& utf8) {
     const std::u16string utf16 = JavaText::toUtf16(utf8, &malformed);
     if (malformed) Log::print(kTag, "text is not valid UTF-8; bad bytes sent as U+FFFD");
     static_assert(sizeof(jchar) == sizeof(char16_t), "jchar is a UTF-16 code unit");
-    jstring s = env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
+    jstring s =
+        env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
     if (!s) {
         env->ExceptionClear();
         Log::print(kTag, "cannot make a Java string of %zu characters", utf16.size());
@@ -204,8 +209,8 @@ std::string JniPort::readJavaString(JNIEnv* env, jstring text) {
 
 }  // namespace engine
 
-extern "C" JNIEXPORT void JNICALL Java_qz_utils_QZUtils_cppcallback(JNIEnv* env, jclass, jint value, jstring text,
-                                                                   jint action) {
+extern "C" JNIEXPORT void JNICALL Java_qz_utils_QZUtils_cppcallback(JNIEnv* env, jclass, jint value,
+                                                                    jstring text, jint action) {
     const std::string utf8 = engine::JniPort::readJavaString(env, text);
     // Nothing may unwind into the JVM.
     try {

@@ -22,7 +22,7 @@
 namespace engine {
 
 class JniPort : public JavaPort {
-public:
+  public:
     // `vm` is not owned and must outlive the port. `className` in JNI form ("a/b/C").
     // Construct on a thread that can see the app's classes (the main thread, or JNI_OnLoad).
     explicit JniPort(JavaVM* vm, std::string className = "qz/utils/QZUtils");
@@ -47,7 +47,7 @@ public:
     // A Java string -> UTF-8; a null reference reads as "".
     static std::string readJavaString(JNIEnv* env, jstring text);
 
-private:
+  private:
     // Finds the class and static method; on failure clears the Java exception, logs and returns
     // false with nothing to release.
     bool lookUp(JNIEnv* env, const char* method, const char* signature, jclass* cls, jmethodID* id) const;
@@ -61,4 +61,4 @@ private:
 
 // The Java side's answers and events. Must be called on the main (GL) thread.
 extern "C" JNIEXPORT void JNICALL Java_qz_utils_QZUtils_cppcallback(JNIEnv* env, jclass cls, jint value,
-                                                                   jstring text, jint action);
+                                                                    jstring text, jint action);

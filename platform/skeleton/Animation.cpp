@@ -27,9 +27,12 @@ void Animation::collectEvents(float lastTime, float time, bool loop, bool fromSt
     float d = _duration;
     for (const EventTimeline* events : _eventTimelines) {
         if (!loop || d <= 0) {
-            float lo = std::clamp(std::min(lastTime, time), 0.0f, d), hi = std::clamp(std::max(lastTime, time), 0.0f, d);
-            if (forward) events->collect(lo, hi, fromStart || lastTime < 0, out);
-            else events->collectBackward(lo, hi, out);
+            float lo = std::clamp(std::min(lastTime, time), 0.0f, d),
+                  hi = std::clamp(std::max(lastTime, time), 0.0f, d);
+            if (forward)
+                events->collect(lo, hi, fromStart || lastTime < 0, out);
+            else
+                events->collectBackward(lo, hi, out);
             continue;
         }
         // Looping: compare laps so that a step of any length walks at most one wrap.

@@ -14,7 +14,7 @@ class Skeleton;
 struct Event;
 
 class Animation {
-public:
+  public:
     Animation(const std::string& name, float duration) : _name(name), _duration(duration) {}
 
     const std::string& getName() const { return _name; }
@@ -29,9 +29,10 @@ public:
     // Appends the events passed when play moves from lastTime to time (either direction; at most
     // one wrap is walked however far apart the times are, so a huge step costs one step). The
     // interval is open at lastTime unless `fromStart` (a fresh entry, so keys at its start fire).
-    void collectEvents(float lastTime, float time, bool loop, bool fromStart, std::vector<const Event*>& out) const;
+    void collectEvents(float lastTime, float time, bool loop, bool fromStart,
+                       std::vector<const Event*>& out) const;
 
-private:
+  private:
     std::string _name;
     float _duration;
     std::vector<std::unique_ptr<Timeline>> _timelines;

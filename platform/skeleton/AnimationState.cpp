@@ -125,11 +125,15 @@ void AnimationState::apply(Skeleton& skeleton) {
         int loopCount = -1;
         if (current->loop && d > 0) {
             double lastLap = std::floor(lastTime / d), lap = std::floor(time / d);
-            if (!fresh && lap > lastLap) loopCount = static_cast<int>(time / d);
-            else if (!fresh && lap < lastLap) loopCount = static_cast<int>(lastLap);
+            if (!fresh && lap > lastLap)
+                loopCount = static_cast<int>(time / d);
+            else if (!fresh && lap < lastLap)
+                loopCount = static_cast<int>(lastLap);
         } else if (!current->loop) {
-            if (time >= d && (fresh || lastTime < d)) loopCount = d > 0 ? static_cast<int>(time / d) : 1;
-            else if (!fresh && lastTime > 0 && time <= 0) loopCount = 1;
+            if (time >= d && (fresh || lastTime < d))
+                loopCount = d > 0 ? static_cast<int>(time / d) : 1;
+            else if (!fresh && lastTime > 0 && time <= 0)
+                loopCount = 1;
         }
 
         std::vector<const Event*> events;

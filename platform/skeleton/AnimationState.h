@@ -26,7 +26,7 @@ class SkeletonData;
 
 // Default and per-pair mix durations (seconds). The data must outlive it.
 class AnimationStateData {
-public:
+  public:
     explicit AnimationStateData(const SkeletonData& data) : _data(data) {}
     const SkeletonData& getSkeletonData() const { return _data; }
 
@@ -36,7 +36,7 @@ public:
     float getMix(const Animation* from, const Animation* to) const;
     float defaultMix = 0;
 
-private:
+  private:
     const SkeletonData& _data;
     std::map<std::pair<const Animation*, const Animation*>, float> _mixes;
 };
@@ -52,25 +52,25 @@ struct TrackEntry {
     const Animation* animation = nullptr;
     int trackIndex = 0;
     bool loop = false;
-    float time = 0;        // seconds since the start, not wrapped (loops keep counting)
-    float lastTime = 0;    // time at the previous apply
-    float delay = 0;       // queued entries: start when the previous entry's time reaches it
-    float timeScale = 1;   // own time scale, multiplied with the state's
+    float time = 0;       // seconds since the start, not wrapped (loops keep counting)
+    float lastTime = 0;   // time at the previous apply
+    float delay = 0;      // queued entries: start when the previous entry's time reaches it
+    float timeScale = 1;  // own time scale, multiplied with the state's
     float mixTime = 0, mixDuration = 0;
-    TrackEntry* previous = nullptr;  // the entry mixed out from, owned by this entry
-    TrackEntry* next = nullptr;      // queued entry, owned by this entry
+    TrackEntry* previous = nullptr;   // the entry mixed out from, owned by this entry
+    TrackEntry* next = nullptr;       // queued entry, owned by this entry
     AnimationStateListener listener;  // runs after the state's listener
     void* userData = nullptr;
 
     float getEndTime() const { return animation ? animation->getDuration() : 0; }
 
-private:
+  private:
     friend class AnimationState;
-    bool fresh = true;   // not yet applied: keys at the start time still fire
+    bool fresh = true;  // not yet applied: keys at the start time still fire
 };
 
 class AnimationState {
-public:
+  public:
     explicit AnimationState(const AnimationStateData* data);
     ~AnimationState();
     AnimationState(const AnimationState&) = delete;
@@ -101,7 +101,7 @@ public:
     AnimationStateListener listener;
     std::function<void(TrackEntry* entry, EventType type, const Event* event, int loopCount)> entryHook;
 
-private:
+  private:
     void setCurrent(int trackIndex, TrackEntry* entry);
     void report(TrackEntry* entry, EventType type, const Event* event, int loopCount);
     // Hands an entry (with its previous and queue) to the graveyard, freed at the next update/apply.

@@ -1,8 +1,9 @@
 #include "skeleton/Atlas.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 #include <mutex>
 
 #include "engine/base/Log.h"
@@ -58,8 +59,13 @@ bool readPair(const std::string& value, int& a, int& b) {
 }
 
 AtlasPage::Filter parseFilter(const std::string& s) {
-    static const char* const names[] = {"Nearest", "Linear", "MipMap", "MipMapNearestNearest",
-                                        "MipMapLinearNearest", "MipMapNearestLinear", "MipMapLinearLinear"};
+    static const char* const names[] = {"Nearest",
+                                        "Linear",
+                                        "MipMap",
+                                        "MipMapNearestNearest",
+                                        "MipMapLinearNearest",
+                                        "MipMapNearestLinear",
+                                        "MipMapLinearLinear"};
     for (int i = 0; i < 7; ++i) {
         if (strcasecmp(s.c_str(), names[i]) == 0) return static_cast<AtlasPage::Filter>(i);
     }
@@ -213,8 +219,8 @@ bool Atlas::parse(const std::string& text, const std::string& dir, const std::st
         }
         continue;
     bad:
-        engine::Log::print(kTag, "atlas %s: line %d: expected two numbers in \"%s\"", sourceName.c_str(), lineNumber,
-                           line.c_str());
+        engine::Log::print(kTag, "atlas %s: line %d: expected two numbers in \"%s\"", sourceName.c_str(),
+                           lineNumber, line.c_str());
         return false;
     }
     if (!finishPage()) return false;

@@ -20,27 +20,34 @@
 namespace skel {
 
 struct AtlasPage {
-    enum class Filter { Nearest, Linear, MipMap, MipMapNearestNearest, MipMapLinearNearest,
-                        MipMapNearestLinear, MipMapLinearLinear };
+    enum class Filter {
+        Nearest,
+        Linear,
+        MipMap,
+        MipMapNearestNearest,
+        MipMapLinearNearest,
+        MipMapNearestLinear,
+        MipMapLinearLinear
+    };
     enum class Wrap { ClampToEdge, Repeat };
 
     std::string name;
     std::string format = "RGBA8888";
     Filter minFilter = Filter::Nearest, magFilter = Filter::Nearest;
     Wrap uWrap = Wrap::ClampToEdge, vWrap = Wrap::ClampToEdge;
-    int width = 0, height = 0;          // pixels
-    void* rendererObject = nullptr;     // from the loader, handed back to it on dispose
+    int width = 0, height = 0;       // pixels
+    void* rendererObject = nullptr;  // from the loader, handed back to it on dispose
 };
 
 struct AtlasRegion {
     std::string name;
     AtlasPage* page = nullptr;
-    int x = 0, y = 0, width = 0, height = 0;   // pixels in the page, y down
-    int originalWidth = 0, originalHeight = 0; // untrimmed size; a negative height flips vertically
-    int offsetX = 0, offsetY = 0;              // trimmed picture's offset inside the original
+    int x = 0, y = 0, width = 0, height = 0;    // pixels in the page, y down
+    int originalWidth = 0, originalHeight = 0;  // untrimmed size; a negative height flips vertically
+    int offsetX = 0, offsetY = 0;               // trimmed picture's offset inside the original
     int index = -1;
     bool rotate = false;
-    float u = 0, v = 0, u2 = 0, v2 = 0;        // page-normalised corners (v down)
+    float u = 0, v = 0, u2 = 0, v2 = 0;  // page-normalised corners (v down)
 };
 
 // Load answers true with the page's renderer object (may be null) and pixel size; false when the
@@ -55,7 +62,7 @@ struct AtlasTextureLoader {
 };
 
 class Atlas {
-public:
+  public:
     // Reads the file through engine::FileUtils; page names are prefixed with the
     // folder of `path` as given. Null with a log line when the file is missing, damaged, or a page
     // picture cannot be loaded.
@@ -81,7 +88,7 @@ public:
     const std::vector<std::unique_ptr<AtlasPage>>& pages() const { return _pages; }
     const std::vector<std::unique_ptr<AtlasRegion>>& regions() const { return _regions; }
 
-private:
+  private:
     Atlas() = default;
     bool parse(const std::string& text, const std::string& dir, const std::string& sourceName);
 

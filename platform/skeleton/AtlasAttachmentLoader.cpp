@@ -32,7 +32,8 @@ std::unique_ptr<MeshAttachment> AtlasAttachmentLoader::newMeshAttachment(const s
     return attachment;
 }
 
-std::unique_ptr<BoundingBoxAttachment> AtlasAttachmentLoader::newBoundingBoxAttachment(const std::string& name) const {
+std::unique_ptr<BoundingBoxAttachment> AtlasAttachmentLoader::newBoundingBoxAttachment(
+    const std::string& name) const {
     return std::make_unique<BoundingBoxAttachment>(name);
 }
 

@@ -14,7 +14,7 @@ namespace skel {
 class Atlas;
 
 class AtlasAttachmentLoader {
-public:
+  public:
     explicit AtlasAttachmentLoader(const Atlas* atlas) : _atlas(atlas) {}
 
     // Null with `error` set when the atlas has no such region. The region attachment still needs
@@ -25,7 +25,7 @@ public:
                                                       std::string* error = nullptr) const;
     std::unique_ptr<BoundingBoxAttachment> newBoundingBoxAttachment(const std::string& name) const;
 
-private:
+  private:
     const Atlas* _atlas;
 };
 

@@ -10,24 +10,24 @@ namespace skel {
 class Slot;
 
 class Attachment {
-public:
+  public:
     enum class Type { Region, Mesh, BoundingBox };
 
     virtual ~Attachment() = default;
     Type getType() const { return _type; }
     const std::string& getName() const { return _name; }
 
-protected:
+  protected:
     Attachment(Type type, const std::string& name) : _type(type), _name(name) {}
 
-private:
+  private:
     Type _type;
     std::string _name;
 };
 
 // An attachment given by vertices bound to the slot's bone (plain) or to several bones (weighted).
 class VertexAttachment : public Attachment {
-public:
+  public:
     // Plain: `vertices` holds x,y pairs in the bone's space and `bones` is empty. Weighted: `bones`
     // holds, per vertex, a count followed by that many bone indices, and `vertices` holds x, y,
     // weight for each of them.
@@ -39,7 +39,7 @@ public:
     // Writes worldVerticesLength floats (x, y pairs) in skeleton space into `out`.
     void computeWorldVertices(const Slot& slot, float* out) const;
 
-protected:
+  protected:
     using Attachment::Attachment;
 };
 

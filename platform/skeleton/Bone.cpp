@@ -25,7 +25,10 @@ void Bone::updateWorldTransform(float originX, float originY) {
     float la = std::cos(rx) * scaleX, lb = std::cos(ry) * scaleY;
     float lc = std::sin(rx) * scaleX, ld = std::sin(ry) * scaleY;
     if (!parent) {
-        a = la; b = lb; c = lc; d = ld;
+        a = la;
+        b = lb;
+        c = lc;
+        d = ld;
         worldX = x + originX;
         worldY = y + originY;
         return;
@@ -36,13 +39,22 @@ void Bone::updateWorldTransform(float originX, float originY) {
     if (!data.inheritScale) {
         // Keep the parent's rotation (and shear) but not its scale: normalise its axes.
         float sx = std::sqrt(pa * pa + pc * pc), sy = std::sqrt(pb * pb + pd * pd);
-        if (sx > 1e-5f) { pa /= sx; pc /= sx; }
-        if (sy > 1e-5f) { pb /= sy; pd /= sy; }
+        if (sx > 1e-5f) {
+            pa /= sx;
+            pc /= sx;
+        }
+        if (sy > 1e-5f) {
+            pb /= sy;
+            pd /= sy;
+        }
     }
     if (!data.inheritRotation) {
         // Keep the parent's scale along the world axes but not its rotation.
         float sx = std::sqrt(pa * pa + pc * pc), sy = std::sqrt(pb * pb + pd * pd);
-        pa = sx; pb = 0; pc = 0; pd = sy;
+        pa = sx;
+        pb = 0;
+        pc = 0;
+        pd = sy;
     }
     a = pa * la + pb * lc;
     b = pa * lb + pb * ld;
@@ -50,10 +62,18 @@ void Bone::updateWorldTransform(float originX, float originY) {
     d = pc * lb + pd * ld;
 }
 
-float Bone::getWorldRotationX() const { return std::atan2(c, a) * kRadDeg; }
-float Bone::getWorldRotationY() const { return std::atan2(d, b) * kRadDeg; }
-float Bone::getWorldScaleX() const { return std::sqrt(a * a + c * c); }
-float Bone::getWorldScaleY() const { return std::sqrt(b * b + d * d); }
+float Bone::getWorldRotationX() const {
+    return std::atan2(c, a) * kRadDeg;
+}
+float Bone::getWorldRotationY() const {
+    return std::atan2(d, b) * kRadDeg;
+}
+float Bone::getWorldScaleX() const {
+    return std::sqrt(a * a + c * c);
+}
+float Bone::getWorldScaleY() const {
+    return std::sqrt(b * b + d * d);
+}
 
 void Bone::worldToLocal(float wx, float wy, float& lx, float& ly) const {
     float det = a * d - b * c;

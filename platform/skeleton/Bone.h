@@ -7,7 +7,7 @@
 namespace skel {
 
 class Bone {
-public:
+  public:
     Bone(const BoneData& data, Bone* parent) : data(data), parent(parent) { setToSetupPose(); }
 
     void setToSetupPose();

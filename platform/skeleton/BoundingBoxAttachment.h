@@ -6,7 +6,7 @@
 namespace skel {
 
 class BoundingBoxAttachment : public VertexAttachment {
-public:
+  public:
     explicit BoundingBoxAttachment(const std::string& name) : VertexAttachment(Type::BoundingBox, name) {}
 };
 

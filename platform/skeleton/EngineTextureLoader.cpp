@@ -18,7 +18,8 @@ engine::Texture2D::Filter toFilter(AtlasPage::Filter f) {
 }
 
 engine::Texture2D::Wrap toWrap(AtlasPage::Wrap w) {
-    return w == AtlasPage::Wrap::Repeat ? engine::Texture2D::Wrap::Repeat : engine::Texture2D::Wrap::ClampToEdge;
+    return w == AtlasPage::Wrap::Repeat ? engine::Texture2D::Wrap::Repeat
+                                        : engine::Texture2D::Wrap::ClampToEdge;
 }
 
 }  // namespace
@@ -31,7 +32,8 @@ AtlasTextureLoader EngineTextureLoader::create() {
         engine::Texture2D* texture = SlotTextureRegistry::getInstance().get(path);
         if (!texture) {
             if (!onMain) {
-                engine::Log::print("skeleton", "atlas page %s: not registered, and textures load on the main thread only",
+                engine::Log::print("skeleton",
+                                   "atlas page %s: not registered, and textures load on the main thread only",
                                    path.c_str());
                 return false;
             }
@@ -54,6 +56,8 @@ AtlasTextureLoader EngineTextureLoader::create() {
     return loader;
 }
 
-void EngineTextureLoader::install() { Atlas::setDefaultTextureLoader(create()); }
+void EngineTextureLoader::install() {
+    Atlas::setDefaultTextureLoader(create());
+}
 
 }  // namespace skel

@@ -12,7 +12,7 @@
 namespace skel {
 
 class EngineTextureLoader {
-public:
+  public:
     // The loader; `create` must be called on the main thread, which it remembers.
     static AtlasTextureLoader create();
     // Makes it the default of Atlas::createFromFile / createFromText (main thread, at start-up).

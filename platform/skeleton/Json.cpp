@@ -2,12 +2,12 @@
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#include <strings.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <strings.h>
 #include <vector>
 
 namespace skel {
@@ -15,7 +15,7 @@ namespace skel {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kMaxPooledBlocks = 256;          // 16 MB of small blocks per thread
+constexpr size_t kMaxPooledBlocks = 256;  // 16 MB of small blocks per thread
 constexpr size_t kMaxPooledLarge = 8 * 1024 * 1024;
 
 // Blocks of freed trees, kept per thread for the next parse: a fresh block costs page faults that
@@ -104,7 +104,7 @@ struct Json::Arena {
 
 // Builds the tree from RapidJSON's event stream directly (no intermediate DOM).
 class JsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonBuilder> {
-public:
+  public:
     explicit JsonBuilder(Json::Arena* arena) : _arena(arena) { _stack.reserve(32); }
 
     Json* root() const { return _root; }
@@ -137,7 +137,7 @@ public:
     bool StartArray() { return open(Json::Type::Array); }
     bool EndArray(rapidjson::SizeType) { return close(); }
 
-private:
+  private:
     struct Frame {
         Json* node;
         Json* last;
@@ -152,7 +152,10 @@ private:
             _root = n;
         } else {
             Frame& f = _stack.back();
-            if (f.last) f.last->next = n; else f.node->child = n;
+            if (f.last)
+                f.last->next = n;
+            else
+                f.node->child = n;
             f.last = n;
             ++f.node->size;
         }
@@ -165,8 +168,9 @@ private:
         // Truncate; out-of-range values clamp instead of invoking undefined conversion.
         constexpr double lo = std::numeric_limits<int>::min();
         constexpr double hi = std::numeric_limits<int>::max();
-        n->valueInt = d <= lo ? std::numeric_limits<int>::min()
-                              : d >= hi ? std::numeric_limits<int>::max() : static_cast<int>(d);
+        n->valueInt = d <= lo   ? std::numeric_limits<int>::min()
+                      : d >= hi ? std::numeric_limits<int>::max()
+                                : static_cast<int>(d);
         return true;
     }
     bool open(Json::Type type) {
@@ -211,8 +215,8 @@ Json* Json::parse(const char* text, size_t length, std::string* error) {
         rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
         if (!ok || !builder.root()) {
             if (error) {
-                *error = std::string(ok ? "empty text" : rapidjson::GetParseError_En(ok.Code())) + " at offset " +
-                         std::to_string(ok.Offset());
+                *error = std::string(ok ? "empty text" : rapidjson::GetParseError_En(ok.Code())) +
+                         " at offset " + std::to_string(ok.Offset());
             }
             delete arena;
             return nullptr;

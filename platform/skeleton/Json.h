@@ -15,7 +15,7 @@
 namespace skel {
 
 class Json {
-public:
+  public:
     enum class Type { False, True, Null, Number, String, Array, Object };
 
     // Parses a whole text. Null for a null text or a syntax error; the error (with its byte
@@ -46,12 +46,12 @@ public:
     const char* valueString = nullptr;  // strings only
     int valueInt = 0;
     float valueFloat = 0;
-    double valueDouble = 0;             // the number as parsed, for callers that need more than float
-    Json* child = nullptr;              // first child (arrays and objects)
-    Json* next = nullptr;               // next sibling
-    int size = 0;                       // number of children
+    double valueDouble = 0;  // the number as parsed, for callers that need more than float
+    Json* child = nullptr;   // first child (arrays and objects)
+    Json* next = nullptr;    // next sibling
+    int size = 0;            // number of children
 
-private:
+  private:
     friend class JsonBuilder;
     Json() = default;
     struct Arena;

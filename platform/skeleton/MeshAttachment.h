@@ -10,7 +10,7 @@ namespace skel {
 struct AtlasRegion;
 
 class MeshAttachment : public VertexAttachment {
-public:
+  public:
     explicit MeshAttachment(const std::string& name) : VertexAttachment(Type::Mesh, name) {}
 
     // Takes the region's corners and size; the atlas must outlive the attachment. Call

@@ -22,15 +22,23 @@ void RegionAttachment::setRegion(AtlasRegion* region) {
 void RegionAttachment::setUVs(float u, float v, float u2, float v2, bool rotate) {
     if (rotate) {
         // The picture is stored turned a quarter counter-clockwise in its page.
-        uvs[2 * BottomLeft] = u2; uvs[2 * BottomLeft + 1] = v2;
-        uvs[2 * UpperLeft] = u;   uvs[2 * UpperLeft + 1] = v2;
-        uvs[2 * UpperRight] = u;  uvs[2 * UpperRight + 1] = v;
-        uvs[2 * BottomRight] = u2; uvs[2 * BottomRight + 1] = v;
+        uvs[2 * BottomLeft] = u2;
+        uvs[2 * BottomLeft + 1] = v2;
+        uvs[2 * UpperLeft] = u;
+        uvs[2 * UpperLeft + 1] = v2;
+        uvs[2 * UpperRight] = u;
+        uvs[2 * UpperRight + 1] = v;
+        uvs[2 * BottomRight] = u2;
+        uvs[2 * BottomRight + 1] = v;
     } else {
-        uvs[2 * BottomLeft] = u;   uvs[2 * BottomLeft + 1] = v2;
-        uvs[2 * UpperLeft] = u;    uvs[2 * UpperLeft + 1] = v;
-        uvs[2 * UpperRight] = u2;  uvs[2 * UpperRight + 1] = v;
-        uvs[2 * BottomRight] = u2; uvs[2 * BottomRight + 1] = v2;
+        uvs[2 * BottomLeft] = u;
+        uvs[2 * BottomLeft + 1] = v2;
+        uvs[2 * UpperLeft] = u;
+        uvs[2 * UpperLeft + 1] = v;
+        uvs[2 * UpperRight] = u2;
+        uvs[2 * UpperRight + 1] = v;
+        uvs[2 * BottomRight] = u2;
+        uvs[2 * BottomRight + 1] = v2;
     }
 }
 

@@ -9,7 +9,7 @@ class Bone;
 struct AtlasRegion;
 
 class RegionAttachment : public Attachment {
-public:
+  public:
     // Corner order of offsets, world vertices and uvs: bottom-left, upper-left, upper-right,
     // bottom-right (uvs[0] is the left edge, uvs[3] the top edge of an unrotated region).
     enum Corner { BottomLeft = 0, UpperLeft = 1, UpperRight = 2, BottomRight = 3 };

@@ -51,7 +51,9 @@ Slot* Skeleton::findSlot(const std::string& name) const {
     return nullptr;
 }
 
-int Skeleton::findSlotIndex(const std::string& name) const { return _data.findSlotIndex(name); }
+int Skeleton::findSlotIndex(const std::string& name) const {
+    return _data.findSlotIndex(name);
+}
 
 Attachment* Skeleton::getAttachment(const std::string& slotName, const std::string& attachmentName) const {
     int index = _data.findSlotIndex(slotName);

@@ -12,7 +12,7 @@
 namespace skel {
 
 class Skeleton {
-public:
+  public:
     explicit Skeleton(const SkeletonData& data);
 
     const SkeletonData& getData() const { return _data; }
@@ -51,7 +51,7 @@ public:
     float r = 1, g = 1, b = 1, a = 1;
     float x = 0, y = 0;  // the root's origin in skeleton space
 
-private:
+  private:
     const SkeletonData& _data;
     std::vector<std::unique_ptr<Bone>> _bones;
     std::vector<std::unique_ptr<Slot>> _slots;

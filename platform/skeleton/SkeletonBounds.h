@@ -10,7 +10,7 @@ class BoundingBoxAttachment;
 class Skeleton;
 
 class SkeletonBounds {
-public:
+  public:
     // Collects the polygons of the current pose (call after updateWorldTransform) and their
     // axis-aligned box.
     void update(const Skeleton& skeleton);
@@ -25,7 +25,7 @@ public:
     const std::vector<float>& getPolygon(size_t i) const { return _polygons[i]; }
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
 
-private:
+  private:
     std::vector<BoundingBoxAttachment*> _boxes;
     std::vector<std::vector<float>> _polygons;
 };

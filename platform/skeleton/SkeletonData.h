@@ -35,7 +35,7 @@ struct SlotData {
 };
 
 class SkeletonData {
-public:
+  public:
     BoneData* findBone(const std::string& name) const;
     int findBoneIndex(const std::string& name) const;
     SlotData* findSlot(const std::string& name) const;
@@ -44,10 +44,10 @@ public:
     EventData* findEvent(const std::string& name) const;
     Animation* findAnimation(const std::string& name) const;
 
-    std::vector<std::unique_ptr<BoneData>> bones;   // parents before children
-    std::vector<std::unique_ptr<SlotData>> slots;   // setup draw order
+    std::vector<std::unique_ptr<BoneData>> bones;  // parents before children
+    std::vector<std::unique_ptr<SlotData>> slots;  // setup draw order
     std::vector<std::unique_ptr<Skin>> skins;
-    Skin* defaultSkin = nullptr;                    // the skin named "default", or null
+    Skin* defaultSkin = nullptr;  // the skin named "default", or null
     std::vector<std::unique_ptr<EventData>> events;
     std::vector<std::unique_ptr<Animation>> animations;
     float width = 0, height = 0;

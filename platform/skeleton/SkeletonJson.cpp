@@ -1,8 +1,9 @@
 #include "skeleton/SkeletonJson.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -20,9 +21,12 @@ int hexByte(const char* s) {
     for (int i = 0; i < 2; ++i) {
         char c = s[i];
         v <<= 4;
-        if (c >= '0' && c <= '9') v |= c - '0';
-        else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            v |= c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v |= c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v |= c - 'A' + 10;
     }
     return v;
 }
@@ -51,8 +55,8 @@ void readCurve(const Json& key, CurveTimeline& timeline, int index) {
         timeline.setBezier(index, curve->getItemAt(0)->valueFloat, curve->getItemAt(1)->valueFloat,
                            curve->getItemAt(2)->valueFloat, curve->getItemAt(3)->valueFloat);
     } else if (curve->isNumber()) {
-        timeline.setBezier(index, curve->valueFloat, Json::getFloat(&key, "c2", 0), Json::getFloat(&key, "c3", 1),
-                           Json::getFloat(&key, "c4", 1));
+        timeline.setBezier(index, curve->valueFloat, Json::getFloat(&key, "c2", 0),
+                           Json::getFloat(&key, "c3", 1), Json::getFloat(&key, "c4", 1));
     }
 }
 
@@ -88,7 +92,8 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
     return readSkeletonData(text.c_str(), path);
 }
 
-std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json, const std::string& sourceName) {
+std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json,
+                                                             const std::string& sourceName) {
     _error.clear();
     std::string parseError;
     JsonPtr root(Json::parse(json, &parseError));
@@ -100,7 +105,8 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json, c
     return readSkeletonData(*root, sourceName);
 }
 
-std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const Json& root, const std::string& sourceName) {
+std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const Json& root,
+                                                             const std::string& sourceName) {
     _error.clear();
     auto data = std::make_unique<SkeletonData>();
     bool ok = root.isObject() || fail("the root is not an object");
@@ -182,13 +188,19 @@ bool SkeletonJson::readSlots(const Json& root, SkeletonData& data) {
         if (const char* color = str(*s, "color")) {
             float c[4];
             if (!readColor(color, c)) return fail(std::string("bad slot colour: ") + color);
-            sd->r = c[0]; sd->g = c[1]; sd->b = c[2]; sd->a = c[3];
+            sd->r = c[0];
+            sd->g = c[1];
+            sd->b = c[2];
+            sd->a = c[3];
         }
         sd->attachmentName = str(*s, "attachment", "");
         const char* blend = str(*s, "blend", "normal");
-        if (strcasecmp(blend, "additive") == 0) sd->blend = SlotData::Blend::Additive;
-        else if (strcasecmp(blend, "multiply") == 0) sd->blend = SlotData::Blend::Multiply;
-        else if (strcasecmp(blend, "screen") == 0) sd->blend = SlotData::Blend::Screen;
+        if (strcasecmp(blend, "additive") == 0)
+            sd->blend = SlotData::Blend::Additive;
+        else if (strcasecmp(blend, "multiply") == 0)
+            sd->blend = SlotData::Blend::Multiply;
+        else if (strcasecmp(blend, "screen") == 0)
+            sd->blend = SlotData::Blend::Screen;
         data.slots.push_back(std::move(sd));
     }
     return true;
@@ -249,7 +261,10 @@ bool SkeletonJson::readAttachment(const Json& map, const std::string& key, int s
         region->rotation = Json::getFloat(&map, "rotation", 0);
         region->width = Json::getFloat(&map, "width", 32) * _scale;
         region->height = Json::getFloat(&map, "height", 32) * _scale;
-        region->r = color[0]; region->g = color[1]; region->b = color[2]; region->a = color[3];
+        region->r = color[0];
+        region->g = color[1];
+        region->b = color[2];
+        region->a = color[3];
         region->updateOffset();
         skin.addAttachment(slotIndex, key, std::move(region));
         return true;
@@ -265,14 +280,18 @@ bool SkeletonJson::readAttachment(const Json& map, const std::string& key, int s
         for (const Json* v = uvs->child; v; v = v->next) mesh->regionUVs.push_back(v->valueFloat);
         int vertexCount = uvs->size / 2;
         for (const Json* t = triangles->child; t; t = t->next) {
-            if (t->valueInt < 0 || t->valueInt >= vertexCount) return fail("mesh " + name + ": triangle index out of range");
+            if (t->valueInt < 0 || t->valueInt >= vertexCount)
+                return fail("mesh " + name + ": triangle index out of range");
             mesh->triangles.push_back(static_cast<uint16_t>(t->valueInt));
         }
         if (!readVertices(map, *mesh, vertexCount, data)) return false;
         mesh->hullLength = Json::getInt(&map, "hull", 0) * 2;
         mesh->width = Json::getFloat(&map, "width", 0) * _scale;
         mesh->height = Json::getFloat(&map, "height", 0) * _scale;
-        mesh->r = color[0]; mesh->g = color[1]; mesh->b = color[2]; mesh->a = color[3];
+        mesh->r = color[0];
+        mesh->g = color[1];
+        mesh->b = color[2];
+        mesh->a = color[3];
         mesh->updateUVs();
         skin.addAttachment(slotIndex, key, std::move(mesh));
         return true;
@@ -290,13 +309,16 @@ bool SkeletonJson::readAttachment(const Json& map, const std::string& key, int s
     return true;
 }
 
-bool SkeletonJson::readVertices(const Json& map, VertexAttachment& attachment, int vertexCount, SkeletonData& data) {
+bool SkeletonJson::readVertices(const Json& map, VertexAttachment& attachment, int vertexCount,
+                                SkeletonData& data) {
     const Json* vertices = map.getItem("vertices");
-    if (!vertices || !vertices->isArray()) return fail("attachment " + attachment.getName() + ": no vertices");
+    if (!vertices || !vertices->isArray())
+        return fail("attachment " + attachment.getName() + ": no vertices");
     attachment.worldVerticesLength = vertexCount * 2;
     if (vertices->size == vertexCount * 2) {
         attachment.vertices.reserve(static_cast<size_t>(vertices->size));
-        for (const Json* v = vertices->child; v; v = v->next) attachment.vertices.push_back(v->valueFloat * _scale);
+        for (const Json* v = vertices->child; v; v = v->next)
+            attachment.vertices.push_back(v->valueFloat * _scale);
         return true;
     }
     // Weighted: per vertex a bone count, then (bone index, x, y, weight) per bone.
@@ -339,12 +361,17 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
             for (const Json* keys = boneMap->child; keys; keys = keys->next) {
                 std::string kindName = keys->key ? keys->key : "";
                 BoneTimeline::Kind kind;
-                if (kindName == "rotate") kind = BoneTimeline::Kind::Rotate;
-                else if (kindName == "translate") kind = BoneTimeline::Kind::Translate;
-                else if (kindName == "scale") kind = BoneTimeline::Kind::Scale;
-                else if (kindName == "shear") kind = BoneTimeline::Kind::Shear;
+                if (kindName == "rotate")
+                    kind = BoneTimeline::Kind::Rotate;
+                else if (kindName == "translate")
+                    kind = BoneTimeline::Kind::Translate;
+                else if (kindName == "scale")
+                    kind = BoneTimeline::Kind::Scale;
+                else if (kindName == "shear")
+                    kind = BoneTimeline::Kind::Shear;
                 else {
-                    engine::Log::print(kTag, "skeleton: %s: bone timeline %s skipped", where.c_str(), kindName.c_str());
+                    engine::Log::print(kTag, "skeleton: %s: bone timeline %s skipped", where.c_str(),
+                                       kindName.c_str());
                     continue;
                 }
                 auto timeline = std::make_unique<BoneTimeline>(kind, boneIndex);
@@ -395,7 +422,8 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
                     }
                     animation->addTimeline(std::move(timeline));
                 } else {
-                    engine::Log::print(kTag, "skeleton: %s: slot timeline %s skipped", where.c_str(), kindName.c_str());
+                    engine::Log::print(kTag, "skeleton: %s: slot timeline %s skipped", where.c_str(),
+                                       kindName.c_str());
                 }
             }
         }

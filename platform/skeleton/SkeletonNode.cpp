@@ -1,10 +1,9 @@
 #include "skeleton/SkeletonNode.h"
 
-#include <algorithm>
-#include <cfloat>
-
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -30,7 +29,8 @@ SkeletonNode* SkeletonNode::createWithData(const SkeletonData* data) {
     return nullptr;
 }
 
-SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonFile, const std::string& atlasFile, float scale) {
+SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonFile, const std::string& atlasFile,
+                                           float scale) {
     auto* node = new (std::nothrow) SkeletonNode();
     if (node && node->initWithFile(skeletonFile, atlasFile, scale)) {
         node->autorelease();
@@ -118,10 +118,18 @@ bool SkeletonNode::setMix(const std::string& from, const std::string& to, float 
 
 void SkeletonNode::onAnimationStateEvent(int trackIndex, EventType type, const Event* event, int loopCount) {
     switch (type) {
-        case EventType::Start: if (_startListener) _startListener(trackIndex); break;
-        case EventType::End: if (_endListener) _endListener(trackIndex); break;
-        case EventType::Complete: if (_completeListener) _completeListener(trackIndex, loopCount); break;
-        case EventType::Event: if (_eventListener) _eventListener(trackIndex, event); break;
+        case EventType::Start:
+            if (_startListener) _startListener(trackIndex);
+            break;
+        case EventType::End:
+            if (_endListener) _endListener(trackIndex);
+            break;
+        case EventType::Complete:
+            if (_completeListener) _completeListener(trackIndex, loopCount);
+            break;
+        case EventType::Event:
+            if (_eventListener) _eventListener(trackIndex, event);
+            break;
     }
 }
 
@@ -153,8 +161,14 @@ engine::Rect SkeletonNode::getBoundingBox() const {
     float x = p.x + minX * getScaleX(), y = p.y + minY * getScaleY();
     float w = (maxX - minX) * getScaleX(), h = (maxY - minY) * getScaleY();
     // A negative scale mirrors the box; keep the size non-negative.
-    if (w < 0) { x += w; w = -w; }
-    if (h < 0) { y += h; h = -h; }
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
     return engine::Rect(x, y, w, h);
 }
 
@@ -190,15 +204,22 @@ struct Geometry {
 engine::BlendFunc blendFor(SlotData::Blend mode, bool premultiplied) {
     using namespace engine::blend;
     switch (mode) {
-        case SlotData::Blend::Additive: return {premultiplied ? ONE : SRC_ALPHA, ONE};
-        case SlotData::Blend::Multiply: return {DST_COLOR, ONE_MINUS_SRC_ALPHA};
-        case SlotData::Blend::Screen: return {ONE, ONE_MINUS_SRC_COLOR};
-        case SlotData::Blend::Normal: break;
+        case SlotData::Blend::Additive:
+            return {premultiplied ? ONE : SRC_ALPHA, ONE};
+        case SlotData::Blend::Multiply:
+            return {DST_COLOR, ONE_MINUS_SRC_ALPHA};
+        case SlotData::Blend::Screen:
+            return {ONE, ONE_MINUS_SRC_COLOR};
+        case SlotData::Blend::Normal:
+            break;
     }
-    return premultiplied ? engine::BlendFunc::alphaPremultiplied() : engine::BlendFunc::alphaNonPremultiplied();
+    return premultiplied ? engine::BlendFunc::alphaPremultiplied()
+                         : engine::BlendFunc::alphaNonPremultiplied();
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 const uint16_t kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
 
@@ -229,7 +250,10 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
             triangles = kQuadTriangles;
             vertexCount = 4;
             triangleCount = 6;
-            ar = r->r; ag = r->g; ab = r->b; aa = r->a;
+            ar = r->r;
+            ag = r->g;
+            ab = r->b;
+            aa = r->a;
         } else if (attachment->getType() == Attachment::Type::Mesh) {
             auto* m = static_cast<MeshAttachment*>(attachment);
             region = m->rendererObject;
@@ -239,11 +263,15 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
             triangles = m->triangles.data();
             vertexCount = static_cast<size_t>(m->worldVerticesLength / 2);
             triangleCount = m->triangles.size();
-            ar = m->r; ag = m->g; ab = m->b; aa = m->a;
+            ar = m->r;
+            ag = m->g;
+            ab = m->b;
+            aa = m->a;
         } else {
             continue;
         }
-        auto* texture = region && region->page ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
+        auto* texture =
+            region && region->page ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
         if (!texture || vertexCount == 0 || vertexCount > 65535) continue;
 
         bool premultiplied = texture->hasPremultipliedAlpha();
@@ -253,13 +281,19 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         float g = sk.g * slot->g * ag * nodeColor.g / 255.0f;
         float b = sk.b * slot->b * ab * nodeColor.b / 255.0f;
         // Premultiplied pages need premultiplied vertex colours: (r·a, g·a, b·a, a).
-        if (premultiplied) { r *= a; g *= a; b *= a; }
+        if (premultiplied) {
+            r *= a;
+            g *= a;
+            b *= a;
+        }
         engine::Color4B color(toByte(r), toByte(g), toByte(b), toByte(a));
 
         Geometry::Batch* batch = geometry->batches.empty() ? nullptr : &geometry->batches.back();
-        if (!batch || batch->texture != texture || batch->blend != blend || batch->vertexCount + vertexCount > 65535) {
+        if (!batch || batch->texture != texture || batch->blend != blend ||
+            batch->vertexCount + vertexCount > 65535) {
             texture->retain();
-            geometry->batches.push_back({texture, blend, geometry->vertices.size(), 0, geometry->indices.size(), 0});
+            geometry->batches.push_back(
+                {texture, blend, geometry->vertices.size(), 0, geometry->indices.size(), 0});
             batch = &geometry->batches.back();
         }
         uint16_t base = static_cast<uint16_t>(batch->vertexCount);
@@ -271,7 +305,8 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
             v.texCoords.v = uvs[2 * i + 1];
             geometry->vertices.push_back(v);
         }
-        for (size_t i = 0; i < triangleCount; ++i) geometry->indices.push_back(static_cast<uint16_t>(base + triangles[i]));
+        for (size_t i = 0; i < triangleCount; ++i)
+            geometry->indices.push_back(static_cast<uint16_t>(base + triangles[i]));
         batch->vertexCount += vertexCount;
         batch->indexCount += triangleCount;
         _lastTriangles += triangleCount / 3;
@@ -282,8 +317,8 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
     engine::CustomCommand cmd;
     cmd.globalZOrder = getGlobalZOrder();
     cmd.func = [renderer, geometry, transform] {
-        engine::GLProgramState* state =
-            engine::GLProgramState::getOrCreateWithGLProgramName(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+        engine::GLProgramState* state = engine::GLProgramState::getOrCreateWithGLProgramName(
+            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
         if (!state) return;
         state->apply(renderer->getMatrix(engine::MatrixStack::Projection), transform);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -297,9 +332,12 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
             const engine::V2F_C4B_T2F* v = &geometry->vertices[b.firstVertex];
             glBlendFunc(b.blend.src, b.blend.dst);
             glBindTexture(GL_TEXTURE_2D, b.texture->getName());
-            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride, &v->vertices);
-            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, &v->colors);
-            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, &v->texCoords);
+            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
+                                  &v->vertices);
+            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                  stride, &v->colors);
+            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                                  &v->texCoords);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
                            &geometry->indices[b.firstIndex]);
             renderer->addDrawnBatches(1);

@@ -25,7 +25,7 @@ namespace skel {
 class BoundingBoxAttachment;
 
 class SkeletonNode : public engine::Node {
-public:
+  public:
     using StartListener = std::function<void(int trackIndex)>;
     using EndListener = std::function<void(int trackIndex)>;
     using CompleteListener = std::function<void(int trackIndex, int loopCount)>;
@@ -77,7 +77,9 @@ public:
     Attachment* getAttachment(const std::string& slot, const std::string& name) const {
         return _skeleton->getAttachment(slot, name);
     }
-    bool setAttachment(const std::string& slot, const std::string& name) { return _skeleton->setAttachment(slot, name); }
+    bool setAttachment(const std::string& slot, const std::string& name) {
+        return _skeleton->setAttachment(slot, name);
+    }
     void setToSetupPose() { _skeleton->setToSetupPose(); }
     void setBonesToSetupPose() { _skeleton->setBonesToSetupPose(); }
     void setSlotsToSetupPose() { _skeleton->setSlotsToSetupPose(); }
@@ -97,7 +99,7 @@ public:
     size_t getLastDrawnTriangles() const { return _lastTriangles; }
     size_t getLastDrawnBatches() const { return _lastBatches; }
 
-protected:
+  protected:
     // Every report of the animation state comes here first; the default calls the listener set
     // for its type. Subclasses overriding it should call it first.
     virtual void onAnimationStateEvent(int trackIndex, EventType type, const Event* event, int loopCount);
@@ -105,7 +107,7 @@ protected:
     // listener). The default does nothing.
     virtual void onTrackEntryEvent(TrackEntry* entry, EventType type, const Event* event, int loopCount);
 
-private:
+  private:
     const SkeletonData* _data = nullptr;
     std::unique_ptr<Atlas> _ownedAtlas;
     std::unique_ptr<SkeletonData> _ownedData;

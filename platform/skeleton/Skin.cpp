@@ -27,7 +27,8 @@ void Skin::attachAll(Skeleton& skeleton, const Skin& oldSkin) const {
         if (!shown) continue;
         const std::string* name = oldSkin.findNameOf(slot->data.index, shown);
         if (!name) continue;
-        if (Attachment* replacement = getAttachment(slot->data.index, *name)) slot->setAttachment(replacement);
+        if (Attachment* replacement = getAttachment(slot->data.index, *name))
+            slot->setAttachment(replacement);
     }
 }
 

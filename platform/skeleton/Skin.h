@@ -13,7 +13,7 @@ namespace skel {
 class Skeleton;
 
 class Skin {
-public:
+  public:
     explicit Skin(const std::string& name) : _name(name) {}
     const std::string& getName() const { return _name; }
 
@@ -28,7 +28,7 @@ public:
     using Key = std::pair<int, std::string>;
     const std::map<Key, std::unique_ptr<Attachment>>& attachments() const { return _attachments; }
 
-private:
+  private:
     std::string _name;
     std::map<Key, std::unique_ptr<Attachment>> _attachments;
 };

@@ -9,7 +9,8 @@ void Slot::setToSetupPose() {
     g = data.g;
     b = data.b;
     a = data.a;
-    _attachment = data.attachmentName.empty() ? nullptr : skeleton.getAttachment(data.index, data.attachmentName);
+    _attachment =
+        data.attachmentName.empty() ? nullptr : skeleton.getAttachment(data.index, data.attachmentName);
 }
 
 }  // namespace skel

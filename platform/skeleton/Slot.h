@@ -10,7 +10,7 @@ class Bone;
 class Skeleton;
 
 class Slot {
-public:
+  public:
     Slot(const SlotData& data, Bone& bone, Skeleton& skeleton) : data(data), bone(bone), skeleton(skeleton) {}
 
     Attachment* getAttachment() const { return _attachment; }
@@ -24,7 +24,7 @@ public:
     Skeleton& skeleton;
     float r = 1, g = 1, b = 1, a = 1;
 
-private:
+  private:
     Attachment* _attachment = nullptr;
 };
 

@@ -15,7 +15,7 @@ class Texture2D;
 namespace skel {
 
 class SlotTextureRegistry {
-public:
+  public:
     static SlotTextureRegistry& getInstance();
 
     // Keeps an existing entry of the same name.
@@ -24,7 +24,7 @@ public:
     engine::Texture2D* get(const std::string& name) const;
     void clear();
 
-private:
+  private:
     mutable std::mutex _mutex;
     std::map<std::string, engine::Texture2D*> _textures;
 };

@@ -11,8 +11,10 @@ namespace {
 // Wraps a degree difference into [-180, 180] so rotations take the short way round.
 float wrapDegrees(float degrees) {
     degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180) degrees -= 360;
-    else if (degrees < -180) degrees += 360;
+    if (degrees > 180)
+        degrees -= 360;
+    else if (degrees < -180)
+        degrees += 360;
     return degrees;
 }
 }  // namespace
@@ -22,8 +24,12 @@ void CurveTimeline::setKeyCount(int count) {
     _samples.assign(static_cast<size_t>(count) * kBezierSamples * 2, 0.0f);
 }
 
-void CurveTimeline::setLinear(int key) { _curves[static_cast<size_t>(key)] = Curve::Linear; }
-void CurveTimeline::setStepped(int key) { _curves[static_cast<size_t>(key)] = Curve::Stepped; }
+void CurveTimeline::setLinear(int key) {
+    _curves[static_cast<size_t>(key)] = Curve::Linear;
+}
+void CurveTimeline::setStepped(int key) {
+    _curves[static_cast<size_t>(key)] = Curve::Stepped;
+}
 
 void CurveTimeline::setBezier(int key, float cx1, float cy1, float cx2, float cy2) {
     _curves[static_cast<size_t>(key)] = Curve::Bezier;
@@ -40,9 +46,12 @@ void CurveTimeline::setBezier(int key, float cx1, float cy1, float cx2, float cy
 float CurveTimeline::getCurvePercent(int key, float percent) const {
     percent = std::clamp(percent, 0.0f, 1.0f);
     switch (_curves[static_cast<size_t>(key)]) {
-        case Curve::Linear: return percent;
-        case Curve::Stepped: return 0;
-        case Curve::Bezier: break;
+        case Curve::Linear:
+            return percent;
+        case Curve::Stepped:
+            return 0;
+        case Curve::Bezier:
+            break;
     }
     const float* s = &_samples[static_cast<size_t>(key) * kBezierSamples * 2];
     float prevX = 0, prevY = 0;
@@ -106,7 +115,8 @@ void BoneTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
             bone.shearX += (setup.shearX + vx - bone.shearX) * alpha;
             bone.shearY += (setup.shearY + vy - bone.shearY) * alpha;
             break;
-        case Kind::Rotate: break;
+        case Kind::Rotate:
+            break;
     }
 }
 

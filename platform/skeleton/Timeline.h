@@ -13,7 +13,7 @@ namespace skel {
 class Skeleton;
 
 class Timeline {
-public:
+  public:
     virtual ~Timeline() = default;
     // Poses the skeleton at `time` (seconds into the animation), mixed over the current pose by
     // alpha (1 sets the value).
@@ -26,7 +26,7 @@ public:
 // Interpolation between a key and the next one: linear, stepped (hold) or a cubic Bezier on
 // (0,0) (cx1,cy1) (cx2,cy2) (1,1), sampled into a small table.
 class CurveTimeline : public Timeline {
-public:
+  public:
     enum class Curve { Linear, Stepped, Bezier };
     static constexpr int kBezierSamples = 10;
 
@@ -38,18 +38,18 @@ public:
     // Eased progress for a linear fraction `percent` (0..1) between key and key + 1.
     float getCurvePercent(int key, float percent) const;
 
-protected:
+  protected:
     // The index of the last key at or before `time` and the eased fraction towards the next key;
     // false before the first key.
     bool locate(float time, int& key, float& percent) const;
 
-private:
+  private:
     std::vector<Curve> _curves;
     std::vector<float> _samples;  // kBezierSamples x,y pairs per key
 };
 
 class BoneTimeline : public CurveTimeline {
-public:
+  public:
     enum class Kind { Rotate, Translate, Scale, Shear };
     BoneTimeline(Kind kind, int boneIndex) : kind(kind), boneIndex(boneIndex) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
@@ -62,7 +62,7 @@ public:
 };
 
 class ColorTimeline : public CurveTimeline {
-public:
+  public:
     explicit ColorTimeline(int slotIndex) : slotIndex(slotIndex) {}
     void apply(Skeleton& skeleton, float time, float alpha) const override;
 
@@ -71,7 +71,7 @@ public:
 };
 
 class AttachmentTimeline : public Timeline {
-public:
+  public:
     explicit AttachmentTimeline(int slotIndex) : slotIndex(slotIndex) {}
     // Sets the attachment of the key at or before `time` (looked up through the skins); alpha is
     // ignored because attachments cannot be blended.
@@ -83,7 +83,7 @@ public:
 };
 
 class EventTimeline : public Timeline {
-public:
+  public:
     void apply(Skeleton&, float, float) const override {}
     // Appends keys with from < t <= to (from <= t when `closedStart`), in ascending order.
     void collect(float from, float to, bool closedStart, std::vector<const Event*>& out) const;
@@ -94,7 +94,7 @@ public:
 };
 
 class DrawOrderTimeline : public Timeline {
-public:
+  public:
     void apply(Skeleton& skeleton, float time, float alpha) const override;
     // Per key: the slot index to draw at each position, or empty for the setup order.
     std::vector<std::vector<int>> drawOrders;

@@ -51,7 +51,8 @@ void ActionTimeline::updateSeconds() {
 
 void ActionTimeline::addTimeline(Timeline* track) {
     assert(track && "ActionTimeline::addTimeline needs a track");
-    assert(!track->getActionTimeline() && "ActionTimeline::addTimeline: the track already belongs to a timeline");
+    assert(!track->getActionTimeline() &&
+           "ActionTimeline::addTimeline: the track already belongs to a timeline");
     track->retain();
     track->setActionTimeline(this);
     _timelines.push_back(track);
@@ -231,7 +232,9 @@ bool ActionTimeline::advanceTo(int frame) {
     return true;
 }
 
-bool ActionTimeline::isDone() const { return !_playing && frameAtTime(_time) >= _endFrame; }
+bool ActionTimeline::isDone() const {
+    return !_playing && frameAtTime(_time) >= _endFrame;
+}
 
 ActionTimeline* ActionTimeline::clone() const {
     ActionTimeline* copy = ActionTimeline::create();
@@ -242,7 +245,9 @@ ActionTimeline* ActionTimeline::clone() const {
     return copy;
 }
 
-int ActionTimeline::actionTagOf(Node* node) const { return static_cast<int>(node->getUserData()); }
+int ActionTimeline::actionTagOf(Node* node) const {
+    return static_cast<int>(node->getUserData());
+}
 
 void ActionTimeline::bindTracks(Node* root) {
     for (Timeline* track : _timelines) track->setNode(nullptr);

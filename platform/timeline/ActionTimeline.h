@@ -30,7 +30,7 @@ class Frame;
 class Timeline;
 
 class ActionTimeline : public ActionInterval {
-public:
+  public:
     static constexpr float kFrameInterval = 1.0f / 60.0f;
 
     ENGINE_CREATE_FUNC(ActionTimeline)
@@ -91,7 +91,9 @@ public:
     float getCurrentTime() const { return _time; }
 
     // Called with the event key frame (its node and event name) when it is reached while playing.
-    void setFrameEventCallFunc(std::function<void(Frame*)> callback) { _frameEventCallback = std::move(callback); }
+    void setFrameEventCallFunc(std::function<void(Frame*)> callback) {
+        _frameEventCallback = std::move(callback);
+    }
     void clearFrameEventCallFunc() { _frameEventCallback = nullptr; }
     // Called when the range playing reaches its end frame.
     void setLastFrameCallFunc(std::function<void()> callback) { _lastFrameCallback = std::move(callback); }
@@ -128,7 +130,7 @@ public:
     // The action tag of a node: its engine user-data value by default.
     virtual int actionTagOf(Node* node) const;
 
-protected:
+  protected:
     // Puts the time on `frame`, starts a pass and applies it.
     void startRange(int startFrame, int endFrame, bool loop);
     // Applies `frame` to every track (entering key frames reached); false when a callback
@@ -157,7 +159,7 @@ protected:
     std::function<void(Frame*)> _frameEventCallback;
     std::function<void()> _lastFrameCallback;
 
-private:
+  private:
     void updateSeconds();
 };
 

@@ -3,13 +3,14 @@
 // Sets the value on entry and, with tween on, moves towards the next key frame of the same kind.
 
 #include <cstdint>
+
 #include "timeline/Frame.h"
 
 namespace engine {
 namespace timeline {
 
 class AlphaFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(AlphaFrame)
     AlphaFrame() = default;
     bool init() { return true; }
@@ -20,10 +21,10 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-protected:
+  protected:
     void onApply(float eased) override;
 
-private:
+  private:
     uint8_t _alpha = 255;
     float _delta = 0;
 };

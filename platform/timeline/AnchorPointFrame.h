@@ -9,7 +9,7 @@ namespace engine {
 namespace timeline {
 
 class AnchorPointFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(AnchorPointFrame)
     AnchorPointFrame() = default;
     bool init() { return true; }
@@ -20,10 +20,10 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-protected:
+  protected:
     void onApply(float eased) override;
 
-private:
+  private:
     Vec2 _anchor;
     Vec2 _delta;
 };

@@ -8,7 +8,8 @@ namespace timeline {
 
 struct AnimationInfo {
     AnimationInfo() = default;
-    AnimationInfo(std::string name_, int start, int end) : name(std::move(name_)), startIndex(start), endIndex(end) {}
+    AnimationInfo(std::string name_, int start, int end)
+        : name(std::move(name_)), startIndex(start), endIndex(end) {}
 
     std::string name;
     int startIndex = 0;

@@ -32,7 +32,8 @@ void ColorFrame::onEnter(Frame* next, int) {
 void ColorFrame::onApply(float eased) {
     Node* node = getNode();
     if (!node) return;
-    node->setColor(Color3B(lerpChannel(_color.r, _deltaR, eased), lerpChannel(_color.g, _deltaG, eased), lerpChannel(_color.b, _deltaB, eased)));
+    node->setColor(Color3B(lerpChannel(_color.r, _deltaR, eased), lerpChannel(_color.g, _deltaG, eased),
+                           lerpChannel(_color.b, _deltaB, eased)));
 }
 
 }  // namespace timeline

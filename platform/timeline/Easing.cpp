@@ -40,7 +40,10 @@ float customBezierEase(const std::vector<float>& params, float t) {
     for (int i = 0; i < 32; ++i) {
         float fx = tween::cubicBezier(s, x[0], x[1], x[2], x[3]) - t;
         if (std::fabs(fx) < 1e-6f) break;
-        if ((fx < 0) == rising) a = s; else b = s;
+        if ((fx < 0) == rising)
+            a = s;
+        else
+            b = s;
         float slope = bezierSlope(s, x[0], x[1], x[2], x[3]);
         float next = slope != 0 ? s - fx / slope : -1;
         s = (next > a && next < b) ? next : (a + b) / 2;
@@ -50,38 +53,70 @@ float customBezierEase(const std::vector<float>& params, float t) {
 
 float ease(int type, const std::vector<float>& params, float t) {
     switch (type) {
-        case kTweenCustom: return customBezierEase(params, t);
-        case kTweenSineIn: return tween::sineEaseIn(t);
-        case kTweenSineOut: return tween::sineEaseOut(t);
-        case kTweenSineInOut: return tween::sineEaseInOut(t);
-        case kTweenQuadIn: return tween::quadEaseIn(t);
-        case kTweenQuadOut: return tween::quadEaseOut(t);
-        case kTweenQuadInOut: return tween::quadEaseInOut(t);
-        case kTweenCubicIn: return tween::cubicEaseIn(t);
-        case kTweenCubicOut: return tween::cubicEaseOut(t);
-        case kTweenCubicInOut: return tween::cubicEaseInOut(t);
-        case kTweenQuartIn: return tween::quartEaseIn(t);
-        case kTweenQuartOut: return tween::quartEaseOut(t);
-        case kTweenQuartInOut: return tween::quartEaseInOut(t);
-        case kTweenQuintIn: return tween::quintEaseIn(t);
-        case kTweenQuintOut: return tween::quintEaseOut(t);
-        case kTweenQuintInOut: return tween::quintEaseInOut(t);
-        case kTweenExpoIn: return tween::expoEaseIn(t);
-        case kTweenExpoOut: return tween::expoEaseOut(t);
-        case kTweenExpoInOut: return tween::expoEaseInOut(t);
-        case kTweenCircIn: return tween::circEaseIn(t);
-        case kTweenCircOut: return tween::circEaseOut(t);
-        case kTweenCircInOut: return tween::circEaseInOut(t);
-        case kTweenElasticIn: return tween::elasticEaseIn(t);
-        case kTweenElasticOut: return tween::elasticEaseOut(t);
-        case kTweenElasticInOut: return tween::elasticEaseInOut(t);
-        case kTweenBackIn: return tween::backEaseIn(t);
-        case kTweenBackOut: return tween::backEaseOut(t);
-        case kTweenBackInOut: return tween::backEaseInOut(t);
-        case kTweenBounceIn: return tween::bounceEaseIn(t);
-        case kTweenBounceOut: return tween::bounceEaseOut(t);
-        case kTweenBounceInOut: return tween::bounceEaseInOut(t);
-        default: return tween::linear(t);
+        case kTweenCustom:
+            return customBezierEase(params, t);
+        case kTweenSineIn:
+            return tween::sineEaseIn(t);
+        case kTweenSineOut:
+            return tween::sineEaseOut(t);
+        case kTweenSineInOut:
+            return tween::sineEaseInOut(t);
+        case kTweenQuadIn:
+            return tween::quadEaseIn(t);
+        case kTweenQuadOut:
+            return tween::quadEaseOut(t);
+        case kTweenQuadInOut:
+            return tween::quadEaseInOut(t);
+        case kTweenCubicIn:
+            return tween::cubicEaseIn(t);
+        case kTweenCubicOut:
+            return tween::cubicEaseOut(t);
+        case kTweenCubicInOut:
+            return tween::cubicEaseInOut(t);
+        case kTweenQuartIn:
+            return tween::quartEaseIn(t);
+        case kTweenQuartOut:
+            return tween::quartEaseOut(t);
+        case kTweenQuartInOut:
+            return tween::quartEaseInOut(t);
+        case kTweenQuintIn:
+            return tween::quintEaseIn(t);
+        case kTweenQuintOut:
+            return tween::quintEaseOut(t);
+        case kTweenQuintInOut:
+            return tween::quintEaseInOut(t);
+        case kTweenExpoIn:
+            return tween::expoEaseIn(t);
+        case kTweenExpoOut:
+            return tween::expoEaseOut(t);
+        case kTweenExpoInOut:
+            return tween::expoEaseInOut(t);
+        case kTweenCircIn:
+            return tween::circEaseIn(t);
+        case kTweenCircOut:
+            return tween::circEaseOut(t);
+        case kTweenCircInOut:
+            return tween::circEaseInOut(t);
+        case kTweenElasticIn:
+            return tween::elasticEaseIn(t);
+        case kTweenElasticOut:
+            return tween::elasticEaseOut(t);
+        case kTweenElasticInOut:
+            return tween::elasticEaseInOut(t);
+        case kTweenBackIn:
+            return tween::backEaseIn(t);
+        case kTweenBackOut:
+            return tween::backEaseOut(t);
+        case kTweenBackInOut:
+            return tween::backEaseInOut(t);
+        case kTweenBounceIn:
+            return tween::bounceEaseIn(t);
+        case kTweenBounceOut:
+            return tween::bounceEaseOut(t);
+        case kTweenBounceInOut:
+            return tween::bounceEaseInOut(t);
+        default:
+            return tween::linear(t);
     }
 }
 

@@ -11,7 +11,7 @@ namespace engine {
 namespace timeline {
 
 class EventFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(EventFrame)
     EventFrame() = default;
     bool init() { return true; }
@@ -22,7 +22,7 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-private:
+  private:
     std::string _event;
 };
 

@@ -20,9 +20,13 @@ float Frame::tweenPercent(float percent) const {
     return ease(_tweenType, _easingParams, percent);
 }
 
-Node* Frame::getNode() const { return _timeline ? _timeline->getNode() : nullptr; }
+Node* Frame::getNode() const {
+    return _timeline ? _timeline->getNode() : nullptr;
+}
 
-ActionTimeline* Frame::getActionTimeline() const { return _timeline ? _timeline->getActionTimeline() : nullptr; }
+ActionTimeline* Frame::getActionTimeline() const {
+    return _timeline ? _timeline->getActionTimeline() : nullptr;
+}
 
 void Frame::cloneProperty(const Frame& source) {
     _frameIndex = source._frameIndex;

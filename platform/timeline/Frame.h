@@ -27,7 +27,7 @@ class ActionTimeline;
 class Timeline;
 
 class Frame : public Ref {
-public:
+  public:
     // A fresh key frame with the same values and common properties, in no track. Autoreleased.
     virtual Frame* clone() = 0;
 
@@ -59,7 +59,7 @@ public:
     // The action timeline that owns the track, or null.
     ActionTimeline* getActionTimeline() const;
 
-protected:
+  protected:
     // An interpolated 0..255 channel, rounded and clamped so that overshooting curves stay in range.
     static uint8_t lerpChannel(uint8_t from, float delta, float eased);
     Frame() = default;

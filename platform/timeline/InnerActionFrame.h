@@ -21,7 +21,7 @@ namespace engine {
 namespace timeline {
 
 class InnerActionFrame : public Frame {
-public:
+  public:
     enum InnerActionType : int { kLoopAction = 0, kNoLoopAction = 1, kSingleFrame = 2 };
     // The animation name meaning the whole inner timeline.
     static constexpr const char* kAllAnimationsName = "-- ALL --";
@@ -53,7 +53,7 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-protected:
+  protected:
     // The timeline to drive, or null (nothing happens).
     virtual ActionTimeline* findInnerTimeline() const;
     // Pauses `inner` at the single frame, or plays the range described above on it.

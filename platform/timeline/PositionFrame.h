@@ -9,7 +9,7 @@ namespace engine {
 namespace timeline {
 
 class PositionFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(PositionFrame)
     PositionFrame() = default;
     bool init() { return true; }
@@ -24,10 +24,10 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-protected:
+  protected:
     void onApply(float eased) override;
 
-private:
+  private:
     Vec2 _position;
     Vec2 _delta;
 };

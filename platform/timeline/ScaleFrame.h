@@ -8,7 +8,7 @@ namespace engine {
 namespace timeline {
 
 class ScaleFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(ScaleFrame)
     ScaleFrame() = default;
     bool init() { return true; }
@@ -21,10 +21,10 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-protected:
+  protected:
     void onApply(float eased) override;
 
-private:
+  private:
     float _scaleX = 1, _scaleY = 1;
     float _deltaX = 0, _deltaY = 0;
 };

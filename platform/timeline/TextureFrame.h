@@ -13,7 +13,7 @@ namespace engine {
 namespace timeline {
 
 class TextureFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(TextureFrame)
     TextureFrame() = default;
     bool init() { return true; }
@@ -24,7 +24,7 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-private:
+  private:
     std::string _textureName;
 };
 

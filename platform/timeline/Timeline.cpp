@@ -1,11 +1,10 @@
 #include "timeline/Timeline.h"
 
-#include "engine/core/Node.h"
-
 #include <algorithm>
 #include <cassert>
 
 #include "engine/base/Log.h"
+#include "engine/core/Node.h"
 #include "timeline/ActionTimeline.h"
 #include "timeline/Frame.h"
 

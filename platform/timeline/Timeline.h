@@ -20,7 +20,7 @@ class ActionTimeline;
 class Frame;
 
 class Timeline : public Ref {
-public:
+  public:
     ENGINE_CREATE_FUNC(Timeline)
     Timeline();
     ~Timeline() override;
@@ -56,7 +56,7 @@ public:
     // the segment progress. A key frame's callback may stop the timeline; entering then ends.
     void stepToFrame(int frameIndex);
 
-private:
+  private:
     // The last key frame at or before `frameIndex`, or -1.
     int activeFrameAt(int frameIndex) const;
     // Calls onEnter on key frame k; false when the owning timeline was stopped or restarted.

@@ -7,7 +7,7 @@ namespace engine {
 namespace timeline {
 
 class VisibleFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(VisibleFrame)
     VisibleFrame() = default;
     bool init() { return true; }
@@ -18,7 +18,7 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-private:
+  private:
     bool _visible = true;
 };
 

@@ -7,7 +7,7 @@ namespace engine {
 namespace timeline {
 
 class ZOrderFrame : public Frame {
-public:
+  public:
     ENGINE_CREATE_FUNC(ZOrderFrame)
     ZOrderFrame() = default;
     bool init() { return true; }
@@ -18,7 +18,7 @@ public:
     Frame* clone() override;
     void onEnter(Frame* next, int currentFrameIndex) override;
 
-private:
+  private:
     int _zOrder = 0;
 };
 

@@ -1,11 +1,11 @@
 // The sound controller over a small table of its own: file choice by mode, preloading with
 // per-file counts, immediate, delayed and timed plays on the virtual clock, blockers, stops, the
 // scene-change reset and the background music.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "audio/AudioEngine.h"
 #include "components/YQAudioControllerT.h"
@@ -64,7 +64,7 @@ constexpr const char* kTwoSeconds = "sound/P004_014.mp3";
 constexpr const char* kFourSeconds = "sound/Nelvi_037.mp3";
 
 class YQAudioControllerTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         QZUtils::resetSoundForTests();
@@ -92,8 +92,9 @@ protected:
         EngineTest::TearDown();
     }
 
-    static ToneRow tone(const std::string& key, const std::string& files, const std::string& mode, float duration = 0,
-                        float delay = 0, bool loop = false, const std::string& blockers = "", float volume = 1.0f) {
+    static ToneRow tone(const std::string& key, const std::string& files, const std::string& mode,
+                        float duration = 0, float delay = 0, bool loop = false,
+                        const std::string& blockers = "", float volume = 1.0f) {
         return ToneRow{key, files, mode, duration, delay, loop, blockers, volume};
     }
     template <typename... Args>
@@ -282,7 +283,8 @@ TEST_F(YQAudioControllerTest, DelayedPlayStartsOnTheFirstTickThatUsesUpTheDelay)
     sound.tick(0.125f);
     EXPECT_EQ(state("T:delayed"), State::kStateWaiting);
     sound.tick(0.125f);
-    EXPECT_EQ(state("T:delayed"), State::kStatePlaying) << "a delayed start with a duration gets a timed stop";
+    EXPECT_EQ(state("T:delayed"), State::kStatePlaying)
+        << "a delayed start with a duration gets a timed stop";
     EXPECT_NE(sound.findConParam("T:delayed")->effectId, first);
 }
 

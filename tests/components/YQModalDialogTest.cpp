@@ -1,9 +1,9 @@
 // The modal dialog on the virtual clock: show and close animations, the mask, touches outside the
 // content, the back key pressing the content's close button, and reuse after hiding.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "components/YQModalDialog.h"
 #include "components/YQToolbar.h"
@@ -20,7 +20,7 @@ using engine::Vec2;
 namespace {
 
 class YQModalDialogTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         YQToolbar::resetSharedStateForTests();
@@ -71,7 +71,8 @@ TEST_F(YQModalDialogTest, ZoomShowAndCloseRunOnTheClockAndRemoveTheDialog) {
     EXPECT_EQ(shown, 1);
     EXPECT_NEAR(content->getScale(), 0.8f, 1e-4);
     EXPECT_EQ(dialog->getMaskLayer()->getOpacity(), 150);
-    EXPECT_FLOAT_EQ(dialog->getMaskLayer()->getContentSize().width, engine::Director::getInstance()->getWinSize().width);
+    EXPECT_FLOAT_EQ(dialog->getMaskLayer()->getContentSize().width,
+                    engine::Director::getInstance()->getWinSize().width);
 
     dialog->show(kYQModalDialogAnimationZoom);  // ignored while visible
     EXPECT_TRUE(dialog->isShown());

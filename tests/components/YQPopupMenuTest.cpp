@@ -1,9 +1,9 @@
 // The popup menu: unfolding towards the middle of the screen, folding with fixed buttons beside
 // the main button, the main button's opened texture, auto close and the back key reaching a
 // folded button.
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "components/YQPopupMenu.h"
 #include "engine/core/Scene.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kImage = "img100x50.png";
 
 class YQPopupMenuTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         YQToolbar::resetSharedStateForTests();
@@ -30,9 +30,8 @@ protected:
     }
     // Main button at `main`; horizontal row [3105, 109], vertical row [3102, 125] with 125 fixed.
     YQPopupMenu* makeMenu(const Vec2& main) {
-        YQPopupMenu* menu = YQPopupMenu::create([this](engine::Node* node, QZTouchEvent*) {
-            clicks.push_back(node ? node->getTag() : -1);
-        });
+        YQPopupMenu* menu = YQPopupMenu::create(
+            [this](engine::Node* node, QZTouchEvent*) { clicks.push_back(node ? node->getTag() : -1); });
         menu->setMainButton(kImage, main.x, main.y, YQToolbar::kTagMenuMain, 1, nullptr, nullptr, 0, 0);
         menu->addHorizontalButton(kImage, 3105, 1, nullptr, nullptr, 0);
         menu->addHorizontalButton(kImage, 109, 1, nullptr, nullptr, 0);

@@ -1,9 +1,9 @@
 // The toolbar: which button the back key presses, the shared 800 ms debounce and global switch,
 // the front-most toolbar taking a press, and the music switch.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "components/YQToolbar.h"
 #include "engine/core/Scene.h"
@@ -19,7 +19,7 @@ using engine::EventKeyboard;
 namespace {
 
 class YQToolbarTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         YQToolbar::resetSharedStateForTests();
@@ -30,9 +30,8 @@ protected:
     }
     // A toolbar in the scene that records the tags its click callback receives.
     YQToolbar* makeToolbar(std::vector<int>* clicks) {
-        YQToolbar* toolbar = YQToolbar::create([clicks](engine::Node* node, QZTouchEvent*) {
-            clicks->push_back(node ? node->getTag() : -1);
-        });
+        YQToolbar* toolbar = YQToolbar::create(
+            [clicks](engine::Node* node, QZTouchEvent*) { clicks->push_back(node ? node->getTag() : -1); });
         scene()->addChild(toolbar);
         return toolbar;
     }
@@ -140,10 +139,10 @@ TEST_F(YQToolbarTest, MusicSwitchTogglesBothMutesAndItsTexture) {
     QZUtils::setIsBGMusicMute(true);
     QZUtils::setIsEffectMute(true);
     std::vector<int> clicks;
-    YQToolbar* toolbar = YQToolbar::create([&clicks](engine::Node* node, QZTouchEvent*) {
-        clicks.push_back(node->getTag());
-    });
-    QZButton* music = toolbar->addButton("button/none.png", 10, 10, YQToolbar::kTagMusic, 1, nullptr, nullptr, 0, 0);
+    YQToolbar* toolbar =
+        YQToolbar::create([&clicks](engine::Node* node, QZTouchEvent*) { clicks.push_back(node->getTag()); });
+    QZButton* music =
+        toolbar->addButton("button/none.png", 10, 10, YQToolbar::kTagMusic, 1, nullptr, nullptr, 0, 0);
     scene()->addChild(toolbar);  // entering refreshes the switch
     EXPECT_EQ(music->getSpriteFileName(), "button/music_def_off.png");
 
@@ -169,7 +168,8 @@ TEST_F(YQToolbarTest, MenuKeySendsTheMenuRequestDebouncedOnItsOwn) {
     toolbar->addButton("button/none.png", 10, 10, 3104, 1, nullptr, nullptr, 0, 0);
     auto menuCalls = [&port]() {
         int n = 0;
-        for (const auto& call : port.calls()) n += call.action == YQToolbar::kMenuKeyAction && call.text.empty();
+        for (const auto& call : port.calls())
+            n += call.action == YQToolbar::kMenuKeyAction && call.text.empty();
         return n;
     };
     advanceWall(1000);

@@ -11,7 +11,7 @@
 #include "support/EngineFixture.h"
 
 class FrameworkTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         QZUtilsTimer::getInstance();
         EngineTest::SetUp();

@@ -25,7 +25,9 @@ engine::Rect QZTestHost::getContentRectInWorld() {
     return getNodeToWorldAffineTransform().applyToRect(getContentRectInNode());
 }
 
-engine::Rect QZTestHost::getContentRectInNode() { return engine::Rect(engine::Vec2(), getContentSize()); }
+engine::Rect QZTestHost::getContentRectInNode() {
+    return engine::Rect(engine::Vec2(), getContentSize());
+}
 
 QZBase* QZTestHost::clone(bool withEvents, bool deep) {
     QZTestHost* copy = create(getContentSize(), _kind);

@@ -10,7 +10,7 @@
 #include "framework/base/QZBase.h"
 
 class QZTestHost : public engine::Node, public QZBase {
-public:
+  public:
     // A running-ready host of the given content size (autoreleased).
     static QZTestHost* create(const engine::Size& size = engine::Size(100, 100), int kind = kInstanceOther);
 
@@ -34,6 +34,6 @@ public:
     // "add:<suffix>:<file>" and "remove:<suffix>:<normal file name>" in call order.
     std::vector<std::string> swaps;
 
-private:
+  private:
     int _kind = kInstanceOther;
 };

@@ -23,7 +23,7 @@ namespace {
 std::unique_ptr<GLContext> gContext;
 
 class GLEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         gContext = GLContext::createHeadless(1363, 768);
         ASSERT_NE(gContext, nullptr) << "headless GL ES 2 context unavailable";
@@ -90,6 +90,6 @@ Color4B SpriteTestFixture::screenAt(float x, float y) const {
 }
 
 bool SpriteTestFixture::near(const Color4B& a, const Color4B& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }

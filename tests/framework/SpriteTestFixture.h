@@ -14,11 +14,12 @@ class Image;
 }
 
 class SpriteTestFixture : public FrameworkTest {
-protected:
+  protected:
     void TearDown() override;
 
     // Writes a w x h PNG (straight alpha) whose pixel (x, y), y down, is fn(x, y); returns its path.
-    std::string writePng(const std::string& name, int w, int h, const std::function<engine::Color4B(int, int)>& fn);
+    std::string writePng(const std::string& name, int w, int h,
+                         const std::function<engine::Color4B(int, int)>& fn);
     // A 16 x 16 PNG of one colour.
     std::string solidPng(const std::string& name, const engine::Color4B& colour);
     // Runs frames until every asynchronous texture load has been delivered (fails after 10 s).
@@ -30,7 +31,7 @@ protected:
     // Each channel within `tolerance`.
     static bool near(const engine::Color4B& a, const engine::Color4B& b, int tolerance = 1);
 
-private:
+  private:
     std::string _dir;
     engine::Image* _screen = nullptr;
 };

@@ -49,7 +49,8 @@ void EngineTest::SetUp() {
     _liveAtStart = Ref::liveObjectCount();
 
     GLView* view = GLView::create("test");
-    view->setDesignResolutionSize(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT, ResolutionPolicy::FIXED_HEIGHT);
+    view->setDesignResolutionSize(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT,
+                                  ResolutionPolicy::FIXED_HEIGHT);
     director->setOpenGLView(view);
     _scene = Scene::create();
     director->runWithScene(_scene);
@@ -66,7 +67,8 @@ void EngineTest::TearDown() {
     NotificationCenter::getInstance()->reset();
     AutoreleasePool::current().clear();
     if (checkLeaks && !HasFailure()) {
-        EXPECT_EQ(Ref::liveObjectCount(), _liveAtStart) << "engine objects created by the test are still alive";
+        EXPECT_EQ(Ref::liveObjectCount(), _liveAtStart)
+            << "engine objects created by the test are still alive";
     }
     director->reset();
 }
@@ -84,7 +86,9 @@ void EngineTest::stepTime(float seconds) {
     }
 }
 
-void EngineTest::advanceWall(long long millis) { EngineClock::instance().advanceWall(millis); }
+void EngineTest::advanceWall(long long millis) {
+    EngineClock::instance().advanceWall(millis);
+}
 
 namespace {
 void inject(int phase, int id, const Vec2& worldPoint) {
@@ -92,18 +96,34 @@ void inject(int phase, int id, const Vec2& worldPoint) {
     ASSERT_NE(view, nullptr);
     const Vec2 screen = view->glToScreen(worldPoint);
     switch (phase) {
-        case 0: view->handleTouchesBegin({id}, {screen}); break;
-        case 1: view->handleTouchesMove({id}, {screen}); break;
-        case 2: view->handleTouchesEnd({id}, {screen}); break;
-        default: view->handleTouchesCancel({id}, {screen}); break;
+        case 0:
+            view->handleTouchesBegin({id}, {screen});
+            break;
+        case 1:
+            view->handleTouchesMove({id}, {screen});
+            break;
+        case 2:
+            view->handleTouchesEnd({id}, {screen});
+            break;
+        default:
+            view->handleTouchesCancel({id}, {screen});
+            break;
     }
 }
 }  // namespace
 
-void EngineTest::touchBegin(int id, const Vec2& p) { inject(0, id, p); }
-void EngineTest::touchMove(int id, const Vec2& p) { inject(1, id, p); }
-void EngineTest::touchEnd(int id, const Vec2& p) { inject(2, id, p); }
-void EngineTest::touchCancel(int id, const Vec2& p) { inject(3, id, p); }
+void EngineTest::touchBegin(int id, const Vec2& p) {
+    inject(0, id, p);
+}
+void EngineTest::touchMove(int id, const Vec2& p) {
+    inject(1, id, p);
+}
+void EngineTest::touchEnd(int id, const Vec2& p) {
+    inject(2, id, p);
+}
+void EngineTest::touchCancel(int id, const Vec2& p) {
+    inject(3, id, p);
+}
 
 void EngineTest::key(EventKeyboard::KeyCode code) {
     GLView* view = Director::getInstance()->getOpenGLView();
@@ -112,6 +132,8 @@ void EngineTest::key(EventKeyboard::KeyCode code) {
     view->handleKey(code, false);
 }
 
-void EngineTest::drainPool() { AutoreleasePool::current().clear(); }
+void EngineTest::drainPool() {
+    AutoreleasePool::current().clear();
+}
 
 }  // namespace testing_support

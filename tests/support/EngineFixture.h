@@ -18,7 +18,7 @@ class Scene;
 namespace testing_support {
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -43,7 +43,7 @@ protected:
     // Off for tests that deliberately keep objects past TearDown.
     bool checkLeaks = true;
 
-private:
+  private:
     engine::Scene* _scene = nullptr;
     std::string _writablePath;
     int _liveAtStart = 0;

@@ -22,9 +22,15 @@ std::vector<std::string>& tempDirs() {
 }
 }  // namespace
 
-std::string sourceDir() { return QZ_SOURCE_DIR; }
-std::string binaryDir() { return QZ_BINARY_DIR; }
-std::string assetDir() { return QZ_ASSET_DIR; }
+std::string sourceDir() {
+    return QZ_SOURCE_DIR;
+}
+std::string binaryDir() {
+    return QZ_BINARY_DIR;
+}
+std::string assetDir() {
+    return QZ_ASSET_DIR;
+}
 
 std::string makeTempDir(const std::string& prefix) {
     std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();

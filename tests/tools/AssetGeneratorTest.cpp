@@ -3,6 +3,7 @@
 // the size the layout gives unless a manifest says otherwise, and skeleton entries join.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +11,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-
-#include <rapidjson/document.h>
 
 #include "engine/render/Image.h"
 #include "support/TestPaths.h"
@@ -34,8 +33,8 @@ std::string readAll(const fs::path& p) {
 
 GeneratorRun generate(const std::string& out, const std::string& manifests) {
     const std::string errors = out + ".stderr";
-    const std::string command = std::string("'") + QZ_ASSETGEN_EXE + "' --out '" + out + "' --font '" + QZ_ASSETGEN_FONT +
-                                "' '" + manifests + "' >/dev/null 2>'" + errors + "'";
+    const std::string command = std::string("'") + QZ_ASSETGEN_EXE + "' --out '" + out + "' --font '" +
+                                QZ_ASSETGEN_FONT + "' '" + manifests + "' >/dev/null 2>'" + errors + "'";
     GeneratorRun run;
     run.status = std::system(command.c_str());
     run.errors = readAll(errors);
@@ -87,8 +86,10 @@ TEST(AssetGenerator, ManifestFaultsStopTheRunWithTheReason) {
         {"damaged JSON", R"({"assets": [)", "at offset"},
         {"no asset list", R"({"files": []})", "no \"assets\" array"},
         {"unknown kind", R"({"assets": [{"sculpture": "a.obj"}]})", "names no known kind"},
-        {"path outside the pack", R"({"assets": [{"picture": "../escape.png"}]})", "not a path inside the pack"},
-        {"two kinds for one path", R"({"assets": [{"picture": "a.png"}, {"mp3": "a.png"}]})", "is planned as a picture"},
+        {"path outside the pack", R"({"assets": [{"picture": "../escape.png"}]})",
+         "not a path inside the pack"},
+        {"two kinds for one path", R"({"assets": [{"picture": "a.png"}, {"mp3": "a.png"}]})",
+         "is planned as a picture"},
         {"particle without duration", R"({"assets": [{"particle": "p.plist"}]})", "needs a \"duration\""},
         {"unplanned nested layout",
          R"({"assets": [{"layout2": "a.json", "root": {"children": [{"kind": "project", "name": "n", "file": "b.json"}]}}]})",
@@ -99,13 +100,16 @@ TEST(AssetGenerator, ManifestFaultsStopTheRunWithTheReason) {
         {"timeline without a tag",
          R"({"assets": [{"layout2": "a.json", "timelines": [{"actionTag": 0, "property": "Position", "frames": []}]}]})",
          "non-zero action tag"},
-        {"unknown node kind", R"({"assets": [{"layout2": "a.json", "root": {"children": [{"kind": "widget"}]}}]})",
+        {"unknown node kind",
+         R"({"assets": [{"layout2": "a.json", "root": {"children": [{"kind": "widget"}]}}]})",
          "unknown kind \"widget\""},
-        {"skin of a missing slot", R"({"assets": [{"skeleton": "s.json", "slots": ["a"], "skins": {"x": ["b"]}}]})",
-         "unknown slot b"},
-        {"bone before its parent", R"({"assets": [{"skeleton": "s.json", "bones": [{"name": "a", "parent": "b"}, "b"]}]})",
+        {"skin of a missing slot",
+         R"({"assets": [{"skeleton": "s.json", "slots": ["a"], "skins": {"x": ["b"]}}]})", "unknown slot b"},
+        {"bone before its parent",
+         R"({"assets": [{"skeleton": "s.json", "bones": [{"name": "a", "parent": "b"}, "b"]}]})",
          "names the parent b"},
-        {"curve outside the points", R"({"assets": [{"bezier": "b.plist", "points": [[0,0,0,0,0,0]], "curves": [[0, 1]]}]})",
+        {"curve outside the points",
+         R"({"assets": [{"bezier": "b.plist", "points": [[0,0,0,0,0,0]], "curves": [[0, 1]]}]})",
          "outside the points"},
         {"malformed for", R"({"assets": [{"for": {"n": 3}, "picture": "a{n}.png"}]})", "malformed \"for\""},
     };
@@ -130,7 +134,8 @@ TEST(AssetGenerator, MembersOfTheWrongTypeFallBackToTheirDefaults) {
     const GeneratorRun run = generate(out, manifestFile(dir, manifest));
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(pngSize(out + "/p.png"), std::make_pair(64, 64));
-    for (const char* file : {"b.plist", "l.json", "s.json", "s.atlas"}) EXPECT_TRUE(fs::exists(out + "/" + file)) << file;
+    for (const char* file : {"b.plist", "l.json", "s.json", "s.atlas"})
+        EXPECT_TRUE(fs::exists(out + "/" + file)) << file;
 }
 
 TEST(AssetGenerator, ExpandsLoopsPlansNamedFilesAndJoinsSkeletons) {
@@ -149,18 +154,21 @@ TEST(AssetGenerator, ExpandsLoopsPlansNamedFilesAndJoinsSkeletons) {
     const std::string out = dir + "out";
     const GeneratorRun run = generate(out, manifestFile(dir, manifest));
     ASSERT_EQ(run.status, 0) << run.errors;
-    for (const char* file : {"icons/008.png", "icons/009_s.png", "icons/010_s.png", "fx/p.plist", "fx/p.png", "sk/k.atlas", "sk/k.png"})
+    for (const char* file : {"icons/008.png", "icons/009_s.png", "icons/010_s.png", "fx/p.plist", "fx/p.png",
+                             "sk/k.atlas", "sk/k.png"})
         EXPECT_TRUE(fs::exists(out + "/" + file)) << file;
     EXPECT_FALSE(fs::exists(out + "/icons/011.png"));
     EXPECT_EQ(pngSize(out + "/icons/009.png"), std::make_pair(20, 10));
     EXPECT_EQ(pngSize(out + "/implied.png"), std::make_pair(30, 20));
-    EXPECT_EQ(pngSize(out + "/given.png"), std::make_pair(50, 50)) << "the manifest's size wins over the layout's";
+    EXPECT_EQ(pngSize(out + "/given.png"), std::make_pair(50, 50))
+        << "the manifest's size wins over the layout's";
 
     rapidjson::Document skeleton;
     skeleton.Parse(readAll(out + "/sk/k.json").c_str());
     ASSERT_FALSE(skeleton.HasParseError());
     EXPECT_EQ(skeleton["slots"].Size(), 2u) << "slots named twice appear once";
-    for (const char* skin : {"default", "red", "blue"}) EXPECT_TRUE(skeleton["skins"].HasMember(skin)) << skin;
+    for (const char* skin : {"default", "red", "blue"})
+        EXPECT_TRUE(skeleton["skins"].HasMember(skin)) << skin;
     ASSERT_TRUE(skeleton["animations"].HasMember("aniWave"));
     const auto& idle = skeleton["animations"]["aniIdle"]["slots"]["hand"]["color"];
     EXPECT_EQ(idle[idle.Size() - 1]["time"].GetDouble(), 3) << "the detailed entry wins over the bare name";

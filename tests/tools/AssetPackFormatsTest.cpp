@@ -3,6 +3,8 @@
 // traps, the property lists, the bitmap font, the tile map, the sounds and the message table.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <tinyxml2.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +13,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <rapidjson/document.h>
-#include <tinyxml2.h>
 
 #include "PackReader.h"
 #include "audio/Mp3Reader.h"
@@ -59,7 +58,8 @@ TEST(AssetPackPictures, SizesAndAlphaShapes) {
         ASSERT_TRUE(image);
         EXPECT_EQ(image->getWidth(), c.width);
         EXPECT_EQ(image->getHeight(), c.height);
-        for (const auto& [x, y, alpha] : c.alphaAt) EXPECT_EQ(image->getPixel(x, y).a, alpha) << x << "," << y;
+        for (const auto& [x, y, alpha] : c.alphaAt)
+            EXPECT_EQ(image->getPixel(x, y).a, alpha) << x << "," << y;
     }
 }
 
@@ -131,7 +131,8 @@ TEST(AssetPackSkeletons, FixtureSkeletonHasBonesSlotsSkinsAnimationsEventsAndABo
     ASSERT_FALSE(doc.HasParseError());
     const auto& root = doc["bones"][0];
     EXPECT_STREQ(root["name"].GetString(), "root");
-    EXPECT_FALSE(root.HasMember("x") || root.HasMember("y") || root.HasMember("rotation") || root.HasMember("parent"));
+    EXPECT_FALSE(root.HasMember("x") || root.HasMember("y") || root.HasMember("rotation") ||
+                 root.HasMember("parent"));
     EXPECT_EQ(doc["bones"].Size(), 3u);
 
     std::vector<std::string> slots;
@@ -159,7 +160,8 @@ TEST(AssetPackSkeletons, FixtureSkeletonHasBonesSlotsSkinsAnimationsEventsAndABo
         double last = 0;
         for (const auto& slot : anim.value["slots"].GetObject())
             for (const auto& timeline : slot.value.GetObject())
-                for (const auto& key : timeline.value.GetArray()) last = std::max(last, key["time"].GetDouble());
+                for (const auto& key : timeline.value.GetArray())
+                    last = std::max(last, key["time"].GetDouble());
         EXPECT_GT(last, 0) << anim.name.GetString();
     }
 
@@ -169,12 +171,14 @@ TEST(AssetPackSkeletons, FixtureSkeletonHasBonesSlotsSkinsAnimationsEventsAndABo
         for (const auto& slot : skin.value.GetObject())
             for (const auto& att : slot.value.GetObject()) {
                 if (att.value.HasMember("type")) continue;
-                const std::string region = att.value.HasMember("name") ? att.value["name"].GetString() : att.name.GetString();
+                const std::string region =
+                    att.value.HasMember("name") ? att.value["name"].GetString() : att.name.GetString();
                 EXPECT_NE(atlas.find("\n" + region + "\n"), std::string::npos) << region;
             }
 }
 
-void walk(const rapidjson::Value& node, const std::function<void(const rapidjson::Value&)>& visit, const char* children) {
+void walk(const rapidjson::Value& node, const std::function<void(const rapidjson::Value&)>& visit,
+          const char* children) {
     visit(node);
     if (node.HasMember(children))
         for (const auto& child : node[children].GetArray()) walk(child, visit, children);
@@ -184,7 +188,8 @@ std::vector<std::string> filesOf(const rapidjson::Value& node) {
     std::vector<std::string> files;
     for (const char* key : {"FileData", "NormalFileData", "PressedFileData", "DisabledFileData", "JsonFile",
                             "LabelBMFontFile_CNB", "FontResource"})
-        if (node.HasMember(key) && node[key].HasMember("Path")) files.push_back(node[key]["Path"].GetString());
+        if (node.HasMember(key) && node[key].HasMember("Path"))
+            files.push_back(node[key]["Path"].GetString());
     return files;
 }
 
@@ -197,34 +202,38 @@ TEST(AssetPackLayouts, SecondDialectHasEveryKindAndAvoidsTheReadersTraps) {
     std::set<std::string> ctypes, lacking;
     std::set<int> actionTags;
     std::vector<std::string> clickable;
-    walk(content["ObjectData"], [&](const rapidjson::Value& node) {
-        const std::string name = node["Name"].GetString();
-        ctypes.insert(node["ctype"].GetString());
-        if (node.HasMember("ActionTag")) actionTags.insert(node["ActionTag"].GetInt());
-        if (node.HasMember("CallBackName")) clickable.push_back(name);
-        if (node.HasMember("Rotation")) {
-            EXPECT_TRUE(node.HasMember("RotationSkewX") && node.HasMember("RotationSkewY")) << name;
-            EXPECT_EQ(node["RotationSkewX"].GetDouble(), node["Rotation"].GetDouble()) << name;
-        }
-        EXPECT_TRUE(node["VisibleForFrame"].IsBool()) << name;
-        for (const char* key : {"HorizontalAlignmentType", "VerticalAlignmentType"})
-            if (node.HasMember(key)) {
-                EXPECT_STRNE(node[key].GetString(), "HT_Left");
-                EXPECT_STRNE(node[key].GetString(), "VT_Top");
+    walk(
+        content["ObjectData"],
+        [&](const rapidjson::Value& node) {
+            const std::string name = node["Name"].GetString();
+            ctypes.insert(node["ctype"].GetString());
+            if (node.HasMember("ActionTag")) actionTags.insert(node["ActionTag"].GetInt());
+            if (node.HasMember("CallBackName")) clickable.push_back(name);
+            if (node.HasMember("Rotation")) {
+                EXPECT_TRUE(node.HasMember("RotationSkewX") && node.HasMember("RotationSkewY")) << name;
+                EXPECT_EQ(node["RotationSkewX"].GetDouble(), node["Rotation"].GetDouble()) << name;
             }
-        for (const std::string& file : filesOf(node))
-            if (!PackReader::exists(file)) lacking.insert(name + ": " + file);
-        if (node.HasMember("JsonFile")) {
-            const std::string json = node["JsonFile"]["Path"].GetString();
-            if (!PackReader::exists(json.substr(0, json.find(".json")) + ".atlas")) lacking.insert(name + ": atlas");
-        }
-    }, "Children");
-    EXPECT_EQ(ctypes, (std::set<std::string>{"GameLayerObjectData", "SpriteObjectData", "ImageViewObjectData",
-                                             "PanelObjectData", "LayerObjectData", "SingleNodeObjectData",
-                                             "YQSpineObjectData", "ButtonObjectData", "TextObjectData",
-                                             "TextBMFontObjectData", "ScrollViewObjectData", "ListViewObjectData",
-                                             "PageViewObjectData", "ParticleObjectData", "ProjectNodeObjectData",
-                                             "GameMapObjectData"}));
+            EXPECT_TRUE(node["VisibleForFrame"].IsBool()) << name;
+            for (const char* key : {"HorizontalAlignmentType", "VerticalAlignmentType"})
+                if (node.HasMember(key)) {
+                    EXPECT_STRNE(node[key].GetString(), "HT_Left");
+                    EXPECT_STRNE(node[key].GetString(), "VT_Top");
+                }
+            for (const std::string& file : filesOf(node))
+                if (!PackReader::exists(file)) lacking.insert(name + ": " + file);
+            if (node.HasMember("JsonFile")) {
+                const std::string json = node["JsonFile"]["Path"].GetString();
+                if (!PackReader::exists(json.substr(0, json.find(".json")) + ".atlas"))
+                    lacking.insert(name + ": atlas");
+            }
+        },
+        "Children");
+    EXPECT_EQ(ctypes,
+              (std::set<std::string>{
+                  "GameLayerObjectData", "SpriteObjectData", "ImageViewObjectData", "PanelObjectData",
+                  "LayerObjectData", "SingleNodeObjectData", "YQSpineObjectData", "ButtonObjectData",
+                  "TextObjectData", "TextBMFontObjectData", "ScrollViewObjectData", "ListViewObjectData",
+                  "PageViewObjectData", "ParticleObjectData", "ProjectNodeObjectData", "GameMapObjectData"}));
     EXPECT_EQ(clickable, std::vector<std::string>{"btn_ok"});
     EXPECT_TRUE(lacking.empty()) << *lacking.begin();
 
@@ -268,30 +277,34 @@ TEST(AssetPackLayouts, FirstDialectRepeatsClassnamesAndWritesWholeFrames) {
     const auto& tree = doc["widgetTree"];
     EXPECT_EQ(tree["options"]["anchorPointX"].GetDouble(), 0);
     std::set<std::string> classnames;
-    walk(tree, [&](const rapidjson::Value& node) {
-        const std::string cls = node["classname"].GetString();
-        classnames.insert(cls);
-        EXPECT_EQ(cls, node["options"]["classname"].GetString());
-        EXPECT_TRUE(node["options"]["visible"].IsBool());
-        if (cls == "YQSpineView") {
-            ASSERT_TRUE(node["options"]["customProperty"].IsString());
-            rapidjson::Document property;
-            property.Parse(node["options"]["customProperty"].GetString());
-            ASSERT_FALSE(property.HasParseError());
-            EXPECT_TRUE(PackReader::exists(property["JsonFile"].GetString()));
-            EXPECT_TRUE(PackReader::exists(property["AtlasFile"].GetString()));
-            EXPECT_TRUE(property["AniLoop"].IsBool());
-        }
-    }, "children");
-    EXPECT_EQ(classnames, (std::set<std::string>{"Panel", "ImageView", "Button", "Label", "YQSpineView", "LabelBMFont",
-                                                 "ScrollView", "ListView", "PageView"}));
+    walk(
+        tree,
+        [&](const rapidjson::Value& node) {
+            const std::string cls = node["classname"].GetString();
+            classnames.insert(cls);
+            EXPECT_EQ(cls, node["options"]["classname"].GetString());
+            EXPECT_TRUE(node["options"]["visible"].IsBool());
+            if (cls == "YQSpineView") {
+                ASSERT_TRUE(node["options"]["customProperty"].IsString());
+                rapidjson::Document property;
+                property.Parse(node["options"]["customProperty"].GetString());
+                ASSERT_FALSE(property.HasParseError());
+                EXPECT_TRUE(PackReader::exists(property["JsonFile"].GetString()));
+                EXPECT_TRUE(PackReader::exists(property["AtlasFile"].GetString()));
+                EXPECT_TRUE(property["AniLoop"].IsBool());
+            }
+        },
+        "children");
+    EXPECT_EQ(classnames, (std::set<std::string>{"Panel", "ImageView", "Button", "Label", "YQSpineView",
+                                                 "LabelBMFont", "ScrollView", "ListView", "PageView"}));
     ASSERT_EQ(doc["textures"].Size(), doc["texturesPng"].Size());
     for (const auto& sheet : doc["textures"].GetArray())
         EXPECT_TRUE(PackReader::exists(std::string("fixtures/dialog/") + sheet.GetString()));
     for (const auto& action : doc["animation"]["actionlist"].GetArray())
         for (const auto& entry : action["actionnodelist"].GetArray())
             for (const auto& frame : entry["actionframelist"].GetArray())
-                for (const char* key : {"frameid", "positionx", "positiony", "rotation", "scalex", "scaley", "opacity", "tweenType"})
+                for (const char* key : {"frameid", "positionx", "positiony", "rotation", "scalex", "scaley",
+                                        "opacity", "tweenType"})
                     EXPECT_TRUE(frame.HasMember(key)) << key;
     // A frame that gives no position keeps the node where it stands.
     const auto& bgFrame = doc["animation"]["actionlist"][0]["actionnodelist"][0]["actionframelist"][0];
@@ -311,7 +324,8 @@ struct PlistNode {
         return {index < items.size() ? &items[index] : &engine::Value::Null};
     }
     size_t size() const {
-        return value->getType() == engine::Value::Type::MAP ? value->asValueMap().size() : value->asValueVector().size();
+        return value->getType() == engine::Value::Type::MAP ? value->asValueMap().size()
+                                                            : value->asValueVector().size();
     }
     std::string asString() const { return value->asString(); }
     double asDouble() const { return value->asDouble(); }
@@ -332,8 +346,9 @@ std::unique_ptr<PlistFile> plist(const std::string& relative) {
 }
 
 TEST(AssetPackPlists, ParticlesBezierPathsSheetsAndBodies) {
-    for (const auto& [file, duration] : {std::pair<const char*, double>{"fixtures/particles/finite.plist", 0.5},
-                                         {"fixtures/particles/endless.plist", -1}}) {
+    for (const auto& [file, duration] :
+         {std::pair<const char*, double>{"fixtures/particles/finite.plist", 0.5},
+          {"fixtures/particles/endless.plist", -1}}) {
         SCOPED_TRACE(file);
         auto p = plist(file);
         ASSERT_TRUE(p);
@@ -360,7 +375,9 @@ TEST(AssetPackPlists, ParticlesBezierPathsSheetsAndBodies) {
     EXPECT_EQ(page->getWidth(), pw);
     EXPECT_EQ((*sheet)["frames"].size(), 3u);
     int x, y, w, h;
-    ASSERT_EQ(std::sscanf((*sheet)["frames"]["f1_s.png"]["frame"].asString().c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4);
+    ASSERT_EQ(std::sscanf((*sheet)["frames"]["f1_s.png"]["frame"].asString().c_str(), "{{%d,%d},{%d,%d}}", &x,
+                          &y, &w, &h),
+              4);
     EXPECT_EQ(w, 50);
     EXPECT_EQ(h, 30);
     EXPECT_LE(x + w, pw);
@@ -399,7 +416,8 @@ TEST(AssetPackFonts, TrueTypeCopyAndBitmapFontWithItsPage) {
     int chars = 0;
     while (std::getline(lines, line)) {
         int id, x, y, w, h;
-        if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &x, &y, &w, &h) != 5) continue;
+        if (std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &x, &y, &w, &h) != 5)
+            continue;
         ++chars;
         EXPECT_LE(x + w, scaleW);
         EXPECT_LE(y + h, scaleH);
@@ -430,18 +448,20 @@ TEST(AssetPackMaps, OrthogonalMapWithItsTileSet) {
 }
 
 TEST(AssetPackSounds, Mp3LastsWhatTheManifestSays) {
-    for (const auto& [file, seconds] : {std::pair<const char*, double>{"fixtures/sound/half.mp3", 0.5},
-                                        {"fixtures/sound/two.mp3", 2.0}}) {
+    for (const auto& [file, seconds] :
+         {std::pair<const char*, double>{"fixtures/sound/half.mp3", 0.5}, {"fixtures/sound/two.mp3", 2.0}}) {
         double read = 0;
         std::string error;
-        ASSERT_TRUE(engine::Mp3Reader::readDuration(PackReader::path(file), &read, &error)) << file << ": " << error;
+        ASSERT_TRUE(engine::Mp3Reader::readDuration(PackReader::path(file), &read, &error))
+            << file << ": " << error;
         EXPECT_NEAR(read, seconds, 0.03) << file;
     }
 }
 
 TEST(AssetPackMessages, RowTableKeepsKeyFirstAndEscapes) {
     tinyxml2::XMLDocument doc;
-    ASSERT_EQ(doc.LoadFile(PackReader::path("fixtures/configXml/MessageTemplate.xml").c_str()), tinyxml2::XML_SUCCESS);
+    ASSERT_EQ(doc.LoadFile(PackReader::path("fixtures/configXml/MessageTemplate.xml").c_str()),
+              tinyxml2::XML_SUCCESS);
     const auto* root = doc.FirstChildElement("XML_TABLE");
     ASSERT_TRUE(root);
     const auto* row = root->FirstChildElement();

@@ -41,7 +41,8 @@ TEST(AssetPackSkeletonRead, FixtureSkeletonKeepsItsSkinsEventsAndDurations) {
     for (const char* skin : {"default", "skin001", "skin002"}) EXPECT_TRUE(data->findSkin(skin)) << skin;
     for (const char* slot : {"body", "head", "hat", "box"}) EXPECT_TRUE(data->findSlot(slot)) << slot;
     EXPECT_TRUE(data->findEvent("hit"));
-    for (const auto& [name, seconds] : {std::pair<const char*, float>{"aniIdle", 2.f}, {"aniTalk", 1.f}, {"aniClick", 0.5f}}) {
+    for (const auto& [name, seconds] :
+         {std::pair<const char*, float>{"aniIdle", 2.f}, {"aniTalk", 1.f}, {"aniClick", 0.5f}}) {
         skel::Animation* animation = data->findAnimation(name);
         ASSERT_TRUE(animation) << name;
         EXPECT_FLOAT_EQ(animation->getDuration(), seconds) << name;

@@ -52,7 +52,8 @@ TEST(AssetPackTables, SkeletonsHaveTheSkinsAndSlotsTheTablesUse) {
         for (const std::string& slot : s.slots)
             if (!slots.count(slot)) lacking.insert(s.jsonFile + " slot " + slot);
         for (const std::string& skin : s.skins)
-            if (skin != "default" && !doc["skins"].HasMember(skin.c_str())) lacking.insert(s.jsonFile + " skin " + skin);
+            if (skin != "default" && !doc["skins"].HasMember(skin.c_str()))
+                lacking.insert(s.jsonFile + " skin " + skin);
         if (!PackReader::exists(s.atlasFile)) lacking.insert(s.atlasFile);
     }
     EXPECT_TRUE(lacking.empty()) << "the pack lacks:" << listed(lacking);

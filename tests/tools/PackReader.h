@@ -1,12 +1,12 @@
 #pragma once
 // Reads files of the generated stand-in pack for the tests.
 
-#include <string>
-
 #include <rapidjson/document.h>
 
+#include <string>
+
 class PackReader {
-public:
+  public:
     // The pack folder the build writes, no trailing slash.
     static std::string packDir();
     static std::string path(const std::string& relative) { return packDir() + "/" + relative; }

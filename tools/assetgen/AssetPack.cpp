@@ -16,7 +16,9 @@ std::atomic<unsigned long> g_packs{0};
 AssetPack::AssetPack(std::string outDir, std::string fontFile)
     : _outDir(std::move(outDir)), _fontFile(std::move(fontFile)), _id(++g_packs) {}
 
-void AssetPack::addWriter(std::unique_ptr<AssetWriter> writer) { _writers.push_back(std::move(writer)); }
+void AssetPack::addWriter(std::unique_ptr<AssetWriter> writer) {
+    _writers.push_back(std::move(writer));
+}
 
 AssetWriter* AssetPack::writerFor(const rapidjson::Value& entry, std::string* path) const {
     if (!entry.IsObject()) return nullptr;
@@ -35,11 +37,14 @@ void AssetPack::combine(rapidjson::Value& into, const rapidjson::Value& from, bo
     for (const auto& m : from.GetObject()) {
         auto found = into.FindMember(m.name);
         if (found == into.MemberEnd()) {
-            into.AddMember(rapidjson::Value(m.name, allocator), rapidjson::Value(m.value, allocator), allocator);
-        } else if (joinArrays && ((m.value.IsArray() && m.value.Empty()) || (m.value.IsObject() && m.value.ObjectEmpty()))) {
+            into.AddMember(rapidjson::Value(m.name, allocator), rapidjson::Value(m.value, allocator),
+                           allocator);
+        } else if (joinArrays && ((m.value.IsArray() && m.value.Empty()) ||
+                                  (m.value.IsObject() && m.value.ObjectEmpty()))) {
             // An empty list adds nothing to what is planned ("this skin exists" from a layout).
         } else if (joinArrays && found->value.IsArray() && m.value.IsArray()) {
-            for (const auto& item : m.value.GetArray()) found->value.PushBack(rapidjson::Value(item, allocator), allocator);
+            for (const auto& item : m.value.GetArray())
+                found->value.PushBack(rapidjson::Value(item, allocator), allocator);
         } else if (joinArrays && found->value.IsObject() && m.value.IsObject()) {
             combine(found->value, m.value, joinArrays, allocator);
         } else {
@@ -57,7 +62,8 @@ bool AssetPack::add(const rapidjson::Value& entry, const std::string& origin) {
         return false;
     }
     if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos) {
-        std::fprintf(stderr, "assetgen: %s: \"%s\" is not a path inside the pack\n", origin.c_str(), path.c_str());
+        std::fprintf(stderr, "assetgen: %s: \"%s\" is not a path inside the pack\n", origin.c_str(),
+                     path.c_str());
         return false;
     }
     auto found = _plan.find(path);
@@ -152,7 +158,8 @@ bool AssetPack::writeAll(unsigned threads) {
         for (size_t i = next++; i < work.size(); i = next++) {
             Planned& planned = *work[i].second;
             if (!planned.writer->write(*work[i].first, *planned.entry, *this)) {
-                std::fprintf(stderr, "assetgen: %s (from %s) was not written\n", work[i].first->c_str(), planned.origin.c_str());
+                std::fprintf(stderr, "assetgen: %s (from %s) was not written\n", work[i].first->c_str(),
+                             planned.origin.c_str());
                 allWritten = false;
             }
         }

@@ -3,6 +3,8 @@
 // writeAll() lets every writer plan the files its entry names (require, contribute) and writes
 // every planned file, several at once on worker threads. Planning runs on the calling thread.
 
+#include <rapidjson/document.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -10,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-
 #include "AssetWriter.h"
 #include "TextPainter.h"
 
 namespace assetgen {
 
 class AssetPack {
-public:
+  public:
     // `outDir` without a trailing slash; `fontFile` is the TrueType file copied as fonts and used
     // to draw the pictures' names.
     AssetPack(std::string outDir, std::string fontFile);
@@ -55,7 +55,7 @@ public:
     const std::string& outDir() const { return _outDir; }
     size_t filesWritten() const { return _filesWritten; }
 
-private:
+  private:
     struct Planned {
         AssetWriter* writer = nullptr;
         std::unique_ptr<rapidjson::Document> entry;

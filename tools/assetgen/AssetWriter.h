@@ -3,16 +3,16 @@
 // output path under its kind's key) into files through the pack, and may ask the pack for the
 // files its output names (pictures of a layout, the page of an atlas).
 
-#include <string>
-
 #include <rapidjson/document.h>
+
+#include <string>
 
 namespace assetgen {
 
 class AssetPack;
 
 class AssetWriter {
-public:
+  public:
     virtual ~AssetWriter() = default;
     // The manifest key that names this kind's output path, e.g. "picture".
     virtual const char* kind() const = 0;

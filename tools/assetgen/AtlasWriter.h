@@ -16,7 +16,7 @@
 namespace assetgen {
 
 class AtlasWriter : public AssetWriter {
-public:
+  public:
     struct Region {
         std::string name;
         int width = 40, height = 40;

@@ -33,7 +33,8 @@ bool BezierWriter::write(const std::string& path, const rapidjson::Value& entry,
             points.push_back(v);
         }
     } else {
-        points = {{100, 100, 50, 100, 150, 100}, {300, 300, 250, 300, 350, 300}, {500, 100, 450, 100, 550, 100}};
+        points = {
+            {100, 100, 50, 100, 150, 100}, {300, 300, 250, 300, 350, 300}, {500, 100, 450, 100, 550, 100}};
     }
     if (const rapidjson::Value* c = Fields::list(entry, "curves")) {
         for (const auto& curve : c->GetArray()) {
@@ -52,15 +53,16 @@ bool BezierWriter::write(const std::string& path, const rapidjson::Value& entry,
     auto& a = plist.GetAllocator();
     rapidjson::Value pointTexts(rapidjson::kArrayType), curveTexts(rapidjson::kArrayType);
     for (const auto& p : points) {
-        const std::string s = "{" + number(p[0]) + "," + number(p[1]) + "}|{" + number(p[2]) + "," + number(p[3]) + "}|{" +
-                              number(p[4]) + "," + number(p[5]) + "}";
+        const std::string s = "{" + number(p[0]) + "," + number(p[1]) + "}|{" + number(p[2]) + "," +
+                              number(p[3]) + "}|{" + number(p[4]) + "," + number(p[5]) + "}";
         pointTexts.PushBack(rapidjson::Value(s.c_str(), a), a);
     }
     for (const auto& c : curves) {
         std::string s;
         for (int index : c) {
             if (index < 0 || index >= static_cast<int>(points.size())) {
-                std::fprintf(stderr, "assetgen: %s: curve index %d is outside the points\n", path.c_str(), index);
+                std::fprintf(stderr, "assetgen: %s: curve index %d is outside the points\n", path.c_str(),
+                             index);
                 return false;
             }
             s += (s.empty() ? "" : ",") + std::to_string(index);

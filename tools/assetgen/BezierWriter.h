@@ -9,7 +9,7 @@
 namespace assetgen {
 
 class BezierWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "bezier"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

@@ -60,18 +60,20 @@ bool BitmapFontWriter::write(const std::string& path, const rapidjson::Value& en
     const int base = painter.ascender(pixels);
     char buf[512];
     std::string fnt;
-    std::snprintf(buf, sizeof buf,
-                  "info face=\"DejaVu Sans\" size=%d bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
-                  "padding=0,0,0,0 spacing=1,1\n"
-                  "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n"
-                  "page id=0 file=\"%s\"\n"
-                  "chars count=%zu\n",
-                  pixels, lineHeight, base, page, page, Fields::fileNameOf(pagePath).c_str(), placed.size());
+    std::snprintf(
+        buf, sizeof buf,
+        "info face=\"DejaVu Sans\" size=%d bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 "
+        "padding=0,0,0,0 spacing=1,1\n"
+        "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n"
+        "page id=0 file=\"%s\"\n"
+        "chars count=%zu\n",
+        pixels, lineHeight, base, page, page, Fields::fileNameOf(pagePath).c_str(), placed.size());
     fnt += buf;
     for (const Placed& p : placed) {
-        std::snprintf(buf, sizeof buf,
-                      "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
-                      p.c, p.x, p.y, p.glyph.width, p.glyph.height, p.glyph.left, base - p.glyph.top, p.glyph.advance);
+        std::snprintf(
+            buf, sizeof buf,
+            "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n", p.c,
+            p.x, p.y, p.glyph.width, p.glyph.height, p.glyph.left, base - p.glyph.top, p.glyph.advance);
         fnt += buf;
     }
     fnt += "kernings count=0\n";

@@ -8,7 +8,7 @@
 namespace assetgen {
 
 class BitmapFontWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "bitmapFont"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

@@ -2,7 +2,9 @@
 
 namespace assetgen {
 
-bool Fields::has(const rapidjson::Value& v, const char* key) { return v.IsObject() && v.HasMember(key); }
+bool Fields::has(const rapidjson::Value& v, const char* key) {
+    return v.IsObject() && v.HasMember(key);
+}
 
 std::string Fields::text(const rapidjson::Value& v, const char* key, const std::string& fallback) {
     if (!has(v, key) || !v[key].IsString()) return fallback;
@@ -24,7 +26,8 @@ bool Fields::flag(const rapidjson::Value& v, const char* key, bool fallback) {
     return v[key].GetBool();
 }
 
-std::pair<double, double> Fields::pair(const rapidjson::Value& v, const char* key, std::pair<double, double> fallback) {
+std::pair<double, double> Fields::pair(const rapidjson::Value& v, const char* key,
+                                       std::pair<double, double> fallback) {
     if (!has(v, key)) return fallback;
     const rapidjson::Value& a = v[key];
     if (!numbers(a, 2)) return fallback;

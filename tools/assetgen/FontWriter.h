@@ -7,7 +7,7 @@
 namespace assetgen {
 
 class FontWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "font"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

@@ -8,9 +8,9 @@
 namespace assetgen {
 
 bool LayoutNodes::knownKind(const std::string& kind) {
-    static const std::set<std::string> kinds{"sprite", "imageView", "panel", "layer",   "node",    "skeleton",
-                                             "button", "text",      "bmText", "scroll", "list",    "page",
-                                             "particle", "project", "map",   "gameLayer", "gameNode"};
+    static const std::set<std::string> kinds{
+        "sprite", "imageView", "panel", "layer",    "node",    "skeleton", "button",    "text",    "bmText",
+        "scroll", "list",      "page",  "particle", "project", "map",      "gameLayer", "gameNode"};
     return kinds.count(kind) != 0;
 }
 
@@ -21,7 +21,8 @@ void LayoutNodes::plan(const rapidjson::Value& node, AssetPack& pack) {
     const auto size = Fields::pair(node, "size", {64, 64});
     auto makeEntry = [](rapidjson::Document& d, const char* key, const std::string& path) {
         d.SetObject();
-        d.AddMember(rapidjson::StringRef(key), rapidjson::Value(path.c_str(), d.GetAllocator()), d.GetAllocator());
+        d.AddMember(rapidjson::StringRef(key), rapidjson::Value(path.c_str(), d.GetAllocator()),
+                    d.GetAllocator());
     };
     if (kind == "sprite" || kind == "imageView" || kind == "panel" || kind == "layer" || kind == "node" ||
         kind == "scroll" || kind == "list" || kind == "page") {

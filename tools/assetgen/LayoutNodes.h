@@ -18,16 +18,16 @@
 // (default 64 x 64), a skeleton with the node's animation and skin, an endless particle system,
 // a bitmap font, a tile map, a TrueType font. Nested layouts must be planned by a manifest.
 
-#include <string>
-
 #include <rapidjson/document.h>
+
+#include <string>
 
 namespace assetgen {
 
 class AssetPack;
 
 class LayoutNodes {
-public:
+  public:
     // Plans the files named by the node and its subtree.
     static void plan(const rapidjson::Value& node, AssetPack& pack);
     // A known kind?

@@ -26,20 +26,24 @@ rapidjson::Value pathData(const std::string& path, Allocator& a) {
 
 const char* classnameOf(const std::string& kind) {
     static const std::map<std::string, const char*> m{
-        {"panel", "Panel"},       {"layer", "Panel"},          {"node", "Panel"},       {"imageView", "ImageView"},
-        {"sprite", "ImageView"},  {"button", "Button"},        {"text", "Label"},       {"skeleton", "YQSpineView"},
-        {"bmText", "LabelBMFont"}, {"scroll", "ScrollView"},   {"list", "ListView"},    {"page", "PageView"}};
+        {"panel", "Panel"},         {"layer", "Panel"},          {"node", "Panel"},
+        {"imageView", "ImageView"}, {"sprite", "ImageView"},     {"button", "Button"},
+        {"text", "Label"},          {"skeleton", "YQSpineView"}, {"bmText", "LabelBMFont"},
+        {"scroll", "ScrollView"},   {"list", "ListView"},        {"page", "PageView"}};
     auto found = m.find(kind);
     return found == m.end() ? nullptr : found->second;
 }
 
-void addColour(rapidjson::Value& options, const rapidjson::Value& node, const char* key, const char* prefix, Allocator& a) {
+void addColour(rapidjson::Value& options, const rapidjson::Value& node, const char* key, const char* prefix,
+               Allocator& a) {
     int rgb[3] = {255, 255, 255};
     if (const rapidjson::Value* c = Fields::list(node, key))
         if (Fields::numbers(*c, 3))
-            for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int>((*c)[static_cast<rapidjson::SizeType>(i)].GetDouble());
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = static_cast<int>((*c)[static_cast<rapidjson::SizeType>(i)].GetDouble());
     const char* names[] = {"R", "G", "B"};
-    for (int i = 0; i < 3; ++i) options.AddMember(str(std::string(prefix) + names[i], a), rapidjson::Value(rgb[i]), a);
+    for (int i = 0; i < 3; ++i)
+        options.AddMember(str(std::string(prefix) + names[i], a), rapidjson::Value(rgb[i]), a);
 }
 
 bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator& a, rapidjson::Value& out,
@@ -47,8 +51,8 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
     const std::string kind = Fields::text(node, "kind");
     const char* classname = classnameOf(kind);
     if (!classname) {
-        std::fprintf(stderr, "assetgen: %s: node \"%s\" has a kind this dialect lacks (\"%s\")\n", path.c_str(),
-                     Fields::text(node, "name").c_str(), kind.c_str());
+        std::fprintf(stderr, "assetgen: %s: node \"%s\" has a kind this dialect lacks (\"%s\")\n",
+                     path.c_str(), Fields::text(node, "name").c_str(), kind.c_str());
         return false;
     }
     const std::string name = Fields::text(node, "name");
@@ -110,7 +114,8 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
         options.AddMember("text", str(Fields::text(node, "text"), a), a);
     } else if (cls == "YQSpineView") {
         if (file.empty()) {
-            std::fprintf(stderr, "assetgen: %s: skeleton node \"%s\" needs a file\n", path.c_str(), name.c_str());
+            std::fprintf(stderr, "assetgen: %s: skeleton node \"%s\" needs a file\n", path.c_str(),
+                         name.c_str());
             return false;
         }
         rapidjson::Document property(rapidjson::kObjectType);
@@ -134,8 +139,10 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
         if (extra->IsObject()) {
             for (const auto& m : extra->GetObject()) {
                 auto found = options.FindMember(m.name);
-                if (found != options.MemberEnd()) found->value.CopyFrom(m.value, a);
-                else options.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
+                if (found != options.MemberEnd())
+                    found->value.CopyFrom(m.value, a);
+                else
+                    options.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
             }
         }
     }
@@ -167,9 +174,11 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
     rapidjson::Value textures(rapidjson::kArrayType), texturesPng(rapidjson::kArrayType);
     if (const rapidjson::Value* sheets = Fields::list(entry, "sheets")) {
         for (const auto& s : sheets->GetArray()) {
-            const std::string plist = Fields::text(s, "plist"), png = Fields::text(s, "png", Fields::withExtension(plist, ".png"));
+            const std::string plist = Fields::text(s, "plist"),
+                              png = Fields::text(s, "png", Fields::withExtension(plist, ".png"));
             if (!pack.planned(Fields::folderOf(path) + plist)) {
-                std::fprintf(stderr, "assetgen: %s: the sheet %s is not planned next to the layout\n", path.c_str(), plist.c_str());
+                std::fprintf(stderr, "assetgen: %s: the sheet %s is not planned next to the layout\n",
+                             path.c_str(), plist.c_str());
                 return false;
             }
             textures.PushBack(str(plist, a), a);
@@ -180,7 +189,8 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
     doc.AddMember("texturesPng", texturesPng, a);
 
     rapidjson::Document rootSpec(rapidjson::kObjectType);
-    if (const rapidjson::Value* root = Fields::object(entry, "root")) rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
+    if (const rapidjson::Value* root = Fields::object(entry, "root"))
+        rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
     auto& ra = rootSpec.GetAllocator();
     if (!Fields::has(rootSpec, "kind")) rootSpec.AddMember("kind", "panel", ra);
     if (!Fields::has(rootSpec, "name")) rootSpec.AddMember("name", "root", ra);
@@ -206,7 +216,8 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
                 for (const auto& n : nl->GetArray()) {
                     const std::string name = Fields::text(n, "name");
                     if (!positions.count(name)) {
-                        std::fprintf(stderr, "assetgen: %s: animation node \"%s\" is not in the tree\n", path.c_str(), name.c_str());
+                        std::fprintf(stderr, "assetgen: %s: animation node \"%s\" is not in the tree\n",
+                                     path.c_str(), name.c_str());
                         return false;
                     }
                     const auto pos = positions[name];
@@ -233,7 +244,8 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
                 }
             }
             if (nodes.Empty()) {
-                std::fprintf(stderr, "assetgen: %s: animation \"%s\" needs nodes\n", path.c_str(), Fields::text(anim, "name").c_str());
+                std::fprintf(stderr, "assetgen: %s: animation \"%s\" needs nodes\n", path.c_str(),
+                             Fields::text(anim, "name").c_str());
                 return false;
             }
             action.AddMember("actionnodelist", nodes, a);

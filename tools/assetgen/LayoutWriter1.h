@@ -17,7 +17,7 @@
 namespace assetgen {
 
 class LayoutWriter1 : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "layout1"; }
     void plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;

@@ -30,7 +30,8 @@ rapidjson::Value colour(const rapidjson::Value& node, const char* key, Allocator
     int r = 255, g = 255, b = 255;
     if (const rapidjson::Value* c = Fields::list(node, key)) {
         if (Fields::numbers(*c, 3))
-            r = static_cast<int>((*c)[0].GetDouble()), g = static_cast<int>((*c)[1].GetDouble()), b = static_cast<int>((*c)[2].GetDouble());
+            r = static_cast<int>((*c)[0].GetDouble()), g = static_cast<int>((*c)[1].GetDouble()),
+            b = static_cast<int>((*c)[2].GetDouble());
     }
     rapidjson::Value v(rapidjson::kObjectType);
     if (withAlpha) v.AddMember("A", 255, a);
@@ -50,12 +51,15 @@ rapidjson::Value fileData(const std::string& path, Allocator& a) {
 
 const std::map<std::string, const char*>& ctypes() {
     static const std::map<std::string, const char*> m{
-        {"sprite", "SpriteObjectData"},     {"imageView", "ImageViewObjectData"}, {"panel", "PanelObjectData"},
-        {"layer", "LayerObjectData"},       {"node", "SingleNodeObjectData"},     {"skeleton", "YQSpineObjectData"},
-        {"button", "ButtonObjectData"},     {"text", "TextObjectData"},           {"bmText", "TextBMFontObjectData"},
-        {"scroll", "ScrollViewObjectData"}, {"list", "ListViewObjectData"},       {"page", "PageViewObjectData"},
-        {"particle", "ParticleObjectData"}, {"project", "ProjectNodeObjectData"}, {"map", "GameMapObjectData"},
-        {"gameLayer", "GameLayerObjectData"}, {"gameNode", "GameNodeObjectData"}};
+        {"sprite", "SpriteObjectData"},     {"imageView", "ImageViewObjectData"},
+        {"panel", "PanelObjectData"},       {"layer", "LayerObjectData"},
+        {"node", "SingleNodeObjectData"},   {"skeleton", "YQSpineObjectData"},
+        {"button", "ButtonObjectData"},     {"text", "TextObjectData"},
+        {"bmText", "TextBMFontObjectData"}, {"scroll", "ScrollViewObjectData"},
+        {"list", "ListViewObjectData"},     {"page", "PageViewObjectData"},
+        {"particle", "ParticleObjectData"}, {"project", "ProjectNodeObjectData"},
+        {"map", "GameMapObjectData"},       {"gameLayer", "GameLayerObjectData"},
+        {"gameNode", "GameNodeObjectData"}};
     return m;
 }
 
@@ -63,7 +67,8 @@ bool isLayerKind(const std::string& k) {
     return k == "panel" || k == "layer" || k == "node" || k == "scroll" || k == "list" || k == "page";
 }
 
-bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack& pack, Allocator& a, rapidjson::Value& out) {
+bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack& pack, Allocator& a,
+               rapidjson::Value& out) {
     const std::string kind = Fields::text(node, "kind");
     if (!LayoutNodes::knownKind(kind)) {
         std::fprintf(stderr, "assetgen: %s: node \"%s\" has the unknown kind \"%s\"\n", path.c_str(),
@@ -77,8 +82,10 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
     out.AddMember("Name", str(Fields::text(node, "name"), a), a);
     if (Fields::has(node, "tag")) out.AddMember("Tag", Fields::integer(node, "tag"), a);
     if (Fields::has(node, "actionTag")) out.AddMember("ActionTag", Fields::integer(node, "actionTag"), a);
-    const bool centred = kind == "sprite" || kind == "imageView" || kind == "button" || kind == "text" || kind == "bmText";
-    const auto anchor = Fields::pair(node, "anchor", centred ? std::make_pair(0.5, 0.5) : std::make_pair(0.0, 0.0));
+    const bool centred =
+        kind == "sprite" || kind == "imageView" || kind == "button" || kind == "text" || kind == "bmText";
+    const auto anchor =
+        Fields::pair(node, "anchor", centred ? std::make_pair(0.5, 0.5) : std::make_pair(0.0, 0.0));
     out.AddMember("AnchorPoint", xy("ScaleX", anchor.first, "ScaleY", anchor.second, a), a);
     const auto pos = Fields::pair(node, "pos", {0, 0});
     out.AddMember("Position", xy("X", pos.first, "Y", pos.second, a), a);
@@ -92,7 +99,8 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
     out.AddMember("Alpha", Fields::integer(node, "alpha", 255), a);
     out.AddMember("VisibleForFrame", Fields::flag(node, "visible", true), a);
     if (Fields::has(node, "userData")) out.AddMember("UserData", str(Fields::text(node, "userData"), a), a);
-    if (Fields::has(node, "callBack")) out.AddMember("CallBackName", str(Fields::text(node, "callBack"), a), a);
+    if (Fields::has(node, "callBack"))
+        out.AddMember("CallBackName", str(Fields::text(node, "callBack"), a), a);
 
     const bool hasSize = Fields::has(node, "size");
     const auto size = Fields::pair(node, "size", {64, 64});
@@ -115,7 +123,8 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         if (!disabled.empty()) out.AddMember("DisabledFileData", fileData(disabled, a), a);
         out.AddMember("ButtonText", str(Fields::text(node, "text"), a), a);
         out.AddMember("FontSize", Fields::integer(node, "fontSize", 14), a);
-        if (Fields::has(node, "font")) out.AddMember("FontResource", fileData(Fields::text(node, "font"), a), a);
+        if (Fields::has(node, "font"))
+            out.AddMember("FontResource", fileData(Fields::text(node, "font"), a), a);
         out.AddMember("TextColor", colour(node, "textColour", a, false), a);
         out.AddMember("DisplayState", true, a);
     }
@@ -128,12 +137,14 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         out.AddMember("Scale9Enable", false, a);
         const char* direction = Fields::flag(node, "vertical", false) ? "Vertical" : "Horizontal";
         if (kind == "scroll") out.AddMember("ScrollDirectionType", rapidjson::StringRef(direction), a);
-        if (kind == "list" || kind == "page") out.AddMember("DirectionType", rapidjson::StringRef(direction), a);
+        if (kind == "list" || kind == "page")
+            out.AddMember("DirectionType", rapidjson::StringRef(direction), a);
     }
     if (kind == "text") {
         out.AddMember("LabelText", str(Fields::text(node, "text"), a), a);
         out.AddMember("FontSize", Fields::integer(node, "fontSize", 14), a);
-        if (Fields::has(node, "font")) out.AddMember("FontResource", fileData(Fields::text(node, "font"), a), a);
+        if (Fields::has(node, "font"))
+            out.AddMember("FontResource", fileData(Fields::text(node, "font"), a), a);
         out.AddMember("IsCustomSize", hasSize, a);
         // Left and top are the readers' defaults for an absent member; any other text but the
         // centre reads as right or bottom, so only those two are ever written.
@@ -151,7 +162,8 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
     }
     if (kind == "skeleton") {
         if (file.empty()) {
-            std::fprintf(stderr, "assetgen: %s: skeleton node \"%s\" needs a file\n", path.c_str(), Fields::text(node, "name").c_str());
+            std::fprintf(stderr, "assetgen: %s: skeleton node \"%s\" needs a file\n", path.c_str(),
+                         Fields::text(node, "name").c_str());
             return false;
         }
         rapidjson::Value json(rapidjson::kObjectType);
@@ -160,12 +172,14 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         out.AddMember("JsonFile", json, a);
         if (Fields::has(node, "skin")) out.AddMember("Skin", str(Fields::text(node, "skin"), a), a);
         out.AddMember("AutoPlay", Fields::flag(node, "autoPlay", false), a);
-        if (Fields::has(node, "animation")) out.AddMember("Animation", str(Fields::text(node, "animation"), a), a);
+        if (Fields::has(node, "animation"))
+            out.AddMember("Animation", str(Fields::text(node, "animation"), a), a);
         out.AddMember("Loop", Fields::flag(node, "loop", true), a);
     }
     if (kind == "particle" || kind == "project" || kind == "map") {
         if (file.empty()) {
-            std::fprintf(stderr, "assetgen: %s: node \"%s\" needs a file\n", path.c_str(), Fields::text(node, "name").c_str());
+            std::fprintf(stderr, "assetgen: %s: node \"%s\" needs a file\n", path.c_str(),
+                         Fields::text(node, "name").c_str());
             return false;
         }
         if (kind == "project") {
@@ -175,8 +189,9 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
             }
             const rapidjson::Value* nested = pack.entryFor(file);
             if (!nested || !Fields::has(*nested, "layout2")) {
-                std::fprintf(stderr, "assetgen: %s: the nested layout %s is not planned as a dialect-2 layout\n", path.c_str(),
-                             file.c_str());
+                std::fprintf(stderr,
+                             "assetgen: %s: the nested layout %s is not planned as a dialect-2 layout\n",
+                             path.c_str(), file.c_str());
                 return false;
             }
         }
@@ -192,8 +207,10 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         if (extra->IsObject()) {
             for (const auto& m : extra->GetObject()) {
                 auto found = out.FindMember(m.name);
-                if (found != out.MemberEnd()) found->value.CopyFrom(m.value, a);
-                else out.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
+                if (found != out.MemberEnd())
+                    found->value.CopyFrom(m.value, a);
+                else
+                    out.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
             }
         }
     }
@@ -225,7 +242,8 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
             if (Fields::numbers(p, 2)) list.PushBack(xy("X", p[0].GetDouble(), "Y", p[1].GetDouble(), a), a);
         out.AddMember("Points", list, a);
     }
-    if (property == "Position" || property == "RotationSkew" || property == "AnchorPoint" || property == "Scale") {
+    if (property == "Position" || property == "RotationSkew" || property == "AnchorPoint" ||
+        property == "Scale") {
         const double fallback = property == "Scale" ? 1 : 0;
         out.AddMember("X", Fields::number(f, "x", fallback), a);
         out.AddMember("Y", Fields::number(f, "y", fallback), a);
@@ -244,14 +262,17 @@ bool writeFrame(const std::string& path, const std::string& property, const rapi
         out.AddMember("SingleFrameIndex", Fields::integer(f, "singleFrame", 0), a);
         out.AddMember("CurrentAniamtionName", str(Fields::text(f, "animationName", "-- ALL --"), a), a);
     } else if (!Fields::has(f, "raw")) {
-        std::fprintf(stderr, "assetgen: %s: unknown timeline property \"%s\"\n", path.c_str(), property.c_str());
+        std::fprintf(stderr, "assetgen: %s: unknown timeline property \"%s\"\n", path.c_str(),
+                     property.c_str());
         return false;
     }
     if (const rapidjson::Value* raw = Fields::object(f, "raw")) {
         for (const auto& m : raw->GetObject()) {
             auto found = out.FindMember(m.name);
-            if (found != out.MemberEnd()) found->value.CopyFrom(m.value, a);
-            else out.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
+            if (found != out.MemberEnd())
+                found->value.CopyFrom(m.value, a);
+            else
+                out.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
         }
     }
     return true;
@@ -276,7 +297,8 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
     rapidjson::Value content(rapidjson::kObjectType);
 
     rapidjson::Document rootSpec(rapidjson::kObjectType);
-    if (const rapidjson::Value* root = Fields::object(entry, "root")) rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
+    if (const rapidjson::Value* root = Fields::object(entry, "root"))
+        rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
     if (!Fields::has(rootSpec, "kind")) rootSpec.AddMember("kind", "gameLayer", rootSpec.GetAllocator());
     if (!Fields::has(rootSpec, "name")) rootSpec.AddMember("name", "Layer", rootSpec.GetAllocator());
     rapidjson::Value objectData;

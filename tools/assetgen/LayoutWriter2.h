@@ -19,7 +19,7 @@
 namespace assetgen {
 
 class LayoutWriter2 : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "layout2"; }
     void plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;

@@ -1,12 +1,12 @@
 #include "ManifestReader.h"
 
+#include <rapidjson/error/en.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
-
-#include <rapidjson/error/en.h>
 
 namespace assetgen {
 
@@ -17,13 +17,15 @@ using Bindings = std::vector<std::pair<std::string, std::string>>;
 std::string substitute(std::string text, const Bindings& bindings) {
     for (const auto& b : bindings) {
         const std::string token = "{" + b.first + "}";
-        for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + b.second.size()))
+        for (size_t at = text.find(token); at != std::string::npos;
+             at = text.find(token, at + b.second.size()))
             text.replace(at, token.size(), b.second);
     }
     return text;
 }
 
-rapidjson::Value expand(const rapidjson::Value& v, const Bindings& bindings, rapidjson::Document::AllocatorType& a) {
+rapidjson::Value expand(const rapidjson::Value& v, const Bindings& bindings,
+                        rapidjson::Document::AllocatorType& a) {
     if (v.IsString()) {
         const std::string s = substitute(v.GetString(), bindings);
         return rapidjson::Value(s.c_str(), static_cast<rapidjson::SizeType>(s.size()), a);
@@ -47,7 +49,8 @@ rapidjson::Value expand(const rapidjson::Value& v, const Bindings& bindings, rap
 }
 
 // The values of each variable of a "for" member; false when it is malformed.
-bool variables(const rapidjson::Value& loop, std::vector<std::pair<std::string, std::vector<std::string>>>& out) {
+bool variables(const rapidjson::Value& loop,
+               std::vector<std::pair<std::string, std::vector<std::string>>>& out) {
     if (!loop.IsObject()) return false;
     const int digits = loop.HasMember("digits") && loop["digits"].IsInt() ? loop["digits"].GetInt() : 1;
     for (const auto& m : loop.GetObject()) {
@@ -74,8 +77,9 @@ bool variables(const rapidjson::Value& loop, std::vector<std::pair<std::string, 
     return !out.empty();
 }
 
-bool addExpanded(const rapidjson::Value& entry, const std::vector<std::pair<std::string, std::vector<std::string>>>& vars,
-                 size_t depth, Bindings& bindings, AssetPack& pack, const std::string& origin) {
+bool addExpanded(const rapidjson::Value& entry,
+                 const std::vector<std::pair<std::string, std::vector<std::string>>>& vars, size_t depth,
+                 Bindings& bindings, AssetPack& pack, const std::string& origin) {
     if (depth == vars.size()) {
         rapidjson::Document doc;
         rapidjson::Value expanded = expand(entry, bindings, doc.GetAllocator());
@@ -103,8 +107,8 @@ bool ManifestReader::read(const std::string& file, AssetPack& pack) {
     rapidjson::Document doc;
     doc.Parse(text.str().c_str());
     if (doc.HasParseError()) {
-        std::fprintf(stderr, "assetgen: %s: %s at offset %zu\n", file.c_str(), rapidjson::GetParseError_En(doc.GetParseError()),
-                     doc.GetErrorOffset());
+        std::fprintf(stderr, "assetgen: %s: %s at offset %zu\n", file.c_str(),
+                     rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
         return false;
     }
     if (!doc.IsObject() || !doc.HasMember("assets") || !doc["assets"].IsArray()) {

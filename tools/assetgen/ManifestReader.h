@@ -11,7 +11,7 @@
 namespace assetgen {
 
 class ManifestReader {
-public:
+  public:
     // Adds every entry of the file to the pack. False with a message on a missing or damaged file
     // or a rejected entry (the other entries are still added).
     static bool read(const std::string& file, AssetPack& pack);

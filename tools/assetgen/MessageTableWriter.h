@@ -9,7 +9,7 @@
 namespace assetgen {
 
 class MessageTableWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "messages"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

@@ -25,7 +25,8 @@ bool Mp3Writer::write(const std::string& path, const rapidjson::Value& entry, As
     const int samples = static_cast<int>(std::lround(seconds * rate));
     std::vector<short> pcm(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i)
-        pcm[static_cast<size_t>(i)] = static_cast<short>(std::lround(3000 * std::sin(2 * M_PI * frequency * i / rate)));
+        pcm[static_cast<size_t>(i)] =
+            static_cast<short>(std::lround(3000 * std::sin(2 * M_PI * frequency * i / rate)));
 
     lame_t lame = lame_init();
     if (!lame) {
@@ -48,7 +49,8 @@ bool Mp3Writer::write(const std::string& path, const rapidjson::Value& entry, As
         return false;
     }
     std::vector<unsigned char> out(static_cast<size_t>(1.25 * samples + 7200));
-    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), samples, out.data(), static_cast<int>(out.size()));
+    int n =
+        lame_encode_buffer(lame, pcm.data(), pcm.data(), samples, out.data(), static_cast<int>(out.size()));
     int m = n >= 0 ? lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n) : -1;
     if (n < 0 || m < 0) {
         lame_close(lame);
@@ -59,7 +61,8 @@ bool Mp3Writer::write(const std::string& path, const rapidjson::Value& entry, As
     // Fill in the info tag at the start of the stream (the first frame was left for it).
     std::vector<unsigned char> tag(8192);
     const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
-    if (tagSize > 0 && tagSize <= out.size()) std::copy(tag.begin(), tag.begin() + static_cast<long>(tagSize), out.begin());
+    if (tagSize > 0 && tagSize <= out.size())
+        std::copy(tag.begin(), tag.begin() + static_cast<long>(tagSize), out.begin());
     lame_close(lame);
     return pack.writeFile(path, out);
 }

@@ -9,7 +9,7 @@
 namespace assetgen {
 
 class Mp3Writer : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "mp3"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

@@ -31,12 +31,12 @@ void ParticleWriter::plan(const std::string& path, const rapidjson::Value& entry
 bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     if (!Fields::has(entry, "duration")) {
         // Progress can wait on a system's end, so every file says which kind it is.
-        std::fprintf(stderr, "assetgen: %s: a particle system needs a \"duration\" (-1 for endless)\n", path.c_str());
+        std::fprintf(stderr, "assetgen: %s: a particle system needs a \"duration\" (-1 for endless)\n",
+                     path.c_str());
         return false;
     }
     const double duration = Fields::number(entry, "duration", -1);
     const std::string texture = textureOf(path, entry);
-
 
     rapidjson::Document plist(rapidjson::kObjectType);
     auto& a = plist.GetAllocator();
@@ -99,8 +99,10 @@ bool ParticleWriter::write(const std::string& path, const rapidjson::Value& entr
         if (values->IsObject()) {
             for (const auto& m : values->GetObject()) {
                 auto found = plist.FindMember(m.name);
-                if (found != plist.MemberEnd()) found->value.CopyFrom(m.value, a);
-                else plist.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
+                if (found != plist.MemberEnd())
+                    found->value.CopyFrom(m.value, a);
+                else
+                    plist.AddMember(rapidjson::Value(m.name, a), rapidjson::Value(m.value, a), a);
             }
         }
     }

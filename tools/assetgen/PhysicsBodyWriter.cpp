@@ -18,7 +18,8 @@ std::string point(double x, double y) {
 
 bool PhysicsBodyWriter::write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) {
     rapidjson::Document defaults;
-    defaults.Parse(R"({"body":{"anchor":[0.5,0.5],"fixtures":[{"type":"POLYGON","polygons":[[[0,0],[64,0],[64,64],[0,64]]]}]}})");
+    defaults.Parse(
+        R"({"body":{"anchor":[0.5,0.5],"fixtures":[{"type":"POLYGON","polygons":[[[0,0],[64,0],[64,64],[0,64]]]}]}})");
     const rapidjson::Value* bodies = Fields::object(entry, "bodies");
     if (!bodies) bodies = &defaults;
     if (!bodies->IsObject()) {
@@ -60,7 +61,8 @@ bool PhysicsBodyWriter::write(const std::string& path, const rapidjson::Value& e
                             if (!poly.IsArray()) continue;
                             rapidjson::Value pts(rapidjson::kArrayType);
                             for (const auto& p : poly.GetArray())
-                                if (Fields::numbers(p, 2)) pts.PushBack(text(point(p[0].GetDouble(), p[1].GetDouble())), a);
+                                if (Fields::numbers(p, 2))
+                                    pts.PushBack(text(point(p[0].GetDouble(), p[1].GetDouble())), a);
                             polygons.PushBack(pts, a);
                         }
                     }

@@ -10,7 +10,7 @@
 namespace assetgen {
 
 class PhysicsBodyWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "physics"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

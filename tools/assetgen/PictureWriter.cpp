@@ -16,7 +16,8 @@ std::string PictureWriter::variantPath(const std::string& path, const std::strin
     return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-bool PictureWriter::render(const std::string& path, const rapidjson::Value& entry, AssetPack& pack, Raster& out) {
+bool PictureWriter::render(const std::string& path, const rapidjson::Value& entry, AssetPack& pack,
+                           Raster& out) {
     const auto size = Fields::pair(entry, "size", {64, 64});
     const int w = static_cast<int>(size.first), h = static_cast<int>(size.second);
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
@@ -55,8 +56,7 @@ bool PictureWriter::render(const std::string& path, const rapidjson::Value& entr
         std::vector<std::pair<double, double>> points;
         if (const rapidjson::Value* poly = Fields::list(entry, "polygon")) {
             for (const auto& p : poly->GetArray())
-                if (Fields::numbers(p, 2))
-                    points.emplace_back(p[0].GetDouble(), p[1].GetDouble());
+                if (Fields::numbers(p, 2)) points.emplace_back(p[0].GetDouble(), p[1].GetDouble());
         }
         if (points.size() < 3) {
             std::fprintf(stderr, "assetgen: %s: a polygon needs three points\n", path.c_str());

@@ -15,7 +15,7 @@
 namespace assetgen {
 
 class PictureWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "picture"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 

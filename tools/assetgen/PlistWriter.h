@@ -3,14 +3,14 @@
 // arrays arrays, texts strings, whole numbers integers, other numbers reals, booleans true/false.
 // Null has no plist form and is written as an empty string.
 
-#include <string>
-
 #include <rapidjson/document.h>
+
+#include <string>
 
 namespace assetgen {
 
 class PlistWriter {
-public:
+  public:
     static std::string write(const rapidjson::Value& root);
     static std::string escape(const std::string& text);  // XML character escapes
 };

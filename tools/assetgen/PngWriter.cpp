@@ -30,8 +30,9 @@ std::vector<unsigned char> PngWriter::encode(const Raster& raster, const std::st
     }
     png_set_write_fn(png, &out, appendBytes, noFlush);
     png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width()), static_cast<png_uint_32>(raster.height()), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(raster.width()),
+                 static_cast<png_uint_32>(raster.height()), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     const auto& pixels = raster.pixels();
     for (int y = 0; y < raster.height(); ++y) {

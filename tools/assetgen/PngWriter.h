@@ -10,7 +10,7 @@
 namespace assetgen {
 
 class PngWriter {
-public:
+  public:
     // Empty on an encoder failure (with a message on stderr naming `name`).
     static std::vector<unsigned char> encode(const Raster& raster, const std::string& name);
 };

@@ -91,14 +91,27 @@ Rgba Raster::colourFor(const std::string& name) {
     const double xval = chroma * (1 - std::abs(static_cast<int>(hp) % 2 + (hp - static_cast<int>(hp)) - 1));
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(hp)) {
-        case 0: r = chroma, g = xval; break;
-        case 1: r = xval, g = chroma; break;
-        case 2: g = chroma, b = xval; break;
-        case 3: g = xval, b = chroma; break;
-        case 4: r = xval, b = chroma; break;
-        default: r = chroma, b = xval; break;
+        case 0:
+            r = chroma, g = xval;
+            break;
+        case 1:
+            r = xval, g = chroma;
+            break;
+        case 2:
+            g = chroma, b = xval;
+            break;
+        case 3:
+            g = xval, b = chroma;
+            break;
+        case 4:
+            r = xval, b = chroma;
+            break;
+        default:
+            r = chroma, b = xval;
+            break;
     }
-    return Rgba{static_cast<uint8_t>(r * 255), static_cast<uint8_t>(g * 255), static_cast<uint8_t>(b * 255), 255};
+    return Rgba{static_cast<uint8_t>(r * 255), static_cast<uint8_t>(g * 255), static_cast<uint8_t>(b * 255),
+                255};
 }
 
 Rgba Raster::textColourOn(Rgba bg) {

@@ -14,7 +14,7 @@ struct Rgba {
 };
 
 class Raster {
-public:
+  public:
     Raster(int width, int height, Rgba fill = Rgba{0, 0, 0, 0});
 
     int width() const { return _width; }
@@ -39,7 +39,7 @@ public:
     // Black or white, whichever reads better on the colour.
     static Rgba textColourOn(Rgba background);
 
-private:
+  private:
     int _width, _height;
     std::vector<uint8_t> _pixels;
 };

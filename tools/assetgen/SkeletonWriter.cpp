@@ -21,7 +21,8 @@ rapidjson::Value str(const std::string& s, Allocator& a) {
 
 // A list member of names or named objects, each name once: the object form wins over a bare
 // name, otherwise the first wins.
-std::vector<const rapidjson::Value*> named(const rapidjson::Value& entry, const char* key, std::vector<std::string>& names) {
+std::vector<const rapidjson::Value*> named(const rapidjson::Value& entry, const char* key,
+                                           std::vector<std::string>& names) {
     std::vector<const rapidjson::Value*> out;
     std::map<std::string, size_t> index;
     const rapidjson::Value* list = Fields::list(entry, key);
@@ -73,8 +74,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         if (name == "root") continue;
         const std::string parent = spec.IsObject() ? Fields::text(spec, "parent", "root") : "root";
         if (!known.count(parent)) {
-            std::fprintf(stderr, "assetgen: %s: bone %s names the parent %s before it is listed\n", path.c_str(), name.c_str(),
-                         parent.c_str());
+            std::fprintf(stderr, "assetgen: %s: bone %s names the parent %s before it is listed\n",
+                         path.c_str(), name.c_str(), parent.c_str());
             return false;
         }
         rapidjson::Value bone(rapidjson::kObjectType);
@@ -112,7 +113,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         const std::string& name = slotNames[i];
         const std::string bone = boneOf(spec);
         if (!known.count(bone)) {
-            std::fprintf(stderr, "assetgen: %s: slot %s names the unknown bone %s\n", path.c_str(), name.c_str(), bone.c_str());
+            std::fprintf(stderr, "assetgen: %s: slot %s names the unknown bone %s\n", path.c_str(),
+                         name.c_str(), bone.c_str());
             return false;
         }
         const auto sz = spec.IsObject() ? Fields::pair(spec, "size", {40, 40}) : std::make_pair(40.0, 40.0);
@@ -120,8 +122,10 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         bool hasAttachment = true;
         std::string attachment = name;
         if (spec.IsObject() && spec.HasMember("attachment")) {
-            if (spec["attachment"].IsString() && spec["attachment"].GetStringLength() > 0) attachment = spec["attachment"].GetString();
-            else hasAttachment = false;
+            if (spec["attachment"].IsString() && spec["attachment"].GetStringLength() > 0)
+                attachment = spec["attachment"].GetString();
+            else
+                hasAttachment = false;
         }
         rapidjson::Value slot(rapidjson::kObjectType);
         slot.AddMember("name", str(name, a), a);
@@ -154,7 +158,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
             if (slotSet.count(name)) continue;
             const std::string bone = Fields::text(box, "bone", "root");
             if (!known.count(bone)) {
-                std::fprintf(stderr, "assetgen: %s: box %s names the unknown bone %s\n", path.c_str(), name.c_str(), bone.c_str());
+                std::fprintf(stderr, "assetgen: %s: box %s names the unknown bone %s\n", path.c_str(),
+                             name.c_str(), bone.c_str());
                 return false;
             }
             rapidjson::Value slot(rapidjson::kObjectType);
@@ -202,7 +207,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                 } else if (skinSpec.value.IsObject()) {
                     for (const auto& s : skinSpec.value.GetObject()) {
                         const auto sz = Fields::pair(s.value, "size", {-1, -1});
-                        covered.push_back({s.name.GetString(), {static_cast<int>(sz.first), static_cast<int>(sz.second)}});
+                        covered.push_back(
+                            {s.name.GetString(), {static_cast<int>(sz.first), static_cast<int>(sz.second)}});
                     }
                 }
                 if (covered.empty()) covered.push_back({firstSlot, {-1, -1}});
@@ -211,8 +217,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                 for (const auto& c : covered) {
                     if (!done.insert(c.first).second) continue;
                     if (!setupAttachment.count(c.first)) {
-                        std::fprintf(stderr, "assetgen: %s: skin %s names the unknown slot %s\n", path.c_str(), skinName.c_str(),
-                                     c.first.c_str());
+                        std::fprintf(stderr, "assetgen: %s: skin %s names the unknown slot %s\n",
+                                     path.c_str(), skinName.c_str(), c.first.c_str());
                         return false;
                     }
                     const std::string attachment = setupAttachment[c.first];
@@ -254,14 +260,17 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         e.AddMember("string", str(spec ? Fields::text(*spec, "string") : std::string(), a), a);
         events.AddMember(str(name, a), e, a);
     };
-    for (size_t i = 0; i < eventSpecs.size(); ++i) declare(eventNames[i], eventSpecs[i]->IsObject() ? eventSpecs[i] : nullptr);
+    for (size_t i = 0; i < eventSpecs.size(); ++i)
+        declare(eventNames[i], eventSpecs[i]->IsObject() ? eventSpecs[i] : nullptr);
 
     rapidjson::Value animations(rapidjson::kObjectType);
     for (size_t i = 0; i < animationNames.size(); ++i) {
-        const rapidjson::Value* spec = i < animationSpecs.size() && animationSpecs[i]->IsObject() ? animationSpecs[i] : nullptr;
+        const rapidjson::Value* spec =
+            i < animationSpecs.size() && animationSpecs[i]->IsObject() ? animationSpecs[i] : nullptr;
         const double duration = spec ? Fields::number(*spec, "duration", 0.5) : 0.5;
         if (!(duration > 0)) {
-            std::fprintf(stderr, "assetgen: %s: animation %s needs a positive duration\n", path.c_str(), animationNames[i].c_str());
+            std::fprintf(stderr, "assetgen: %s: animation %s needs a positive duration\n", path.c_str(),
+                         animationNames[i].c_str());
             return false;
         }
         rapidjson::Value anim(rapidjson::kObjectType);
@@ -281,13 +290,16 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                 for (const auto& k : keys->GetArray()) {
                     const std::string slot = Fields::text(k, "slot");
                     if (!slotSet.count(slot)) {
-                        std::fprintf(stderr, "assetgen: %s: an attachment key names the unknown slot %s\n", path.c_str(), slot.c_str());
+                        std::fprintf(stderr, "assetgen: %s: an attachment key names the unknown slot %s\n",
+                                     path.c_str(), slot.c_str());
                         return false;
                     }
                     rapidjson::Value key(rapidjson::kObjectType);
                     key.AddMember("time", Fields::number(k, "time", 0), a);
-                    if (Fields::has(k, "name") && k["name"].IsString()) key.AddMember("name", str(k["name"].GetString(), a), a);
-                    else key.AddMember("name", rapidjson::Value(rapidjson::kNullType), a);
+                    if (Fields::has(k, "name") && k["name"].IsString())
+                        key.AddMember("name", str(k["name"].GetString(), a), a);
+                    else
+                        key.AddMember("name", rapidjson::Value(rapidjson::kNullType), a);
                     auto& list = bySlot[slot];
                     if (!list.IsArray()) list.SetArray();
                     list.PushBack(key, a);
@@ -328,8 +340,10 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                     const std::string name = Fields::text(k, "name");
                     const double time = Fields::number(k, "time", 0);
                     if (name.empty() || time < 0 || time > duration) {
-                        std::fprintf(stderr, "assetgen: %s: an event key needs a name and a time within the animation\n",
-                                     path.c_str());
+                        std::fprintf(
+                            stderr,
+                            "assetgen: %s: an event key needs a name and a time within the animation\n",
+                            path.c_str());
                         return false;
                     }
                     declare(name, nullptr);
@@ -338,7 +352,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                     key.AddMember("name", str(name, a), a);
                     if (Fields::has(k, "int")) key.AddMember("int", Fields::integer(k, "int"), a);
                     if (Fields::has(k, "float")) key.AddMember("float", Fields::number(k, "float"), a);
-                    if (Fields::has(k, "string")) key.AddMember("string", str(Fields::text(k, "string"), a), a);
+                    if (Fields::has(k, "string"))
+                        key.AddMember("string", str(Fields::text(k, "string"), a), a);
                     list.PushBack(key, a);
                 }
                 anim.AddMember("events", list, a);

@@ -25,7 +25,7 @@
 namespace assetgen {
 
 class SkeletonWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "skeleton"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
     bool joinsArrays() const override { return true; }

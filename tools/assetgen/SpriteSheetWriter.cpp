@@ -73,7 +73,9 @@ bool SpriteSheetWriter::write(const std::string& path, const rapidjson::Value& e
     for (const Frame& f : frames) {
         const std::string w = std::to_string(f.raster.width()), h = std::to_string(f.raster.height());
         rapidjson::Value info(rapidjson::kObjectType);
-        info.AddMember("frame", text("{{" + std::to_string(f.x) + "," + std::to_string(f.y) + "},{" + w + "," + h + "}}"), a);
+        info.AddMember(
+            "frame",
+            text("{{" + std::to_string(f.x) + "," + std::to_string(f.y) + "},{" + w + "," + h + "}}"), a);
         info.AddMember("offset", text("{0,0}"), a);
         info.AddMember("rotated", false, a);
         info.AddMember("sourceColorRect", text("{{0,0},{" + w + "," + h + "}}"), a);

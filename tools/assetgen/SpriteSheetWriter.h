@@ -9,7 +9,7 @@
 namespace assetgen {
 
 class SpriteSheetWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "spriteSheet"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

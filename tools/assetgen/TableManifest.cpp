@@ -3,15 +3,15 @@
 //
 //   qz_table_manifest <out.json>
 
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include "game/tables/SoundTemplate.h"
 #include "game/tables/TableAssetFiles.h"
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
             if (!file.empty() && sounds.insert(file).second) {
                 rapidjson::Value e(rapidjson::kObjectType);
                 e.AddMember("mp3", text(file), a);
-                if (entry.second->duration > 0) e.AddMember("seconds", static_cast<double>(entry.second->duration), a);
+                if (entry.second->duration > 0)
+                    e.AddMember("seconds", static_cast<double>(entry.second->duration), a);
                 assets.PushBack(e, a);
             }
             start = end + 1;

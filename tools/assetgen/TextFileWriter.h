@@ -7,7 +7,7 @@
 namespace assetgen {
 
 class TextFileWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "text"; }
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
 };

@@ -72,7 +72,8 @@ const TextPainter::Cached& TextPainter::cached(unsigned long codepoint, int pixe
         c.coverage.resize(static_cast<size_t>(c.glyph.width) * c.glyph.height);
         for (int y = 0; y < c.glyph.height; ++y)
             for (int x = 0; x < c.glyph.width; ++x)
-                c.coverage[static_cast<size_t>(y) * c.glyph.width + x] = slot->bitmap.buffer[y * slot->bitmap.pitch + x];
+                c.coverage[static_cast<size_t>(y) * c.glyph.width + x] =
+                    slot->bitmap.buffer[y * slot->bitmap.pitch + x];
     }
     return _cache.emplace(std::make_pair(pixelSize, codepoint), std::move(c)).first->second;
 }
@@ -83,7 +84,8 @@ int TextPainter::measure(const std::string& line, int pixelSize) {
     return width;
 }
 
-void TextPainter::drawLine(Raster& target, const std::string& line, int x, int baseline, int pixelSize, Rgba colour) {
+void TextPainter::drawLine(Raster& target, const std::string& line, int x, int baseline, int pixelSize,
+                           Rgba colour) {
     for (unsigned char ch : line) {
         const Cached& c = cached(ch, pixelSize);
         for (int row = 0; row < c.glyph.height; ++row)
@@ -116,7 +118,9 @@ void TextPainter::drawFitted(Raster& target, const std::string& text, Rgba colou
         const int lh = lineHeight(size);
         int widest = 0;
         for (const auto& line : lines) widest = std::max(widest, measure(line, size));
-        if (widest + 2 * margin > target.width() || lh * static_cast<int>(lines.size()) + 2 * margin > target.height()) continue;
+        if (widest + 2 * margin > target.width() ||
+            lh * static_cast<int>(lines.size()) + 2 * margin > target.height())
+            continue;
         int baseline = (target.height() - lh * static_cast<int>(lines.size())) / 2 + ascender(size);
         for (const auto& line : lines) {
             drawLine(target, line, (target.width() - measure(line, size)) / 2, baseline, size, colour);

@@ -15,7 +15,7 @@ typedef struct FT_FaceRec_* FT_Face;
 namespace assetgen {
 
 class TextPainter {
-public:
+  public:
     struct Glyph {
         int width = 0, height = 0;  // bitmap size in pixels
         int left = 0, top = 0;      // bitmap offset from the pen position (top: up from the baseline)
@@ -39,7 +39,7 @@ public:
     int lineHeight(int pixelSize);
     int ascender(int pixelSize);
 
-private:
+  private:
     int measure(const std::string& line, int pixelSize);
     void drawLine(Raster& target, const std::string& line, int x, int baseline, int pixelSize, Rgba colour);
 

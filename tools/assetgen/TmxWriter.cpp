@@ -36,9 +36,11 @@ bool TmxWriter::write(const std::string& path, const rapidjson::Value& entry, As
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<map version=\"1.0\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"%d\" height=\"%d\" "
+                  "<map version=\"1.0\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"%d\" "
+                  "height=\"%d\" "
                   "tilewidth=\"%d\" tileheight=\"%d\" nextobjectid=\"1\">\n"
-                  " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"%d\" tileheight=\"%d\" tilecount=\"2\" columns=\"2\">\n"
+                  " <tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"%d\" tileheight=\"%d\" "
+                  "tilecount=\"2\" columns=\"2\">\n"
                   "  <image source=\"%s\" width=\"%d\" height=\"%d\"/>\n"
                   " </tileset>\n"
                   " <layer name=\"layer1\" width=\"%d\" height=\"%d\">\n",

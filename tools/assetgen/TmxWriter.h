@@ -9,7 +9,7 @@
 namespace assetgen {
 
 class TmxWriter : public AssetWriter {
-public:
+  public:
     const char* kind() const override { return "tmx"; }
     void plan(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;
     bool write(const std::string& path, const rapidjson::Value& entry, AssetPack& pack) override;

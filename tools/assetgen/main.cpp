@@ -40,9 +40,12 @@ int main(int argc, char** argv) {
     std::string out, font;
     std::vector<std::string> manifests;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) out = argv[++i];
-        else if (!std::strcmp(argv[i], "--font") && i + 1 < argc) font = argv[++i];
-        else manifests.emplace_back(argv[i]);
+        if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+            out = argv[++i];
+        else if (!std::strcmp(argv[i], "--font") && i + 1 < argc)
+            font = argv[++i];
+        else
+            manifests.emplace_back(argv[i]);
     }
     if (out.empty() || font.empty() || manifests.empty()) {
         std::fprintf(stderr, "usage: qz_assetgen --out <folder> --font <file.ttf> <manifest or folder>...\n");
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
         if (fs::is_directory(m)) {
             std::vector<std::string> inFolder;
             for (const auto& e : fs::directory_iterator(m))
-                if (e.is_regular_file() && e.path().extension() == ".json") inFolder.push_back(e.path().string());
+                if (e.is_regular_file() && e.path().extension() == ".json")
+                    inFolder.push_back(e.path().string());
             std::sort(inFolder.begin(), inFolder.end());
             files.insert(files.end(), inFolder.begin(), inFolder.end());
         } else {
@@ -90,7 +94,8 @@ int main(int argc, char** argv) {
     fs::create_directories(out, ec);
     if (!pack.writeAll(std::min(8u, std::max(1u, std::thread::hardware_concurrency())))) return 1;
 
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("assetgen: %zu files from %zu manifests in %.0f ms\n", pack.filesWritten(), files.size(), ms);
     return 0;
 }

@@ -6,7 +6,9 @@ namespace engine {
 
 // --- Action ---
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 void Action::startWithTarget(Node* target) {
     _originalTarget = target;
@@ -33,7 +35,9 @@ bool ActionInterval::initWithDuration(float duration) {
     return true;
 }
 
-bool ActionInterval::isDone() const { return _done; }
+bool ActionInterval::isDone() const {
+    return _done;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -56,11 +60,17 @@ void ActionInterval::step(float dt) {
 
 // --- ActionInstant ---
 
-ActionInstant* ActionInstant::clone() const { return nullptr; }
+ActionInstant* ActionInstant::clone() const {
+    return nullptr;
+}
 
-ActionInstant* ActionInstant::reverse() const { return nullptr; }
+ActionInstant* ActionInstant::reverse() const {
+    return nullptr;
+}
 
-bool ActionInstant::isDone() const { return _done; }
+bool ActionInstant::isDone() const {
+    return _done;
+}
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

@@ -24,7 +24,7 @@ namespace engine {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     // A fresh copy that has not started. May return null where a class says so.
@@ -51,7 +51,7 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
-protected:
+  protected:
     Action() = default;
 
     Node* _target = nullptr;
@@ -64,20 +64,20 @@ protected:
 
 // An action with a duration in seconds.
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
 
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override = 0;
 
-protected:
+  protected:
     float _duration = 0;
 };
 
 // Base of actions that take time. Subclasses implement update(t) and usually startWithTarget.
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     // A negative duration counts as 0 (the action completes in its first step).
     bool initWithDuration(float duration);
 
@@ -91,7 +91,7 @@ public:
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override = 0;
 
-protected:
+  protected:
     float _elapsed = 0;
     bool _firstTick = true;
     bool _done = false;
@@ -101,7 +101,7 @@ protected:
 // The base clone() and reverse() answer null ("no action"): a subclass that can be copied or
 // reversed overrides them.
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     ActionInstant* clone() const override;
     ActionInstant* reverse() const override;
     bool isDone() const override;
@@ -110,7 +110,7 @@ public:
     void step(float dt) override;
     void update(float time) override;
 
-protected:
+  protected:
     bool _done = false;
 };
 

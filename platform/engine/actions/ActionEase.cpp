@@ -14,7 +14,9 @@ bool ActionEase::init(ActionInterval* action) {
     return initWithDuration(action->getDuration());
 }
 
-ActionEase::~ActionEase() { safeRelease(_inner); }
+ActionEase::~ActionEase() {
+    safeRelease(_inner);
+}
 
 void ActionEase::startWithTarget(Node* target) {
     if (_innerRunning) {

@@ -11,7 +11,7 @@
 namespace engine {
 
 class ActionEase : public ActionInterval {
-public:
+  public:
     // False (logged) for a null action.
     bool init(ActionInterval* action);
     ~ActionEase() override;
@@ -24,7 +24,7 @@ public:
 
     ActionInterval* getInnerAction() const { return _inner; }
 
-protected:
+  protected:
     // The curve: progress in, eased progress out.
     virtual float ease(float t) const = 0;
     // Copy / reverse of the inner action; null (logged, naming `who`) when it has none.
@@ -39,26 +39,30 @@ protected:
 
 // Declares an easing class `Name` with `static Name* create(ActionInterval*)` (null, logged, for a
 // null action). Used by the curve-family headers (EaseSine.h, EaseQuad.h, ...).
-#define ENGINE_DECLARE_EASE(Name)                          \
-    class Name : public ::engine::ActionEase {             \
-    public:                                                \
+#define ENGINE_DECLARE_EASE(Name)                              \
+    class Name : public ::engine::ActionEase {                 \
+      public:                                                  \
         static Name* create(::engine::ActionInterval* action); \
-        Name* clone() const override;                      \
-        ::engine::ActionEase* reverse() const override;    \
-                                                           \
-    protected:                                             \
-        float ease(float t) const override;                \
+        Name* clone() const override;                          \
+        ::engine::ActionEase* reverse() const override;        \
+                                                               \
+      protected:                                               \
+        float ease(float t) const override;                    \
     };
 
 // Defines the class declared above: `curve` is a tween function, `Mirror` the class of the reverse.
-#define ENGINE_DEFINE_EASE(Name, Mirror, curve)                                                  \
-    Name* Name::create(::engine::ActionInterval* action) { return ::engine::createAndInit<Name>(action); } \
-    Name* Name::clone() const {                                                                  \
-        ::engine::ActionInterval* c = cloneInner(#Name);                                         \
-        return c ? create(c) : nullptr;                                                          \
-    }                                                                                            \
-    ::engine::ActionEase* Name::reverse() const {                                                \
-        ::engine::ActionInterval* r = reverseInner(#Name);                                       \
-        return r ? Mirror::create(r) : nullptr;                                                  \
-    }                                                                                            \
-    float Name::ease(float t) const { return curve(t); }
+#define ENGINE_DEFINE_EASE(Name, Mirror, curve)            \
+    Name* Name::create(::engine::ActionInterval* action) { \
+        return ::engine::createAndInit<Name>(action);      \
+    }                                                      \
+    Name* Name::clone() const {                            \
+        ::engine::ActionInterval* c = cloneInner(#Name);   \
+        return c ? create(c) : nullptr;                    \
+    }                                                      \
+    ::engine::ActionEase* Name::reverse() const {          \
+        ::engine::ActionInterval* r = reverseInner(#Name); \
+        return r ? Mirror::create(r) : nullptr;            \
+    }                                                      \
+    float Name::ease(float t) const {                      \
+        return curve(t);                                   \
+    }

@@ -218,7 +218,9 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     return e ? e->live : 0;
 }
 
-size_t ActionManager::getNumberOfRunningActions() const { return _impl->total; }
+size_t ActionManager::getNumberOfRunningActions() const {
+    return _impl->total;
+}
 
 void ActionManager::pauseTarget(Node* target) {
     if (Element* e = _impl->find(target)) e->paused = true;

@@ -18,7 +18,7 @@ class Action;
 class Node;
 
 class ActionManager : public Ref {
-public:
+  public:
     ActionManager();
     ~ActionManager() override;
 
@@ -45,7 +45,7 @@ public:
     // One step of every action, `dt` seconds.
     void update(float dt);
 
-private:
+  private:
     struct Impl;
     Impl* _impl;
 };

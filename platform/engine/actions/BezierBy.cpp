@@ -5,7 +5,9 @@
 
 namespace engine {
 
-BezierBy* BezierBy::create(float duration, const BezierConfig& config) { return createAndInit<BezierBy>(duration, config); }
+BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
+    return createAndInit<BezierBy>(duration, config);
+}
 
 bool BezierBy::init(float duration, const BezierConfig& config) {
     initWithDuration(duration);
@@ -13,7 +15,9 @@ bool BezierBy::init(float duration, const BezierConfig& config) {
     return true;
 }
 
-BezierBy* BezierBy::clone() const { return create(_duration, _config); }
+BezierBy* BezierBy::clone() const {
+    return create(_duration, _config);
+}
 
 BezierBy* BezierBy::reverse() const {
     BezierConfig r;
@@ -30,8 +34,10 @@ void BezierBy::startWithTarget(Node* target) {
 
 void BezierBy::update(float t) {
     if (!_target) return;
-    float x = tween::cubicBezier(t, 0, _config.controlPoint1.x, _config.controlPoint2.x, _config.endPosition.x);
-    float y = tween::cubicBezier(t, 0, _config.controlPoint1.y, _config.controlPoint2.y, _config.endPosition.y);
+    float x =
+        tween::cubicBezier(t, 0, _config.controlPoint1.x, _config.controlPoint2.x, _config.endPosition.x);
+    float y =
+        tween::cubicBezier(t, 0, _config.controlPoint1.y, _config.controlPoint2.y, _config.endPosition.y);
     Vec2 current = _target->getPosition();
     _startPosition += current - _previousPosition;
     Vec2 next = _startPosition + Vec2(x, y);

@@ -9,7 +9,7 @@
 namespace engine {
 
 class BezierBy : public ActionInterval {
-public:
+  public:
     static BezierBy* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config);
 
@@ -21,7 +21,7 @@ public:
 
     const BezierConfig& getConfig() const { return _config; }
 
-protected:
+  protected:
     BezierConfig _config;
     Vec2 _startPosition;
     Vec2 _previousPosition;

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-BezierTo* BezierTo::create(float duration, const BezierConfig& config) { return createAndInit<BezierTo>(duration, config); }
+BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
+    return createAndInit<BezierTo>(duration, config);
+}
 
 bool BezierTo::init(float duration, const BezierConfig& config) {
     BezierBy::init(duration, config);
@@ -13,7 +15,9 @@ bool BezierTo::init(float duration, const BezierConfig& config) {
     return true;
 }
 
-BezierTo* BezierTo::clone() const { return create(_duration, _absolute); }
+BezierTo* BezierTo::clone() const {
+    return create(_duration, _absolute);
+}
 
 BezierTo* BezierTo::reverse() const {
     ENGINE_LOG("BezierTo::reverse: an absolute Bezier move has no reverse");

@@ -7,7 +7,7 @@
 namespace engine {
 
 class BezierTo : public BezierBy {
-public:
+  public:
     static BezierTo* create(float duration, const BezierConfig& config);
     bool init(float duration, const BezierConfig& config);
 
@@ -15,7 +15,7 @@ public:
     BezierTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     BezierConfig _absolute;
 };
 

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Blink* Blink::create(float duration, unsigned int times) { return createAndInit<Blink>(duration, times); }
+Blink* Blink::create(float duration, unsigned int times) {
+    return createAndInit<Blink>(duration, times);
+}
 
 bool Blink::init(float duration, unsigned int times) {
     initWithDuration(duration);
@@ -14,9 +16,13 @@ bool Blink::init(float duration, unsigned int times) {
     return true;
 }
 
-Blink* Blink::clone() const { return create(_duration, _times); }
+Blink* Blink::clone() const {
+    return create(_duration, _times);
+}
 
-Blink* Blink::reverse() const { return clone(); }
+Blink* Blink::reverse() const {
+    return clone();
+}
 
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Blink : public ActionInterval {
-public:
+  public:
     static Blink* create(float duration, unsigned int times);
     bool init(float duration, unsigned int times);
 
@@ -18,7 +18,7 @@ public:
     void update(float t) override;
     void stop() override;
 
-protected:
+  protected:
     unsigned int _times = 1;
     bool _originalVisible = true;
 };

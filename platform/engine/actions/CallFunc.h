@@ -9,7 +9,7 @@
 namespace engine {
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     // An empty function is allowed and does nothing.
     static CallFunc* create(const std::function<void()>& function);
     bool init(const std::function<void()>& function);
@@ -18,7 +18,7 @@ public:
     CallFunc* reverse() const override;
     void update(float time) override;
 
-protected:
+  protected:
     std::function<void()> _function;
 };
 

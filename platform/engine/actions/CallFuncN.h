@@ -9,7 +9,7 @@
 namespace engine {
 
 class CallFuncN : public ActionInstant {
-public:
+  public:
     // An empty function is allowed and does nothing.
     static CallFuncN* create(const std::function<void(Node*)>& function);
     bool init(const std::function<void(Node*)>& function);
@@ -18,7 +18,7 @@ public:
     CallFuncN* reverse() const override;
     void update(float time) override;
 
-protected:
+  protected:
     std::function<void(Node*)> _function;
 };
 

@@ -2,11 +2,17 @@
 
 namespace engine {
 
-DelayTime* DelayTime::create(float duration) { return createAndInit<DelayTime>(duration); }
+DelayTime* DelayTime::create(float duration) {
+    return createAndInit<DelayTime>(duration);
+}
 
-DelayTime* DelayTime::clone() const { return create(_duration); }
+DelayTime* DelayTime::clone() const {
+    return create(_duration);
+}
 
-DelayTime* DelayTime::reverse() const { return create(_duration); }
+DelayTime* DelayTime::reverse() const {
+    return create(_duration);
+}
 
 void DelayTime::update(float) {}
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
 

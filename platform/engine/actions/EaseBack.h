@@ -1,5 +1,6 @@
 #pragma once
-// Back (overshooting) easing: EaseBackIn, EaseBackOut and EaseBackInOut (curves engine::tween::backEaseIn/Out/InOut).
+// Back (overshooting) easing: EaseBackIn, EaseBackOut and EaseBackInOut (curves
+// engine::tween::backEaseIn/Out/InOut).
 
 #include "engine/actions/ActionEase.h"
 

@@ -30,6 +30,8 @@ ActionEase* EaseBezierAction::reverse() const {
     return r ? create(r, 1 - _p3, 1 - _p2, 1 - _p1, 1 - _p0) : nullptr;
 }
 
-float EaseBezierAction::ease(float t) const { return tween::cubicBezier(t, _p0, _p1, _p2, _p3); }
+float EaseBezierAction::ease(float t) const {
+    return tween::cubicBezier(t, _p0, _p1, _p2, _p3);
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 class EaseBezierAction : public ActionEase {
-public:
+  public:
     // Null (logged) for a null action.
     static EaseBezierAction* create(ActionInterval* action, float p0, float p1, float p2, float p3);
     bool init(ActionInterval* action, float p0, float p1, float p2, float p3);
@@ -16,7 +16,7 @@ public:
     EaseBezierAction* clone() const override;
     ActionEase* reverse() const override;
 
-protected:
+  protected:
     float ease(float t) const override;
 
     float _p0 = 0, _p1 = 0, _p2 = 1, _p3 = 1;

@@ -1,5 +1,6 @@
 #pragma once
-// Bounce easing: EaseBounceIn, EaseBounceOut and EaseBounceInOut (curves engine::tween::bounceEaseIn/Out/InOut).
+// Bounce easing: EaseBounceIn, EaseBounceOut and EaseBounceInOut (curves
+// engine::tween::bounceEaseIn/Out/InOut).
 
 #include "engine/actions/ActionEase.h"
 

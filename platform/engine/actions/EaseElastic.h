@@ -8,24 +8,24 @@
 namespace engine {
 
 class EaseElastic : public ActionEase {
-public:
+  public:
     bool init(ActionInterval* action, float period);
     float getPeriod() const { return _period; }
     void setPeriod(float period) { _period = period; }
 
-protected:
+  protected:
     float _period = tween::kDefaultElasticPeriod;
 };
 
-#define ENGINE_DECLARE_ELASTIC(Name)                                                             \
-    class Name : public EaseElastic {                                                            \
-    public:                                                                                      \
+#define ENGINE_DECLARE_ELASTIC(Name)                                                              \
+    class Name : public EaseElastic {                                                             \
+      public:                                                                                     \
         static Name* create(ActionInterval* action, float period = tween::kDefaultElasticPeriod); \
-        Name* clone() const override;                                                            \
-        ActionEase* reverse() const override;                                                    \
-                                                                                                 \
-    protected:                                                                                   \
-        float ease(float t) const override;                                                      \
+        Name* clone() const override;                                                             \
+        ActionEase* reverse() const override;                                                     \
+                                                                                                  \
+      protected:                                                                                  \
+        float ease(float t) const override;                                                       \
     };
 
 ENGINE_DECLARE_ELASTIC(EaseElasticIn)

@@ -1,5 +1,6 @@
 #pragma once
-// Exponential easing: EaseExponentialIn, EaseExponentialOut and EaseExponentialInOut (curves engine::tween::expoEaseIn/Out/InOut).
+// Exponential easing: EaseExponentialIn, EaseExponentialOut and EaseExponentialInOut (curves
+// engine::tween::expoEaseIn/Out/InOut).
 
 #include "engine/actions/ActionEase.h"
 

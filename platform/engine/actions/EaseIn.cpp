@@ -5,7 +5,9 @@
 
 namespace engine {
 
-EaseIn* EaseIn::create(ActionInterval* action, float rate) { return createAndInit<EaseIn>(action, rate); }
+EaseIn* EaseIn::create(ActionInterval* action, float rate) {
+    return createAndInit<EaseIn>(action, rate);
+}
 
 EaseIn* EaseIn::clone() const {
     ActionInterval* c = cloneInner("EaseIn");
@@ -17,6 +19,8 @@ ActionEase* EaseIn::reverse() const {
     return r ? EaseOut::create(r, _rate) : nullptr;
 }
 
-float EaseIn::ease(float t) const { return tween::easeIn(t, _rate); }
+float EaseIn::ease(float t) const {
+    return tween::easeIn(t, _rate);
+}
 
 }  // namespace engine

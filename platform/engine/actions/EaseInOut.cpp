@@ -4,7 +4,9 @@
 
 namespace engine {
 
-EaseInOut* EaseInOut::create(ActionInterval* action, float rate) { return createAndInit<EaseInOut>(action, rate); }
+EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
+    return createAndInit<EaseInOut>(action, rate);
+}
 
 EaseInOut* EaseInOut::clone() const {
     ActionInterval* c = cloneInner("EaseInOut");
@@ -16,6 +18,8 @@ ActionEase* EaseInOut::reverse() const {
     return r ? EaseInOut::create(r, _rate) : nullptr;
 }
 
-float EaseInOut::ease(float t) const { return tween::easeInOut(t, _rate); }
+float EaseInOut::ease(float t) const {
+    return tween::easeInOut(t, _rate);
+}
 
 }  // namespace engine

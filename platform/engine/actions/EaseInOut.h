@@ -6,14 +6,14 @@
 namespace engine {
 
 class EaseInOut : public EaseRateAction {
-public:
+  public:
     // Null (logged) for a null action.
     static EaseInOut* create(ActionInterval* action, float rate);
 
     EaseInOut* clone() const override;
     ActionEase* reverse() const override;
 
-protected:
+  protected:
     float ease(float t) const override;
 };
 

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-EaseOut* EaseOut::create(ActionInterval* action, float rate) { return createAndInit<EaseOut>(action, rate); }
+EaseOut* EaseOut::create(ActionInterval* action, float rate) {
+    return createAndInit<EaseOut>(action, rate);
+}
 
 EaseOut* EaseOut::clone() const {
     ActionInterval* c = cloneInner("EaseOut");
@@ -17,6 +19,8 @@ ActionEase* EaseOut::reverse() const {
     return r ? EaseIn::create(r, _rate) : nullptr;
 }
 
-float EaseOut::ease(float t) const { return tween::easeOut(t, _rate); }
+float EaseOut::ease(float t) const {
+    return tween::easeOut(t, _rate);
+}
 
 }  // namespace engine

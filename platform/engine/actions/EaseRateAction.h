@@ -6,12 +6,12 @@
 namespace engine {
 
 class EaseRateAction : public ActionEase {
-public:
+  public:
     bool init(ActionInterval* action, float rate);
     float getRate() const { return _rate; }
     void setRate(float rate) { _rate = rate; }
 
-protected:
+  protected:
     float _rate = 2;
 };
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
 
     FadeIn* clone() const override;

@@ -4,10 +4,16 @@
 
 namespace engine {
 
-FadeOut* FadeOut::create(float duration) { return createAndInit<FadeOut>(duration, uint8_t(0)); }
+FadeOut* FadeOut::create(float duration) {
+    return createAndInit<FadeOut>(duration, uint8_t(0));
+}
 
-FadeOut* FadeOut::clone() const { return create(_duration); }
+FadeOut* FadeOut::clone() const {
+    return create(_duration);
+}
 
-FadeTo* FadeOut::reverse() const { return FadeIn::create(_duration); }
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(_duration);
+}
 
 }  // namespace engine

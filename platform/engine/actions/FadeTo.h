@@ -8,7 +8,7 @@
 namespace engine {
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);
 
@@ -18,7 +18,7 @@ public:
     // Values outside 0..255 (eased overshoot) are clamped.
     void update(float t) override;
 
-protected:
+  protected:
     uint8_t _toOpacity = 255;
     uint8_t _fromOpacity = 255;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class FlipX : public ActionInstant {
-public:
+  public:
     static FlipX* create(bool flipped);
     bool init(bool flipped);
 
@@ -15,7 +15,7 @@ public:
     FlipX* reverse() const override;
     void update(float time) override;
 
-protected:
+  protected:
     bool _flipped = false;
 };
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 class FlipY : public ActionInstant {
-public:
+  public:
     static FlipY* create(bool flipped);
     bool init(bool flipped);
 
@@ -15,7 +15,7 @@ public:
     FlipY* reverse() const override;
     void update(float time) override;
 
-protected:
+  protected:
     bool _flipped = false;
 };
 

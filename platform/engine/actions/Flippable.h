@@ -6,7 +6,7 @@
 namespace engine {
 
 class Flippable {
-public:
+  public:
     virtual ~Flippable() = default;
     virtual void setFlippedX(bool flipped) = 0;
     virtual void setFlippedY(bool flipped) = 0;

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     bool init() { return true; }
 

@@ -18,9 +18,13 @@ bool JumpBy::init(float duration, const Vec2& delta, float height, unsigned int 
     return true;
 }
 
-JumpBy* JumpBy::clone() const { return create(_duration, _delta, _height, _jumps); }
+JumpBy* JumpBy::clone() const {
+    return create(_duration, _delta, _height, _jumps);
+}
 
-JumpBy* JumpBy::reverse() const { return create(_duration, -_delta, _height, _jumps); }
+JumpBy* JumpBy::reverse() const {
+    return create(_duration, -_delta, _height, _jumps);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -8,7 +8,7 @@
 namespace engine {
 
 class JumpBy : public ActionInterval {
-public:
+  public:
     static JumpBy* create(float duration, const Vec2& delta, float height, unsigned int jumps);
     bool init(float duration, const Vec2& delta, float height, unsigned int jumps);
 
@@ -17,7 +17,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 _delta;
     float _height = 0;
     unsigned int _jumps = 1;

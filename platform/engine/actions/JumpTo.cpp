@@ -15,7 +15,9 @@ bool JumpTo::init(float duration, const Vec2& position, float height, unsigned i
     return true;
 }
 
-JumpTo* JumpTo::clone() const { return create(_duration, _endPosition, _height, _jumps); }
+JumpTo* JumpTo::clone() const {
+    return create(_duration, _endPosition, _height, _jumps);
+}
 
 JumpTo* JumpTo::reverse() const {
     ENGINE_LOG("JumpTo::reverse: an absolute jump has no reverse");

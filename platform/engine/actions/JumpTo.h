@@ -7,7 +7,7 @@
 namespace engine {
 
 class JumpTo : public JumpBy {
-public:
+  public:
     static JumpTo* create(float duration, const Vec2& position, float height, unsigned int jumps);
     bool init(float duration, const Vec2& position, float height, unsigned int jumps);
 
@@ -15,7 +15,7 @@ public:
     JumpTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     Vec2 _endPosition;
 };
 

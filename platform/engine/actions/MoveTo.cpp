@@ -5,7 +5,9 @@
 
 namespace engine {
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) { return createAndInit<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    return createAndInit<MoveTo>(duration, position);
+}
 
 bool MoveTo::init(float duration, const Vec2& position) {
     initWithDuration(duration);
@@ -13,7 +15,9 @@ bool MoveTo::init(float duration, const Vec2& position) {
     return true;
 }
 
-MoveTo* MoveTo::clone() const { return create(_duration, _endPosition); }
+MoveTo* MoveTo::clone() const {
+    return create(_duration, _endPosition);
+}
 
 MoveTo* MoveTo::reverse() const {
     ENGINE_LOG("MoveTo::reverse: an absolute move has no reverse");

@@ -7,7 +7,7 @@
 namespace engine {
 
 class MoveTo : public MoveBy {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
 
@@ -15,7 +15,7 @@ public:
     MoveTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     Vec2 _endPosition;
 };
 

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Vec2& position);
     bool init(const Vec2& position);
 
@@ -15,7 +15,7 @@ public:
     Place* reverse() const override;
     void update(float time) override;
 
-protected:
+  protected:
     Vec2 _position;
 };
 

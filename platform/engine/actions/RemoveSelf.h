@@ -8,7 +8,7 @@
 namespace engine {
 
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create(bool cleanup = true);
     bool init(bool cleanup);
 
@@ -16,7 +16,7 @@ public:
     RemoveSelf* reverse() const override;
     void update(float time) override;
 
-protected:
+  protected:
     bool _cleanup = true;
 };
 

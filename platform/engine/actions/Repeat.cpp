@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) { return createAndInit<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
+    return createAndInit<Repeat>(action, times);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned int times) {
     if (!action) {
@@ -18,7 +20,9 @@ bool Repeat::init(FiniteTimeAction* action, unsigned int times) {
     return initWithDuration(length * static_cast<float>(times));
 }
 
-Repeat::~Repeat() { safeRelease(_inner); }
+Repeat::~Repeat() {
+    safeRelease(_inner);
+}
 
 Repeat* Repeat::clone() const {
     FiniteTimeAction* c = _inner->clone();

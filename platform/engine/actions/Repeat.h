@@ -8,7 +8,7 @@
 namespace engine {
 
 class Repeat : public ActionInterval {
-public:
+  public:
     // Null (logged) for a null action.
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     bool init(FiniteTimeAction* action, unsigned int times);
@@ -24,7 +24,7 @@ public:
     FiniteTimeAction* getInnerAction() const { return _inner; }
     unsigned int getTimes() const { return _times; }
 
-protected:
+  protected:
     FiniteTimeAction* _inner = nullptr;  // retained
     unsigned int _times = 0;
     unsigned int _completed = 0;  // finished repetitions of the current run

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-RepeatForever* RepeatForever::create(FiniteTimeAction* action) { return createAndInit<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
+    return createAndInit<RepeatForever>(action);
+}
 
 bool RepeatForever::init(FiniteTimeAction* action) {
     if (!action) {
@@ -16,7 +18,9 @@ bool RepeatForever::init(FiniteTimeAction* action) {
     return true;
 }
 
-RepeatForever::~RepeatForever() { safeRelease(_inner); }
+RepeatForever::~RepeatForever() {
+    safeRelease(_inner);
+}
 
 RepeatForever* RepeatForever::clone() const {
     FiniteTimeAction* c = _inner->clone();

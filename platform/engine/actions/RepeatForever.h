@@ -9,7 +9,7 @@
 namespace engine {
 
 class RepeatForever : public Action {
-public:
+  public:
     // Null (logged) for a null action.
     static RepeatForever* create(FiniteTimeAction* action);
     bool init(FiniteTimeAction* action);
@@ -25,7 +25,7 @@ public:
 
     FiniteTimeAction* getInnerAction() const { return _inner; }
 
-protected:
+  protected:
     FiniteTimeAction* _inner = nullptr;  // retained
     bool _innerRunning = false;
 };

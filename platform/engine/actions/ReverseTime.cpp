@@ -5,7 +5,9 @@
 
 namespace engine {
 
-ReverseTime* ReverseTime::create(FiniteTimeAction* action) { return createAndInit<ReverseTime>(action); }
+ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
+    return createAndInit<ReverseTime>(action);
+}
 
 bool ReverseTime::init(FiniteTimeAction* action) {
     if (!action) {
@@ -17,7 +19,9 @@ bool ReverseTime::init(FiniteTimeAction* action) {
     return initWithDuration(action->getDuration());
 }
 
-ReverseTime::~ReverseTime() { safeRelease(_inner); }
+ReverseTime::~ReverseTime() {
+    safeRelease(_inner);
+}
 
 ReverseTime* ReverseTime::clone() const {
     FiniteTimeAction* c = _inner->clone();

@@ -8,7 +8,7 @@
 namespace engine {
 
 class ReverseTime : public ActionInterval {
-public:
+  public:
     // Null (logged) for a null action.
     static ReverseTime* create(FiniteTimeAction* action);
     bool init(FiniteTimeAction* action);
@@ -20,7 +20,7 @@ public:
     void update(float t) override;
     void stop() override;
 
-protected:
+  protected:
     FiniteTimeAction* _inner = nullptr;  // retained
     bool _innerRunning = false;
 };

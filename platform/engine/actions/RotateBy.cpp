@@ -4,7 +4,9 @@
 
 namespace engine {
 
-RotateBy* RotateBy::create(float duration, float degrees) { return createAndInit<RotateBy>(duration, degrees, degrees); }
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return createAndInit<RotateBy>(duration, degrees, degrees);
+}
 
 RotateBy* RotateBy::create(float duration, float degreesX, float degreesY) {
     return createAndInit<RotateBy>(duration, degreesX, degreesY);
@@ -17,9 +19,13 @@ bool RotateBy::init(float duration, float degreesX, float degreesY) {
     return true;
 }
 
-RotateBy* RotateBy::clone() const { return create(_duration, _deltaX, _deltaY); }
+RotateBy* RotateBy::clone() const {
+    return create(_duration, _deltaX, _deltaY);
+}
 
-RotateBy* RotateBy::reverse() const { return create(_duration, -_deltaX, -_deltaY); }
+RotateBy* RotateBy::reverse() const {
+    return create(_duration, -_deltaX, -_deltaY);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -7,7 +7,7 @@
 namespace engine {
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     static RotateBy* create(float duration, float degreesX, float degreesY);
     bool init(float duration, float degreesX, float degreesY);
@@ -17,7 +17,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float _deltaX = 0, _deltaY = 0;
     float _startX = 0, _startY = 0;
 };

@@ -19,7 +19,9 @@ void shortestTurn(float start, float end, float& foldedStart, float& delta) {
 
 }  // namespace
 
-RotateTo* RotateTo::create(float duration, float degrees) { return createAndInit<RotateTo>(duration, degrees, degrees); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return createAndInit<RotateTo>(duration, degrees, degrees);
+}
 
 RotateTo* RotateTo::create(float duration, float degreesX, float degreesY) {
     return createAndInit<RotateTo>(duration, degreesX, degreesY);
@@ -32,7 +34,9 @@ bool RotateTo::init(float duration, float degreesX, float degreesY) {
     return true;
 }
 
-RotateTo* RotateTo::clone() const { return create(_duration, _endX, _endY); }
+RotateTo* RotateTo::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
 RotateTo* RotateTo::reverse() const {
     ENGINE_LOG("RotateTo::reverse: an absolute rotation has no reverse");

@@ -8,7 +8,7 @@
 namespace engine {
 
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
     static RotateTo* create(float duration, float degreesX, float degreesY);
     bool init(float duration, float degreesX, float degreesY);
@@ -18,7 +18,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float _endX = 0, _endY = 0;
     float _startX = 0, _startY = 0;
     float _deltaX = 0, _deltaY = 0;

@@ -6,13 +6,17 @@
 namespace engine {
 
 // ScaleTo's end scales hold the factors here.
-ScaleBy* ScaleBy::create(float duration, float factor) { return createAndInit<ScaleBy>(duration, factor, factor); }
+ScaleBy* ScaleBy::create(float duration, float factor) {
+    return createAndInit<ScaleBy>(duration, factor, factor);
+}
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
     return createAndInit<ScaleBy>(duration, factorX, factorY);
 }
 
-ScaleBy* ScaleBy::clone() const { return create(_duration, _endScaleX, _endScaleY); }
+ScaleBy* ScaleBy::clone() const {
+    return create(_duration, _endScaleX, _endScaleY);
+}
 
 ScaleBy* ScaleBy::reverse() const {
     if (_endScaleX == 0 || _endScaleY == 0) {

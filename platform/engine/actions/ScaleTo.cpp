@@ -5,7 +5,9 @@
 
 namespace engine {
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return createAndInit<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return createAndInit<ScaleTo>(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return createAndInit<ScaleTo>(duration, scaleX, scaleY);
@@ -18,7 +20,9 @@ bool ScaleTo::init(float duration, float scaleX, float scaleY) {
     return true;
 }
 
-ScaleTo* ScaleTo::clone() const { return create(_duration, _endScaleX, _endScaleY); }
+ScaleTo* ScaleTo::clone() const {
+    return create(_duration, _endScaleX, _endScaleY);
+}
 
 ScaleTo* ScaleTo::reverse() const {
     ENGINE_LOG("ScaleTo::reverse: an absolute scale has no reverse");

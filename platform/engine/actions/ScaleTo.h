@@ -6,7 +6,7 @@
 namespace engine {
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     bool init(float duration, float scaleX, float scaleY);
@@ -16,7 +16,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float _endScaleX = 1, _endScaleY = 1;
     float _startScaleX = 1, _startScaleY = 1;
     float _deltaX = 0, _deltaY = 0;

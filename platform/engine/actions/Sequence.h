@@ -17,7 +17,7 @@
 namespace engine {
 
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null (logged) when an element is null; an empty list gives a sequence that does nothing.
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <typename... More>
@@ -36,7 +36,7 @@ public:
 
     const std::vector<FiniteTimeAction*>& getActions() const { return _actions; }
 
-protected:
+  protected:
     // Updates one child (zero-length children once per run); false when that stopped or
     // restarted this sequence.
     bool runChild(size_t index, float progress, unsigned int generation);
@@ -46,9 +46,9 @@ protected:
     std::vector<float> _starts;               // creation-time start of each child, seconds
     std::vector<float> _lengths;              // creation-time duration of each child
     float _total = 0;
-    int _current = -1;           // child owning the latest update, -1 before the first
-    size_t _started = 0;         // children [0, _started) have been started and not stopped
-    std::vector<bool> _fired;    // zero-length children that have run in this run
+    int _current = -1;         // child owning the latest update, -1 before the first
+    size_t _started = 0;       // children [0, _started) have been started and not stopped
+    std::vector<bool> _fired;  // zero-length children that have run in this run
 };
 
 }  // namespace engine

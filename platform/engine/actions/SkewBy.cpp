@@ -9,9 +9,13 @@ SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
     return createAndInit<SkewBy>(duration, deltaSkewX, deltaSkewY);
 }
 
-SkewBy* SkewBy::clone() const { return create(_duration, _endX, _endY); }
+SkewBy* SkewBy::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
-SkewBy* SkewBy::reverse() const { return create(_duration, -_endX, -_endY); }
+SkewBy* SkewBy::reverse() const {
+    return create(_duration, -_endX, -_endY);
+}
 
 void SkewBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

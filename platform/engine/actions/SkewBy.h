@@ -6,7 +6,7 @@
 namespace engine {
 
 class SkewBy : public SkewTo {
-public:
+  public:
     static SkewBy* create(float duration, float deltaSkewX, float deltaSkewY);
 
     SkewBy* clone() const override;

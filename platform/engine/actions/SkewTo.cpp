@@ -5,7 +5,9 @@
 
 namespace engine {
 
-SkewTo* SkewTo::create(float duration, float skewX, float skewY) { return createAndInit<SkewTo>(duration, skewX, skewY); }
+SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
+    return createAndInit<SkewTo>(duration, skewX, skewY);
+}
 
 bool SkewTo::init(float duration, float skewX, float skewY) {
     initWithDuration(duration);
@@ -14,7 +16,9 @@ bool SkewTo::init(float duration, float skewX, float skewY) {
     return true;
 }
 
-SkewTo* SkewTo::clone() const { return create(_duration, _endX, _endY); }
+SkewTo* SkewTo::clone() const {
+    return create(_duration, _endX, _endY);
+}
 
 SkewTo* SkewTo::reverse() const {
     ENGINE_LOG("SkewTo::reverse: an absolute skew has no reverse");

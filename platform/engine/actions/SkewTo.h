@@ -7,7 +7,7 @@
 namespace engine {
 
 class SkewTo : public ActionInterval {
-public:
+  public:
     static SkewTo* create(float duration, float skewX, float skewY);
     bool init(float duration, float skewX, float skewY);
 
@@ -16,7 +16,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float _endX = 0, _endY = 0;
     float _startX = 0, _startY = 0;
     float _deltaX = 0, _deltaY = 0;

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Spawn : public ActionInterval {
-public:
+  public:
     // Null (logged) when an element is null; an empty list gives a spawn that does nothing.
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <typename... More>
@@ -28,7 +28,7 @@ public:
 
     const std::vector<FiniteTimeAction*>& getActions() const { return _actions; }
 
-protected:
+  protected:
     std::vector<FiniteTimeAction*> _actions;  // retained
     std::vector<float> _lengths;              // creation-time durations
     std::vector<bool> _fired;                 // zero-length children already run

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Speed* Speed::create(Action* action, float speed) { return createAndInit<Speed>(action, speed); }
+Speed* Speed::create(Action* action, float speed) {
+    return createAndInit<Speed>(action, speed);
+}
 
 bool Speed::init(Action* action, float speed) {
     if (!action) {
@@ -17,7 +19,9 @@ bool Speed::init(Action* action, float speed) {
     return true;
 }
 
-Speed::~Speed() { safeRelease(_inner); }
+Speed::~Speed() {
+    safeRelease(_inner);
+}
 
 Speed* Speed::clone() const {
     Action* c = _inner->clone();
@@ -37,7 +41,9 @@ Speed* Speed::reverse() const {
     return create(r, _speed);
 }
 
-bool Speed::isDone() const { return _inner->isDone(); }
+bool Speed::isDone() const {
+    return _inner->isDone();
+}
 
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Speed : public Action {
-public:
+  public:
     // Null (logged) for a null action.
     static Speed* create(Action* action, float speed);
     bool init(Action* action, float speed);
@@ -26,7 +26,7 @@ public:
     void setSpeed(float speed) { _speed = speed > 0 ? speed : 0; }
     Action* getInnerAction() const { return _inner; }
 
-protected:
+  protected:
     Action* _inner = nullptr;  // retained
     float _speed = 1;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class TargetedAction : public ActionInterval {
-public:
+  public:
     // Null (logged) for a null target or action.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
     bool init(Node* target, FiniteTimeAction* action);
@@ -22,8 +22,8 @@ public:
 
     Node* getForcedTarget() const { return _forcedTarget; }
 
-protected:
-    Node* _forcedTarget = nullptr;      // retained
+  protected:
+    Node* _forcedTarget = nullptr;       // retained
     FiniteTimeAction* _inner = nullptr;  // retained
     bool _innerRunning = false;
     bool _fired = false;

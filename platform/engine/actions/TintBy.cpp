@@ -28,7 +28,9 @@ bool TintBy::init(float duration, int16_t deltaR, int16_t deltaG, int16_t deltaB
     return true;
 }
 
-TintBy* TintBy::clone() const { return create(_duration, _deltaR, _deltaG, _deltaB); }
+TintBy* TintBy::clone() const {
+    return create(_duration, _deltaR, _deltaG, _deltaB);
+}
 
 TintBy* TintBy::reverse() const {
     return create(_duration, static_cast<int16_t>(-_deltaR), static_cast<int16_t>(-_deltaG),

@@ -10,7 +10,7 @@
 namespace engine {
 
 class TintBy : public ActionInterval {
-public:
+  public:
     static TintBy* create(float duration, int16_t deltaR, int16_t deltaG, int16_t deltaB);
     bool init(float duration, int16_t deltaR, int16_t deltaG, int16_t deltaB);
 
@@ -19,7 +19,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     int16_t _deltaR = 0, _deltaG = 0, _deltaB = 0;
     Color3B _from;
 };

@@ -17,7 +17,9 @@ uint8_t mix(uint8_t from, uint8_t to, float t) {
 
 }  // namespace
 
-TintTo* TintTo::create(float duration, const Color3B& color) { return createAndInit<TintTo>(duration, color); }
+TintTo* TintTo::create(float duration, const Color3B& color) {
+    return createAndInit<TintTo>(duration, color);
+}
 
 bool TintTo::init(float duration, const Color3B& color) {
     initWithDuration(duration);
@@ -25,7 +27,9 @@ bool TintTo::init(float duration, const Color3B& color) {
     return true;
 }
 
-TintTo* TintTo::clone() const { return create(_duration, _to); }
+TintTo* TintTo::clone() const {
+    return create(_duration, _to);
+}
 
 TintTo* TintTo::reverse() const {
     ENGINE_LOG("TintTo::reverse: an absolute tint has no reverse");

@@ -7,9 +7,11 @@
 namespace engine {
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float duration, const Color3B& color);
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) { return create(duration, Color3B(r, g, b)); }
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+        return create(duration, Color3B(r, g, b));
+    }
     bool init(float duration, const Color3B& color);
 
     TintTo* clone() const override;
@@ -17,7 +19,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Color3B _to;
     Color3B _from;
 };

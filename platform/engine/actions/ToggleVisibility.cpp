@@ -4,11 +4,17 @@
 
 namespace engine {
 
-ToggleVisibility* ToggleVisibility::create() { return createAndInit<ToggleVisibility>(); }
+ToggleVisibility* ToggleVisibility::create() {
+    return createAndInit<ToggleVisibility>();
+}
 
-ToggleVisibility* ToggleVisibility::clone() const { return create(); }
+ToggleVisibility* ToggleVisibility::clone() const {
+    return create();
+}
 
-ToggleVisibility* ToggleVisibility::reverse() const { return create(); }
+ToggleVisibility* ToggleVisibility::reverse() const {
+    return create();
+}
 
 void ToggleVisibility::update(float) {
     if (_target) _target->setVisible(!_target->isVisible());

@@ -13,18 +13,32 @@ constexpr float kBackOvershoot = 1.70158f;
 // The in-out back curve overshoots as much as each half of the single curves.
 constexpr float kBackInOutOvershoot = kBackOvershoot * 1.525f;
 
-float clamp01(float t) { return std::min(1.0f, std::max(0.0f, t)); }
+float clamp01(float t) {
+    return std::min(1.0f, std::max(0.0f, t));
+}
 
 }  // namespace
 
-float linear(float t) { return t; }
+float linear(float t) {
+    return t;
+}
 
-float sineEaseIn(float t) { return 1 - std::cos(t * kPi / 2); }
-float sineEaseOut(float t) { return std::sin(t * kPi / 2); }
-float sineEaseInOut(float t) { return -0.5f * (std::cos(kPi * t) - 1); }
+float sineEaseIn(float t) {
+    return 1 - std::cos(t * kPi / 2);
+}
+float sineEaseOut(float t) {
+    return std::sin(t * kPi / 2);
+}
+float sineEaseInOut(float t) {
+    return -0.5f * (std::cos(kPi * t) - 1);
+}
 
-float quadEaseIn(float t) { return t * t; }
-float quadEaseOut(float t) { return -t * (t - 2); }
+float quadEaseIn(float t) {
+    return t * t;
+}
+float quadEaseOut(float t) {
+    return -t * (t - 2);
+}
 float quadEaseInOut(float t) {
     t *= 2;
     if (t < 1) return 0.5f * t * t;
@@ -32,7 +46,9 @@ float quadEaseInOut(float t) {
     return -0.5f * (t * (t - 2) - 1);
 }
 
-float cubicEaseIn(float t) { return t * t * t; }
+float cubicEaseIn(float t) {
+    return t * t * t;
+}
 float cubicEaseOut(float t) {
     t -= 1;
     return t * t * t + 1;
@@ -44,7 +60,9 @@ float cubicEaseInOut(float t) {
     return 0.5f * (t * t * t + 2);
 }
 
-float quartEaseIn(float t) { return t * t * t * t; }
+float quartEaseIn(float t) {
+    return t * t * t * t;
+}
 float quartEaseOut(float t) {
     t -= 1;
     return -(t * t * t * t - 1);
@@ -56,7 +74,9 @@ float quartEaseInOut(float t) {
     return -0.5f * (t * t * t * t - 2);
 }
 
-float quintEaseIn(float t) { return t * t * t * t * t; }
+float quintEaseIn(float t) {
+    return t * t * t * t * t;
+}
 float quintEaseOut(float t) {
     t -= 1;
     return t * t * t * t * t + 1;
@@ -69,8 +89,12 @@ float quintEaseInOut(float t) {
 }
 
 // The exponential curves are pinned to exactly 0 and 1 at the ends (2^-10 is not 0).
-float expoEaseIn(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
-float expoEaseOut(float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
+float expoEaseIn(float t) {
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+}
+float expoEaseOut(float t) {
+    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+}
 float expoEaseInOut(float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
@@ -116,7 +140,9 @@ float elasticEaseInOut(float t, float period) {
     return std::pow(2.0f, -10 * t) * std::sin((t - s) * 2 * kPi / period) * 0.5f + 1;
 }
 
-float backEaseIn(float t) { return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot); }
+float backEaseIn(float t) {
+    return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
+}
 float backEaseOut(float t) {
     t -= 1;
     return t * t * ((kBackOvershoot + 1) * t + kBackOvershoot) + 1;
@@ -144,7 +170,9 @@ float bounceEaseOut(float t) {
     t -= 2.625f / 2.75f;
     return k * t * t + 0.984375f;
 }
-float bounceEaseIn(float t) { return 1 - bounceEaseOut(1 - t); }
+float bounceEaseIn(float t) {
+    return 1 - bounceEaseOut(1 - t);
+}
 float bounceEaseInOut(float t) {
     if (t < 0.5f) return (1 - bounceEaseOut(1 - t * 2)) * 0.5f;
     return bounceEaseOut(t * 2 - 1) * 0.5f + 0.5f;
@@ -153,11 +181,17 @@ float bounceEaseInOut(float t) {
 // pow of a negative base is NaN for fractional rates; eased overshoot can pass t < 0, so the
 // sign is carried separately.
 namespace {
-float signedPow(float t, float e) { return t < 0 ? -std::pow(-t, e) : std::pow(t, e); }
+float signedPow(float t, float e) {
+    return t < 0 ? -std::pow(-t, e) : std::pow(t, e);
+}
 }  // namespace
 
-float easeIn(float t, float rate) { return signedPow(t, rate); }
-float easeOut(float t, float rate) { return rate == 0 ? 1.0f : signedPow(t, 1 / rate); }
+float easeIn(float t, float rate) {
+    return signedPow(t, rate);
+}
+float easeOut(float t, float rate) {
+    return rate == 0 ? 1.0f : signedPow(t, 1 / rate);
+}
 float easeInOut(float t, float rate) {
     t *= 2;
     if (t < 1) return 0.5f * signedPow(t, rate);

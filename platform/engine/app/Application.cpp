@@ -25,13 +25,15 @@ struct LanguageCode {
 };
 
 const LanguageCode kCodes[] = {
-    {"en", LanguageType::ENGLISH},   {"zh", LanguageType::CHINESE},  {"fr", LanguageType::FRENCH},
-    {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},   {"es", LanguageType::SPANISH},
-    {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},   {"ja", LanguageType::JAPANESE},
+    {"en", LanguageType::ENGLISH},   {"zh", LanguageType::CHINESE},    {"fr", LanguageType::FRENCH},
+    {"it", LanguageType::ITALIAN},   {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},
+    {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},     {"ja", LanguageType::JAPANESE},
     {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE}, {"ar", LanguageType::ARABIC},
 };
 
-bool isKnownNumber(int n) { return n >= 0 && n <= 12 && n != 6; }
+bool isKnownNumber(int n) {
+    return n >= 0 && n <= 12 && n != 6;
+}
 
 }  // namespace
 
@@ -89,17 +91,22 @@ std::string Application::getCurrentLanguageCode() const {
     return "en";
 }
 
-void Application::setCurrentLanguage(LanguageType language) { g_languageOverride.store(static_cast<int>(language)); }
+void Application::setCurrentLanguage(LanguageType language) {
+    g_languageOverride.store(static_cast<int>(language));
+}
 
 void Application::setCurrentLanguage(int number) {
     if (!isKnownNumber(number)) {
-        Log::print("engine", "Application: language number %d is not in the numbering, using English", number);
+        Log::print("engine", "Application: language number %d is not in the numbering, using English",
+                   number);
         number = 0;
     }
     g_languageOverride.store(number);
 }
 
-void Application::clearCurrentLanguage() { g_languageOverride.store(-1); }
+void Application::clearCurrentLanguage() {
+    g_languageOverride.store(-1);
+}
 
 bool Application::openURL(const std::string& url) {
     Log::print("engine", "Application::openURL: %s (no browser on this host)", url.c_str());

@@ -27,7 +27,7 @@ enum class LanguageType : int {
 enum class Platform { LINUX, ANDROID };
 
 class Application {
-public:
+  public:
     Application();
     virtual ~Application();
 

@@ -10,7 +10,7 @@ namespace engine {
 class Ref;
 
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& current();
 
     void addObject(Ref* object);
@@ -20,7 +20,7 @@ public:
     bool contains(const Ref* object) const;
     size_t size() const { return _objects.size(); }
 
-private:
+  private:
     std::vector<Ref*> _objects;
     bool _clearing = false;
 };

@@ -50,7 +50,9 @@ double EngineClock::frameTime() const {
     return _virtual ? _virtualFrameTime : monotonicSeconds() - _realStart;
 }
 
-int64_t EngineClock::wallMillis() const { return _virtual ? _virtualWall : systemMillis(); }
+int64_t EngineClock::wallMillis() const {
+    return _virtual ? _virtualWall : systemMillis();
+}
 
 void EngineClock::advanceFrame(double seconds) {
     if (!_virtual || seconds <= 0) return;

@@ -16,8 +16,8 @@ namespace engine {
 
 struct LocalDate {
     int year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -25,7 +25,7 @@ struct LocalDate {
 };
 
 class EngineClock {
-public:
+  public:
     static EngineClock& instance();
 
     // Virtual mode: time moves only when told. Switching on keeps the current readings.
@@ -54,7 +54,7 @@ public:
     // For the real clock: frame time follows a monotonic clock; called by the frame loop to read dt.
     double measureRealDelta();
 
-private:
+  private:
     EngineClock();
     bool _virtual = false;
     double _virtualFrameTime = 0;

@@ -32,7 +32,9 @@ struct Cursor {
         return true;
     }
     // "{a,b}"
-    bool pair(float& a, float& b) { return expect('{') && number(a) && expect(',') && number(b) && expect('}'); }
+    bool pair(float& a, float& b) {
+        return expect('{') && number(a) && expect(',') && number(b) && expect('}');
+    }
     bool atEnd() {
         skipSpaces();
         return *p == '\0';
@@ -61,7 +63,8 @@ bool parseRectString(const std::string& text, Rect& out) {
 
 Vec2 pointFromString(const std::string& text) {
     Vec2 out(0, 0);
-    if (!parsePointString(text, out)) Log::print("engine", "malformed point text \"%s\", using {0,0}", text.c_str());
+    if (!parsePointString(text, out))
+        Log::print("engine", "malformed point text \"%s\", using {0,0}", text.c_str());
     return out;
 }
 

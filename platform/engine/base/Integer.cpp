@@ -2,6 +2,8 @@
 
 namespace engine {
 
-Integer* Integer::create(int value) { return createAndInit<Integer>(value); }
+Integer* Integer::create(int value) {
+    return createAndInit<Integer>(value);
+}
 
 }  // namespace engine

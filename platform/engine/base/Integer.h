@@ -6,7 +6,7 @@
 namespace engine {
 
 class Integer : public Ref {
-public:
+  public:
     // Autoreleased; never null.
     static Integer* create(int value);
 
@@ -18,7 +18,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int _value = 0;
 };
 

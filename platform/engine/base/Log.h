@@ -13,7 +13,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     // printf-style; the text is formatted into one line.
     static void print(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void write(const std::string& tag, const std::string& text);

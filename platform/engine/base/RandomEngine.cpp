@@ -7,7 +7,9 @@ std::mt19937& RandomEngine::shared() {
     return engine;
 }
 
-void RandomEngine::seed(unsigned value) { shared().seed(value); }
+void RandomEngine::seed(unsigned value) {
+    shared().seed(value);
+}
 
 float RandomEngine::random01() {
     std::uniform_real_distribution<float> dist(0.0f, 1.0f);

@@ -8,7 +8,7 @@
 namespace engine {
 
 class RandomEngine {
-public:
+  public:
     RandomEngine() = delete;
 
     static std::mt19937& shared();

@@ -11,9 +11,13 @@ namespace {
 std::atomic<int> g_liveRefs{0};
 }
 
-Ref::Ref() { ++g_liveRefs; }
+Ref::Ref() {
+    ++g_liveRefs;
+}
 
-Ref::~Ref() { --g_liveRefs; }
+Ref::~Ref() {
+    --g_liveRefs;
+}
 
 void Ref::retain() {
     assert(_referenceCount > 0 && "retain() on an object that was already freed");
@@ -30,6 +34,8 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-int Ref::liveObjectCount() { return g_liveRefs.load(); }
+int Ref::liveObjectCount() {
+    return g_liveRefs.load();
+}
 
 }  // namespace engine

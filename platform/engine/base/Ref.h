@@ -15,7 +15,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     virtual ~Ref();
 
     void retain();
@@ -28,10 +28,10 @@ public:
     // Number of Ref objects alive in the process (tests assert lifetimes with it).
     static int liveObjectCount();
 
-protected:
+  protected:
     Ref();
 
-private:
+  private:
     unsigned int _referenceCount = 1;
 };
 
@@ -49,9 +49,9 @@ T* createAndInit(Args&&... args) {
 }
 
 // Declares `static T* create()` calling the class's `bool init()`.
-#define ENGINE_CREATE_FUNC(T)                   \
-    static T* create() {                        \
-        return ::engine::createAndInit<T>();    \
+#define ENGINE_CREATE_FUNC(T)                \
+    static T* create() {                     \
+        return ::engine::createAndInit<T>(); \
     }
 
 // Safe release helpers.
@@ -70,18 +70,28 @@ inline void safeRetain(T* p) {
 // A retaining smart pointer: holds one reference for its lifetime.
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : _p(p) { safeRetain(_p); }  // NOLINT: implicit by design
     RefPtr(const RefPtr& o) : _p(o._p) { safeRetain(_p); }
     RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
     ~RefPtr() { safeRelease(_p); }
-    RefPtr& operator=(const RefPtr& o) { reset(o._p); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { safeRelease(_p); _p = o._p; o._p = nullptr; }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o._p);
         return *this;
     }
-    RefPtr& operator=(T* p) { reset(p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            safeRelease(_p);
+            _p = o._p;
+            o._p = nullptr;
+        }
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
     void reset(T* p = nullptr) {
         safeRetain(p);
         safeRelease(_p);
@@ -94,7 +104,7 @@ public:
     bool operator==(const T* p) const { return _p == p; }
     bool operator!=(const T* p) const { return _p != p; }
 
-private:
+  private:
     T* _p = nullptr;
 };
 

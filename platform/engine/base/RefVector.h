@@ -13,7 +13,7 @@ namespace engine {
 
 template <typename T>
 class Vector {
-public:
+  public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;
 
@@ -129,7 +129,7 @@ public:
     const_iterator begin() const { return _data.begin(); }
     const_iterator end() const { return _data.end(); }
 
-private:
+  private:
     void retainAll() {
         for (T obj : _data) obj->retain();
     }

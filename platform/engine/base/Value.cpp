@@ -69,10 +69,18 @@ bool equalsIgnoreCase(const std::string& a, const char* b) {
 const Value Value::Null;
 
 Value::Value() = default;
-Value::Value(int v) : _type(Type::INTEGER) { _num.i = v; }
-Value::Value(float v) : _type(Type::FLOAT) { _num.f = v; }
-Value::Value(double v) : _type(Type::DOUBLE) { _num.d = v; }
-Value::Value(bool v) : _type(Type::BOOLEAN) { _num.b = v; }
+Value::Value(int v) : _type(Type::INTEGER) {
+    _num.i = v;
+}
+Value::Value(float v) : _type(Type::FLOAT) {
+    _num.f = v;
+}
+Value::Value(double v) : _type(Type::DOUBLE) {
+    _num.d = v;
+}
+Value::Value(bool v) : _type(Type::BOOLEAN) {
+    _num.b = v;
+}
 Value::Value(const char* v) : _type(Type::STRING), _str(v ? v : "") {}
 Value::Value(const std::string& v) : _type(Type::STRING), _str(v) {}
 Value::Value(std::string&& v) : _type(Type::STRING), _str(std::move(v)) {}
@@ -80,9 +88,14 @@ Value::Value(const ValueVector& v) : _type(Type::VECTOR), _vec(new ValueVector(v
 Value::Value(ValueVector&& v) : _type(Type::VECTOR), _vec(new ValueVector(std::move(v))) {}
 Value::Value(const ValueMap& v) : _type(Type::MAP), _map(new ValueMap(v)) {}
 Value::Value(ValueMap&& v) : _type(Type::MAP), _map(new ValueMap(std::move(v))) {}
-Value::Value(const Value& other) { copyFrom(other); }
+Value::Value(const Value& other) {
+    copyFrom(other);
+}
 Value::Value(Value&& other) noexcept
-    : _type(other._type), _num(other._num), _str(std::move(other._str)), _vec(std::move(other._vec)),
+    : _type(other._type),
+      _num(other._num),
+      _str(std::move(other._str)),
+      _vec(std::move(other._vec)),
       _map(std::move(other._map)) {
     other._type = Type::NONE;
 }
@@ -127,23 +140,35 @@ void Value::clear() {
 
 int Value::asInt() const {
     switch (_type) {
-        case Type::INTEGER: return _num.i;
-        case Type::FLOAT: return clampToInt(_num.f);
-        case Type::DOUBLE: return clampToInt(_num.d);
-        case Type::BOOLEAN: return _num.b ? 1 : 0;
-        case Type::STRING: return stringToInt(_str);
-        default: return 0;
+        case Type::INTEGER:
+            return _num.i;
+        case Type::FLOAT:
+            return clampToInt(_num.f);
+        case Type::DOUBLE:
+            return clampToInt(_num.d);
+        case Type::BOOLEAN:
+            return _num.b ? 1 : 0;
+        case Type::STRING:
+            return stringToInt(_str);
+        default:
+            return 0;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-        case Type::INTEGER: return _num.i;
-        case Type::FLOAT: return _num.f;
-        case Type::DOUBLE: return _num.d;
-        case Type::BOOLEAN: return _num.b ? 1.0 : 0.0;
-        case Type::STRING: return leadingNumber(_str);
-        default: return 0.0;
+        case Type::INTEGER:
+            return _num.i;
+        case Type::FLOAT:
+            return _num.f;
+        case Type::DOUBLE:
+            return _num.d;
+        case Type::BOOLEAN:
+            return _num.b ? 1.0 : 0.0;
+        case Type::STRING:
+            return leadingNumber(_str);
+        default:
+            return 0.0;
     }
 }
 
@@ -154,28 +179,44 @@ float Value::asFloat() const {
 
 bool Value::asBool() const {
     switch (_type) {
-        case Type::INTEGER: return _num.i != 0;
-        case Type::FLOAT: return _num.f != 0.0f;
-        case Type::DOUBLE: return _num.d != 0.0;
-        case Type::BOOLEAN: return _num.b;
-        case Type::STRING: return equalsIgnoreCase(_str, "true") || leadingNumber(_str) != 0.0;
-        default: return false;
+        case Type::INTEGER:
+            return _num.i != 0;
+        case Type::FLOAT:
+            return _num.f != 0.0f;
+        case Type::DOUBLE:
+            return _num.d != 0.0;
+        case Type::BOOLEAN:
+            return _num.b;
+        case Type::STRING:
+            return equalsIgnoreCase(_str, "true") || leadingNumber(_str) != 0.0;
+        default:
+            return false;
     }
 }
 
 std::string Value::asString() const {
     switch (_type) {
-        case Type::INTEGER: return std::to_string(_num.i);
-        case Type::FLOAT: return shortestText(_num.f, 6, 9);
-        case Type::DOUBLE: return shortestText(_num.d, 15, 17);
-        case Type::BOOLEAN: return _num.b ? "true" : "false";
-        case Type::STRING: return _str;
-        default: return std::string();
+        case Type::INTEGER:
+            return std::to_string(_num.i);
+        case Type::FLOAT:
+            return shortestText(_num.f, 6, 9);
+        case Type::DOUBLE:
+            return shortestText(_num.d, 15, 17);
+        case Type::BOOLEAN:
+            return _num.b ? "true" : "false";
+        case Type::STRING:
+            return _str;
+        default:
+            return std::string();
     }
 }
 
-const ValueVector& Value::asValueVector() const { return _vec ? *_vec : kEmptyVector; }
-const ValueMap& Value::asValueMap() const { return _map ? *_map : kEmptyMap; }
+const ValueVector& Value::asValueVector() const {
+    return _vec ? *_vec : kEmptyVector;
+}
+const ValueMap& Value::asValueMap() const {
+    return _map ? *_map : kEmptyMap;
+}
 
 ValueVector& Value::asValueVector() {
     if (_type != Type::VECTOR) {
@@ -198,14 +239,22 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& other) const {
     if (_type != other._type) return false;
     switch (_type) {
-        case Type::NONE: return true;
-        case Type::INTEGER: return _num.i == other._num.i;
-        case Type::FLOAT: return _num.f == other._num.f;
-        case Type::DOUBLE: return _num.d == other._num.d;
-        case Type::BOOLEAN: return _num.b == other._num.b;
-        case Type::STRING: return _str == other._str;
-        case Type::VECTOR: return *_vec == *other._vec;
-        case Type::MAP: return *_map == *other._map;
+        case Type::NONE:
+            return true;
+        case Type::INTEGER:
+            return _num.i == other._num.i;
+        case Type::FLOAT:
+            return _num.f == other._num.f;
+        case Type::DOUBLE:
+            return _num.d == other._num.d;
+        case Type::BOOLEAN:
+            return _num.b == other._num.b;
+        case Type::STRING:
+            return _str == other._str;
+        case Type::VECTOR:
+            return *_vec == *other._vec;
+        case Type::MAP:
+            return *_map == *other._map;
     }
     return false;
 }

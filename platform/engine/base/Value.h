@@ -16,7 +16,7 @@ using ValueVector = std::vector<Value>;
 using ValueMap = std::unordered_map<std::string, Value>;
 
 class Value {
-public:
+  public:
     enum class Type { NONE, INTEGER, FLOAT, DOUBLE, BOOLEAN, STRING, VECTOR, MAP };
 
     static const Value Null;
@@ -66,7 +66,7 @@ public:
 
     void clear();
 
-private:
+  private:
     void copyFrom(const Value& other);
 
     Type _type = Type::NONE;

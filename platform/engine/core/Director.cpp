@@ -12,8 +12,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionFade.h"
-#include "engine/render/Renderer.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -210,7 +210,9 @@ void Director::startAnimation() {
     EngineClock::instance().measureRealDelta();
 }
 
-void Director::end() { _purgePending = true; }
+void Director::end() {
+    _purgePending = true;
+}
 
 void Director::purgeDirector() {
     _purgePending = false;
@@ -261,11 +263,17 @@ Size Director::getWinSize() const {
     return _glView ? _glView->getDesignResolutionSize() : Size(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT);
 }
 
-Size Director::getVisibleSize() const { return _glView ? _glView->getVisibleSize() : getWinSize(); }
+Size Director::getVisibleSize() const {
+    return _glView ? _glView->getVisibleSize() : getWinSize();
+}
 
-Vec2 Director::getVisibleOrigin() const { return _glView ? _glView->getVisibleOrigin() : Vec2(); }
+Vec2 Director::getVisibleOrigin() const {
+    return _glView ? _glView->getVisibleOrigin() : Vec2();
+}
 
-Rect Director::getVisibleRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
+Rect Director::getVisibleRect() const {
+    return Rect(getVisibleOrigin(), getVisibleSize());
+}
 
 Vec2 Director::convertToGL(const Vec2& screenPixel) const {
     if (_glView) return _glView->screenToGL(screenPixel);
@@ -295,7 +303,9 @@ void Director::popMatrix(MatrixStackType type) {
     if (_renderer) _renderer->popMatrix(rendererStack(type));
 }
 
-void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4::identity()); }
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    loadMatrix(type, Mat4::identity());
+}
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& m) {
     assert(_renderer && "matrix stacks used while the Director has no renderer");

@@ -29,7 +29,7 @@ class Scene;
 class Scheduler;
 
 class Director {
-public:
+  public:
     enum class MatrixStackType { MODELVIEW, PROJECTION };
 
     static Director* getInstance();
@@ -122,7 +122,7 @@ public:
     // animation running and no view (tests).
     void reset();
 
-private:
+  private:
     Director();
     void createServices();
     void releaseServices();

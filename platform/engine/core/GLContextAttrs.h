@@ -16,7 +16,7 @@ struct GLContextAttrs {
     static void set(const GLContextAttrs& attrs) { current() = attrs; }
     static const GLContextAttrs& get() { return current(); }
 
-private:
+  private:
     static GLContextAttrs& current() {
         static GLContextAttrs attrs;
         return attrs;

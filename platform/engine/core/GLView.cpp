@@ -22,7 +22,8 @@ GLView* GLView::create(const std::string& title, const Size& frameSize) {
 
 bool GLView::init(const std::string& title, const Size& frameSize) {
     if (frameSize.width <= 0 || frameSize.height <= 0) {
-        Log::print("engine", "GLView: frame size %.0f x %.0f is not usable", frameSize.width, frameSize.height);
+        Log::print("engine", "GLView: frame size %.0f x %.0f is not usable", frameSize.width,
+                   frameSize.height);
         return false;
     }
     _title = title;
@@ -74,9 +75,13 @@ void GLView::updateDesignResolution() {
     _viewPortRect = Rect((frame.width - vpW) / 2, (frame.height - vpH) / 2, vpW, vpH);
 }
 
-Size GLView::getVisibleSize() const { return _designSize; }
+Size GLView::getVisibleSize() const {
+    return _designSize;
+}
 
-Vec2 GLView::getVisibleOrigin() const { return Vec2(); }
+Vec2 GLView::getVisibleOrigin() const {
+    return Vec2();
+}
 
 Vec2 GLView::screenToGL(const Vec2& p) const {
     // Frame pixels (y down) -> points inside the viewport -> y up.
@@ -118,10 +123,12 @@ void GLView::cancelAllTouches() {
     handleTouchesCancel(ids, points);
 }
 
-void GLView::dispatchTouches(int codeValue, const std::vector<int>& ids, const std::vector<Vec2>& screenPixels) {
+void GLView::dispatchTouches(int codeValue, const std::vector<int>& ids,
+                             const std::vector<Vec2>& screenPixels) {
     const auto code = static_cast<EventTouch::EventCode>(codeValue);
     if (ids.size() != screenPixels.size()) {
-        Log::print("engine", "GLView: %zu touch ids but %zu points; event dropped", ids.size(), screenPixels.size());
+        Log::print("engine", "GLView: %zu touch ids but %zu points; event dropped", ids.size(),
+                   screenPixels.size());
         return;
     }
     // Touches ending in this event stay alive until the dispatch is over.

@@ -28,7 +28,7 @@ enum class ResolutionPolicy {
 };
 
 class GLView : public Ref {
-public:
+  public:
     // The design resolution the game targets (points).
     static constexpr float DESIGN_WIDTH = 1363.0f;
     static constexpr float DESIGN_HEIGHT = 768.0f;
@@ -37,7 +37,8 @@ public:
     static bool isWideScreen(const Size& frameSize);
 
     // A view with the given frame size in pixels (the default is the design size).
-    static GLView* create(const std::string& title, const Size& frameSize = Size(DESIGN_WIDTH, DESIGN_HEIGHT));
+    static GLView* create(const std::string& title,
+                          const Size& frameSize = Size(DESIGN_WIDTH, DESIGN_HEIGHT));
     bool init(const std::string& title, const Size& frameSize);
 
     const std::string& getTitle() const { return _title; }
@@ -86,7 +87,7 @@ public:
     virtual void swapBuffers() {}
     virtual void end() {}
 
-private:
+  private:
     void updateDesignResolution();
     void dispatchTouches(int code, const std::vector<int>& ids, const std::vector<Vec2>& screenPixels);
 

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Layer : public Node {
-public:
+  public:
     ENGINE_CREATE_FUNC(Layer)
     bool init() override;
 };

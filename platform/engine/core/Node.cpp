@@ -49,7 +49,9 @@ Node::~Node() {
     safeRelease(_eventDispatcher);
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // --- geometry ---
 
@@ -59,7 +61,9 @@ void Node::setPosition(const Vec2& position) {
     _transformUpdated = _transformDirty = _inverseDirty = true;
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY) {
     if (_scaleX == scaleX && _scaleY == scaleY) return;
@@ -68,8 +72,12 @@ void Node::setScale(float scaleX, float scaleY) {
     _transformUpdated = _transformDirty = _inverseDirty = true;
 }
 
-void Node::setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
-void Node::setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
+void Node::setScaleX(float scaleX) {
+    setScale(scaleX, _scaleY);
+}
+void Node::setScaleY(float scaleY) {
+    setScale(_scaleX, scaleY);
+}
 
 void Node::setRotation(float degrees) {
     if (_rotationX == degrees && _rotationY == degrees) return;
@@ -143,7 +151,9 @@ void Node::setLocalZOrder(int z) {
     }
 }
 
-void Node::setGlobalZOrder(float z) { _globalZOrder = z; }
+void Node::setGlobalZOrder(float z) {
+    _globalZOrder = z;
+}
 
 void Node::setUserObject(Ref* object) {
     safeRetain(object);
@@ -153,9 +163,13 @@ void Node::setUserObject(Ref* object) {
 
 // --- tree ---
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0);
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->_tag : INVALID_TAG); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->_tag : INVALID_TAG);
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) {
@@ -195,12 +209,12 @@ void Node::insertChild(Node* child, int z) {
         // The child may have been removed again by its own onEnter.
         if (child->_parent == this && _running) child->onEnterTransitionDidFinish();
     }
-    if (_cascadeColorEnabled) updateDisplayedColor(_parent && _parent->isCascadeColorEnabled()
-                                                       ? _parent->getDisplayedColor()
-                                                       : Color3B::white());
-    if (_cascadeOpacityEnabled) updateDisplayedOpacity(_parent && _parent->isCascadeOpacityEnabled()
-                                                           ? _parent->getDisplayedOpacity()
-                                                           : 255);
+    if (_cascadeColorEnabled)
+        updateDisplayedColor(_parent && _parent->isCascadeColorEnabled() ? _parent->getDisplayedColor()
+                                                                         : Color3B::white());
+    if (_cascadeOpacityEnabled)
+        updateDisplayedOpacity(_parent && _parent->isCascadeOpacityEnabled() ? _parent->getDisplayedOpacity()
+                                                                             : 255);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -406,9 +420,13 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-AffineTransform Node::getNodeToParentAffineTransform() const { return getNodeToParentTransform().toAffine(); }
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    return getNodeToParentTransform().toAffine();
+}
 
-Mat4 Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverted(); }
+Mat4 Node::getParentToNodeTransform() const {
+    return getNodeToParentTransform().inverted();
+}
 
 Mat4 Node::getNodeToWorldTransform() const {
     Mat4 t = getNodeToParentTransform();
@@ -416,11 +434,17 @@ Mat4 Node::getNodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToWorldTransform().toAffine(); }
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    return getNodeToWorldTransform().toAffine();
+}
 
-Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
+Mat4 Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverted();
+}
 
-AffineTransform Node::getWorldToNodeAffineTransform() const { return getWorldToNodeTransform().toAffine(); }
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return getWorldToNodeTransform().toAffine();
+}
 
 Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
     return getWorldToNodeTransform().transformPoint(worldPoint);
@@ -612,7 +636,9 @@ void Node::setActionManager(ActionManager* manager) {
 
 // --- scheduling ---
 
-void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void Node::scheduleUpdate() {
+    scheduleUpdateWithPriority(0);
+}
 
 void Node::scheduleUpdateWithPriority(int priority) {
     if (!_scheduler) return;
@@ -629,8 +655,8 @@ void Node::schedule(const std::function<void(float)>& callback, float interval, 
     schedule(callback, interval, Scheduler::REPEAT_FOREVER, 0.0f, key);
 }
 
-void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat, float delay,
-                    const std::string& key) {
+void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat,
+                    float delay, const std::string& key) {
     if (!callback || key.empty()) {
         Log::print("engine", "Node::schedule: a callback and a key are needed (key \"%s\")", key.c_str());
         return;
@@ -653,7 +679,9 @@ void Node::unscheduleAllCallbacks() {
     for (void* target : _associatedSchedulerTargets) _scheduler->unscheduleAllForTarget(target);
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const {
+    return _scheduler && _scheduler->isScheduled(key, this);
+}
 
 void Node::addAssociatedSchedulerTarget(void* target) {
     if (!target || target == this) return;

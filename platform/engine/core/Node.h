@@ -32,7 +32,7 @@ class Renderer;
 class Scheduler;
 
 class Node : public Ref {
-public:
+  public:
     // Flags passed down by visit().
     static constexpr uint32_t FLAGS_TRANSFORM_DIRTY = 1u << 0;
     static constexpr uint32_t FLAGS_CONTENT_SIZE_DIRTY = 1u << 1;
@@ -219,8 +219,8 @@ public:
     // Per-frame hook used by scheduleUpdate().
     virtual void update(float dt);
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
-    void schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat, float delay,
-                  const std::string& key);
+    void schedule(const std::function<void(float)>& callback, float interval, unsigned int repeat,
+                  float delay, const std::string& key);
     void scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
@@ -237,7 +237,7 @@ public:
 
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
 
-protected:
+  protected:
     // Hooks called when cascading is switched off: the node's children are reset to their own
     // values (255 opacity / white as the parent's).
     virtual void disableCascadeOpacity();
@@ -287,8 +287,8 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _opacityModifyRGB = false;
 
-    Scheduler* _scheduler = nullptr;          // retained
-    ActionManager* _actionManager = nullptr;  // retained
+    Scheduler* _scheduler = nullptr;              // retained
+    ActionManager* _actionManager = nullptr;      // retained
     EventDispatcher* _eventDispatcher = nullptr;  // retained
     std::vector<void*> _associatedSchedulerTargets;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     ENGINE_CREATE_FUNC(Scene)
     bool init() override;
 };

@@ -117,9 +117,10 @@ struct Scheduler::Impl {
         u->info = nullptr;
         if (inTick) {
             needsCompaction = true;
-            pendingUpdates.erase(std::remove_if(pendingUpdates.begin(), pendingUpdates.end(),
-                                                [u](const std::unique_ptr<UpdateEntry>& p) { return p.get() == u; }),
-                                 pendingUpdates.end());
+            pendingUpdates.erase(
+                std::remove_if(pendingUpdates.begin(), pendingUpdates.end(),
+                               [u](const std::unique_ptr<UpdateEntry>& p) { return p.get() == u; }),
+                pendingUpdates.end());
         } else {
             updates.erase(std::remove_if(updates.begin(), updates.end(),
                                          [u](const std::unique_ptr<UpdateEntry>& p) { return p.get() == u; }),
@@ -137,11 +138,12 @@ struct Scheduler::Impl {
     }
 
     void insertUpdate(std::unique_ptr<UpdateEntry> entry) {
-        auto pos = std::upper_bound(updates.begin(), updates.end(), entry,
-                                    [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
-                                        if (a->priority != b->priority) return a->priority < b->priority;
-                                        return a->seq < b->seq;
-                                    });
+        auto pos = std::upper_bound(
+            updates.begin(), updates.end(), entry,
+            [](const std::unique_ptr<UpdateEntry>& a, const std::unique_ptr<UpdateEntry>& b) {
+                if (a->priority != b->priority) return a->priority < b->priority;
+                return a->seq < b->seq;
+            });
         updates.insert(pos, std::move(entry));
     }
 
@@ -171,7 +173,9 @@ struct Scheduler::Impl {
 
 Scheduler::Scheduler() : _impl(new Impl()) {}
 
-Scheduler::~Scheduler() { delete _impl; }
+Scheduler::~Scheduler() {
+    delete _impl;
+}
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback callback) {
     assert(target && callback && "scheduleUpdate needs a target and a callback");
@@ -243,7 +247,8 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     _impl->timers.push_back(std::move(entry));
 }
 
-void Scheduler::schedule(Callback callback, void* target, float interval, bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, void* target, float interval, bool paused,
+                         const std::string& key) {
     schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0.0f, paused, key);
 }
 
@@ -296,9 +301,13 @@ bool Scheduler::isTargetPaused(const void* target) const {
     return it != _impl->targets.end() && it->second.paused;
 }
 
-void Scheduler::setTimeScale(float scale) { _impl->timeScale = scale < 0 ? 0 : scale; }
+void Scheduler::setTimeScale(float scale) {
+    _impl->timeScale = scale < 0 ? 0 : scale;
+}
 
-float Scheduler::getTimeScale() const { return _impl->timeScale; }
+float Scheduler::getTimeScale() const {
+    return _impl->timeScale;
+}
 
 void Scheduler::update(float dt) {
     assert(!_impl->inTick && "Scheduler::update must not be called from inside a tick");

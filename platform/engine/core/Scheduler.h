@@ -22,7 +22,7 @@
 namespace engine {
 
 class Scheduler : public Ref {
-public:
+  public:
     using Callback = std::function<void(float dt)>;
     // `repeat` counts the runs after the first one; this value means "until unscheduled".
     static constexpr unsigned int REPEAT_FOREVER = 0xfffffffe;
@@ -67,7 +67,7 @@ public:
     // Thread-safe: queues `fn` to run on the main thread at the end of the next tick.
     void performFunctionInMainThread(std::function<void()> fn);
 
-private:
+  private:
     struct Impl;
     Impl* _impl;
 };

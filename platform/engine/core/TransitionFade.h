@@ -13,7 +13,7 @@ namespace engine {
 class LayerColor;
 
 class TransitionFade : public Scene {
-public:
+  public:
     // Null with a log line when `scene` is null or the duration is negative.
     static TransitionFade* create(float duration, Scene* scene, const Color3B& color = Color3B::black());
     bool init(float duration, Scene* scene, const Color3B& color);
@@ -30,7 +30,7 @@ public:
     void update(float dt) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
-private:
+  private:
     void finish();
 
     float _duration = 0;

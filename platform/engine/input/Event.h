@@ -7,7 +7,7 @@ namespace engine {
 class Node;
 
 class Event {
-public:
+  public:
     enum class Type { TOUCH, KEYBOARD, CUSTOM };
 
     explicit Event(Type type) : _type(type) {}
@@ -21,7 +21,7 @@ public:
     Node* getCurrentTarget() const { return _currentTarget; }
     void setCurrentTarget(Node* target) { _currentTarget = target; }
 
-private:
+  private:
     Type _type;
     bool _stopped = false;
     Node* _currentTarget = nullptr;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class EventCustom : public Event {
-public:
+  public:
     explicit EventCustom(std::string name, void* userData = nullptr)
         : Event(Type::CUSTOM), _name(std::move(name)), _userData(userData) {}
 
@@ -16,7 +16,7 @@ public:
     void* getUserData() const { return _userData; }
     void setUserData(void* data) { _userData = data; }
 
-private:
+  private:
     std::string _name;
     void* _userData;
 };

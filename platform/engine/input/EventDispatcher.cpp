@@ -31,7 +31,8 @@ void walk(Node* node, const std::unordered_map<const Node*, int>& wanted,
     node->sortAllChildren();
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i], wanted, out, counter);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        walk(children[i], wanted, out, counter);
     if (wanted.count(node)) out[node] = NodeOrder{node->getGlobalZOrder(), counter};
     ++counter;
     for (; i < children.size(); ++i) walk(children[i], wanted, out, counter);
@@ -67,11 +68,13 @@ bool EventDispatcher::addListener(EventListener* listener) {
         return false;
     }
     if (listener->_registered || listener->_pendingAdd) {
-        Log::print("engine", "EventDispatcher: listener \"%s\" is already registered", listener->getListenerID().c_str());
+        Log::print("engine", "EventDispatcher: listener \"%s\" is already registered",
+                   listener->getListenerID().c_str());
         return false;
     }
     if (!listener->checkAvailable()) {
-        Log::print("engine", "EventDispatcher: listener \"%s\" lacks its callbacks", listener->getListenerID().c_str());
+        Log::print("engine", "EventDispatcher: listener \"%s\" lacks its callbacks",
+                   listener->getListenerID().c_str());
         return false;
     }
     listener->retain();
@@ -113,8 +116,8 @@ bool EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     return addListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     if (!listener) return nullptr;
     return addEventListenerWithFixedPriority(listener, 1) ? listener : nullptr;
@@ -156,9 +159,11 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
     std::vector<EventListener*> doomed;
     for (EventListener* l : _listeners)
-        if (l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == eventName) doomed.push_back(l);
+        if (l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == eventName)
+            doomed.push_back(l);
     for (EventListener* l : _pending)
-        if (l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == eventName) doomed.push_back(l);
+        if (l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == eventName)
+            doomed.push_back(l);
     for (EventListener* l : doomed) removeEventListener(l);
 }
 
@@ -236,17 +241,19 @@ std::vector<EventListener*> EventDispatcher::collect(const std::string& id) cons
         std::unordered_map<const Node*, NodeOrder> order;
         size_t counter = 0;
         if (Scene* scene = Director::getInstance()->getRunningScene()) walk(scene, wanted, order, counter);
-        std::sort(sceneGraph.begin(), sceneGraph.end(), [&order](const EventListener* a, const EventListener* b) {
-            auto ia = order.find(a->_node);
-            auto ib = order.find(b->_node);
-            const bool ra = ia != order.end(), rb = ib != order.end();
-            if (ra != rb) return ra;  // reached by the walk first
-            if (ra && a->_node != b->_node) {
-                if (ia->second.globalZ != ib->second.globalZ) return ia->second.globalZ > ib->second.globalZ;
-                return ia->second.visitIndex > ib->second.visitIndex;
-            }
-            return a->_serial < b->_serial;
-        });
+        std::sort(sceneGraph.begin(), sceneGraph.end(),
+                  [&order](const EventListener* a, const EventListener* b) {
+                      auto ia = order.find(a->_node);
+                      auto ib = order.find(b->_node);
+                      const bool ra = ia != order.end(), rb = ib != order.end();
+                      if (ra != rb) return ra;  // reached by the walk first
+                      if (ra && a->_node != b->_node) {
+                          if (ia->second.globalZ != ib->second.globalZ)
+                              return ia->second.globalZ > ib->second.globalZ;
+                          return ia->second.visitIndex > ib->second.visitIndex;
+                      }
+                      return a->_serial < b->_serial;
+                  });
     }
 
     std::vector<EventListener*> result;
@@ -385,7 +392,9 @@ void EventDispatcher::dispatchTouchEvent(Event* event) {
     endDispatch();
 }
 
-size_t EventDispatcher::getListenerCount() const { return _listeners.size() + _pending.size(); }
+size_t EventDispatcher::getListenerCount() const {
+    return _listeners.size() + _pending.size();
+}
 
 bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
     for (EventListener* l : _listeners)

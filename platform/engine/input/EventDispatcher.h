@@ -30,7 +30,7 @@ class EventListenerCustom;
 class Node;
 
 class EventDispatcher : public Ref {
-public:
+  public:
     EventDispatcher();
     ~EventDispatcher() override;
 
@@ -67,7 +67,7 @@ public:
     size_t getListenerCount() const;
     bool hasEventListener(const std::string& listenerID) const;
 
-private:
+  private:
     bool addListener(EventListener* listener);
     // Listeners of `id` that may receive the current event, in delivery order, retained.
     std::vector<EventListener*> collect(const std::string& id) const;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class EventKeyboard : public Event {
-public:
+  public:
     enum class KeyCode {
         KEY_NONE = 0,
         KEY_BACK,
@@ -25,7 +25,7 @@ public:
     KeyCode getKeyCode() const { return _code; }
     bool isPressed() const { return _pressed; }
 
-private:
+  private:
     KeyCode _code;
     bool _pressed;
 };

@@ -12,7 +12,7 @@ namespace engine {
 class Node;
 
 class EventListener : public Ref {
-public:
+  public:
     enum class Type { TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD, CUSTOM };
 
     Type getType() const { return _type; }
@@ -32,19 +32,19 @@ public:
     int getFixedPriority() const { return _fixedPriority; }
     bool isPaused() const { return _paused; }
 
-protected:
+  protected:
     EventListener(Type type, std::string listenerID) : _type(type), _listenerID(std::move(listenerID)) {}
 
-private:
+  private:
     friend class EventDispatcher;
 
     Type _type;
     std::string _listenerID;
     bool _enabled = true;
     bool _paused = false;
-    bool _registered = false;   // in the dispatcher's live list
-    bool _pendingAdd = false;   // added during a dispatch, live from the next event
-    Node* _node = nullptr;      // scene-graph priority; not retained
+    bool _registered = false;  // in the dispatcher's live list
+    bool _pendingAdd = false;  // added during a dispatch, live from the next event
+    Node* _node = nullptr;     // scene-graph priority; not retained
     int _fixedPriority = 0;
     bool _sceneGraph = false;
     unsigned long _serial = 0;  // registration order

@@ -7,7 +7,8 @@ namespace engine {
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  std::function<void(EventCustom*)> callback) {
     if (eventName.empty() || !callback) {
-        Log::print("engine", "EventListenerCustom: a name and a callback are needed (name \"%s\")", eventName.c_str());
+        Log::print("engine", "EventListenerCustom: a name and a callback are needed (name \"%s\")",
+                   eventName.c_str());
         return nullptr;
     }
     auto* listener = new (std::nothrow) EventListenerCustom(eventName);

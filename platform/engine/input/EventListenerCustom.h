@@ -10,17 +10,21 @@
 namespace engine {
 
 class EventListenerCustom : public EventListener {
-public:
+  public:
     // Null (with a log line) for an empty name or a missing callback.
-    static EventListenerCustom* create(const std::string& eventName, std::function<void(EventCustom*)> callback);
+    static EventListenerCustom* create(const std::string& eventName,
+                                       std::function<void(EventCustom*)> callback);
 
     bool checkAvailable() const override { return static_cast<bool>(_callback); }
-    void invoke(EventCustom* event) const { if (_callback) _callback(event); }
+    void invoke(EventCustom* event) const {
+        if (_callback) _callback(event);
+    }
 
-    explicit EventListenerCustom(const std::string& name = std::string()) : EventListener(Type::CUSTOM, name) {}
+    explicit EventListenerCustom(const std::string& name = std::string())
+        : EventListener(Type::CUSTOM, name) {}
     bool init(std::function<void(EventCustom*)> callback);
 
-private:
+  private:
     std::function<void(EventCustom*)> _callback;
 };
 

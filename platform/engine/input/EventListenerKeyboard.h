@@ -10,7 +10,7 @@
 namespace engine {
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
     static constexpr const char* LISTENER_ID = "__keyboard";
 
     static EventListenerKeyboard* create();

@@ -13,7 +13,7 @@ class Event;
 class Touch;
 
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
     static constexpr const char* LISTENER_ID = "__touch_all_at_once";
 
     static EventListenerTouchAllAtOnce* create();

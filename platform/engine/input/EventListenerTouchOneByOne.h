@@ -15,7 +15,7 @@ class Event;
 class Touch;
 
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
     static constexpr const char* LISTENER_ID = "__touch_one_by_one";
 
     static EventListenerTouchOneByOne* create();
@@ -36,7 +36,7 @@ public:
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE, LISTENER_ID) {}
     bool init() { return true; }
 
-private:
+  private:
     friend class EventDispatcher;
     bool _swallow = false;
     std::set<int> _claimed;

@@ -11,7 +11,7 @@ namespace engine {
 class Touch;
 
 class EventTouch : public Event {
-public:
+  public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
 
     EventTouch(EventCode code, std::vector<Touch*> touches)
@@ -20,7 +20,7 @@ public:
     EventCode getEventCode() const { return _code; }
     const std::vector<Touch*>& getTouches() const { return _touches; }
 
-private:
+  private:
     EventCode _code;
     std::vector<Touch*> _touches;
 };

@@ -11,7 +11,8 @@ NotificationCenter* NotificationCenter::getInstance() {
     return center;
 }
 
-void NotificationCenter::addObserver(void* target, const Callback& callback, const std::string& name, Ref* object) {
+void NotificationCenter::addObserver(void* target, const Callback& callback, const std::string& name,
+                                     Ref* object) {
     if (!target || !callback || name.empty()) {
         Log::print("engine", "NotificationCenter::addObserver: target, callback and name are needed (\"%s\")",
                    name.c_str());
@@ -57,8 +58,8 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
 }
 
 size_t NotificationCenter::getObserverCount() const {
-    return static_cast<size_t>(std::count_if(_observers.begin(), _observers.end(),
-                                             [](const Observer* o) { return !o->removed; }));
+    return static_cast<size_t>(
+        std::count_if(_observers.begin(), _observers.end(), [](const Observer* o) { return !o->removed; }));
 }
 
 void NotificationCenter::reset() {

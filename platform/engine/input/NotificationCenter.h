@@ -14,7 +14,7 @@ namespace engine {
 class Ref;
 
 class NotificationCenter {
-public:
+  public:
     using Callback = std::function<void(Ref* object)>;
 
     static NotificationCenter* getInstance();
@@ -30,7 +30,7 @@ public:
     // Drops every observer (a fresh engine for tests).
     void reset();
 
-private:
+  private:
     struct Observer {
         void* target;
         std::string name;

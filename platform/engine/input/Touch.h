@@ -8,7 +8,7 @@
 namespace engine {
 
 class Touch {
-public:
+  public:
     Touch() = default;
     Touch(int id, const Vec2& location) { setTouchInfo(id, location); }
 
@@ -30,7 +30,7 @@ public:
         _point = location;
     }
 
-private:
+  private:
     int _id = 0;
     Vec2 _point;
     Vec2 _prevPoint;

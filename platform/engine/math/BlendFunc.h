@@ -29,7 +29,9 @@ struct BlendFunc {
     // For premultiplied textures and render textures.
     static constexpr BlendFunc alphaPremultiplied() { return {blend::ONE, blend::ONE_MINUS_SRC_ALPHA}; }
     // For straight-alpha textures.
-    static constexpr BlendFunc alphaNonPremultiplied() { return {blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA}; }
+    static constexpr BlendFunc alphaNonPremultiplied() {
+        return {blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA};
+    }
     static constexpr BlendFunc additive() { return {blend::SRC_ALPHA, blend::ONE}; }
     static constexpr BlendFunc disable() { return {blend::ONE, blend::ZERO}; }
 };

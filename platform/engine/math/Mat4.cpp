@@ -55,7 +55,9 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     return r;
 }
 
-bool Mat4::operator==(const Mat4& o) const { return std::memcmp(m, o.m, sizeof(m)) == 0; }
+bool Mat4::operator==(const Mat4& o) const {
+    return std::memcmp(m, o.m, sizeof(m)) == 0;
+}
 
 Vec2 Mat4::transformPoint(const Vec2& p) const {
     return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]};
@@ -66,11 +68,17 @@ Vec3 Mat4::transformPoint(const Vec3& p) const {
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-Rect Mat4::transformRect(const Rect& r) const { return toAffine().applyToRect(r); }
+Rect Mat4::transformRect(const Rect& r) const {
+    return toAffine().applyToRect(r);
+}
 
-AffineTransform Mat4::toAffine() const { return {m[0], m[1], m[4], m[5], m[12], m[13]}; }
+AffineTransform Mat4::toAffine() const {
+    return {m[0], m[1], m[4], m[5], m[12], m[13]};
+}
 
-bool Mat4::isIdentity() const { return *this == Mat4(); }
+bool Mat4::isIdentity() const {
+    return *this == Mat4();
+}
 
 Mat4 Mat4::inverted() const {
     const float* a = m;

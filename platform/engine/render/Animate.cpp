@@ -8,7 +8,9 @@
 
 namespace engine {
 
-Animate* Animate::create(Animation* animation) { return createAndInit<Animate>(animation); }
+Animate* Animate::create(Animation* animation) {
+    return createAndInit<Animate>(animation);
+}
 
 bool Animate::init(Animation* animation) {
     if (!animation) return false;
@@ -29,7 +31,9 @@ Animate::~Animate() {
     safeRelease(_originalFrame);
 }
 
-Animate* Animate::clone() const { return create(_animation->clone()); }
+Animate* Animate::clone() const {
+    return create(_animation->clone());
+}
 
 Animate* Animate::reverse() const {
     std::vector<AnimationFrame*> frames(_animation->getFrames().rbegin(), _animation->getFrames().rend());

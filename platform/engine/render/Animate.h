@@ -14,7 +14,7 @@ class Animation;
 class SpriteFrame;
 
 class Animate : public ActionInterval {
-public:
+  public:
     // Null when animation is null.
     static Animate* create(Animation* animation);
     bool init(Animation* animation);
@@ -30,10 +30,10 @@ public:
     void stop() override;
     void update(float t) override;
 
-private:
-    Animation* _animation = nullptr;     // retained
+  private:
+    Animation* _animation = nullptr;        // retained
     SpriteFrame* _originalFrame = nullptr;  // retained while running
-    std::vector<float> _splitTimes;     // start of each frame in 0..1 of one loop
+    std::vector<float> _splitTimes;         // start of each frame in 0..1 of one loop
     int _currentIndex = -1;
     unsigned _executedLoops = 0;
 };

@@ -16,11 +16,17 @@ bool AnimationFrame::init(SpriteFrame* frame, float delayUnits) {
     return true;
 }
 
-AnimationFrame::~AnimationFrame() { safeRelease(_frame); }
+AnimationFrame::~AnimationFrame() {
+    safeRelease(_frame);
+}
 
-AnimationFrame* AnimationFrame::clone() const { return create(_frame, _delayUnits); }
+AnimationFrame* AnimationFrame::clone() const {
+    return create(_frame, _delayUnits);
+}
 
-Animation* Animation::create() { return createAndInit<Animation>(); }
+Animation* Animation::create() {
+    return createAndInit<Animation>();
+}
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops) {

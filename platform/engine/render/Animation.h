@@ -11,7 +11,7 @@ namespace engine {
 class SpriteFrame;
 
 class AnimationFrame : public Ref {
-public:
+  public:
     static AnimationFrame* create(SpriteFrame* frame, float delayUnits);
     bool init(SpriteFrame* frame, float delayUnits);
     ~AnimationFrame() override;
@@ -19,18 +19,19 @@ public:
     float getDelayUnits() const { return _delayUnits; }
     AnimationFrame* clone() const;
 
-private:
+  private:
     SpriteFrame* _frame = nullptr;  // retained
     float _delayUnits = 1;
 };
 
 class Animation : public Ref {
-public:
+  public:
     static Animation* create();
     // Every frame one unit of `delayPerUnit` seconds. Null frames are skipped.
     static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit = 0,
                                              unsigned loops = 1);
-    static Animation* create(const std::vector<AnimationFrame*>& frames, float delayPerUnit, unsigned loops = 1);
+    static Animation* create(const std::vector<AnimationFrame*>& frames, float delayPerUnit,
+                             unsigned loops = 1);
     bool init() { return true; }
     ~Animation() override;
 
@@ -48,7 +49,7 @@ public:
     bool getRestoreOriginalFrame() const { return _restoreOriginalFrame; }
     Animation* clone() const;
 
-private:
+  private:
     std::vector<AnimationFrame*> _frames;  // retained
     float _delayPerUnit = 0;
     float _totalDelayUnits = 0;

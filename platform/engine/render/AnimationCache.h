@@ -9,7 +9,7 @@ namespace engine {
 class Animation;
 
 class AnimationCache {
-public:
+  public:
     static AnimationCache* getInstance();
     static void destroyInstance();
     // Retains the animation; replaces one of the same name.
@@ -19,7 +19,7 @@ public:
     void removeAnimation(const std::string& name);
     ~AnimationCache();
 
-private:
+  private:
     AnimationCache() = default;
     std::unordered_map<std::string, Animation*> _animations;  // retained
 };

@@ -14,12 +14,18 @@ std::vector<unsigned char> DataCodec::decodeBase64(const std::string& text) {
     int bits = 0;
     for (char ch : text) {
         int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+') v = 62;
-        else if (ch == '/') v = 63;
-        else continue;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            v = ch - '0' + 52;
+        else if (ch == '+')
+            v = 62;
+        else if (ch == '/')
+            v = 63;
+        else
+            continue;
         buffer = ((buffer << 6) | static_cast<unsigned>(v)) & 0xFFFFFFu;
         bits += 6;
         if (bits >= 8) {
@@ -30,7 +36,8 @@ std::vector<unsigned char> DataCodec::decodeBase64(const std::string& text) {
     return out;
 }
 
-bool DataCodec::inflateBounded(const std::vector<unsigned char>& in, size_t maxSize, std::vector<unsigned char>& out) {
+bool DataCodec::inflateBounded(const std::vector<unsigned char>& in, size_t maxSize,
+                               std::vector<unsigned char>& out) {
     out.clear();
     if (in.empty() || in.size() > UINT_MAX) return false;
     z_stream zs{};

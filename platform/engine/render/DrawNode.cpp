@@ -14,7 +14,9 @@ namespace {
 constexpr int kDotSegments = 24;
 }
 
-bool DrawNode::init() { return Node::init(); }
+bool DrawNode::init() {
+    return Node::init();
+}
 
 Color4B DrawNode::premultiplied(const Color4F& c) {
     float a = c.a < 0 ? 0 : (c.a > 1 ? 1 : c.a);
@@ -64,7 +66,8 @@ void DrawNode::drawSolidRect(const Vec2& o, const Vec2& d, const Color4F& color)
     drawSolidPoly(v, 4, color);
 }
 
-void DrawNode::drawPolygon(const Vec2* v, int count, const Color4F& fill, float borderWidth, const Color4F& border) {
+void DrawNode::drawPolygon(const Vec2* v, int count, const Color4F& fill, float borderWidth,
+                           const Color4F& border) {
     if (!v || count < 3) return;
     if (fill.a > 0) drawSolidPoly(v, count, fill);
     if (borderWidth > 0 && border.a > 0)
@@ -97,10 +100,13 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, int seg
         if (i > 0) drawLine(prev, p, color);
         prev = p;
     }
-    if (lineToCenter) drawLine(Vec2(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)), center, color);
+    if (lineToCenter)
+        drawLine(Vec2(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)), center,
+                 color);
 }
 
-void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, int segments, const Color4F& color) {
+void DrawNode::drawSolidCircle(const Vec2& center, float radius, float angle, int segments,
+                               const Color4F& color) {
     if (segments < 3) segments = 3;
     Color4B c = premultiplied(color);
     Vec2 prev(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle));
@@ -131,7 +137,8 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     CustomCommand cmd;
     cmd.globalZOrder = _globalZOrder;
     cmd.func = [renderer, triangles, lines, blend, transform] {
-        GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR);
+        GLProgramState* state =
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR);
         if (!state) return;
         state->apply(renderer->getMatrix(MatrixStack::Projection), transform);
         glBlendFunc(blend.src, blend.dst);
@@ -141,9 +148,10 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         auto drawArray = [renderer](const std::vector<Vertex>& v, GLenum mode) {
             if (v.empty()) return;
-            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &v[0].pos);
-            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                                  &v[0].color);
+            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  &v[0].pos);
+            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                  sizeof(Vertex), &v[0].color);
             glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
             renderer->addDrawnBatches(1);
             renderer->addDrawnVertices(v.size());

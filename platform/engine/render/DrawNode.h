@@ -13,7 +13,7 @@
 namespace engine {
 
 class DrawNode : public Node {
-public:
+  public:
     ENGINE_CREATE_FUNC(DrawNode)
     bool init() override;
 
@@ -25,7 +25,8 @@ public:
     void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     // A convex polygon filled with `fill` and outlined with thick segments when borderWidth > 0.
-    void drawPolygon(const Vec2* vertices, int count, const Color4F& fill, float borderWidth, const Color4F& border);
+    void drawPolygon(const Vec2* vertices, int count, const Color4F& fill, float borderWidth,
+                     const Color4F& border);
     void drawSolidPoly(const Vec2* vertices, int count, const Color4F& color);
     void drawPoly(const Vec2* vertices, int count, bool closed, const Color4F& color);
     void drawTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4F& color);
@@ -44,7 +45,7 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-private:
+  private:
     struct Vertex {
         Vec2 pos;
         Color4B color;

@@ -59,10 +59,11 @@ bool FrameBuffer::attach() {
         glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
         // Packed depth 24 / stencil 8 needs OES_packed_depth_stencil; fall back to depth 16 alone.
         bool packed = GLContext::current()->hasExtension("GL_OES_packed_depth_stencil");
-        glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, _width,
-                              _height);
+        glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16,
+                              _width, _height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-        if (packed) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+        if (packed)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -122,7 +123,8 @@ void FrameBuffer::clear(const Color4F& c) {
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    if (static_cast<GLuint>(previous) != _fbo) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (static_cast<GLuint>(previous) != _fbo)
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     ENGINE_CHECK_GL();
 }
 

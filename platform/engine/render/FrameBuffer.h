@@ -22,7 +22,7 @@ class Renderer;
 class Texture2D;
 
 class FrameBuffer : public Ref {
-public:
+  public:
     // Null with a log line on a bad size or without a GL context.
     static FrameBuffer* create(int width, int height, bool depthStencil = false);
     bool init(int width, int height, bool depthStencil);
@@ -55,7 +55,7 @@ public:
     // Runs after recreate() (render textures resize their sprite there).
     void setRecreatedCallback(std::function<void()> callback) { _recreated = std::move(callback); }
 
-private:
+  private:
     bool attach();
     void readPixels(unsigned char* out) const;
 

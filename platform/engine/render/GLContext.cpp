@@ -30,7 +30,9 @@ namespace {
 thread_local GLContext* tCurrent = nullptr;
 }
 
-GLContext* GLContext::current() { return tCurrent; }
+GLContext* GLContext::current() {
+    return tCurrent;
+}
 
 std::unique_ptr<GLContext> GLContext::createHeadless(int width, int height) {
     if (width <= 0 || height <= 0) {
@@ -49,17 +51,29 @@ std::unique_ptr<GLContext> GLContext::createHeadless(int width, int height) {
         Log::print("gl", "headless context: no surfaceless EGL display (0x%x)", eglGetError());
         return nullptr;
     }
-    const EGLint configAttribs[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                    EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_RENDERABLE_TYPE,
-                                    EGL_OPENGL_ES2_BIT, EGL_NONE};
+    const EGLint configAttribs[] = {EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_ALPHA_SIZE,
+                                    8,
+                                    EGL_DEPTH_SIZE,
+                                    24,
+                                    EGL_STENCIL_SIZE,
+                                    8,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_ES2_BIT,
+                                    EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     eglChooseConfig(display, configAttribs, &config, 1, &count);
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     // The surfaceless platform may offer no config at all; Mesa then accepts a config-less context.
-    EGLContext context = eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                          contextAttribs);
+    EGLContext context =
+        eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
     if (context == EGL_NO_CONTEXT) {
         Log::print("gl", "headless context: eglCreateContext failed (0x%x)", eglGetError());
         eglTerminate(display);
@@ -147,7 +161,9 @@ bool GLContext::makeCurrent() {
     return true;
 }
 
-void GLContext::bindScreen() const { glBindFramebuffer(GL_FRAMEBUFFER, _screenFramebuffer); }
+void GLContext::bindScreen() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, _screenFramebuffer);
+}
 
 bool GLContext::hasExtension(const std::string& name) const {
     size_t pos = 0;

@@ -17,7 +17,7 @@ namespace engine {
 class Image;
 
 class GLContext {
-public:
+  public:
     // A new headless context made current on this thread, drawing into a width x height pixel
     // screen. Null with a log line when EGL or GL ES 2 is unavailable.
     static std::unique_ptr<GLContext> createHeadless(int width, int height);
@@ -50,7 +50,7 @@ public:
     // the returned object (reference count 1). Null without pixels.
     Image* readScreen() const;
 
-private:
+  private:
     GLContext() = default;
     bool initCommon(int width, int height);
     bool createScreenTarget();

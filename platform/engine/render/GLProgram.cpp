@@ -41,8 +41,8 @@ GLuint compile(GLenum type, const std::string& source) {
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::vector<char> log(length > 1 ? length : 1, '\0');
         glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        Log::print("shader", "%s shader failed to compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                   log.data());
+        Log::print("shader", "%s shader failed to compile: %s",
+                   type == GL_VERTEX_SHADER ? "vertex" : "fragment", log.data());
         glDeleteShader(shader);
         return 0;
     }
@@ -104,7 +104,9 @@ GLProgram::~GLProgram() {
     if (_program && GLContext::current()) glDeleteProgram(_program);
 }
 
-void GLProgram::use() const { glUseProgram(_program); }
+void GLProgram::use() const {
+    glUseProgram(_program);
+}
 
 int GLProgram::getUniformLocation(const std::string& name) const {
     auto it = _locations.find(name);
@@ -129,9 +131,15 @@ void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& model
     if (_uTexture >= 0) glUniform1i(_uTexture, 0);
 }
 
-void GLProgram::setUniformLocationWith1i(int l, int v) const { if (l >= 0) glUniform1i(l, v); }
-void GLProgram::setUniformLocationWith1f(int l, float v) const { if (l >= 0) glUniform1f(l, v); }
-void GLProgram::setUniformLocationWith2f(int l, float x, float y) const { if (l >= 0) glUniform2f(l, x, y); }
+void GLProgram::setUniformLocationWith1i(int l, int v) const {
+    if (l >= 0) glUniform1i(l, v);
+}
+void GLProgram::setUniformLocationWith1f(int l, float v) const {
+    if (l >= 0) glUniform1f(l, v);
+}
+void GLProgram::setUniformLocationWith2f(int l, float x, float y) const {
+    if (l >= 0) glUniform2f(l, x, y);
+}
 void GLProgram::setUniformLocationWith4f(int l, float x, float y, float z, float w) const {
     if (l >= 0) glUniform4f(l, x, y, z, w);
 }

@@ -15,7 +15,7 @@
 namespace engine {
 
 class GLProgram : public Ref {
-public:
+  public:
     static constexpr int VERTEX_ATTRIB_POSITION = 0;
     static constexpr int VERTEX_ATTRIB_COLOR = 1;
     static constexpr int VERTEX_ATTRIB_TEX_COORD = 2;
@@ -58,7 +58,7 @@ public:
     void setUniformLocationWithMatrix3fv(int location, const float* values, int count = 1) const;
     void setUniformLocationWithMatrix4fv(int location, const float* values, int count = 1) const;
 
-private:
+  private:
     unsigned _program = 0;
     int _uP = -1, _uMV = -1, _uMVP = -1, _uTexture = -1;
     mutable std::unordered_map<std::string, int> _locations;

@@ -88,8 +88,8 @@ void GLProgramCache::loadDefaultGLPrograms() {
         const char* frag;
     };
     const Builtin builtins[] = {
-        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::positionTextureColorNoMvpVertexSource(),
-         kTextureColorFrag},
+        {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
+         GLProgram::positionTextureColorNoMvpVertexSource(), kTextureColorFrag},
         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, kTextureColorMvpVert, kTextureColorFrag},
         {GLProgram::SHADER_NAME_POSITION_COLOR, kPositionColorVert, kPositionColorFrag},
         {GLProgram::SHADER_NAME_POSITION_U_COLOR, kUColorVert, kUColorFrag},
@@ -97,8 +97,10 @@ void GLProgramCache::loadDefaultGLPrograms() {
     };
     for (const Builtin& b : builtins) {
         GLProgram* program = GLProgram::createWithSources(b.vert, b.frag);
-        if (program) addGLProgram(program, b.name);
-        else Log::print("shader", "built-in program %s failed", b.name);
+        if (program)
+            addGLProgram(program, b.name);
+        else
+            Log::print("shader", "built-in program %s failed", b.name);
     }
 }
 

@@ -12,7 +12,7 @@ class GLProgram;
 class GLProgramState;
 
 class GLProgramCache {
-public:
+  public:
     static GLProgramCache* getInstance();
     static void destroyInstance();
 
@@ -25,7 +25,7 @@ public:
 
     ~GLProgramCache();
 
-private:
+  private:
     GLProgramCache() = default;
     void loadDefaultGLPrograms();
 

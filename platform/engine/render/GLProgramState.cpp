@@ -9,7 +9,9 @@
 
 namespace engine {
 
-GLProgramState* GLProgramState::create(GLProgram* program) { return createAndInit<GLProgramState>(program); }
+GLProgramState* GLProgramState::create(GLProgram* program) {
+    return createAndInit<GLProgramState>(program);
+}
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
     return program ? GLProgramCache::getInstance()->getSharedState(program) : nullptr;
@@ -46,11 +48,15 @@ GLProgramState::Value& GLProgramState::slot(const std::string& name, int locatio
     return _values.back();
 }
 
-void GLProgramState::setUniformInt(const std::string& name, int value) { slot(name, -1, Kind::Int).i = value; }
+void GLProgramState::setUniformInt(const std::string& name, int value) {
+    slot(name, -1, Kind::Int).i = value;
+}
 void GLProgramState::setUniformFloat(const std::string& name, float value) {
     slot(name, -1, Kind::Float).f[0] = value;
 }
-void GLProgramState::setUniformFloat(int location, float value) { slot("", location, Kind::Float).f[0] = value; }
+void GLProgramState::setUniformFloat(int location, float value) {
+    slot("", location, Kind::Float).f[0] = value;
+}
 void GLProgramState::setUniformVec2(const std::string& name, float x, float y) {
     Value& v = slot(name, -1, Kind::Vec2);
     v.f[0] = x;
@@ -95,12 +101,24 @@ void GLProgramState::apply(const Mat4& projection, const Mat4& modelView) const 
         int loc = v.name.empty() ? v.location : _program->getUniformLocation(v.name);
         if (loc < 0) continue;
         switch (v.kind) {
-            case Kind::Int: glUniform1i(loc, v.i); break;
-            case Kind::Float: glUniform1f(loc, v.f[0]); break;
-            case Kind::Vec2: glUniform2f(loc, v.f[0], v.f[1]); break;
-            case Kind::Vec4: glUniform4f(loc, v.f[0], v.f[1], v.f[2], v.f[3]); break;
-            case Kind::Mat3: glUniformMatrix3fv(loc, 1, GL_FALSE, v.f); break;
-            case Kind::Mat4: glUniformMatrix4fv(loc, 1, GL_FALSE, v.f); break;
+            case Kind::Int:
+                glUniform1i(loc, v.i);
+                break;
+            case Kind::Float:
+                glUniform1f(loc, v.f[0]);
+                break;
+            case Kind::Vec2:
+                glUniform2f(loc, v.f[0], v.f[1]);
+                break;
+            case Kind::Vec4:
+                glUniform4f(loc, v.f[0], v.f[1], v.f[2], v.f[3]);
+                break;
+            case Kind::Mat3:
+                glUniformMatrix3fv(loc, 1, GL_FALSE, v.f);
+                break;
+            case Kind::Mat4:
+                glUniformMatrix4fv(loc, 1, GL_FALSE, v.f);
+                break;
             case Kind::Texture:
                 glActiveTexture(GL_TEXTURE0 + v.unit);
                 glBindTexture(GL_TEXTURE_2D, v.texture ? v.texture->getName() : 0);

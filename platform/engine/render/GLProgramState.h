@@ -15,7 +15,7 @@ class GLProgram;
 class Texture2D;
 
 class GLProgramState : public Ref {
-public:
+  public:
     // A new state over `program` (retained). Null when program is null.
     static GLProgramState* create(GLProgram* program);
     // The shared state of a program with no uniform values of its own: nodes that use it batch
@@ -45,7 +45,7 @@ public:
     // Uses the program, sets its built-ins, uploads every value.
     void apply(const Mat4& projection, const Mat4& modelView) const;
 
-private:
+  private:
     enum class Kind { Int, Float, Vec2, Vec4, Mat3, Mat4, Texture };
     struct Value {
         std::string name;  // empty when set by location

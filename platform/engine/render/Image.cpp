@@ -95,7 +95,9 @@ void Image::setPNGPremultipliedAlphaEnabled(bool enabled) {
     }
 }
 
-bool Image::isPNGPremultipliedAlphaEnabled() { return tPremultiplyPng; }
+bool Image::isPNGPremultipliedAlphaEnabled() {
+    return tPremultiplyPng;
+}
 
 bool Image::initWithImageFile(const std::string& path) {
     std::vector<unsigned char> bytes;
@@ -141,7 +143,8 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) png_error(png, "unsupported picture size");
+    if (width == 0 || height == 0 || width > 16384 || height > 16384)
+        png_error(png, "unsupported picture size");
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);

@@ -18,7 +18,7 @@
 namespace engine {
 
 class Image : public Ref {
-public:
+  public:
     enum class Format { Unknown, Png, Jpeg, Raw };
 
     Image() = default;
@@ -61,7 +61,7 @@ public:
     static void setPNGPremultipliedAlphaEnabled(bool enabled);
     static bool isPNGPremultipliedAlphaEnabled();
 
-private:
+  private:
     bool decodePng(const unsigned char* data, size_t length, const std::string& name);
     bool decodeJpeg(const unsigned char* data, size_t length, const std::string& name);
     bool savePng(const std::string& path, bool isToRGB) const;

@@ -30,12 +30,27 @@ std::u32string decodeUtf8(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         size_t n;
-        if (c < 0x80) { cp = c; n = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; n = 4; }
-        else { ++i; out.push_back(0xFFFD); continue; }
-        if (i + n > s.size()) { out.push_back(0xFFFD); break; }
+        if (c < 0x80) {
+            cp = c;
+            n = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            n = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            n = 4;
+        } else {
+            ++i;
+            out.push_back(0xFFFD);
+            continue;
+        }
+        if (i + n > s.size()) {
+            out.push_back(0xFFFD);
+            break;
+        }
         for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += n;
@@ -57,7 +72,7 @@ struct GlyphMetrics {
 };
 
 class FreeTypeLibrary {
-public:
+  public:
     static FreeTypeLibrary& get() {
         static FreeTypeLibrary lib;
         return lib;
@@ -85,7 +100,7 @@ public:
         return face;
     }
 
-private:
+  private:
     FreeTypeLibrary() {
         if (FT_Init_FreeType(&_lib) != 0) {
             Log::print("label", "FreeType failed to start");
@@ -191,15 +206,16 @@ std::shared_ptr<BMFontData> loadBMFont(const std::string& fntFile) {
             pageFile = kv["file"];
         } else if (tag == "char") {
             font->chars[static_cast<char32_t>(num("id"))] = {num("x"),       num("y"),       num("width"),
-                                                              num("height"),  num("xoffset"), num("yoffset"),
-                                                              num("xadvance")};
+                                                             num("height"),  num("xoffset"), num("yoffset"),
+                                                             num("xadvance")};
         } else if (tag == "kerning") {
             font->kerning[{static_cast<char32_t>(num("first")), static_cast<char32_t>(num("second"))}] =
                 num("amount");
         }
     }
     if (font->chars.empty() || pageFile.empty() || font->lineHeight <= 0) {
-        Log::print("label", "%s: not a bitmap font description (no chars, page or line height)", full.c_str());
+        Log::print("label", "%s: not a bitmap font description (no chars, page or line height)",
+                   full.c_str());
         return nullptr;
     }
     Image* page = new Image();
@@ -240,7 +256,8 @@ std::string findSystemFont(const std::string& family) {
     }
     if (fontconfigReady) {
         for (const std::string& name : {family, std::string("DejaVu Sans")}) {
-            FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.empty() ? "DejaVu Sans" : name.c_str()));
+            FcPattern* pattern =
+                FcNameParse(reinterpret_cast<const FcChar8*>(name.empty() ? "DejaVu Sans" : name.c_str()));
             if (!pattern) continue;
             FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
@@ -296,7 +313,9 @@ void boxBlur(std::vector<unsigned char>& px, int w, int h, int radius) {
 
 }  // namespace
 
-Label* Label::create() { return createAndInit<Label>(); }
+Label* Label::create() {
+    return createAndInit<Label>();
+}
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
@@ -379,9 +398,13 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     return label;
 }
 
-Label::Label() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Label::Label() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
-Label::~Label() { safeRelease(_texture); }
+Label::~Label() {
+    safeRelease(_texture);
+}
 
 bool Label::init() {
     if (!Node::init()) return false;
@@ -476,7 +499,9 @@ void Label::setMaxLineWidth(float width) {
     rebuild();
 }
 
-void Label::setAlignment(TextHAlignment h) { setAlignment(h, _vAlign); }
+void Label::setAlignment(TextHAlignment h) {
+    setAlignment(h, _vAlign);
+}
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     _hAlign = h;
@@ -541,7 +566,10 @@ void Label::rebuild() {
                     for (int x = 0; x < ch.width; ++x) {
                         Color4B p = bm->pagePixel(ch.x + x, ch.y + y);
                         unsigned char* d = &g.fill.pixels[(static_cast<size_t>(y) * ch.width + x) * 4];
-                        d[0] = p.r; d[1] = p.g; d[2] = p.b; d[3] = p.a;
+                        d[0] = p.r;
+                        d[1] = p.g;
+                        d[2] = p.b;
+                        d[3] = p.a;
                     }
             }
         } else if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0) {
@@ -566,7 +594,8 @@ void Label::rebuild() {
         }
         if (!FT_HAS_KERNING(face)) return 0.0f;
         FT_Vector delta;
-        FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT, &delta);
+        FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT,
+                       &delta);
         return delta.x / 64.0f;
     };
 
@@ -657,15 +686,18 @@ void Label::rebuild() {
     const float innerW = contentW - 2 * pad - shadowX;
     const float innerH = contentH - 2 * pad - shadowY;
     float top = originY;
-    if (_vAlign == TextVAlignment::CENTER) top += (innerH - textHeight) / 2;
-    else if (_vAlign == TextVAlignment::BOTTOM) top += innerH - textHeight;
+    if (_vAlign == TextVAlignment::CENTER)
+        top += (innerH - textHeight) / 2;
+    else if (_vAlign == TextVAlignment::BOTTOM)
+        top += innerH - textHeight;
 
-    auto drawBitmap = [&](const Bitmap& b, float penX, float lineTop, float baseline, const Color4B& color, float dx,
-                          float dy) {
+    auto drawBitmap = [&](const Bitmap& b, float penX, float lineTop, float baseline, const Color4B& color,
+                          float dx, float dy) {
         int x0 = static_cast<int>(std::round(penX + b.left + dx));
         int y0 = b.rgba ? static_cast<int>(std::round(lineTop + b.top + dy))
                         : static_cast<int>(std::round(baseline - b.top + dy));
-        const float cr = color.r / 255.0f, cg = color.g / 255.0f, cb = color.b / 255.0f, ca = color.a / 255.0f;
+        const float cr = color.r / 255.0f, cg = color.g / 255.0f, cb = color.b / 255.0f,
+                    ca = color.a / 255.0f;
         for (int y = 0; y < b.height; ++y) {
             int py = y0 + y;
             if (py < 0 || py >= h) continue;
@@ -677,7 +709,8 @@ void Label::rebuild() {
                     const unsigned char* s = &b.pixels[(static_cast<size_t>(y) * b.width + x) * 4];
                     float a = s[3] / 255.0f * ca;
                     if (a <= 0) continue;
-                    blendPixel(d, s[0] / 255.0f * cr * ca, s[1] / 255.0f * cg * ca, s[2] / 255.0f * cb * ca, a);
+                    blendPixel(d, s[0] / 255.0f * cr * ca, s[1] / 255.0f * cg * ca, s[2] / 255.0f * cb * ca,
+                               a);
                 } else {
                     float cov = b.pixels[static_cast<size_t>(y) * b.width + x] / 255.0f;
                     float a = cov * ca;
@@ -698,14 +731,16 @@ void Label::rebuild() {
             float lineTop = top + step * li;
             float baseline = lineTop + ascender;
             float penX = originX;
-            if (_hAlign == TextHAlignment::CENTER) penX += (innerW - widths[li]) / 2;
-            else if (_hAlign == TextHAlignment::RIGHT) penX += innerW - widths[li];
+            if (_hAlign == TextHAlignment::CENTER)
+                penX += (innerW - widths[li]) / 2;
+            else if (_hAlign == TextHAlignment::RIGHT)
+                penX += innerW - widths[li];
             for (size_t i = 0; i < line.size(); ++i) {
                 if (i > 0) penX += kerning(line[i - 1], line[i]);
                 const GlyphMetrics& g = glyphFor(line[i]);
                 if (pass == 0) {
-                    drawBitmap(outline > 0 && !g.outline.pixels.empty() ? g.outline : g.fill, penX, lineTop, baseline,
-                               _shadowColor, dx, dy);
+                    drawBitmap(outline > 0 && !g.outline.pixels.empty() ? g.outline : g.fill, penX, lineTop,
+                               baseline, _shadowColor, dx, dy);
                 } else if (pass == 1) {
                     drawBitmap(g.outline, penX, lineTop, baseline, _outlineColor, 0, 0);
                 } else {

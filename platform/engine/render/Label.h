@@ -27,7 +27,7 @@ struct TTFConfig {
 };
 
 class Label : public Node {
-public:
+  public:
     enum class FontType { None, TTF, System, BMFont };
 
     static Label* create();
@@ -37,7 +37,8 @@ public:
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlign = TextHAlignment::LEFT, float maxLineWidth = 0);
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                       const Size& dimensions = Size(), TextHAlignment hAlign = TextHAlignment::LEFT,
+                                       const Size& dimensions = Size(),
+                                       TextHAlignment hAlign = TextHAlignment::LEFT,
                                        TextVAlignment vAlign = TextVAlignment::TOP);
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlignment hAlign = TextHAlignment::LEFT, float maxLineWidth = 0);
@@ -68,7 +69,8 @@ public:
     void enableOutline(const Color4B& color, int size = 1);
     // A copy of the text under it, moved by `offset` points (y up), softened by a box blur of
     // `blur` pixels (at most 32).
-    void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2), int blur = 0);
+    void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2),
+                      int blur = 0);
     void disableEffect();
 
     // A fixed box; zero width or height means "fit the text" on that axis.
@@ -96,7 +98,7 @@ public:
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-private:
+  private:
     void rebuild();
     void updateQuadColor();
 

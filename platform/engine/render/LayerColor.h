@@ -9,7 +9,7 @@
 namespace engine {
 
 class LayerColor : public Layer {
-public:
+  public:
     static LayerColor* create();
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
@@ -30,7 +30,7 @@ public:
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     virtual void updateColor();
     void updateVertices();
 

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-LayerGradient* LayerGradient::create() { return createAndInit<LayerGradient>(); }
+LayerGradient* LayerGradient::create() {
+    return createAndInit<LayerGradient>();
+}
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
     return create(start, end, Vec2(0, -1));
@@ -20,7 +22,9 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, c
     return nullptr;
 }
 
-bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)); }
+bool LayerGradient::init() {
+    return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255));
+}
 
 bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end) {
     return initWithColor(start, end, Vec2(0, -1));
@@ -36,12 +40,30 @@ bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, cons
     return LayerColor::initWithColor(Color4B(start.r, start.g, start.b, 255));
 }
 
-void LayerGradient::setStartColor(const Color3B& c) { _startColor = c; updateColor(); }
-void LayerGradient::setEndColor(const Color3B& c) { _endColor = c; updateColor(); }
-void LayerGradient::setStartOpacity(uint8_t o) { _startOpacity = o; updateColor(); }
-void LayerGradient::setEndOpacity(uint8_t o) { _endOpacity = o; updateColor(); }
-void LayerGradient::setVector(const Vec2& v) { _alongVector = v; updateColor(); }
-void LayerGradient::setCompressedInterpolation(bool c) { _compressed = c; updateColor(); }
+void LayerGradient::setStartColor(const Color3B& c) {
+    _startColor = c;
+    updateColor();
+}
+void LayerGradient::setEndColor(const Color3B& c) {
+    _endColor = c;
+    updateColor();
+}
+void LayerGradient::setStartOpacity(uint8_t o) {
+    _startOpacity = o;
+    updateColor();
+}
+void LayerGradient::setEndOpacity(uint8_t o) {
+    _endOpacity = o;
+    updateColor();
+}
+void LayerGradient::setVector(const Vec2& v) {
+    _alongVector = v;
+    updateColor();
+}
+void LayerGradient::setCompressedInterpolation(bool c) {
+    _compressed = c;
+    updateColor();
+}
 
 void LayerGradient::updateColor() {
     float length = std::sqrt(_alongVector.x * _alongVector.x + _alongVector.y * _alongVector.y);

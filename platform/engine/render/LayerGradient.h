@@ -8,7 +8,7 @@
 namespace engine {
 
 class LayerGradient : public LayerColor {
-public:
+  public:
     static LayerGradient* create();
     static LayerGradient* create(const Color4B& start, const Color4B& end);
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& vector);
@@ -30,7 +30,7 @@ public:
     void setCompressedInterpolation(bool compressed);
     bool isCompressedInterpolation() const { return _compressed; }
 
-protected:
+  protected:
     void updateColor() override;
 
     Color3B _startColor, _endColor;

@@ -38,7 +38,8 @@ void ParallaxNode::addChild(Node* child, int localZOrder, const std::string& nam
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [child](const Entry& e) { return e.child == child; }),
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
+                                  [child](const Entry& e) { return e.child == child; }),
                    _entries.end());
     Node::removeChild(child, cleanup);
 }
@@ -52,9 +53,13 @@ namespace {
 Vec2 s_visitOffset;
 }
 
-void ParallaxNode::setVisitOffset(const Vec2& offset) { s_visitOffset = offset; }
+void ParallaxNode::setVisitOffset(const Vec2& offset) {
+    s_visitOffset = offset;
+}
 
-const Vec2& ParallaxNode::getVisitOffset() { return s_visitOffset; }
+const Vec2& ParallaxNode::getVisitOffset() {
+    return s_visitOffset;
+}
 
 Vec2 ParallaxNode::absolutePosition() const {
     Vec2 p(_position.x + s_visitOffset.x, _position.y + s_visitOffset.y);

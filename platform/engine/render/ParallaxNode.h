@@ -11,7 +11,7 @@
 namespace engine {
 
 class ParallaxNode : public Node {
-public:
+  public:
     ENGINE_CREATE_FUNC(ParallaxNode)
 
     // Adds `child` with its ratio and offset (points).
@@ -31,7 +31,7 @@ public:
     static void setVisitOffset(const Vec2& offset);
     static const Vec2& getVisitOffset();
 
-private:
+  private:
     struct Entry {
         Node* child;
         Vec2 ratio, offset;

@@ -38,7 +38,9 @@ int integer(const ValueMap& d, const std::string& key, int fallback = 0) {
     return isScalar(v) ? static_cast<int>(v.asDouble()) : fallback;
 }
 
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
@@ -63,7 +65,9 @@ ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() { safeRelease(_texture); }
+ParticleSystem::~ParticleSystem() {
+    safeRelease(_texture);
+}
 
 bool ParticleSystem::initWithTotalParticles(int count) {
     if (!Node::init()) return false;
@@ -112,7 +116,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     _blendFunc.dst = static_cast<uint32_t>(integer(d, "blendFuncDestination", 0x0303));
     auto color = [&d](const char* prefix) {
         std::string p(prefix);
-        return Color4F(number(d, p + "Red"), number(d, p + "Green"), number(d, p + "Blue"), number(d, p + "Alpha"));
+        return Color4F(number(d, p + "Red"), number(d, p + "Green"), number(d, p + "Blue"),
+                       number(d, p + "Alpha"));
     };
     _startColor = color("startColor");
     _startColorVar = color("startColorVariance");
@@ -148,24 +153,27 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     }
     _life = number(d, "particleLifespan", 1);
     _lifeVar = number(d, "particleLifespanVariance");
-    _emissionRate = d.count("emissionRate") ? number(d, "emissionRate") : _totalParticles / (_life > 0 ? _life : 1);
+    _emissionRate =
+        d.count("emissionRate") ? number(d, "emissionRate") : _totalParticles / (_life > 0 ? _life : 1);
     if (d.count("positionType")) {
         int t = integer(d, "positionType", 0);
-        _positionType = t == 1 ? PositionType::RELATIVE : (t == 2 ? PositionType::GROUPED : PositionType::FREE);
+        _positionType =
+            t == 1 ? PositionType::RELATIVE : (t == 2 ? PositionType::GROUPED : PositionType::FREE);
     }
 
     Texture2D* texture = nullptr;
     std::string textureName = member(d, "textureFileName").asString();
     if (!textureName.empty()) {
         std::string path = textureName[0] == '/' ? textureName : directory + textureName;
-        if (!FileUtils::getInstance()->existingFullPath(path).empty()) texture = TextureCache::getInstance()->addImage(path);
+        if (!FileUtils::getInstance()->existingFullPath(path).empty())
+            texture = TextureCache::getInstance()->addImage(path);
         if (!texture && !FileUtils::getInstance()->existingFullPath(textureName).empty())
             texture = TextureCache::getInstance()->addImage(textureName);
     }
     if (!texture && d.count("textureImageData")) {
         std::vector<unsigned char> bytes;
-        DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()), kMaxEmbeddedImage,
-                                  bytes);
+        DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()),
+                                  kMaxEmbeddedImage, bytes);
         Image* image = new Image();
         if (!bytes.empty() && image->initWithImageData(bytes.data(), bytes.size(), textureName))
             texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
@@ -203,7 +211,9 @@ float ParticleSystem::rand11() {
     return std::uniform_real_distribution<float>(-1.0f, 1.0f)(_random);
 }
 
-Vec2 ParticleSystem::emitterWorldPosition() const { return convertToWorldSpace(getAnchorPointInPoints()); }
+Vec2 ParticleSystem::emitterWorldPosition() const {
+    return convertToWorldSpace(getAnchorPointInPoints());
+}
 
 void ParticleSystem::stopSystem() {
     _active = false;
@@ -223,8 +233,8 @@ void ParticleSystem::addParticle() {
     p.timeToLive = std::max(0.0f, _life + _lifeVar * rand11());
     p.pos = Vec2(_posVar.x * rand11(), _posVar.y * rand11());
     auto col = [this](const Color4F& c, const Color4F& v) {
-        return Color4F(clamp01(c.r + v.r * rand11()), clamp01(c.g + v.g * rand11()), clamp01(c.b + v.b * rand11()),
-                       clamp01(c.a + v.a * rand11()));
+        return Color4F(clamp01(c.r + v.r * rand11()), clamp01(c.g + v.g * rand11()),
+                       clamp01(c.b + v.b * rand11()), clamp01(c.a + v.a * rand11()));
     };
     Color4F start = col(_startColor, _startColorVar);
     Color4F end = col(_endColor, _endColorVar);
@@ -238,8 +248,10 @@ void ParticleSystem::addParticle() {
     float endSpin = _endSpin + _endSpinVar * rand11();
     p.rotation = startSpin;
     p.deltaRotation = (endSpin - startSpin) / life;
-    if (_positionType == PositionType::FREE) p.startPos = emitterWorldPosition();
-    else if (_positionType == PositionType::RELATIVE) p.startPos = _position;
+    if (_positionType == PositionType::FREE)
+        p.startPos = emitterWorldPosition();
+    else if (_positionType == PositionType::RELATIVE)
+        p.startPos = _position;
     float a = (_angle + _angleVar * rand11()) * kDegToRad;
     if (_mode == Mode::GRAVITY) {
         float s = _speed + _speedVar * rand11();

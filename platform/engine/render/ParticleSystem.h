@@ -22,7 +22,7 @@ namespace engine {
 class Texture2D;
 
 class ParticleSystem : public Node {
-public:
+  public:
     enum class Mode { GRAVITY, RADIUS };
     enum class PositionType { FREE, RELATIVE, GROUPED };
     static constexpr float DURATION_INFINITY = -1;
@@ -69,18 +69,39 @@ public:
     const Vec2& getGravity() const { return _gravity; }
     void setPosVar(const Vec2& var) { _posVar = var; }
     const Vec2& getPosVar() const { return _posVar; }
-    void setLife(float life, float var = 0) { _life = life; _lifeVar = var; }
+    void setLife(float life, float var = 0) {
+        _life = life;
+        _lifeVar = var;
+    }
     float getLife() const { return _life; }
-    void setStartColor(const Color4F& c, const Color4F& var = Color4F(0, 0, 0, 0)) { _startColor = c; _startColorVar = var; }
-    void setEndColor(const Color4F& c, const Color4F& var = Color4F(0, 0, 0, 0)) { _endColor = c; _endColorVar = var; }
-    void setStartSize(float size, float var = 0) { _startSize = size; _startSizeVar = var; }
+    void setStartColor(const Color4F& c, const Color4F& var = Color4F(0, 0, 0, 0)) {
+        _startColor = c;
+        _startColorVar = var;
+    }
+    void setEndColor(const Color4F& c, const Color4F& var = Color4F(0, 0, 0, 0)) {
+        _endColor = c;
+        _endColorVar = var;
+    }
+    void setStartSize(float size, float var = 0) {
+        _startSize = size;
+        _startSizeVar = var;
+    }
     // -1 keeps the start size.
-    void setEndSize(float size, float var = 0) { _endSize = size; _endSizeVar = var; }
-    void setSpeed(float speed, float var = 0) { _speed = speed; _speedVar = var; }
+    void setEndSize(float size, float var = 0) {
+        _endSize = size;
+        _endSizeVar = var;
+    }
+    void setSpeed(float speed, float var = 0) {
+        _speed = speed;
+        _speedVar = var;
+    }
     // Degrees, 0 = right, counter-clockwise.
-    void setAngle(float degrees, float var = 0) { _angle = degrees; _angleVar = var; }
+    void setAngle(float degrees, float var = 0) {
+        _angle = degrees;
+        _angleVar = var;
+    }
 
-private:
+  private:
     struct Particle {
         Vec2 pos, startPos;
         Color4F color, deltaColor;

@@ -13,7 +13,9 @@
 namespace engine {
 
 namespace {
-Renderer* renderer() { return Director::getInstance()->getRenderer(); }
+Renderer* renderer() {
+    return Director::getInstance()->getRenderer();
+}
 
 void clearBound(const Color4F& c, float depth, int stencil, bool depthStencil) {
     glClearColor(c.r, c.g, c.b, c.a);
@@ -68,9 +70,15 @@ void RenderTexture::setSprite(Sprite* sprite) {
     _sprite = sprite;
 }
 
-Texture2D* RenderTexture::getTexture() const { return _frameBuffer ? _frameBuffer->getTexture() : nullptr; }
-int RenderTexture::getPixelsWide() const { return _frameBuffer ? _frameBuffer->getWidth() : 0; }
-int RenderTexture::getPixelsHigh() const { return _frameBuffer ? _frameBuffer->getHeight() : 0; }
+Texture2D* RenderTexture::getTexture() const {
+    return _frameBuffer ? _frameBuffer->getTexture() : nullptr;
+}
+int RenderTexture::getPixelsWide() const {
+    return _frameBuffer ? _frameBuffer->getWidth() : 0;
+}
+int RenderTexture::getPixelsHigh() const {
+    return _frameBuffer ? _frameBuffer->getHeight() : 0;
+}
 
 void RenderTexture::setImmediateMode(bool immediate) {
     if (_begun) {
@@ -80,7 +88,9 @@ void RenderTexture::setImmediateMode(bool immediate) {
     _immediate = immediate;
 }
 
-void RenderTexture::begin() { beginInternal(false, Color4F(), 1, 0); }
+void RenderTexture::begin() {
+    beginInternal(false, Color4F(), 1, 0);
+}
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     beginInternal(true, Color4F(r, g, b, a), 1, 0);
@@ -145,9 +155,13 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     end();
 }
 
-Image* RenderTexture::newImage(bool flipImage) const { return _frameBuffer->newImage(flipImage); }
+Image* RenderTexture::newImage(bool flipImage) const {
+    return _frameBuffer->newImage(flipImage);
+}
 
-bool RenderTexture::readInto(Image* image) const { return _frameBuffer->readInto(image); }
+bool RenderTexture::readInto(Image* image) const {
+    return _frameBuffer->readInto(image);
+}
 
 bool RenderTexture::saveToFile(const std::string& path, bool isRGB) const {
     Image* image = newImage(true);

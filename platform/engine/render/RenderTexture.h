@@ -23,7 +23,7 @@ class Sprite;
 class Texture2D;
 
 class RenderTexture : public Node {
-public:
+  public:
     enum class DepthStencil { None, Depth24Stencil8 };
 
     // RGBA8888 picture of w x h pixels. Null with a log line on a bad size or without a context.
@@ -60,7 +60,7 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-private:
+  private:
     void beginInternal(bool clear, const Color4F& color, float depth, int stencil);
 
     FrameBuffer* _frameBuffer = nullptr;  // retained

@@ -72,7 +72,9 @@ void Renderer::popGroup() {
     if (_openGroups.size() > 1) _openGroups.pop_back();
 }
 
-bool Renderer::isQueueEmpty() const { return _lists[0].empty(); }
+bool Renderer::isQueueEmpty() const {
+    return _lists[0].empty();
+}
 
 void Renderer::releaseQueued() {
     for (QuadEntry& e : _quadEntries) {
@@ -175,7 +177,8 @@ void Renderer::executeList(uint32_t listId) {
                     _batchCount += q.quadCount;
                 } else {
                     if (_batchContiguous) {
-                        _scratch.assign(_quads.begin() + _batchFirst, _quads.begin() + _batchFirst + _batchCount);
+                        _scratch.assign(_quads.begin() + _batchFirst,
+                                        _quads.begin() + _batchFirst + _batchCount);
                         _batchContiguous = false;
                     }
                     _scratch.insert(_scratch.end(), _quads.begin() + q.firstQuad,
@@ -223,7 +226,9 @@ void Renderer::flushBatch() {
 
 void Renderer::drawQuads(const QuadEntry& key, size_t firstQuad, size_t quadCount) {
     GLProgramState* state = key.programState;
-    if (!state) state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (!state)
+        state = GLProgramState::getOrCreateWithGLProgramName(
+            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (!state) return;
     // Uniform values are applied at execution time, every batch, because custom commands queued
     // before a quad may have changed them.
@@ -272,7 +277,8 @@ void Renderer::beginFrame(const Color4F& clearColor) {
 }
 
 void Renderer::setScreenViewport(const Rect& viewport, const Size& frameSize) {
-    const bool usable = viewport.size.width > 0 && viewport.size.height > 0 && frameSize.width > 0 && frameSize.height > 0;
+    const bool usable =
+        viewport.size.width > 0 && viewport.size.height > 0 && frameSize.width > 0 && frameSize.height > 0;
     _screenViewport = usable ? viewport : Rect();
     _viewportFrameSize = usable ? frameSize : Size();
     if (GLContext::current() && !_rendering) applyScreenViewport();
@@ -280,15 +286,18 @@ void Renderer::setScreenViewport(const Rect& viewport, const Size& frameSize) {
 
 void Renderer::applyScreenViewport() {
     GLContext* ctx = GLContext::current();
-    const float sw = static_cast<float>(ctx->getScreenWidth()), sh = static_cast<float>(ctx->getScreenHeight());
+    const float sw = static_cast<float>(ctx->getScreenWidth()),
+                sh = static_cast<float>(ctx->getScreenHeight());
     if (_screenViewport.size.width <= 0) {
         glViewport(0, 0, ctx->getScreenWidth(), ctx->getScreenHeight());
         return;
     }
     const float sx = sw / _viewportFrameSize.width, sy = sh / _viewportFrameSize.height;
     const Rect& v = _screenViewport;
-    glViewport(static_cast<GLint>(std::lround(v.origin.x * sx)), static_cast<GLint>(std::lround(v.origin.y * sy)),
-               static_cast<GLsizei>(std::lround(v.size.width * sx)), static_cast<GLsizei>(std::lround(v.size.height * sy)));
+    glViewport(static_cast<GLint>(std::lround(v.origin.x * sx)),
+               static_cast<GLint>(std::lround(v.origin.y * sy)),
+               static_cast<GLsizei>(std::lround(v.size.width * sx)),
+               static_cast<GLsizei>(std::lround(v.size.height * sy)));
 }
 
 void Renderer::setDesignSize(float width, float height) {
@@ -326,11 +335,15 @@ const Mat4& Renderer::getMatrix(MatrixStack s) const {
 
 void Renderer::setScissorEnabled(bool enabled) {
     if (!GLContext::current()) return;
-    if (enabled) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
+    if (enabled)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
 }
 
-bool Renderer::isScissorEnabled() const { return GLContext::current() && glIsEnabled(GL_SCISSOR_TEST); }
+bool Renderer::isScissorEnabled() const {
+    return GLContext::current() && glIsEnabled(GL_SCISSOR_TEST);
+}
 
 void Renderer::setScissorBox(int x, int y, int width, int height) {
     if (GLContext::current()) glScissor(x, y, width, height);
@@ -353,9 +366,15 @@ void Renderer::getViewport(int box[4]) const {
 void Renderer::setBlendEquation(BlendEquation e) {
     if (!GLContext::current()) return;
     switch (e) {
-        case BlendEquation::Add: glBlendEquation(GL_FUNC_ADD); break;
-        case BlendEquation::Subtract: glBlendEquation(GL_FUNC_SUBTRACT); break;
-        case BlendEquation::ReverseSubtract: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); break;
+        case BlendEquation::Add:
+            glBlendEquation(GL_FUNC_ADD);
+            break;
+        case BlendEquation::Subtract:
+            glBlendEquation(GL_FUNC_SUBTRACT);
+            break;
+        case BlendEquation::ReverseSubtract:
+            glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+            break;
     }
 }
 

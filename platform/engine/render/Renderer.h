@@ -34,7 +34,7 @@ enum class MatrixStack { ModelView, Projection };
 enum class BlendEquation { Add, Subtract, ReverseSubtract };
 
 class Renderer {
-public:
+  public:
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -95,7 +95,7 @@ public:
     void addDrawnVertices(size_t n) { _drawnVertices += n; }
     void resetStats() { _drawnBatches = _drawnVertices = 0; }
 
-private:
+  private:
     enum class Kind : uint8_t { Quad, Custom, Group };
     struct Entry {
         float z;
@@ -103,7 +103,7 @@ private:
         uint32_t index;
     };
     struct QuadEntry {
-        Texture2D* texture;           // retained
+        Texture2D* texture;            // retained
         GLProgramState* programState;  // retained
         BlendFunc blend;
         size_t firstQuad;

@@ -21,17 +21,17 @@ GLProgramState* greyState() {
     GLProgramCache* cache = GLProgramCache::getInstance();
     GLProgram* program = cache->getGLProgram(kGreyProgramName);
     if (!program) {
-        program = GLProgram::createWithSources(
-            GLProgram::positionTextureColorNoMvpVertexSource(),
-            "precision mediump float;\n"
-            "varying lowp vec4 v_fragmentColor;\n"
-            "varying mediump vec2 v_texCoord;\n"
-            "uniform sampler2D u_texture;\n"
-            "void main() {\n"
-            "  vec4 c = v_fragmentColor * texture2D(u_texture, v_texCoord);\n"
-            "  float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));\n"
-            "  gl_FragColor = vec4(grey, grey, grey, c.a);\n"
-            "}\n");
+        program =
+            GLProgram::createWithSources(GLProgram::positionTextureColorNoMvpVertexSource(),
+                                         "precision mediump float;\n"
+                                         "varying lowp vec4 v_fragmentColor;\n"
+                                         "varying mediump vec2 v_texCoord;\n"
+                                         "uniform sampler2D u_texture;\n"
+                                         "void main() {\n"
+                                         "  vec4 c = v_fragmentColor * texture2D(u_texture, v_texCoord);\n"
+                                         "  float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));\n"
+                                         "  gl_FragColor = vec4(grey, grey, grey, c.a);\n"
+                                         "}\n");
         if (!program) return nullptr;
         cache->addGLProgram(program, kGreyProgramName);
     }
@@ -39,7 +39,9 @@ GLProgramState* greyState() {
 }
 }  // namespace
 
-Scale9Sprite* Scale9Sprite::create() { return createAndInit<Scale9Sprite>(); }
+Scale9Sprite* Scale9Sprite::create() {
+    return createAndInit<Scale9Sprite>();
+}
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
     auto* s = new (std::nothrow) Scale9Sprite();
@@ -86,9 +88,13 @@ Scale9Sprite::Scale9Sprite() {
     _cascadeOpacityEnabled = true;
 }
 
-Scale9Sprite::~Scale9Sprite() { safeRelease(_sprite); }
+Scale9Sprite::~Scale9Sprite() {
+    safeRelease(_sprite);
+}
 
-bool Scale9Sprite::init() { return Node::init(); }
+bool Scale9Sprite::init() {
+    return Node::init();
+}
 
 bool Scale9Sprite::initWithFile(const std::string& file) {
     Sprite* sprite = Sprite::create(file);
@@ -97,7 +103,8 @@ bool Scale9Sprite::initWithFile(const std::string& file) {
 }
 
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    Sprite* sprite = rect.size.width > 0 && rect.size.height > 0 ? Sprite::create(file, rect) : Sprite::create(file);
+    Sprite* sprite =
+        rect.size.width > 0 && rect.size.height > 0 ? Sprite::create(file, rect) : Sprite::create(file);
     if (!sprite) return false;
     return init(sprite, Rect(), capInsets);
 }
@@ -139,7 +146,9 @@ void Scale9Sprite::setCapInsets(const Rect& insets) {
     rebuild();
 }
 
-void Scale9Sprite::setState(State state) { _state = state; }
+void Scale9Sprite::setState(State state) {
+    _state = state;
+}
 
 void Scale9Sprite::setContentSize(const Size& size) {
     Node::setContentSize(size);

@@ -21,7 +21,7 @@ class Sprite;
 class SpriteFrame;
 
 class Scale9Sprite : public Node {
-public:
+  public:
     enum class State { NORMAL, GRAY };
 
     static Scale9Sprite* create();
@@ -61,7 +61,7 @@ public:
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-private:
+  private:
     void rebuild();
     Color4B vertexColor() const;
 

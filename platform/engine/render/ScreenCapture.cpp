@@ -31,7 +31,9 @@ Image* ScreenCapture::captureNode(Node* node) {
     return rt->newImage(true);
 }
 
-Image* ScreenCapture::captureScene() { return captureNode(Director::getInstance()->getRunningScene()); }
+Image* ScreenCapture::captureScene() {
+    return captureNode(Director::getInstance()->getRunningScene());
+}
 
 bool ScreenCapture::captureSceneToFile(const std::string& path) {
     Image* image = captureScene();

@@ -11,7 +11,7 @@ class Image;
 class Node;
 
 class ScreenCapture {
-public:
+  public:
     // Caller owns the image (reference count 1). Null without a running scene or GL context.
     static Image* captureScene();
     static Image* captureNode(Node* node);

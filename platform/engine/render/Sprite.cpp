@@ -13,7 +13,9 @@
 
 namespace engine {
 
-Sprite* Sprite::create() { return createAndInit<Sprite>(); }
+Sprite* Sprite::create() {
+    return createAndInit<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& filename) {
     auto* s = new (std::nothrow) Sprite();
@@ -75,14 +77,18 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     return nullptr;
 }
 
-Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
+Sprite::Sprite() {
+    _anchorPoint = Vec2(0.5f, 0.5f);
+}
 
 Sprite::~Sprite() {
     safeRelease(_texture);
     safeRelease(_programState);
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect(), false); }
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect(), false);
+}
 
 bool Sprite::initWithFile(const std::string& filename) {
     Texture2D* texture = TextureCache::getInstance()->addImage(filename);
@@ -110,7 +116,9 @@ bool Sprite::initWithTexture(Texture2D* texture) {
     return initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return initWithTexture(texture, rect, false); }
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    return initWithTexture(texture, rect, false);
+}
 
 void Sprite::resetForInit() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -174,7 +182,9 @@ void Sprite::updateBlendFromTexture() {
     updateColor();
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rectRotated = rotated;

@@ -26,7 +26,7 @@ class SpriteFrame;
 class Texture2D;
 
 class Sprite : public Node, public Flippable {
-public:
+  public:
     // Every create returns null with a log line when its picture cannot be loaded.
     static Sprite* create();
     static Sprite* create(const std::string& filename);
@@ -91,7 +91,7 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-protected:
+  protected:
     void resetForInit();
     void updateBlendFromTexture();
     void updateColor();
@@ -99,7 +99,7 @@ protected:
     void setVertexRect(const Rect& rect);
     void updatePositions();
 
-    Texture2D* _texture = nullptr;          // retained
+    Texture2D* _texture = nullptr;            // retained
     GLProgramState* _programState = nullptr;  // retained, null for the default
     BlendFunc _blendFunc = BlendFunc::alphaPremultiplied();
     Rect _rect;

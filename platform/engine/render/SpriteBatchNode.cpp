@@ -34,7 +34,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int capacity) {
     return true;
 }
 
-SpriteBatchNode::~SpriteBatchNode() { safeRelease(_texture); }
+SpriteBatchNode::~SpriteBatchNode() {
+    safeRelease(_texture);
+}
 
 void SpriteBatchNode::setTexture(Texture2D* texture) {
     safeRetain(texture);

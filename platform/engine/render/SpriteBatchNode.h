@@ -14,7 +14,7 @@ class Sprite;
 class Texture2D;
 
 class SpriteBatchNode : public Node {
-public:
+  public:
     static constexpr int DEFAULT_CAPACITY = 29;
     // Null with a log line when the picture cannot be loaded.
     static SpriteBatchNode* create(const std::string& file, int capacity = DEFAULT_CAPACITY);
@@ -33,7 +33,7 @@ public:
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     using Node::addChild;
 
-private:
+  private:
     bool accepts(Node* child) const;
 
     Texture2D* _texture = nullptr;  // retained

@@ -16,8 +16,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     return createWithTexture(texture, rect, false, Vec2(), rect.size);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                            const Size& originalSize) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                            const Vec2& offset, const Size& originalSize) {
     return createAndInit<SpriteFrame>(texture, rect, rotated, offset, originalSize);
 }
 
@@ -35,7 +35,9 @@ bool SpriteFrame::init(Texture2D* texture, const Rect& rect, bool rotated, const
     return true;
 }
 
-SpriteFrame::~SpriteFrame() { safeRelease(_texture); }
+SpriteFrame::~SpriteFrame() {
+    safeRelease(_texture);
+}
 
 void SpriteFrame::setTexture(Texture2D* texture) {
     safeRetain(texture);

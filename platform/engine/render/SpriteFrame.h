@@ -12,14 +12,15 @@ namespace engine {
 class Texture2D;
 
 class SpriteFrame : public Ref {
-public:
+  public:
     // The file's texture (loaded through the cache); null with a log line when it fails.
     static SpriteFrame* create(const std::string& filename, const Rect& rect);
     // Null when texture is null.
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                          const Size& originalSize);
-    bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Vec2& offset, const Size& originalSize);
+    bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+              const Size& originalSize);
     ~SpriteFrame() override;
 
     SpriteFrame* clone() const;
@@ -33,7 +34,7 @@ public:
     const Vec2& getOffset() const { return _offset; }
     const Size& getOriginalSize() const { return _originalSize; }
 
-private:
+  private:
     Texture2D* _texture = nullptr;  // retained
     Rect _rect;
     bool _rotated = false;

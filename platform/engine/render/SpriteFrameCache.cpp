@@ -45,7 +45,9 @@ std::string text(const ValueMap& d, const std::string& key, const std::string& f
     return it == d.end() ? fallback : it->second.asString();
 }
 
-float number(const ValueMap& d, const std::string& key) { return member(d, key).asFloat(); }
+float number(const ValueMap& d, const std::string& key) {
+    return member(d, key).asFloat();
+}
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
@@ -58,7 +60,9 @@ void SpriteFrameCache::destroyInstance() {
     sInstance = nullptr;
 }
 
-SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
+SpriteFrameCache::~SpriteFrameCache() {
+    removeSpriteFrames();
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return addSpriteFramesWithFile(plist, std::string());
@@ -84,7 +88,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     return addFromPlist(full, texture, std::string());
 }
 
-bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture, const std::string& textureFile) {
+bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
+                                    const std::string& textureFile) {
     const ValueMap root = Plist::readValueMapFromFile(full);
     if (root.empty()) return false;
     const Value& framesValue = member(root, "frames");
@@ -132,7 +137,8 @@ bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
     // By name, so that which frame wins a clash of aliases does not depend on hashing.
     std::vector<const ValueMap::value_type*> entries;
     for (const auto& entry : frames) entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     for (const auto* entry : entries) {
         const ValueMap& f = entry->second.asValueMap();
         Parsed p{entry->first, Rect(), false, Vec2(), Size(), {}};
@@ -158,7 +164,8 @@ bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
             p.rotated = member(f, "textureRotated").asBool();
             p.offset = Vec2(o[0], o[1]);
             p.original = Size(s[0] > 0 ? s[0] : r[2], s[1] > 0 ? s[1] : r[3]);
-            for (const Value& alias : member(f, "aliases").asValueVector()) p.aliases.push_back(alias.asString());
+            for (const Value& alias : member(f, "aliases").asValueVector())
+                p.aliases.push_back(alias.asString());
         }
         if (!ok || p.rect.size.width < 0 || p.rect.size.height < 0) {
             Log::print("sprite", "%s: frame \"%s\" is damaged", full.c_str(), entry->first.c_str());

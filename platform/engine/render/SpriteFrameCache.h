@@ -13,7 +13,7 @@ class SpriteFrame;
 class Texture2D;
 
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
@@ -35,7 +35,7 @@ public:
 
     ~SpriteFrameCache();
 
-private:
+  private:
     SpriteFrameCache() = default;
     bool addFromPlist(const std::string& plistFull, Texture2D* texture, const std::string& textureFile);
 

@@ -19,9 +19,10 @@ TMXLayer* TMXLayer::create(const std::string& name, int width, int height, const
     return nullptr;
 }
 
-bool TMXLayer::init(const std::string& name, int width, int height, const Size& tileSize, std::vector<uint32_t> gids,
-                    const std::vector<TMXTileset>* tilesets) {
-    if (!Node::init() || width <= 0 || height <= 0 || gids.size() != static_cast<size_t>(width) * height) return false;
+bool TMXLayer::init(const std::string& name, int width, int height, const Size& tileSize,
+                    std::vector<uint32_t> gids, const std::vector<TMXTileset>* tilesets) {
+    if (!Node::init() || width <= 0 || height <= 0 || gids.size() != static_cast<size_t>(width) * height)
+        return false;
     _layerName = name;
     _width = width;
     _height = height;
@@ -64,7 +65,8 @@ void TMXLayer::rebuildQuads() {
             int local = static_cast<int>(gid - ts.firstGid);
             float sx = ts.margin + (local % ts.columns) * (ts.tileSize.width + ts.spacing);
             float sy = ts.margin + (local / ts.columns) * (ts.tileSize.height + ts.spacing);
-            float tw = static_cast<float>(ts.texture->getPixelsWide()), th = static_cast<float>(ts.texture->getPixelsHigh());
+            float tw = static_cast<float>(ts.texture->getPixelsWide()),
+                  th = static_cast<float>(ts.texture->getPixelsHigh());
             float u0 = sx / tw, u1 = (sx + ts.tileSize.width) / tw;
             float v0 = sy / th, v1 = (sy + ts.tileSize.height) / th;  // v0 = top
             Tex2F tl{u0, v0}, tr{u1, v0}, bl{u0, v1}, br{u1, v1};

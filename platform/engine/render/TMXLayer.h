@@ -16,7 +16,7 @@ namespace engine {
 struct TMXTileset;
 
 class TMXLayer : public Node {
-public:
+  public:
     static constexpr uint32_t FLIPPED_HORIZONTALLY = 0x80000000u;
     static constexpr uint32_t FLIPPED_VERTICALLY = 0x40000000u;
     static constexpr uint32_t FLIPPED_DIAGONALLY = 0x20000000u;
@@ -26,8 +26,8 @@ public:
     // (the map owns them).
     static TMXLayer* create(const std::string& name, int width, int height, const Size& tileSize,
                             std::vector<uint32_t> gids, const std::vector<TMXTileset>* tilesets);
-    bool init(const std::string& name, int width, int height, const Size& tileSize, std::vector<uint32_t> gids,
-              const std::vector<TMXTileset>* tilesets);
+    bool init(const std::string& name, int width, int height, const Size& tileSize,
+              std::vector<uint32_t> gids, const std::vector<TMXTileset>* tilesets);
 
     const std::string& getLayerName() const { return _layerName; }
     Size getLayerSize() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
@@ -39,7 +39,7 @@ public:
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-private:
+  private:
     void rebuildQuads();
 
     std::string _layerName;

@@ -77,7 +77,8 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
     _properties = readProperties(map);
     const std::string dir = FileUtils::directoryOf(full);
 
-    for (const tinyxml2::XMLElement* ts = map->FirstChildElement("tileset"); ts; ts = ts->NextSiblingElement("tileset")) {
+    for (const tinyxml2::XMLElement* ts = map->FirstChildElement("tileset"); ts;
+         ts = ts->NextSiblingElement("tileset")) {
         if (ts->Attribute("source")) {
             Log::print("tmx", "%s: external tileset %s skipped", full.c_str(), ts->Attribute("source"));
             continue;
@@ -119,9 +120,11 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
             if (ok && encoding && std::strcmp(encoding, "csv") == 0) {
                 std::stringstream in(data->GetText() ? data->GetText() : "");
                 std::string cell;
-                while (std::getline(in, cell, ',')) gids.push_back(static_cast<uint32_t>(std::strtoul(cell.c_str(), nullptr, 10)));
+                while (std::getline(in, cell, ','))
+                    gids.push_back(static_cast<uint32_t>(std::strtoul(cell.c_str(), nullptr, 10)));
             } else if (ok && encoding && std::strcmp(encoding, "base64") == 0) {
-                std::vector<unsigned char> bytes = DataCodec::decodeBase64(data->GetText() ? data->GetText() : "");
+                std::vector<unsigned char> bytes =
+                    DataCodec::decodeBase64(data->GetText() ? data->GetText() : "");
                 if (compression) {
                     // Four bytes per tile: more is damage (the tile count check below catches less).
                     std::vector<unsigned char> raw;
@@ -132,7 +135,8 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
                     gids.push_back(bytes[i] | (bytes[i + 1] << 8) | (bytes[i + 2] << 16) |
                                    (static_cast<uint32_t>(bytes[i + 3]) << 24));
             } else if (ok) {
-                for (const tinyxml2::XMLElement* t = data->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile"))
+                for (const tinyxml2::XMLElement* t = data->FirstChildElement("tile"); t;
+                     t = t->NextSiblingElement("tile"))
                     gids.push_back(t->UnsignedAttribute("gid"));
             }
             const char* name = el->Attribute("name");
@@ -140,7 +144,8 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
                 Log::print("tmx", "%s: layer \"%s\" has damaged tile data", full.c_str(), name ? name : "");
                 return false;
             }
-            TMXLayer* layer = TMXLayer::create(name ? name : "", lw, lh, _tileSize, std::move(gids), &_tilesets);
+            TMXLayer* layer =
+                TMXLayer::create(name ? name : "", lw, lh, _tileSize, std::move(gids), &_tilesets);
             if (!layer) return false;
             layer->properties() = readProperties(el);
             layer->setVisible(el->IntAttribute("visible", 1) != 0);
@@ -151,9 +156,11 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
             TMXObjectGroup group;
             group.name = el->Attribute("name") ? el->Attribute("name") : "";
             group.properties = readProperties(el);
-            for (const tinyxml2::XMLElement* o = el->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
+            for (const tinyxml2::XMLElement* o = el->FirstChildElement("object"); o;
+                 o = o->NextSiblingElement("object")) {
                 std::map<std::string, std::string> object = readProperties(o);
-                for (const tinyxml2::XMLAttribute* a = o->FirstAttribute(); a; a = a->Next()) object[a->Name()] = a->Value();
+                for (const tinyxml2::XMLAttribute* a = o->FirstAttribute(); a; a = a->Next())
+                    object[a->Name()] = a->Value();
                 group.objects.push_back(std::move(object));
             }
             _objectGroups.push_back(std::move(group));

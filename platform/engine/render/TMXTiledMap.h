@@ -33,7 +33,7 @@ struct TMXTileset {
 };
 
 class TMXTiledMap : public Node {
-public:
+  public:
     // Null with a log line when the file is missing, damaged or of an unsupported kind.
     static TMXTiledMap* create(const std::string& tmxFile);
     bool initWithFile(const std::string& tmxFile);
@@ -50,7 +50,7 @@ public:
     std::string getProperty(const std::string& name) const;
     const std::vector<TMXTileset>& getTilesets() const { return _tilesets; }
 
-private:
+  private:
     Size _mapSize, _tileSize;
     std::vector<TMXTileset> _tilesets;
     std::vector<TMXObjectGroup> _objectGroups;

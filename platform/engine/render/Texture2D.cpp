@@ -8,11 +8,17 @@
 namespace engine {
 
 namespace {
-GLint glFilter(Texture2D::Filter f) { return f == Texture2D::Filter::Linear ? GL_LINEAR : GL_NEAREST; }
-GLint glWrap(Texture2D::Wrap w) { return w == Texture2D::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE; }
+GLint glFilter(Texture2D::Filter f) {
+    return f == Texture2D::Filter::Linear ? GL_LINEAR : GL_NEAREST;
+}
+GLint glWrap(Texture2D::Wrap w) {
+    return w == Texture2D::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}
 }  // namespace
 
-Texture2D::~Texture2D() { deleteName(); }
+Texture2D::~Texture2D() {
+    deleteName();
+}
 
 void Texture2D::deleteName() {
     if (_name && GLContext::current()) glDeleteTextures(1, &_name);
@@ -24,7 +30,8 @@ bool Texture2D::initWithImage(Image* image) {
         Log::print("texture", "cannot make a texture from an empty image");
         return false;
     }
-    return initWithData(image->getData(), image->getWidth(), image->getHeight(), image->hasPremultipliedAlpha());
+    return initWithData(image->getData(), image->getWidth(), image->getHeight(),
+                        image->hasPremultipliedAlpha());
 }
 
 bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, bool premultiplied) {

@@ -16,7 +16,7 @@ namespace engine {
 class Image;
 
 class Texture2D : public Ref {
-public:
+  public:
     enum class Filter { Nearest, Linear };
     enum class Wrap { ClampToEdge, Repeat };
     struct TexParams {
@@ -41,7 +41,9 @@ public:
     // name-changed callback then runs (render textures re-create their framebuffer around it).
     bool replaceWithImage(Image* image);
     // Called after replaceWithImage() gives the texture a new GL name.
-    void setNameChangedCallback(std::function<void(Texture2D*)> callback) { _nameChanged = std::move(callback); }
+    void setNameChangedCallback(std::function<void(Texture2D*)> callback) {
+        _nameChanged = std::move(callback);
+    }
 
     void setTexParameters(const TexParams& params);
     const TexParams& getTexParameters() const { return _params; }
@@ -54,12 +56,14 @@ public:
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     // In points (one point per pixel).
-    Size getContentSize() const { return Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh)); }
+    Size getContentSize() const {
+        return Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh));
+    }
     Size getContentSizeInPixels() const { return getContentSize(); }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     void setPremultipliedAlpha(bool value) { _premultiplied = value; }
 
-private:
+  private:
     void applyParams();
     void deleteName();
 

@@ -147,7 +147,8 @@ Texture2D* TextureCache::getWhiteTexture() {
     return _white;
 }
 
-void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure) {
+void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSuccess,
+                                 FailureCallback onFailure) {
     auto* request = new AsyncRequest();
     request->path = path;
     request->fullPath = FileUtils::getInstance()->existingFullPath(path);

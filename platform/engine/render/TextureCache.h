@@ -24,7 +24,7 @@ class Scheduler;
 class Texture2D;
 
 class TextureCache {
-public:
+  public:
     static TextureCache* getInstance();
     // Stops the worker (pending loads are dropped without callbacks) and releases every texture.
     static void destroyInstance();
@@ -50,7 +50,8 @@ public:
     using FailureCallback = std::function<void()>;
     // Starts an asynchronous load; the callbacks run on the main thread (see above). The failure
     // callback may be null.
-    void addImageAsync(const std::string& path, SuccessCallback onSuccess, FailureCallback onFailure = nullptr);
+    void addImageAsync(const std::string& path, SuccessCallback onSuccess,
+                       FailureCallback onFailure = nullptr);
     // Loads not yet delivered.
     size_t getPendingAsyncCount() const;
     // Uploads finished decodes and runs their callbacks; called by the scheduler each tick while
@@ -63,7 +64,7 @@ public:
 
     ~TextureCache();
 
-private:
+  private:
     TextureCache() = default;
     struct AsyncRequest {
         std::string path;      // as given

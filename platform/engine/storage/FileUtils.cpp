@@ -144,13 +144,15 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
         auto cached = _fullPathCache.find(filename);
         if (cached != _fullPathCache.end()) return cached->second;
         folders = _searchPaths;
-        if (std::find(folders.begin(), folders.end(), _assetRoot) == folders.end()) folders.push_back(_assetRoot);
+        if (std::find(folders.begin(), folders.end(), _assetRoot) == folders.end())
+            folders.push_back(_assetRoot);
     }
 
     // The disk is probed without the lock, so workers resolving names do not queue behind each other.
     std::string found;
     for (const std::string& folder : folders) {
-        if (language == static_cast<int>(LanguageType::CHINESE) && isRegularFile(folder + kLanguageFolder + filename)) {
+        if (language == static_cast<int>(LanguageType::CHINESE) &&
+            isRegularFile(folder + kLanguageFolder + filename)) {
             found = folder + kLanguageFolder + filename;
             break;
         }
@@ -254,7 +256,9 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     return std::string(out.begin(), out.end());
 }
 
-ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const { return Plist::readValueMapFromFile(filename); }
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    return Plist::readValueMapFromFile(filename);
+}
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
     return Plist::readValueVectorFromFile(filename);

@@ -22,7 +22,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
 
     // The folder relative search paths and names live under; stored with a trailing "/".
@@ -86,7 +86,7 @@ public:
     // Tests: how many resolved names are cached.
     size_t cachedPathCount() const;
 
-private:
+  private:
     FileUtils();
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;

@@ -10,7 +10,7 @@
 namespace engine {
 
 class FileUtilsDelegate {
-public:
+  public:
     virtual ~FileUtilsDelegate() = default;
 
     // Reads the whole file at `fullPath` into `out` (replacing its content). Its answer is final:

@@ -44,12 +44,14 @@ struct Reader {
         if (std::strcmp(tag, "dict") == 0) return readDict(e, depth);
         if (std::strcmp(tag, "array") == 0) {
             ValueVector items;
-            for (const XMLElement* child = e->FirstChildElement(); child && !failed; child = child->NextSiblingElement()) {
+            for (const XMLElement* child = e->FirstChildElement(); child && !failed;
+                 child = child->NextSiblingElement()) {
                 items.push_back(read(child, depth + 1));
             }
             return Value(std::move(items));
         }
-        if (std::strcmp(tag, "string") == 0 || std::strcmp(tag, "date") == 0 || std::strcmp(tag, "data") == 0) {
+        if (std::strcmp(tag, "string") == 0 || std::strcmp(tag, "date") == 0 ||
+            std::strcmp(tag, "data") == 0) {
             return Value(textOf(e));
         }
         if (std::strcmp(tag, "integer") == 0) {
@@ -87,7 +89,8 @@ struct Reader {
 
     Value readDict(const XMLElement* e, int depth) {
         ValueMap dict;
-        for (const XMLElement* child = e->FirstChildElement(); child && !failed; child = child->NextSiblingElement()) {
+        for (const XMLElement* child = e->FirstChildElement(); child && !failed;
+             child = child->NextSiblingElement()) {
             if (std::strcmp(child->Name(), "key") != 0) {
                 fail("a dict value without its <key>");
                 break;
@@ -112,7 +115,8 @@ void writeDict(tinyxml2::XMLPrinter& out, const ValueMap& dict) {
     for (const auto& entry : dict) {
         if (!entry.second.isNull()) entries.push_back(&entry);
     }
-    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     out.OpenElement("dict");
     for (const auto* entry : entries) {
         out.OpenElement("key");
@@ -131,21 +135,30 @@ void writeLeaf(tinyxml2::XMLPrinter& out, const char* tag, const std::string& te
 
 void write(tinyxml2::XMLPrinter& out, const Value& value) {
     switch (value.getType()) {
-        case Value::Type::NONE: break;
-        case Value::Type::INTEGER: writeLeaf(out, "integer", value.asString()); break;
+        case Value::Type::NONE:
+            break;
+        case Value::Type::INTEGER:
+            writeLeaf(out, "integer", value.asString());
+            break;
         case Value::Type::FLOAT:
-        case Value::Type::DOUBLE: writeLeaf(out, "real", value.asString()); break;
+        case Value::Type::DOUBLE:
+            writeLeaf(out, "real", value.asString());
+            break;
         case Value::Type::BOOLEAN:
             out.OpenElement(value.asBool() ? "true" : "false");
             out.CloseElement();
             break;
-        case Value::Type::STRING: writeLeaf(out, "string", value.asString()); break;
+        case Value::Type::STRING:
+            writeLeaf(out, "string", value.asString());
+            break;
         case Value::Type::VECTOR:
             out.OpenElement("array");
             for (const Value& item : value.asValueVector()) write(out, item);
             out.CloseElement();
             break;
-        case Value::Type::MAP: writeDict(out, value.asValueMap()); break;
+        case Value::Type::MAP:
+            writeDict(out, value.asValueMap());
+            break;
     }
 }
 
@@ -202,7 +215,8 @@ std::string Plist::toXml(const ValueMap& dict) {
     tinyxml2::XMLPrinter out;
     out.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     out.PushUnknown(
-        "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+        "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     out.OpenElement("plist");
     out.PushAttribute("version", "1.0");
     writeDict(out, dict);

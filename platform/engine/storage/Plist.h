@@ -12,7 +12,7 @@
 namespace engine {
 
 class Plist {
-public:
+  public:
     // The top-level dictionary (or array) of a plist file; empty when missing, damaged or of the
     // other kind.
     static ValueMap readValueMapFromFile(const std::string& filename);

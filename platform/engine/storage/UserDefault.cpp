@@ -68,7 +68,9 @@ UserDefault* UserDefault::getInstance() {
     return g_instance;
 }
 
-std::string UserDefault::getXMLFilePath() { return FileUtils::getInstance()->getWritablePath() + kFileName; }
+std::string UserDefault::getXMLFilePath() {
+    return FileUtils::getInstance()->getWritablePath() + kFileName;
+}
 
 void UserDefault::resetForTests() {
     UserDefault* self = getInstance();

@@ -15,7 +15,7 @@
 namespace engine {
 
 class UserDefault {
-public:
+  public:
     static UserDefault* getInstance();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
@@ -42,7 +42,7 @@ public:
     // Tests: forgets the in-memory store, so the next use reloads the file (a simulated relaunch).
     static void resetForTests();
 
-private:
+  private:
     UserDefault() = default;
     // Callers hold _mutex.
     void ensureLoadedLocked();

@@ -29,8 +29,9 @@ TEST_F(QZInstantActionsTest, SetEnabledRunsExactlyWhenTheMoveEnds) {
     h->addChild(child);
     h->setEnabled(false, true);
     bool enabledAtCall = false;
-    h->runAction(engine::Sequence::create(engine::MoveTo::create(0.2f, Vec2(40, 0)), QZActionSetEnabled::create(true, true),
-                                          engine::CallFunc::create([&] { enabledAtCall = child->isEnabled(); })));
+    h->runAction(engine::Sequence::create(
+        engine::MoveTo::create(0.2f, Vec2(40, 0)), QZActionSetEnabled::create(true, true),
+        engine::CallFunc::create([&] { enabledAtCall = child->isEnabled(); })));
     stepTime(0.1f);
     EXPECT_FALSE(h->isEnabled());
     stepTime(0.12f);
@@ -74,9 +75,9 @@ TEST_F(QZInstantActionsTest, CopiesOfSequencesRunTheirInstantActions) {
     // Mended: a copied sequence must not hold a null step where an instant action was.
     QZTestHost* a = addHost({0, 0});
     QZTestHost* b = addHost({0, 0});
-    engine::Sequence* original = engine::Sequence::create(QZActionHide::create(b), QZActionSetZOrder::create(3),
-                                                          QZActionSetUserTag::create(1), QZActionSetEnabled::create(false, false),
-                                                          QZActionShow::create(a), QZActionStopEffect::create(1));
+    engine::Sequence* original = engine::Sequence::create(
+        QZActionHide::create(b), QZActionSetZOrder::create(3), QZActionSetUserTag::create(1),
+        QZActionSetEnabled::create(false, false), QZActionShow::create(a), QZActionStopEffect::create(1));
     ASSERT_NE(original, nullptr);
     engine::Sequence* copy = original->clone();
     ASSERT_NE(copy, nullptr);
@@ -121,7 +122,8 @@ TEST_F(QZInstantActionsTest, RandomDelayDurations) {
 TEST_F(QZInstantActionsTest, RandomDelayWaitsItsDrawnTime) {
     QZTestHost* h = addHost({0, 0});
     int called = 0;
-    h->runAction(engine::Sequence::create(QZActionDelayTimeRandom::create(1, 1), engine::CallFunc::create([&] { ++called; })));
+    h->runAction(engine::Sequence::create(QZActionDelayTimeRandom::create(1, 1),
+                                          engine::CallFunc::create([&] { ++called; })));
     stepTime(0.98f);
     EXPECT_EQ(called, 0);
     stepTime(0.05f);

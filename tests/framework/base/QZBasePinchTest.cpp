@@ -12,7 +12,7 @@ using engine::Vec2;
 namespace {
 
 class QZBasePinchTest : public FrameworkTest {
-protected:
+  protected:
     // A 400 x 400 host centred at (600, 400) with anchor (0.5, 0.5).
     QZTestHost* addCentredHost() {
         QZTestHost* host = addHost({600, 400}, engine::Size(400, 400));
@@ -67,10 +67,8 @@ TEST_F(QZBasePinchTest, RotationFromTheThirdMoveOn) {
     };
     // The first finger rests at (600, 400); the second move sets the angle 45 degrees.
     const std::vector<Case> cases = {
-        {"straight left counts as 0", {500, 400}, 45},
-        {"straight below counts as 90", {600, 300}, 315},
-        {"straight above is 90", {600, 500}, 315},
-        {"up-left 135", {500, 500}, 270},
+        {"straight left counts as 0", {500, 400}, 45}, {"straight below counts as 90", {600, 300}, 315},
+        {"straight above is 90", {600, 500}, 315},     {"up-left 135", {500, 500}, 270},
         {"45 again changes nothing", {650, 450}, 0},
     };
     for (const Case& c : cases) {

@@ -291,7 +291,7 @@ TEST_F(QZBasePropertiesTest, FadeOutOfANonCascadingLayer) {
     EXPECT_EQ(child->getOpacity(), 0);
     EXPECT_FALSE(plainChild->isVisible());
     EXPECT_EQ(grandchild->getOpacity(), 0);
-    EXPECT_TRUE(grandchild->isVisible());  // faded, not hidden
+    EXPECT_TRUE(grandchild->isVisible());      // faded, not hidden
     EXPECT_EQ(hiddenPlain->getOpacity(), 90);  // invisible plain children are left alone
 }
 

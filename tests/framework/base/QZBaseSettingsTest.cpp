@@ -87,7 +87,7 @@ TEST_F(QZBaseSettingsTest, ListenersFollowTheRunningScene) {
     EXPECT_TRUE(h->hasSingleTouchListener());
     EXPECT_FALSE(h->hasMultiTouchListener());
     EXPECT_EQ(d->getListenerCount(), base + 2);  // one-by-one and the touch-ending event
-    h->setZoomAble(true);  // switched on while running: the all-at-once listener comes
+    h->setZoomAble(true);                        // switched on while running: the all-at-once listener comes
     EXPECT_TRUE(h->hasMultiTouchListener());
     EXPECT_EQ(d->getListenerCount(), base + 3);
     h->setClickAble(false);  // switching off removes nothing

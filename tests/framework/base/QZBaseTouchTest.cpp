@@ -48,35 +48,76 @@ TEST_F(QZBaseTouchTest, TouchAbleRefusalsAndAcceptance) {
              h->setOnTouchEnded([](Node*, QZTouchEvent*) {});
              h->setOnTouchCancelled([](Node*, QZTouchEvent*) {});
          },
-         {150, 150}, false},
-        {"disabled", [](QZTestHost* h) { h->setClickAble(true); h->setEnabled(false); }, {150, 150}, false},
+         {150, 150},
+         false},
+        {"disabled",
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setEnabled(false);
+         },
+         {150, 150},
+         false},
         {"outside the content", [](QZTestHost* h) { h->setClickAble(true); }, {201, 150}, false},
         {"edge of the content counts", [](QZTestHost* h) { h->setClickAble(true); }, {200, 200}, true},
-        {"invisible", [](QZTestHost* h) { h->setClickAble(true); h->setVisible(false); }, {150, 150}, false},
+        {"invisible",
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setVisible(false);
+         },
+         {150, 150},
+         false},
         {"invisible but invisible-touch-able",
-         [](QZTestHost* h) { h->setClickAble(true); h->setVisible(false); h->setInvisibleTouchAble(true); },
-         {150, 150}, true},
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setVisible(false);
+             h->setInvisibleTouchAble(true);
+         },
+         {150, 150},
+         true},
         {"custom world rectangle outside the content",
-         [](QZTestHost* h) { h->setClickAble(true); h->setCustomizeTouchRect(engine::Rect(300, 300, 10, 10), false); },
-         {305, 305}, true},
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setCustomizeTouchRect(engine::Rect(300, 300, 10, 10), false);
+         },
+         {305, 305},
+         true},
         {"custom node-space rectangle",
-         [](QZTestHost* h) { h->setClickAble(true); h->setCustomizeTouchRect(engine::Rect(0, 0, 10, 10), true); },
-         {150, 150}, false},
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setCustomizeTouchRect(engine::Rect(0, 0, 10, 10), true);
+         },
+         {150, 150},
+         false},
         {"custom rectangle cancelled again",
          [](QZTestHost* h) {
              h->setClickAble(true);
              h->setCustomizeTouchRect(engine::Rect(0, 0, 10, 10), true);
              h->cancelCustomizeTouchRect();
          },
-         {150, 150}, true},
+         {150, 150},
+         true},
         {"touch-able callback says no",
-         [](QZTestHost* h) { h->setClickAble(true); h->setOnTouchAble([](Node*, QZTouchEvent*) { return false; }); },
-         {150, 150}, false},
-        {"another finger owns a node", [](QZTestHost* h) { h->setClickAble(true); QZBase::globalMovingTouchId = 9; },
-         {150, 150}, false},
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setOnTouchAble([](Node*, QZTouchEvent*) { return false; });
+         },
+         {150, 150},
+         false},
+        {"another finger owns a node",
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             QZBase::globalMovingTouchId = 9;
+         },
+         {150, 150},
+         false},
         {"another finger owns a node, one-node-once off",
-         [](QZTestHost* h) { h->setClickAble(true); h->setTouchOneNodeOnce(false); QZBase::globalMovingTouchId = 9; },
-         {150, 150}, true},
+         [](QZTestHost* h) {
+             h->setClickAble(true);
+             h->setTouchOneNodeOnce(false);
+             QZBase::globalMovingTouchId = 9;
+         },
+         {150, 150},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +188,8 @@ TEST_F(QZBaseTouchTest, DoubleClickGap) {
         QZTestHost* host = addHost({100, 100});
         std::vector<std::string> got;
         host->setOnClick([&](Node*, QZTouchEvent*) { got.push_back("click"); });
-        if (c.withDoubleCallback) host->setOnDoubleClick([&](Node*, QZTouchEvent*) { got.push_back("double"); });
+        if (c.withDoubleCallback)
+            host->setOnDoubleClick([&](Node*, QZTouchEvent*) { got.push_back("double"); });
         tap(1, {150, 150});
         for (long long gap : c.gaps) {
             advanceWall(gap);
@@ -173,10 +215,19 @@ TEST_F(QZBaseTouchTest, DraggingWithAxisLocksClampAndModes) {
         {"horizontal only", [](QZTestHost* h) { h->setVerticalMove(false); }, {150, 100}, {150, 100}},
         {"vertical only", [](QZTestHost* h) { h->setHorizontalMove(false); }, {100, 180}, {100, 180}},
         {"no axis: node stays, point is the finger",
-         [](QZTestHost* h) { h->setHorizontalMove(false); h->setVerticalMove(false); }, {100, 100}, {200, 230}},
-        {"clamp (100, 100, 0, 50)", [](QZTestHost* h) { h->setMoveAbleRect(engine::Rect(100, 100, 0, 50)); },
-         {100, 150}, {100, 150}},
-        {"zero clamp rectangle clamps nothing", [](QZTestHost* h) { h->setMoveAbleRect(engine::Rect()); }, {150, 180},
+         [](QZTestHost* h) {
+             h->setHorizontalMove(false);
+             h->setVerticalMove(false);
+         },
+         {100, 100},
+         {200, 230}},
+        {"clamp (100, 100, 0, 50)",
+         [](QZTestHost* h) { h->setMoveAbleRect(engine::Rect(100, 100, 0, 50)); },
+         {100, 150},
+         {100, 150}},
+        {"zero clamp rectangle clamps nothing",
+         [](QZTestHost* h) { h->setMoveAbleRect(engine::Rect()); },
+         {150, 180},
          {150, 180}},
     };
     for (const Case& c : cases) {
@@ -268,7 +319,7 @@ TEST_F(QZBaseTouchTest, DragOutTests) {
     // along 60, across 30 (slope limit 2), distance 50
     const std::vector<Case> cases = {
         {{-60, 10}, {60, 10}, true, false, false, false, true},
-        {{60, 0}, {60, 0}, false, true, false, false, true},    // a zero cross offset passes the slope test
+        {{60, 0}, {60, 0}, false, true, false, false, true},      // a zero cross offset passes the slope test
         {{60, 40}, {60, 40}, false, false, false, false, false},  // cross offset too large
         {{70, 29}, {70, 29}, false, true, false, false, true},
         {{58, 29}, {58, 29}, false, false, false, false, false},  // slope exactly 2 is not enough
@@ -375,7 +426,8 @@ TEST_F(QZBaseTouchTest, NodeRemovedAndFreedInsideItsOwnClick) {
         calls.push_back("click");
         node->removeFromParent();  // the scene held the last reference
     });
-    host->setOnTouchEnded([&](Node* node, QZTouchEvent*) { calls.push_back(node->getParent() ? "ended in tree" : "ended"); });
+    host->setOnTouchEnded(
+        [&](Node* node, QZTouchEvent*) { calls.push_back(node->getParent() ? "ended in tree" : "ended"); });
     tap(1, {150, 150});
     EXPECT_EQ(calls, (std::vector<std::string>{"click", "ended"}));
     EXPECT_EQ(QZBase::globalMovingTouchId, -1);

@@ -1,5 +1,3 @@
-#include "framework/layout/QZLayerJson.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,13 +8,14 @@
 #include "../skeleton/QZSkeletonTestFixture.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
-#include "framework/nodes/QZButton.h"
+#include "framework/layout/QZLayerJson.h"
 #include "framework/lists/QZHScrollLayer.h"
-#include "framework/skeleton/QZSkeletonAnimation.h"
-#include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/lists/QZVScrollLayer.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/nodes/QZSpriteImageView.h"
-#include "framework/lists/QZVScrollLayer.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "skeleton/Json.h"
 #include "support/TestPaths.h"
 
@@ -28,7 +27,7 @@ namespace {
 // "children"} under "widgetTree" (first dialect) or "Content" (second); a root without either is
 // refused. It registers like the real readers: after the node is made, before its children.
 class TestLayout : public QZLayerJson {
-public:
+  public:
     explicit TestLayout(int dialect) : dialect(dialect) {}
     static QZLayerJson* makeDialect1() { return new TestLayout(kDialect1); }
     static QZLayerJson* makeDialect2() { return new TestLayout(kDialect2); }
@@ -41,7 +40,9 @@ public:
         return true;
     }
 
-    QZActionTimeline* playAllAnimation(bool, bool, Node*, const AnimationStartCallback&) override { return nullptr; }
+    QZActionTimeline* playAllAnimation(bool, bool, Node*, const AnimationStartCallback&) override {
+        return nullptr;
+    }
     QZActionTimeline* playAnimation(const char*, bool, bool, Node*, const AnimationStartCallback&) override {
         return nullptr;
     }
@@ -50,7 +51,7 @@ public:
 
     int dialect;
 
-private:
+  private:
     void readChildren(Node* parent, const skel::Json* object) {
         const skel::Json* children = object->getItem("children");
         for (const skel::Json* child = children ? children->child : nullptr; child; child = child->next) {
@@ -81,7 +82,7 @@ const char* const kLayout =
     ]}})";
 
 class QZLayerJsonTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         QZLayerJson::setDialectMaker(QZLayerJson::kDialect1, &TestLayout::makeDialect1);
@@ -153,7 +154,7 @@ TEST_F(QZLayerJsonTest, BoolAndItemHelpers) {
         bool defaultValue;
         bool expected;
     } cases[] = {
-        {"t", false, true}, {"T", false, true}, {"f", true, false},   {"one", true, false},
+        {"t", false, true}, {"T", false, true}, {"f", true, false},     {"one", true, false},
         {"s", true, false}, {"n", true, false}, {"absent", true, true}, {"absent", false, false},
     };
     for (const Case& c : cases) {
@@ -285,7 +286,8 @@ TEST_F(QZLayerJsonTest, FactoryMakesEachKind) {
     EXPECT_EQ(nested->getSubNodeCount(), 0);
 
     // Kinds it does not make, and files that do not load.
-    for (int type : {int(kJsonNodeNone), 14, -1, int(kJsonNodeSkeleton), int(kJsonNodeParticle), int(kJsonNodeTMXTiledMap)}) {
+    for (int type : {int(kJsonNodeNone), 14, -1, int(kJsonNodeSkeleton), int(kJsonNodeParticle),
+                     int(kJsonNodeTMXTiledMap)}) {
         EXPECT_EQ(make(type), nullptr) << type;
     }
     const std::string missing = _dir + "/missing";
@@ -376,7 +378,8 @@ TEST_F(QZLayerJsonTest, ReadingAgainStartsFromAnEmptyLayer) {
     TestLayout* layout = load(kLayout);
     ASSERT_TRUE(layout);
     ASSERT_FALSE(layout->getChildren().empty());
-    const std::string other = writeFile("other.json", R"({"Content": {"children": [{"name": "only", "type": 1}]}})");
+    const std::string other =
+        writeFile("other.json", R"({"Content": {"children": [{"name": "only", "type": 1}]}})");
     bool flag = false;
     skel::Json* tree = QZLayerJson::readJsonFromFile(other.c_str(), &flag);
     ASSERT_TRUE(tree);

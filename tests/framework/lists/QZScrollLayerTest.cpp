@@ -9,11 +9,11 @@
 
 #include "../QZTestHost.h"
 #include "../SpriteTestFixture.h"
-#include "engine/core/Scene.h"
 #include "engine/base/Log.h"
+#include "engine/core/Scene.h"
 #include "framework/lists/QZHScrollLayer.h"
-#include "framework/nodes/QZSprite.h"
 #include "framework/lists/QZVScrollLayer.h"
+#include "framework/nodes/QZSprite.h"
 
 using engine::Node;
 using engine::Rect;
@@ -33,7 +33,7 @@ T* newList() {
 }  // namespace
 
 class QZScrollLayerTest : public SpriteTestFixture {
-protected:
+  protected:
     void SetUp() override {
         SpriteTestFixture::SetUp();
         QZScrollLayer::s_scheduleNo = 0;
@@ -53,7 +53,8 @@ protected:
 
     // A built list in the running scene (entering shows its first page).
     template <typename T>
-    T* build(const std::vector<float>& lengths, const Rect& viewport, float spacing = 0, bool clickable = false) {
+    T* build(const std::vector<float>& lengths, const Rect& viewport, float spacing = 0,
+             bool clickable = false) {
         T* list = newList<T>();
         list->initWithItems(cells(lengths, list->isHScrollbox()), viewport, nullptr, false, 255,
                             engine::Color3B(255, 255, 255), clickable, false, false, spacing, 0);
@@ -124,8 +125,8 @@ TEST_F(QZScrollLayerTest, LayoutFromRecordsOnBothAxes) {
 TEST_F(QZScrollLayerTest, RebuildingFromItsOwnRecordsKeepsTheCells) {
     auto* list = build<QZHScrollLayer>({100, 100}, Rect(0, 0, 100, 80));
     drainPool();  // the list is now the cells' only owner
-    list->initWithItems(list->getItems(), Rect(0, 0, 100, 80), nullptr, false, 255, engine::Color3B(255, 255, 255), false,
-                        false, false, 0, 0);
+    list->initWithItems(list->getItems(), Rect(0, 0, 100, 80), nullptr, false, 255,
+                        engine::Color3B(255, 255, 255), false, false, false, 0, 0);
     ASSERT_EQ(list->getItemCount(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(list->getItem(i)->getContentNode(), hosts[static_cast<size_t>(i)]);
@@ -146,8 +147,8 @@ TEST_F(QZScrollLayerTest, CellsGetTouchAreasEffectsAndPriority) {
         items.pushBack(QZScrollItem::create(host, 100, 50));
     }
     const Rect touchArea(0, 10, 300, 80);
-    list->initWithItems(items, Rect(0, 0, 300, 100), &touchArea, false, 120, engine::Color3B(200, 0, 0), true, true,
-                        false, 0, 0);
+    list->initWithItems(items, Rect(0, 0, 300, 100), &touchArea, false, 120, engine::Color3B(200, 0, 0), true,
+                        true, false, 0, 0);
     QZTestHost* second = hosts[1];
     EXPECT_EQ(second->getPosition(), Vec2(150, 30)) << "placed by its anchor";
     EXPECT_TRUE(second->isCustomizeTouchRect());
@@ -274,13 +275,14 @@ TEST_F(QZScrollLayerTest, PageModeSnapsByDistanceOnBothAxes) {
         bool horizontal;
         float distance;
         float page;
-    } cases[] = {{true, -100, 1}, {true, 100, 1}, {true, -150, 2}, {true, 150, 0},
+    } cases[] = {{true, -100, 1},  {true, 100, 1},   {true, -150, 2}, {true, 150, 0},
                  {false, -100, 1}, {false, -150, 0}, {false, 150, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.horizontal ? "H " : "V ") << c.distance);
-        QZScrollLayer* list = c.horizontal
-                                  ? static_cast<QZScrollLayer*>(build<QZHScrollLayer>({100, 100, 100}, Rect(0, 0, 100, 100)))
-                                  : build<QZVScrollLayer>({100, 100, 100}, Rect(0, 0, 100, 100));
+        QZScrollLayer* list =
+            c.horizontal
+                ? static_cast<QZScrollLayer*>(build<QZHScrollLayer>({100, 100, 100}, Rect(0, 0, 100, 100)))
+                : build<QZVScrollLayer>({100, 100, 100}, Rect(0, 0, 100, 100));
         list->pageMode = true;
         std::vector<std::pair<int, int>> changes;
         list->setOnPageChange([&](Node*, int now, int before) { changes.push_back({now, before}); });

@@ -5,18 +5,18 @@
 
 #include <string>
 
+#include "../QZTestHost.h"
 #include "../SpriteTestFixture.h"
 #include "engine/core/Scene.h"
 #include "framework/lists/QZHScrollLayer.h"
-#include "framework/nodes/QZSprite.h"
 #include "framework/lists/QZTrackBar.h"
-#include "../QZTestHost.h"
+#include "framework/nodes/QZSprite.h"
 
 using engine::Node;
 using engine::Vec2;
 
 class QZTrackBarTest : public SpriteTestFixture {
-protected:
+  protected:
     void SetUp() override {
         SpriteTestFixture::SetUp();
         dot = solidPng("dot.png", engine::Color4B(255, 255, 255, 255));  // 16 x 16
@@ -105,8 +105,8 @@ TEST_F(QZTrackBarTest, AListDrivesItsPages) {
     list->autorelease();
     engine::Vector<QZScrollItem*> items;
     for (int i = 0; i < 3; ++i) items.pushBack(QZScrollItem::create(QZTestHost::create(), 100, 100));
-    list->initWithItems(items, engine::Rect(0, 0, 100, 100), nullptr, false, 255, engine::Color3B(255, 255, 255), false,
-                        false, false, 0, 0);
+    list->initWithItems(items, engine::Rect(0, 0, 100, 100), nullptr, false, 255,
+                        engine::Color3B(255, 255, 255), false, false, false, 0, 0);
     list->pageMode = true;
     scene()->addChild(list);
     list->setPageChangedTrackbar(bar);

@@ -1,5 +1,3 @@
-#include "framework/nodes/QZButton.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "audio/AudioEngine.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::AudioEngine;
@@ -26,7 +25,7 @@ constexpr const char* kClickKey = "Common_008";
 const Vec2 kAt(400, 300);
 
 class QZButtonTest : public SpriteTestFixture {
-protected:
+  protected:
     void SetUp() override {
         SpriteTestFixture::SetUp();
         QZUtils::resetSoundForTests();
@@ -79,7 +78,8 @@ TEST_F(QZButtonTest, ClassDefaultsApplyToButtonsMadeAfterwards) {
     EXPECT_EQ(after->getClickSoundName(), kClickKey);
     EXPECT_EQ(before->getClickAniType(), 0);
     EXPECT_EQ(after->setClickAniType(2)->setNormalAniType(3), after);
-    EXPECT_EQ(QZButton::create("missing.png")->getContentSize(), Size()) << "a missing image still gives a button";
+    EXPECT_EQ(QZButton::create("missing.png")->getContentSize(), Size())
+        << "a missing image still gives a button";
 
     // Type 2 on a running button makes it move-able at once, and nothing here switches that off.
     QZButton* running = addButton(0, 0);
@@ -94,7 +94,7 @@ TEST_F(QZButtonTest, ClassDefaultsApplyToButtonsMadeAfterwards) {
 // saved X scale, y the saved Y scale.
 TEST_F(QZButtonTest, IdleAnimationsRepeatRelativeToTheSavedScale) {
     struct Step {
-        float at;  // seconds since entering
+        float at;    // seconds since entering
         float x, y;  // factors of the saved scale
     };
     struct Case {
@@ -103,7 +103,14 @@ TEST_F(QZButtonTest, IdleAnimationsRepeatRelativeToTheSavedScale) {
     };
     const std::vector<Case> cases = {
         {0, {{1, 1, 1}, {3, 1, 1}}},
-        {1, {{4.9f, 1, 1}, {5.1f, 1.2f, 1.2f}, {5.2f, 1, 1}, {5.3f, 1.15f, 1.15f}, {5.5f, 1.1f, 1.1f}, {10.5f, 1, 1}, {10.7f, 1.2f, 1.2f}}},
+        {1,
+         {{4.9f, 1, 1},
+          {5.1f, 1.2f, 1.2f},
+          {5.2f, 1, 1},
+          {5.3f, 1.15f, 1.15f},
+          {5.5f, 1.1f, 1.1f},
+          {10.5f, 1, 1},
+          {10.7f, 1.2f, 1.2f}}},
         {2, {{1, 0.8f, 0.8f}, {2, 1, 1}, {3, 0.8f, 0.8f}}},
         {3, {{1, 0.95f, 1}, {2, 1, 0.95f}, {3, 0.95f, 1}}},
     };
@@ -180,7 +187,8 @@ TEST_F(QZButtonTest, PressSquashFollowsTheFingerAndTheButtonNeverMoves) {
     EXPECT_NE(b->getActionByTag(QZButton::kTagSpringBack), nullptr) << "leaving springs it back";
     stepTime(0.7f);
     expectScale(b, 1, 1);
-    EXPECT_EQ(b->getActionByTag(QZButton::kTagNormalAni), nullptr) << "no idle animation while the finger is down";
+    EXPECT_EQ(b->getActionByTag(QZButton::kTagNormalAni), nullptr)
+        << "no idle animation while the finger is down";
 
     touchMove(1, kAt + Vec2(10, 0));
     stepTime(0.15f);
@@ -192,7 +200,8 @@ TEST_F(QZButtonTest, PressSquashFollowsTheFingerAndTheButtonNeverMoves) {
     EXPECT_NE(b->getActionByTag(QZButton::kTagSpringBack), nullptr);
     stepTime(0.55f);
     expectScale(b, 1, 1, 0.02f);
-    EXPECT_NE(b->getActionByTag(QZButton::kTagNormalAni), nullptr) << "the release restarts the idle animation";
+    EXPECT_NE(b->getActionByTag(QZButton::kTagNormalAni), nullptr)
+        << "the release restarts the idle animation";
     EXPECT_EQ(b->getPosition(), kAt);
 }
 
@@ -297,8 +306,10 @@ TEST_F(QZButtonTest, TitleFontsAndSizes) {
         SCOPED_TRACE(c.name);
         QZButton* b = QZButton::create("btn.png");
         b->setContentSize(Size(120, 60));
-        if (c.ttf) b->setTitle("Go", "fonts/DejaVuSans.ttf", 30, Color3B(255, 0, 0));
-        else b->setTitleSystemFont("Go", "DejaVu Sans", 30, Color3B(255, 0, 0));
+        if (c.ttf)
+            b->setTitle("Go", "fonts/DejaVuSans.ttf", 30, Color3B(255, 0, 0));
+        else
+            b->setTitleSystemFont("Go", "DejaVu Sans", 30, Color3B(255, 0, 0));
         Label* label = b->getTitleControl();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getFontType(), c.ttf ? Label::FontType::TTF : Label::FontType::System);
@@ -307,8 +318,10 @@ TEST_F(QZButtonTest, TitleFontsAndSizes) {
         EXPECT_EQ(label->getParent(), b->getProtectedNode());
         EXPECT_EQ(label->getLocalZOrder(), 1);
         b->setTitleFontSize(20.7f);
-        if (c.ttf) EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, c.size);
-        else EXPECT_FLOAT_EQ(label->getSystemFontSize(), c.size);
+        if (c.ttf)
+            EXPECT_FLOAT_EQ(label->getTTFConfig().fontSize, c.size);
+        else
+            EXPECT_FLOAT_EQ(label->getSystemFontSize(), c.size);
 
         b->setContentSize(Size(400, 400));
         EXPECT_EQ(label->getPosition(), Vec2(60, 30)) << "later sizes do not move the title";

@@ -1,5 +1,3 @@
-#include "framework/nodes/QZLayer.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/TextureCache.h"
+#include "framework/nodes/QZLayer.h"
 #include "platform/engine/render/GLTestEnvironment.h"
 
 using namespace engine;
@@ -30,7 +29,7 @@ struct GLState {
 };
 
 class StateSpy : public Node {
-public:
+  public:
     static StateSpy* create() { return createAndInit<StateSpy>(); }
     void draw(Renderer* renderer, const Mat4&, uint32_t) override {
         CustomCommand command;
@@ -49,19 +48,34 @@ public:
 
 // Counts the lifecycle steps it receives.
 class LifecycleProbe : public Node {
-public:
+  public:
     static LifecycleProbe* create() { return createAndInit<LifecycleProbe>(); }
-    void onEnter() override { Node::onEnter(); ++enters; }
-    void onEnterTransitionDidFinish() override { Node::onEnterTransitionDidFinish(); ++transitionsIn; }
-    void onExitTransitionDidStart() override { Node::onExitTransitionDidStart(); ++transitionsOut; }
-    void onExit() override { Node::onExit(); ++exits; }
-    void cleanup() override { Node::cleanup(); ++cleanups; }
+    void onEnter() override {
+        Node::onEnter();
+        ++enters;
+    }
+    void onEnterTransitionDidFinish() override {
+        Node::onEnterTransitionDidFinish();
+        ++transitionsIn;
+    }
+    void onExitTransitionDidStart() override {
+        Node::onExitTransitionDidStart();
+        ++transitionsOut;
+    }
+    void onExit() override {
+        Node::onExit();
+        ++exits;
+    }
+    void cleanup() override {
+        Node::cleanup();
+        ++cleanups;
+    }
     int enters = 0, transitionsIn = 0, transitionsOut = 0, exits = 0, cleanups = 0;
 };
 
 // A layer whose content rectangle always reaches the world origin.
 class WideLayer : public QZLayer {
-public:
+  public:
     static WideLayer* create() { return createAndInit<WideLayer>(); }
     void initContentRectInWorldEdge(float* minX, float* minY, float*, float*) override {
         *minX = 0;
@@ -71,7 +85,7 @@ public:
 
 // Tells when it is destroyed.
 class WatchedLayer : public QZLayer {
-public:
+  public:
     static WatchedLayer* create(bool* destroyed) {
         WatchedLayer* layer = createAndInit<WatchedLayer>();
         layer->_destroyed = destroyed;
@@ -79,7 +93,7 @@ public:
     }
     ~WatchedLayer() override { *_destroyed = true; }
 
-private:
+  private:
     bool* _destroyed = nullptr;
 };
 
@@ -103,7 +117,7 @@ const Color4B kBlack(0, 0, 0, 255);
 }  // namespace
 
 class QZLayerTest : public FrameworkTest {
-protected:
+  protected:
     void TearDown() override {
         safeRelease(_screen);
         QZUtils::s_isCaptureScreen = false;
@@ -151,7 +165,7 @@ protected:
                                                                GLView::DESIGN_HEIGHT * scale);
     }
 
-private:
+  private:
     Image* _screen = nullptr;
 };
 
@@ -225,13 +239,14 @@ TEST_F(QZLayerTest, NestedClipAreasIntersectAndRestoreTheOuterBox) {
         expectRect(inner->getScissorBox(), c.expectedBox, c.name);
         const Rect& box = c.expectedBox;
         if (box.size.width > 0) {
-            EXPECT_TRUE(render_test::near(pixel(static_cast<int>(c.drawn.x), static_cast<int>(c.drawn.y)), kGreen))
+            EXPECT_TRUE(
+                render_test::near(pixel(static_cast<int>(c.drawn.x), static_cast<int>(c.drawn.y)), kGreen))
                 << c.name;
-            EXPECT_TRUE(render_test::near(pixel(static_cast<int>(box.getMaxX()) + 2, static_cast<int>(box.origin.y) + 1),
-                                          kBlack))
+            EXPECT_TRUE(render_test::near(
+                pixel(static_cast<int>(box.getMaxX()) + 2, static_cast<int>(box.origin.y) + 1), kBlack))
                 << c.name << ": right of the intersection";
-            EXPECT_TRUE(render_test::near(pixel(static_cast<int>(box.origin.x) + 1, static_cast<int>(box.getMaxY()) + 2),
-                                          kBlack))
+            EXPECT_TRUE(render_test::near(
+                pixel(static_cast<int>(box.origin.x) + 1, static_cast<int>(box.getMaxY()) + 2), kBlack))
                 << c.name << ": above the intersection";
         } else {
             EXPECT_TRUE(render_test::near(pixel(520, 420), kBlack)) << c.name << ": nothing drawn";
@@ -327,7 +342,8 @@ TEST_F(QZLayerTest, CaptureReusesTheLastScreenBoxInDesignUnits) {
         // What follows the layer in the capture still draws into the whole picture.
         ASSERT_EQ(after->seen.size(), 2u) << c.name;
         EXPECT_FALSE(after->seen[1].scissorOn) << c.name;
-        EXPECT_EQ(after->seen[1].viewport, (std::array<int, 4>{0, 0, picture->getWidth(), picture->getHeight()}))
+        EXPECT_EQ(after->seen[1].viewport,
+                  (std::array<int, 4>{0, 0, picture->getWidth(), picture->getHeight()}))
             << c.name;
         EXPECT_EQ(after->seen[0].viewport, (std::array<int, 4>{0, 0, 2726, 1536}))
             << c.name << ": a screen frame goes back to the standard viewport";

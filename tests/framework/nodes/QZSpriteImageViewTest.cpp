@@ -1,5 +1,3 @@
-#include "framework/nodes/QZSpriteImageView.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +12,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZSpriteImageView.h"
 
 using engine::BlendFunc;
 using engine::Color3B;
@@ -29,14 +28,15 @@ namespace {
 const Size kBtn(80, 40), kBtnS(100, 50), kNone(2, 2);
 
 class QZSpriteImageViewTest : public SpriteTestFixture {
-protected:
+  protected:
     // The nine-slice sprite shows the view: the protected node's child at z 0 with anchor (0, 0).
     static void expectShownBy(QZSpriteImageView* view) {
         Scale9Sprite* nine = view->getScale9Sprite();
         ASSERT_NE(nine, nullptr);
         ASSERT_TRUE(view->hasProtectedNode());
         EXPECT_EQ(nine->getParent(), view->getProtectedNode());
-        EXPECT_EQ(view->getProtectedNode()->getChildrenCount(), 1u) << "the previous nine-slice sprite is gone";
+        EXPECT_EQ(view->getProtectedNode()->getChildrenCount(), 1u)
+            << "the previous nine-slice sprite is gone";
         EXPECT_EQ(nine->getLocalZOrder(), 0);
         EXPECT_EQ(nine->getAnchorPoint(), Vec2());
         EXPECT_EQ(view->getTexture(), nullptr) << "the view's own sprite stays without a texture";
@@ -158,7 +158,8 @@ TEST_F(QZSpriteImageViewTest, LazyUnloadShowsThePlaceholderAndReloadsSynchronous
 
     engine::TextureCache::getInstance()->removeAllTextures();
     button->loadSpriteTexture(true);
-    EXPECT_EQ(engine::TextureCache::getInstance()->getPendingAsyncCount(), 0u) << "image views never load asynchronously";
+    EXPECT_EQ(engine::TextureCache::getInstance()->getPendingAsyncCount(), 0u)
+        << "image views never load asynchronously";
     EXPECT_TRUE(button->isSpriteLoaded());
     EXPECT_EQ(button->getScale9Sprite()->getOriginalSize(), kBtn);
     EXPECT_EQ(button->getContentSize(), Size(200, 80));
@@ -204,33 +205,41 @@ TEST_F(QZSpriteImageViewTest, CloneKeepsImageSizeAndLook) {
         std::function<QZSpriteImageView*()> make;
         bool loaded;
         std::string file;
-        Size size;      // content size of the clone
-        Size kept;      // its kept size
+        Size size;  // content size of the clone
+        Size kept;  // its kept size
     };
     const std::vector<Case> cases = {
-        {"no image: the kept size only", [] {
+        {"no image: the kept size only",
+         [] {
              QZSpriteImageView* v = QZSpriteImageView::create();
              v->setContentSize(Size(30, 20));
              return v;
-         }, true, "", Size(), Size(30, 20)},
+         },
+         true, "", Size(), Size(30, 20)},
         {"loaded, size from its image only", [] { return QZSpriteImageView::create("btn.png", true); }, true,
          "btn.png", kBtn, Size()},
-        {"loaded with a kept size", [] {
+        {"loaded with a kept size",
+         [] {
              QZSpriteImageView* v = QZSpriteImageView::create("btn.png", true);
              v->setContentSize(Size(200, 80));
              return v;
-         }, true, "btn.png", Size(200, 80), Size(200, 80)},
-        {"button: an image view of the same look", [] {
+         },
+         true, "btn.png", Size(200, 80), Size(200, 80)},
+        {"button: an image view of the same look",
+         [] {
              QZButton* b = QZButton::create("btn.png");
              b->setContentSize(Size(120, 60));
              return b;
-         }, true, "btn.png", Size(120, 60), Size(120, 60)},
-        {"lazy: stays lazy", [] {
+         },
+         true, "btn.png", Size(120, 60), Size(120, 60)},
+        {"lazy: stays lazy",
+         [] {
              QZButton* b = QZButton::create("btn.png");
              b->setContentSize(Size(200, 80));
              b->unloadSpriteTexture();
              return b;
-         }, false, "btn.png", Size(), Size(200, 80)},
+         },
+         false, "btn.png", Size(), Size(200, 80)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

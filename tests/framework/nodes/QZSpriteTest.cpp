@@ -1,5 +1,3 @@
-#include "framework/nodes/QZSprite.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +13,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "framework/nodes/QZSprite.h"
 
 using engine::Color3B;
 using engine::Color4B;
@@ -30,8 +29,10 @@ namespace {
 const Size kNone(2, 2), kBtn(80, 40), kBtnS(100, 50), kOther(48, 48), kGrey(32, 32), kA(16, 16), kF1(40, 40);
 
 class QZSpriteTest : public SpriteTestFixture {
-protected:
-    void loadSheet() { ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("fixtures/sheet.plist")); }
+  protected:
+    void loadSheet() {
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("fixtures/sheet.plist"));
+    }
 
     // Gives the look that loads keep and re-initialisation resets.
     static void dress(QZSprite* s) {
@@ -65,24 +66,32 @@ TEST_F(QZSpriteTest, CreatorsGiveTheirPictureFileStateOrNull) {
     const std::vector<Case> cases = {
         {"create", [] { return QZSprite::create(); }, true, Size(), "", true, false},
         {"create file", [] { return QZSprite::create("btn.png", true); }, true, kBtn, "btn.png", true, false},
-        {"create missing", [] { return QZSprite::create("missing.png", true); }, false, Size(), "", false, false},
-        {"spriteWithFile", [] { return QZSprite::spriteWithFile("other.png"); }, true, kOther, "other.png", true,
+        {"create missing", [] { return QZSprite::create("missing.png", true); }, false, Size(), "", false,
          false},
-        {"spriteWithFile missing", [] { return QZSprite::spriteWithFile("missing.png"); }, false, Size(), "", false,
-         false},
-        {"texture named", [&] { return QZSprite::createWithTexture(btn, "named.png"); }, true, kBtn, "named.png",
+        {"spriteWithFile", [] { return QZSprite::spriteWithFile("other.png"); }, true, kOther, "other.png",
          true, false},
-        {"texture unnamed", [&] { return QZSprite::createWithTexture(btn); }, true, kBtn, "", true, false},
-        {"null texture", [] { return QZSprite::createWithTexture(nullptr, "x.png"); }, false, Size(), "", false,
-         false},
-        {"frame", [] { return QZSprite::createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName("f1.png")); },
-         true, kF1, "", true, true},
-        {"null frame", [] { return QZSprite::createWithSpriteFrame(nullptr); }, false, Size(), "", false, false},
-        {"frame name", [] { return QZSprite::createWithSpriteFrameName("f1.png"); }, true, kF1, "f1.png", true, true},
-        {"missing frame name", [] { return QZSprite::createWithSpriteFrameName("nope.png"); }, false, Size(), "",
+        {"spriteWithFile missing", [] { return QZSprite::spriteWithFile("missing.png"); }, false, Size(), "",
          false, false},
+        {"texture named", [&] { return QZSprite::createWithTexture(btn, "named.png"); }, true, kBtn,
+         "named.png", true, false},
+        {"texture unnamed", [&] { return QZSprite::createWithTexture(btn); }, true, kBtn, "", true, false},
+        {"null texture", [] { return QZSprite::createWithTexture(nullptr, "x.png"); }, false, Size(), "",
+         false, false},
+        {"frame",
+         [] {
+             return QZSprite::createWithSpriteFrame(
+                 SpriteFrameCache::getInstance()->getSpriteFrameByName("f1.png"));
+         },
+         true, kF1, "", true, true},
+        {"null frame", [] { return QZSprite::createWithSpriteFrame(nullptr); }, false, Size(), "", false,
+         false},
+        {"frame name", [] { return QZSprite::createWithSpriteFrameName("f1.png"); }, true, kF1, "f1.png",
+         true, true},
+        {"missing frame name", [] { return QZSprite::createWithSpriteFrameName("nope.png"); }, false, Size(),
+         "", false, false},
         {"frame-flagged", [] { return QZSprite::createWithSpriteFrame(); }, true, Size(), "", true, true},
-        {"without load", [] { return QZSprite::spriteWithoutLoad("a.png"); }, true, kNone, "a.png", false, false},
+        {"without load", [] { return QZSprite::spriteWithoutLoad("a.png"); }, true, kNone, "a.png", false,
+         false},
         {"without load, no file", [] { return QZSprite::spriteWithoutLoad(nullptr); }, true, kNone, "", false,
          false},
     };
@@ -203,15 +212,27 @@ TEST_F(QZSpriteTest, SuffixSwapsChangeTheFileName) {
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"suffix on and off", "btn.png", nullptr,
-         {{true, "_s", "", "btn_s.png", kBtnS}, {true, "_s", "", "btn_s.png", kBtnS},
-          {false, "_s", nullptr, "btn.png", kBtn}, {false, "_s", nullptr, "btn.png", kBtn}}},
-        {"bar names the file", "btn.png", "btn.png",
+        {"suffix on and off",
+         "btn.png",
+         nullptr,
+         {{true, "_s", "", "btn_s.png", kBtnS},
+          {true, "_s", "", "btn_s.png", kBtnS},
+          {false, "_s", nullptr, "btn.png", kBtn},
+          {false, "_s", nullptr, "btn.png", kBtn}}},
+        {"bar names the file",
+         "btn.png",
+         "btn.png",
          {{true, "|", "other.png", "other.png", kOther}, {false, "|", nullptr, "btn.png", kBtn}}},
-        {"bar removal without a normal name keeps the picture", "btn.png", nullptr,
+        {"bar removal without a normal name keeps the picture",
+         "btn.png",
+         nullptr,
          {{true, "|", "other.png", "other.png", kOther}, {false, "|", nullptr, "other.png", kOther}}},
-        {"no file name: only the bar swaps", nullptr, nullptr,
-         {{true, "_s", "", "", Size()}, {false, "_s", nullptr, "", Size()}, {true, "|", "a.png", "a.png", kA}}},
+        {"no file name: only the bar swaps",
+         nullptr,
+         nullptr,
+         {{true, "_s", "", "", Size()},
+          {false, "_s", nullptr, "", Size()},
+          {true, "|", "a.png", "a.png", kA}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,8 +241,10 @@ TEST_F(QZSpriteTest, SuffixSwapsChangeTheFileName) {
         if (c.normal) s->setNormalFileName(c.normal);
         for (const Step& step : c.steps) {
             SCOPED_TRACE(std::string(step.add ? "add " : "remove ") + step.suffix);
-            if (step.add) s->loadSpriteTextureAddSuffix(step.suffix, step.extra, false);
-            else s->loadSpriteTextureRemoveSuffix(step.suffix, false);
+            if (step.add)
+                s->loadSpriteTextureAddSuffix(step.suffix, step.extra, false);
+            else
+                s->loadSpriteTextureRemoveSuffix(step.suffix, false);
             EXPECT_EQ(s->getSpriteFileName(), step.file);
             EXPECT_EQ(s->getContentSize(), step.size);
         }
@@ -259,9 +282,14 @@ TEST_F(QZSpriteTest, DisablingShowsTheDisabledLook) {
         std::string disabled, enabled;
     };
     const std::vector<Case> cases = {
-        {"disabled file", [](QZSprite* s) { s->setNormalFileName("btn.png"); s->setDisabledFileName("grey.png"); },
+        {"disabled file",
+         [](QZSprite* s) {
+             s->setNormalFileName("btn.png");
+             s->setDisabledFileName("grey.png");
+         },
          "grey.png", "btn.png"},
-        {"disabled suffix", [](QZSprite* s) { s->setDisabledSpriteSuffix("_s", ""); }, "btn_s.png", "btn.png"},
+        {"disabled suffix", [](QZSprite* s) { s->setDisabledSpriteSuffix("_s", ""); }, "btn_s.png",
+         "btn.png"},
         {"no disabled look", [](QZSprite*) {}, "btn.png", "btn.png"},
     };
     for (const Case& c : cases) {
@@ -299,7 +327,8 @@ TEST_F(QZSpriteTest, FrameSpriteReloadsFromItsFrame) {
 
     // A swap of a frame sprite swaps frames.
     s->loadSpriteTextureAddSuffix("_s", "", false);
-    EXPECT_EQ(s->getTextureRect(), SpriteFrameCache::getInstance()->getSpriteFrameByName("f1_s.png")->getRect());
+    EXPECT_EQ(s->getTextureRect(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("f1_s.png")->getRect());
 
     // A frame that left the cache is a failed load: the picture stays.
     s->unloadSpriteTexture();
@@ -337,7 +366,8 @@ TEST_F(QZSpriteTest, PremultiplySwitchOnlyAffectsSynchronousLoads) {
     async->loadSpriteTexture(asyncFile.c_str(), true, false);
     QZSprite* reload = QZSprite::create("a.png", true);
     reload->loadSpriteTexture(reloadFile.c_str(), false, false);
-    const std::vector<std::pair<QZSprite*, int>> expected = {{byDefault, 128}, {stored, 255}, {async, 128}, {reload, 255}};
+    const std::vector<std::pair<QZSprite*, int>> expected = {
+        {byDefault, 128}, {stored, 255}, {async, 128}, {reload, 255}};
     for (size_t i = 0; i < expected.size(); ++i) {
         expected[i].first->setPosition(Vec2(20 + 20 * i, 20));
         scene()->addChild(expected[i].first);
@@ -452,7 +482,8 @@ TEST_F(QZSpriteTest, CloneCopiesPictureStateAndChildren) {
         EXPECT_EQ(copy->getChildren()[0]->getLocalZOrder(), 3);
         ASSERT_TRUE(copy->hasProtectedNode());
         ASSERT_EQ(copy->getProtectedNode()->getChildren().size(), 1u);
-        EXPECT_EQ(dynamic_cast<QZSprite*>(copy->getProtectedNode()->getChildren()[0])->getSpriteFileName(), "grey.png");
+        EXPECT_EQ(dynamic_cast<QZSprite*>(copy->getProtectedNode()->getChildren()[0])->getSpriteFileName(),
+                  "grey.png");
     }
 }
 

@@ -25,7 +25,9 @@ const Color4B kBlue(0, 0, 255, 255);
 const Color4B kGreen(0, 255, 0, 255);
 const Color4B kWhite(255, 255, 255, 255);
 
-Texture2D* textureOf(const std::string& path) { return TextureCache::getInstance()->addImage(path); }
+Texture2D* textureOf(const std::string& path) {
+    return TextureCache::getInstance()->addImage(path);
+}
 
 std::string rgba(const Color4B& c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
@@ -34,7 +36,7 @@ std::string rgba(const Color4B& c) {
 }  // namespace
 
 class QZTileSpriteTest : public SpriteTestFixture {
-protected:
+  protected:
     // A w x h picture, red on its left half and blue on its right.
     std::string halvesPng(const std::string& name, int w, int h) {
         return writePng(name, w, h, [w](int x, int) { return x < w / 2 ? kRed : kBlue; });
@@ -131,11 +133,12 @@ TEST_F(QZTileSpriteTest, MissingPicturesGiveNull) {
 }
 
 class QZSpriteAniTest : public QZTileSpriteTest {
-protected:
+  protected:
     void SetUp() override {
         QZTileSpriteTest::SetUp();
         own = solidPng("own.png", kWhite);
-        frames = {solidPng("star_01.png", kRed), solidPng("star_02.png", kGreen), solidPng("star_03.png", kBlue)};
+        frames = {solidPng("star_01.png", kRed), solidPng("star_02.png", kGreen),
+                  solidPng("star_03.png", kBlue)};
         prefix = frames[0].substr(0, frames[0].size() - std::string("01.png").size());
         sprite = QZSpriteAni::create(own.c_str());
         ASSERT_NE(sprite, nullptr);
@@ -187,10 +190,10 @@ TEST_F(QZSpriteAniTest, PlayingShowsTheFramesOnTheClock) {
         unsigned loops;
         std::vector<int> seen;  // a tenth of a second apart
     } cases[] = {
-        {false, false, false, 1, {0, 1, 2, 2, 2}},              // the last frame stays
-        {false, false, true, 1, {0, 1, 2, -1, -1}},             // the own picture comes back
-        {false, false, false, 2, {0, 1, 2, 0, 1, 2, 2}},        // loops
-        {false, true, false, 1, {2, 1, 0, 0}},                  // backwards
+        {false, false, false, 1, {0, 1, 2, 2, 2}},               // the last frame stays
+        {false, false, true, 1, {0, 1, 2, -1, -1}},              // the own picture comes back
+        {false, false, false, 2, {0, 1, 2, 0, 1, 2, 2}},         // loops
+        {false, true, false, 1, {2, 1, 0, 0}},                   // backwards
         {true, true, false, 1, {2, 1, 0, 2, 1, 0, 2, 1, 0, 2}},  // backwards without end
     };
     for (const Case& c : cases) {

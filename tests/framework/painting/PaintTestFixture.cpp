@@ -45,7 +45,9 @@ std::string PaintTestFixture::dotPng(const std::string& name, const Color4B& col
     return writePng(name, 1, 1, [&](int, int) { return color; });
 }
 
-Renderer* PaintTestFixture::renderer() const { return Director::getInstance()->getRenderer(); }
+Renderer* PaintTestFixture::renderer() const {
+    return Director::getInstance()->getRenderer();
+}
 
 RenderTexture* PaintTestFixture::target(int w, int h) {
     RenderTexture* rt = RenderTexture::create(w, h);
@@ -75,6 +77,6 @@ std::set<std::pair<int, int>> PaintTestFixture::painted(RenderTexture* rt) {
 }
 
 bool PaintTestFixture::near(const Color4B& a, const Color4B& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }

@@ -17,13 +17,15 @@ class Renderer;
 }  // namespace engine
 
 class PaintTestFixture : public FrameworkTest {
-protected:
+  protected:
     void TearDown() override;
 
     // Writes a w x h PNG (straight alpha) whose pixel (x, y), y down, is fn(x, y); returns its path.
-    std::string writePng(const std::string& name, int w, int h, const std::function<engine::Color4B(int, int)>& fn);
+    std::string writePng(const std::string& name, int w, int h,
+                         const std::function<engine::Color4B(int, int)>& fn);
     // A 1 x 1 opaque stamp of one colour.
-    std::string dotPng(const std::string& name, const engine::Color4B& color = engine::Color4B(255, 255, 255, 255));
+    std::string dotPng(const std::string& name,
+                       const engine::Color4B& color = engine::Color4B(255, 255, 255, 255));
     engine::Renderer* renderer() const;
     // A w x h render texture cleared to transparent (cleared at once).
     engine::RenderTexture* target(int w, int h);
@@ -33,6 +35,6 @@ protected:
     static std::set<std::pair<int, int>> painted(engine::RenderTexture* rt);
     static bool near(const engine::Color4B& a, const engine::Color4B& b, int tolerance = 1);
 
-private:
+  private:
     std::string _dir;
 };

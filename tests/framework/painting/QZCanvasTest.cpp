@@ -40,10 +40,12 @@ Pixels span(int y, int x0, int x1) {
 }
 
 // Finger points sit on pixel centres, so a 1 x 1 stamp lights exactly one pixel.
-Vec2 pt(int x, int y) { return Vec2(x + 0.5f, y + 0.5f); }
+Vec2 pt(int x, int y) {
+    return Vec2(x + 0.5f, y + 0.5f);
+}
 
 class QZCanvasTest : public PaintTestFixture {
-protected:
+  protected:
     // A canvas at the scene origin (canvas space = world space) with a 1 x 1 white pen of step 1.
     QZCanvas* addCanvas(int w, int h, bool withPen = true) {
         QZCanvas* canvas = QZCanvas::create(static_cast<float>(w), static_cast<float>(h));
@@ -129,7 +131,8 @@ TEST_F(QZCanvasTest, SizeChangesKeepThePictureCentred) {
         canvas->setCanvasSize(c.newW, c.newH);
         EXPECT_EQ(paintedOf(canvas), Pixels({{c.toX, c.toY}}));
         EXPECT_EQ(colorAt(canvas, c.toX, c.toY), kRed);
-        EXPECT_EQ(canvas->getCustomizeTouchRect().size, Size(static_cast<float>(c.newW), static_cast<float>(c.newH)));
+        EXPECT_EQ(canvas->getCustomizeTouchRect().size,
+                  Size(static_cast<float>(c.newW), static_cast<float>(c.newH)));
         EXPECT_EQ(canvas->getRender()->getPixelsWide(), c.newW);
         canvas->removeFromParent();
     }
@@ -215,9 +218,8 @@ TEST_F(QZCanvasTest, FingerStrokesPaintInBothModesAndFireCallbacksInOrder) {
         canvas->setOnTouchDrawBegan([&](QZCanvas*, Touch*) { calls.push_back("began"); });
         canvas->setOnTouchDrawBeganAfter([&](QZCanvas*, Touch*) { calls.push_back("after"); });
         canvas->setOnTouchDrawing([&](QZCanvas*, Touch*) { calls.push_back("drawing"); });
-        canvas->setOnTouchDrawEnd([&](QZCanvas* c, Touch*) {
-            calls.push_back(c->isTouchDrawing() ? "end while drawing" : "end");
-        });
+        canvas->setOnTouchDrawEnd(
+            [&](QZCanvas* c, Touch*) { calls.push_back(c->isTouchDrawing() ? "end while drawing" : "end"); });
 
         touchBegin(1, pt(2, 3));
         EXPECT_TRUE(canvas->isTouchDrawing());
@@ -231,7 +233,8 @@ TEST_F(QZCanvasTest, FingerStrokesPaintInBothModesAndFireCallbacksInOrder) {
         EXPECT_FALSE(canvas->isTouchDrawing());
 
         EXPECT_EQ(paintedOf(canvas), span(3, 2, 12));
-        EXPECT_EQ(calls, (std::vector<std::string>{"began", "after", "drawing", "drawing", "end while drawing"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"began", "after", "drawing", "drawing", "end while drawing"}));
         canvas->removeFromParent();
     }
     QZCanvas::setUseRenderQueueMode(true);
@@ -405,7 +408,8 @@ TEST_F(QZCanvasTest, KeyPointsKeepTheEndsAndTheSharpestTurn) {
 
 TEST_F(QZCanvasTest, DoublePenStrokesComposeBothPens) {
     QZCanvas* canvas = addCanvas(16, 8);
-    QZPenDouble* pen = QZPenDouble::create(dotPng("one.png", kRed), 255, dotPng("two.png", Color4B(0, 0, 255, 255)));
+    QZPenDouble* pen =
+        QZPenDouble::create(dotPng("one.png", kRed), 255, dotPng("two.png", Color4B(0, 0, 255, 255)));
     ASSERT_NE(pen, nullptr);
     pen->setDrawStep(1);
     canvas->setPen(pen);

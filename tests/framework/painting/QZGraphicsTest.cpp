@@ -63,7 +63,7 @@ TEST(QZGraphicsTest, ColourToleranceSumsTheChannelDifferences) {
         {{10, 20, 30, 40}, {{11, 20, 30, 40}}, 0, false},
         {{10, 20, 30, 40}, {{11, 21, 31, 41}}, 4, true},
         {{10, 20, 30, 40}, {{11, 21, 31, 41}}, 3, false},
-        {{10, 20, 30, 40}, {{9, 19, 29, 39}}, 4, true},  // absolute differences, not signed
+        {{10, 20, 30, 40}, {{9, 19, 29, 39}}, 4, true},                 // absolute differences, not signed
         {{10, 20, 30, 40}, {{0, 0, 0, 0}, {10, 22, 30, 40}}, 2, true},  // any entry matches
         {{10, 20, 30, 40}, {}, 1020, false},
     };
@@ -82,7 +82,7 @@ TEST(QZGraphicsTest, PremultiplyAndBackTruncate) {
         {{200, 100, 50, 0}, true, {0, 0, 0, 0}},
         {{255, 10, 3, 255}, true, {255, 10, 3, 255}},
         {{64, 64, 64, 128}, false, {127, 127, 127, 128}},  // 64 / (128/255) is just under 127.5
-        {{10, 20, 30, 0}, false, {10, 20, 30, 0}},          // fully transparent: left alone
+        {{10, 20, 30, 0}, false, {10, 20, 30, 0}},         // fully transparent: left alone
         {{0, 0, 0, 0}, false, {0, 0, 0, 0}},
         {{128, 0, 255, 255}, false, {128, 0, 255, 255}},
         // A channel above alpha saturates instead of wrapping around in the byte (510 -> 254).

@@ -35,7 +35,7 @@ using engine::Vec2;
 namespace {
 
 class QZShaderTest : public SpriteTestFixture {
-protected:
+  protected:
     // The program a sprite draws with (null: the engine's default).
     static GLProgram* programOf(engine::Sprite* s) {
         engine::GLProgramState* state = s->getGLProgramState();
@@ -143,18 +143,20 @@ TEST_F(QZShaderTest, EffectsComputeTheirColours) {
         {"hue takes the mask's hue", [](const char* f) { return QZSpriteShaderHue::create(f); },
          Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255), nullptr, Color4B(0, 255, 0, 255)},
         {"hue over a transparent mask texel is the plain sprite",
-         [](const char* f) { return QZSpriteShaderHue::create(f); }, Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 0),
-         nullptr, Color4B(255, 0, 0, 255)},
-        {"luminosity takes the mask's lightness", [](const char* f) { return QZSpriteShaderLuminosity::create(f); },
-         Color4B(255, 0, 0, 255), Color4B(64, 64, 64, 255), nullptr, Color4B(128, 0, 0, 255)},
-        {"saturation takes the mask's saturation", [](const char* f) { return QZSpriteShaderSaturation::create(f); },
-         Color4B(255, 0, 0, 255), Color4B(128, 128, 128, 255), nullptr, Color4B(128, 128, 128, 255)},
+         [](const char* f) { return QZSpriteShaderHue::create(f); }, Color4B(255, 0, 0, 255),
+         Color4B(0, 255, 0, 0), nullptr, Color4B(255, 0, 0, 255)},
+        {"luminosity takes the mask's lightness",
+         [](const char* f) { return QZSpriteShaderLuminosity::create(f); }, Color4B(255, 0, 0, 255),
+         Color4B(64, 64, 64, 255), nullptr, Color4B(128, 0, 0, 255)},
+        {"saturation takes the mask's saturation",
+         [](const char* f) { return QZSpriteShaderSaturation::create(f); }, Color4B(255, 0, 0, 255),
+         Color4B(128, 128, 128, 255), nullptr, Color4B(128, 128, 128, 255)},
         {"color takes hue and saturation", [](const char* f) { return QZSpriteShaderColor::create(f); },
          Color4B(128, 128, 128, 255), Color4B(0, 0, 255, 255), nullptr, Color4B(0, 0, 255, 255)},
         {"screen", [](const char* f) { return QZSpriteShaderScreen::create(f); }, Color4B(128, 128, 128, 255),
          Color4B(128, 128, 128, 255), nullptr, Color4B(191, 191, 191, 255)},
-        {"multiply", [](const char* f) { return QZSpriteShaderMultiply::create(f); }, Color4B(255, 255, 255, 255),
-         Color4B(128, 64, 255, 255), nullptr, Color4B(128, 64, 255, 255)},
+        {"multiply", [](const char* f) { return QZSpriteShaderMultiply::create(f); },
+         Color4B(255, 255, 255, 255), Color4B(128, 64, 255, 255), nullptr, Color4B(128, 64, 255, 255)},
         {"overlay darkens below half and lightens above",
          [](const char* f) { return QZSpriteShaderOverlay::create(f); }, Color4B(64, 191, 0, 255),
          Color4B(128, 128, 128, 255), nullptr, Color4B(64, 191, 0, 255)},
@@ -192,15 +194,16 @@ TEST_F(QZShaderTest, EffectsComputeTheirColours) {
         if (c.tune) c.tune(s);
         frame();
         const Color4B got = screenAt(100, 100);
-        EXPECT_TRUE(near(got, c.expected, 2)) << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
-                                                << int(got.a);
+        EXPECT_TRUE(near(got, c.expected, 2))
+            << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
         s->removeFromParent();
     }
 }
 
 TEST_F(QZShaderTest, QuickBlurSoftensAnEdge) {
-    const std::string file =
-        writePng("edge.png", 16, 16, [](int x, int) { return x < 8 ? Color4B(0, 0, 0, 255) : Color4B(255, 255, 255, 255); });
+    const std::string file = writePng("edge.png", 16, 16, [](int x, int) {
+        return x < 8 ? Color4B(0, 0, 0, 255) : Color4B(255, 255, 255, 255);
+    });
     QZSpriteShaderBlurQuick* s = show(QZSpriteShaderBlurQuick::create(file.c_str()), Vec2(100, 100));
     s->setScale(8);
     frame();
@@ -251,7 +254,8 @@ TEST_F(QZShaderTest, BlendEquationAppliesToTheSpriteAndItsChildrenOnly) {
         frame();
         const Color4B got = screenAt(150, 200), gotChild = screenAt(150, 240);
         EXPECT_TRUE(near(got, c.sprite, 2)) << int(got.r) << "," << int(got.g) << "," << int(got.b);
-        EXPECT_TRUE(near(gotChild, c.child, 2)) << int(gotChild.r) << "," << int(gotChild.g) << "," << int(gotChild.b);
+        EXPECT_TRUE(near(gotChild, c.child, 2))
+            << int(gotChild.r) << "," << int(gotChild.g) << "," << int(gotChild.b);
         EXPECT_TRUE(near(screenAt(250, 200), Color4B(128, 128, 228, 255), 2));  // back to add
         background->removeFromParent();
         s->removeFromParent();

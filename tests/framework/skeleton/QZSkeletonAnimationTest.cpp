@@ -25,7 +25,7 @@ using engine::Vec2;
 namespace {
 
 class QZSkeletonAnimationTest : public skeleton_test::SkeletonTest {
-protected:
+  protected:
     // A node made by name through the cache, added to the running scene.
     QZSkeletonAnimation* addGirl(const Vec2& position = Vec2(), engine::Node* parent = nullptr) {
         QZSkeletonAnimation* node = QZSkeletonAnimation::createWithFile(girl.c_str(), 1.0f);
@@ -38,7 +38,8 @@ protected:
 
     static skel::RegionAttachment* regionOf(QZSkeletonAnimation* node, const char* slot) {
         skel::Slot* s = node->findSlot(slot);
-        if (!s || !s->getAttachment() || s->getAttachment()->getType() != skel::Attachment::Type::Region) return nullptr;
+        if (!s || !s->getAttachment() || s->getAttachment()->getType() != skel::Attachment::Type::Region)
+            return nullptr;
         return static_cast<skel::RegionAttachment*>(s->getAttachment());
     }
 
@@ -70,15 +71,16 @@ protected:
 };
 
 // Bone maths in floats: 90 degree rotations leave a few millionths.
-#define EXPECT_VEC2_NEAR(a, b)                    \
-    do {                                          \
-        const Vec2 va = (a), vb = (b);            \
-        EXPECT_NEAR(va.x, vb.x, 1e-3);            \
-        EXPECT_NEAR(va.y, vb.y, 1e-3);            \
+#define EXPECT_VEC2_NEAR(a, b)         \
+    do {                               \
+        const Vec2 va = (a), vb = (b); \
+        EXPECT_NEAR(va.x, vb.x, 1e-3); \
+        EXPECT_NEAR(va.y, vb.y, 1e-3); \
     } while (0)
 
 bool near(const Color4B& a, const Color4B& b) {
-    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 && std::abs(a.a - b.a) <= 1;
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 &&
+           std::abs(a.a - b.a) <= 1;
 }
 
 }  // namespace
@@ -181,8 +183,10 @@ TEST_F(QZSkeletonAnimationTest, EventTimes) {
     const auto& timelines = node->getAnimation("aniIdle")->getTimelines();
     int eventIndex = -1, otherIndex = -1;
     for (size_t i = 0; i < timelines.size(); ++i) {
-        if (dynamic_cast<const skel::EventTimeline*>(timelines[i].get())) eventIndex = static_cast<int>(i);
-        else otherIndex = static_cast<int>(i);
+        if (dynamic_cast<const skel::EventTimeline*>(timelines[i].get()))
+            eventIndex = static_cast<int>(i);
+        else
+            otherIndex = static_cast<int>(i);
     }
     ASSERT_GE(eventIndex, 0);
     ASSERT_GE(otherIndex, 0);
@@ -287,7 +291,8 @@ TEST_F(QZSkeletonAnimationTest, BoundNodesFollowBonePositionRotationAndScale) {
     stepFrames(1);
 
     const skel::Bone* head = node->findBone("head");
-    const Vec2 expected = holder->convertToNodeSpace(node->convertToWorldSpace(Vec2(head->worldX + 3, head->worldY + 4)));
+    const Vec2 expected =
+        holder->convertToNodeSpace(node->convertToWorldSpace(Vec2(head->worldX + 3, head->worldY + 4)));
     EXPECT_NEAR(bound->getPositionX(), expected.x, 1e-3);
     EXPECT_NEAR(bound->getPositionY(), expected.y, 1e-3);
     // -(bone 90) - (root 0) + offset 7 + (30 + 10) - 5
@@ -335,7 +340,8 @@ TEST_F(QZSkeletonAnimationTest, SlotAndBonePositionsAnchorsAndInfo) {
         Vec2 anchor;
     };
     // head: x 10, y 20 on 100 x 200; body: x 50, rotation -90 on 100 x 200.
-    const Case cases[] = {{"head", Vec2(0.4f, 0.4f)}, {"body", Vec2(0.5f, 0.25f)}, {"hat", Vec2()}, {"nothing", Vec2()}};
+    const Case cases[] = {
+        {"head", Vec2(0.4f, 0.4f)}, {"body", Vec2(0.5f, 0.25f)}, {"hat", Vec2()}, {"nothing", Vec2()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
         const Vec2 a = node->getSlotAnchorPoint(c.slot);
@@ -360,7 +366,8 @@ TEST_F(QZSkeletonAnimationTest, SlotAndBonePositionsAnchorsAndInfo) {
 TEST_F(QZSkeletonAnimationTest, SlotTextureTakesThePlaceAndSizeOfTheSlotPicture) {
     QZSkeletonAnimation* node = addGirl();
     ASSERT_NE(node, nullptr);
-    const std::string small = writePng("small.png", 50, 50, [](int, int) { return Color4B(255, 255, 0, 255); });
+    const std::string small =
+        writePng("small.png", 50, 50, [](int, int) { return Color4B(255, 255, 0, 255); });
     const std::vector<float> before = cornersOf(node, "body");
     ASSERT_TRUE(node->setSlotTexture("body", small.c_str()));
     skel::RegionAttachment* shown = regionOf(node, "body");
@@ -445,8 +452,8 @@ TEST_F(QZSkeletonAnimationTest, AttachmentPixelsChangeInTheSharedPage) {
     EXPECT_TRUE(near(seen->getPixel(150, 100), Color4B(255, 0, 255, 255)));
     EXPECT_TRUE(near(seen->getPixel(100, 0), Color4B(255, 0, 255, 255)));
     EXPECT_TRUE(near(seen->getPixel(199, 199), Color4B(255, 0, 255, 255)));
-    EXPECT_TRUE(near(seen->getPixel(99, 100), Color4B(255, 0, 0, 255)));   // body untouched
-    EXPECT_TRUE(near(seen->getPixel(225, 25), Color4B(0, 0, 255, 255)));   // hat_red untouched
+    EXPECT_TRUE(near(seen->getPixel(99, 100), Color4B(255, 0, 0, 255)));  // body untouched
+    EXPECT_TRUE(near(seen->getPixel(225, 25), Color4B(0, 0, 255, 255)));  // hat_red untouched
     seen->release();
 
     // No picture: transparent. An unknown attachment name falls back to the shown one.
@@ -457,7 +464,8 @@ TEST_F(QZSkeletonAnimationTest, AttachmentPixelsChangeInTheSharedPage) {
     seen->release();
 
     // A mesh attachment's region, from a file.
-    const std::string patch = writePng("patch.png", 50, 50, [](int, int) { return Color4B(255, 255, 0, 255); });
+    const std::string patch =
+        writePng("patch.png", 50, 50, [](int, int) { return Color4B(255, 255, 0, 255); });
     ASSERT_TRUE(a->setSlotAttachmentTexture("cape", nullptr, patch));
     seen = readTexture(page);
     EXPECT_TRUE(near(seen->getPixel(225, 25), Color4B(255, 255, 0, 255)));
@@ -573,7 +581,8 @@ TEST_F(QZSkeletonAnimationTest, OwnReaderOnAGivenAtlasAndRotatedRegionsRefused) 
     auto atlas = skel::Atlas::createFromText(text, dir, skel::EngineTextureLoader::create());
     ASSERT_TRUE(atlas);
     EXPECT_EQ(QZSkeletonAnimation::createWithFile((dir + "absent.json").c_str(), atlas.get(), 1.0f), nullptr);
-    QZSkeletonAnimation* node = QZSkeletonAnimation::createWithFile((girl + ".json").c_str(), atlas.get(), 1.0f);
+    QZSkeletonAnimation* node =
+        QZSkeletonAnimation::createWithFile((girl + ".json").c_str(), atlas.get(), 1.0f);
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->isOwnsSkeletonData());
     EXPECT_EQ(node->getCachedData(), nullptr);

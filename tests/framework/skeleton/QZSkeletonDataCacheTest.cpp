@@ -21,10 +21,12 @@ using skeleton_test::SkeletonTest;
 
 namespace {
 
-QZSkeletonDataCache* cache() { return QZSkeletonDataCache::getInstance(); }
+QZSkeletonDataCache* cache() {
+    return QZSkeletonDataCache::getInstance();
+}
 
 class QZSkeletonDataCacheTest : public SkeletonTest {
-protected:
+  protected:
     // Wraps the page loader so that page loads can be counted.
     void countPageLoads() {
         skel::AtlasTextureLoader inner = skel::EngineTextureLoader::create();
@@ -92,7 +94,8 @@ TEST_F(QZSkeletonDataCacheTest, RemovedEntryStaysValidForItsNodes) {
 
 TEST_F(QZSkeletonDataCacheTest, FailuresAreLoggedAndNothingIsCached) {
     writeText("broken.json", "{\"bones\":[{\"name\":\"root\"}");
-    writeText("stranger.json", R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"x"}],
+    writeText("stranger.json",
+              R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"x"}],
                                    "skins":{"default":{"s":{"x":{"width":1,"height":1}}}}})");
     writeText("nopage.atlas", "\nmissing.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n");
     struct Case {
@@ -103,7 +106,8 @@ TEST_F(QZSkeletonDataCacheTest, FailuresAreLoggedAndNothingIsCached) {
     const Case cases[] = {
         {j, dir + "absent.atlas", {"create spine atlas failed: " + j + ", " + dir + "absent.atlas"}},
         {j, dir + "nopage.atlas", {"create spine atlas failed: " + j + ", " + dir + "nopage.atlas"}},
-        {dir + "absent.json", a,
+        {dir + "absent.json",
+         a,
          {"create spine read skeleton data file error: cannot read the file, " + dir + "absent.json, " + a,
           "create spine data failed: " + dir + "absent.json, " + a}},
         {dir + "broken.json", a, {"create spine data failed: " + dir + "broken.json, " + a}},
@@ -178,7 +182,8 @@ TEST_F(QZSkeletonDataCacheTest, WorkerThreadsShareOneEntryAndNeverCreateTextures
     QZSkeletonData* results[4] = {};
     std::vector<std::thread> workers;
     for (auto& result : results) {
-        workers.emplace_back([&result, &json, &atlas] { result = cache()->addSkeletonData(json.c_str(), atlas.c_str()); });
+        workers.emplace_back(
+            [&result, &json, &atlas] { result = cache()->addSkeletonData(json.c_str(), atlas.c_str()); });
     }
     for (auto& w : workers) w.join();
     skel::SlotTextureRegistry::getInstance().remove(dir + "girl.png");
@@ -190,10 +195,11 @@ TEST_F(QZSkeletonDataCacheTest, WorkerThreadsShareOneEntryAndNeverCreateTextures
 }
 
 TEST(QZSkeletonAtlasText, OneRegionTextIsExact) {
-    EXPECT_EQ(QZSkeletonDataCache::oneRegionAtlasText("pic/a.png", "RGBA8888", 128, 64, false),
-              "\npic/a.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nqzattachment\n  rotate: false\n"
-              "  xy: 0, 0\n  size: 128.000000, 64.000000\n  orig: 128.000000, 64.000000\n  offset: 0, 0\n"
-              "  index: -1\n");
+    EXPECT_EQ(
+        QZSkeletonDataCache::oneRegionAtlasText("pic/a.png", "RGBA8888", 128, 64, false),
+        "\npic/a.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nqzattachment\n  rotate: false\n"
+        "  xy: 0, 0\n  size: 128.000000, 64.000000\n  orig: 128.000000, 64.000000\n  offset: 0, 0\n"
+        "  index: -1\n");
     EXPECT_EQ(QZSkeletonDataCache::oneRegionAtlasText("_slotTextureKey_", "RGBA8888", 128, 64, true),
               "\n_slotTextureKey_\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nqzattachment\n"
               "  rotate: false\n  xy: 0, 0\n  size: 128.000000, 64.000000\n  orig: 128.000000, -64.000000\n"
@@ -205,7 +211,8 @@ TEST(QZSkeletonAtlasText, ReadsBackWithAnyPageNameLength) {
     const std::string longName = std::string(600, 'p') + ".png";
     for (bool flip : {false, true}) {
         auto atlas = skel::Atlas::createFromText(
-            QZSkeletonDataCache::oneRegionAtlasText(longName, "RGBA8888", 128, 64, flip), "", skel::AtlasTextureLoader());
+            QZSkeletonDataCache::oneRegionAtlasText(longName, "RGBA8888", 128, 64, flip), "",
+            skel::AtlasTextureLoader());
         ASSERT_TRUE(atlas);
         ASSERT_EQ(atlas->pages().size(), 1u);
         EXPECT_EQ(atlas->pages()[0]->name, longName);

@@ -57,9 +57,12 @@ inline const char* girlJson() {
 
 inline const char* girlAtlas() {
     return "\ngirl.png\nsize: 256,256\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
-           "body\n  rotate: false\n  xy: 0, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  index: -1\n"
-           "head\n  rotate: false\n  xy: 100, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  index: -1\n"
-           "hat_red\n  rotate: false\n  xy: 200, 0\n  size: 50, 50\n  orig: 50, 50\n  offset: 0, 0\n  index: -1\n";
+           "body\n  rotate: false\n  xy: 0, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  index: "
+           "-1\n"
+           "head\n  rotate: false\n  xy: 100, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  "
+           "index: -1\n"
+           "hat_red\n  rotate: false\n  xy: 200, 0\n  size: 50, 50\n  orig: 50, 50\n  offset: 0, 0\n  index: "
+           "-1\n";
 }
 
 // The page colour at (x, y), y down.
@@ -71,7 +74,7 @@ inline engine::Color4B pageColor(int x, int y) {
 }
 
 class SkeletonTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         QZSkeletonDataCache::getInstance();
         FrameworkTest::SetUp();
@@ -100,7 +103,8 @@ protected:
     }
 
     // A w x h PNG (straight alpha) whose pixel (x, y), y down, is fn(x, y); returns its path.
-    std::string writePng(const std::string& name, int w, int h, const std::function<engine::Color4B(int, int)>& fn) {
+    std::string writePng(const std::string& name, int w, int h,
+                         const std::function<engine::Color4B(int, int)>& fn) {
         auto* image = makeImage(w, h, fn);
         const std::string path = dir + name;
         EXPECT_TRUE(image->saveToFile(path, false));

@@ -20,7 +20,7 @@ namespace {
 const std::string kNonAscii = "Grüße, 你好, こんにちは";
 
 class QZUtilsBridgeJniTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         ASSERT_NE(testing_support::embeddedJvm(), nullptr);
@@ -46,7 +46,8 @@ TEST_F(QZUtilsBridgeJniTest, RequestsAnswersAndEventsCrossTheRealEntryPoint) {
     for (const char* name : {"evt", "yqAdsClick"}) {
         engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
             name, [&events](engine::EventCustom* e) {
-                events.push_back(e->getEventName() + "=" + static_cast<engine::Value*>(e->getUserData())->asString());
+                events.push_back(e->getEventName() + "=" +
+                                 static_cast<engine::Value*>(e->getUserData())->asString());
             });
     }
     std::vector<std::string> answers;

@@ -36,7 +36,7 @@ struct Seen {
 enum class DataKind { Null, Value, Text };
 
 class QZUtilsBridgeTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         QZUtils::resetBridgeForTests();
@@ -77,9 +77,11 @@ TEST_F(QZUtilsBridgeTest, RequestsReachTheJavaSideInTheirForms) {
     QZUtils::callaction_void_callback(3, 9, "title|message", recorder());
     EXPECT_EQ(QZUtils::callaction_retstr(33, nullptr), "Pixel 7");
     EXPECT_EQ(QZUtils::callaction_retstr(64, ""), "");  // unscripted
-    const std::vector<InProcessJavaPort::Call> expected = {
-        {Form::Void, 43, 0, "playGame,P001"}, {Form::Void, 13, 0, ""}, {Form::VoidCallback, 3, 9, "title|message"},
-        {Form::ReturnString, 33, 0, ""},      {Form::ReturnString, 64, 0, ""}};
+    const std::vector<InProcessJavaPort::Call> expected = {{Form::Void, 43, 0, "playGame,P001"},
+                                                           {Form::Void, 13, 0, ""},
+                                                           {Form::VoidCallback, 3, 9, "title|message"},
+                                                           {Form::ReturnString, 33, 0, ""},
+                                                           {Form::ReturnString, 64, 0, ""}};
     EXPECT_EQ(port.calls(), expected);
     EXPECT_EQ(QZUtils::getLastActionCallbackType(), 3);
 
@@ -154,7 +156,9 @@ TEST_F(QZUtilsBridgeTest, CallbackMayReplaceItselfWhileItRuns) {
     std::vector<Answer> second;
     std::string big(200, 'x');  // a capture large enough to live on the heap
     QZUtils::callaction_void_callback(3, 1, "a", [&, big](int v, const char* t) {
-        QZUtils::callaction_void_callback(27, 2, "b", [&](int v2, const char* t2) { second.push_back({v2, t2}); });
+        QZUtils::callaction_void_callback(27, 2, "b", [&](int v2, const char* t2) {
+            second.push_back({v2, t2});
+        });
         answers.push_back({v, std::string(t) + big.substr(0, 1)});
     });
     port.sendAnswer(1, "ok", 3);
@@ -204,11 +208,7 @@ TEST_F(QZUtilsBridgeTest, NamedEventIsDispatchedAtOnce) {
         std::vector<Seen> expected;
     };
     const std::vector<Case> cases = {
-        {"evt,pay,load", {{"evt", "pay,load"}}},
-        {"evt,", {{"evt", ""}}},
-        {"evt", {}},
-        {",evt", {}},
-        {"", {}},
+        {"evt,pay,load", {{"evt", "pay,load"}}}, {"evt,", {{"evt", ""}}}, {"evt", {}}, {",evt", {}}, {"", {}},
     };
     listen("evt", DataKind::Value);
     QZUtils::callaction_void_callback(3, 1, "a", recorder());

@@ -33,7 +33,9 @@ using Call = InProcessJavaPort::Call;
 using Form = engine::JavaPort::Form;
 
 namespace engine {
-void PrintTo(const InProcessJavaPort::Call& c, std::ostream* os) { *os << c.action << ":" << c.value << ":\"" << c.text << "\""; }
+void PrintTo(const InProcessJavaPort::Call& c, std::ostream* os) {
+    *os << c.action << ":" << c.value << ":\"" << c.text << "\"";
+}
 }  // namespace engine
 
 namespace {
@@ -42,14 +44,15 @@ const Color4B kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255), kGreen(0, 255, 0, 255
 
 // Records the capture state each time it is drawn.
 class StateProbe : public engine::Node {
-public:
+  public:
     ENGINE_CREATE_FUNC(StateProbe)
     struct Seen {
         bool capturing, frameSize;
         Vec2 offset;
     };
     void visit(engine::Renderer* renderer, const engine::Mat4& parent, uint32_t flags) override {
-        seen.push_back({QZUtils::s_isCaptureScreen, QZUtils::s_isCaptureScreenFrameSize, QZUtils::s_isCaptureScreenOffset});
+        seen.push_back({QZUtils::s_isCaptureScreen, QZUtils::s_isCaptureScreenFrameSize,
+                        QZUtils::s_isCaptureScreenOffset});
         engine::Node::visit(renderer, parent, flags);
     }
     std::vector<Seen> seen;
@@ -71,7 +74,7 @@ bool isPng(const std::string& path) {
 }
 
 class QZUtilsCaptureTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         render_test::context();
         FrameworkTest::SetUp();
@@ -93,7 +96,7 @@ protected:
         engine::JavaBridge::setPort(nullptr);
         QZUtils::resetBridgeForTests();
         engine::Director::getInstance()->getOpenGLView()->setFrameSize(engine::GLView::DESIGN_WIDTH,
-                                                                        engine::GLView::DESIGN_HEIGHT);
+                                                                       engine::GLView::DESIGN_HEIGHT);
         // Textures and shader programs made by the first drawing are not the test's leaks.
         engine::TextureCache::destroyInstance();
         engine::GLProgramCache::destroyInstance();
@@ -144,7 +147,7 @@ TEST_F(QZUtilsCaptureTest, CapturesTheRectangleOfTheNodeAndLeavesItAsItWas) {
 
 TEST_F(QZUtilsCaptureTest, NativeSizeCapturesViewPixelsAndEmptyRectanglesTheVisibleArea) {
     engine::Director::getInstance()->getOpenGLView()->setFrameSize(engine::GLView::DESIGN_WIDTH * 1.5f,
-                                                                    engine::GLView::DESIGN_HEIGHT * 1.5f);
+                                                                   engine::GLView::DESIGN_HEIGHT * 1.5f);
     root->setScale(2.0f);
     // The 100 x 50 design rectangle at (150, 0) of a node scaled 2: red up to 200, blue beyond.
     ASSERT_NE(QZUtils::captureScreen(root, Rect(150, 0, 100, 50), true), nullptr);
@@ -160,7 +163,8 @@ TEST_F(QZUtilsCaptureTest, NativeSizeCapturesViewPixelsAndEmptyRectanglesTheVisi
         ASSERT_NE(QZUtils::captureScreen(root, empty, false), nullptr);
         EXPECT_EQ(image()->getWidth(), int(visible.width));
         EXPECT_EQ(image()->getHeight(), int(visible.height));
-        EXPECT_TRUE(render_test::near(image()->getPixel(10, int(visible.height) - 10), kRed));  // rows top-first
+        EXPECT_TRUE(
+            render_test::near(image()->getPixel(10, int(visible.height) - 10), kRed));  // rows top-first
         EXPECT_TRUE(render_test::near(image()->getPixel(10, 10), kClear));
     }
 }
@@ -272,7 +276,9 @@ TEST_F(QZUtilsCaptureTest, UnpremultipliedSavesLeaveTheKeptPictureAlone) {
     const Color4B kept = image()->getPixel(10, 10);
     ASSERT_GT(kept.a, 0);
     ASSERT_LT(kept.a, 255);
-    auto straightened = [&](uint8_t c) { return uint8_t(std::min(255.0f, float(c) / (float(kept.a) / 255.0f))); };
+    auto straightened = [&](uint8_t c) {
+        return uint8_t(std::min(255.0f, float(c) / (float(kept.a) / 255.0f)));
+    };
     const Color4B expected(straightened(kept.r), straightened(kept.g), straightened(kept.b), kept.a);
 
     const std::string a = dir + "/a.png", b = dir + "/b.png";
@@ -306,9 +312,9 @@ TEST_F(QZUtilsCaptureTest, SavesIntoTheTemporaryFolderAndTheAlbum) {
     QZUtils::saveLastScreenShotToSystemAlbum("a/b", true, false);
     const std::string album = dir + "/ab20240102030405.jpg";
     EXPECT_TRUE(isJpeg(album));
-    EXPECT_EQ(port.calls(), (std::vector<Call>{{Form::ReturnString, 5, 0, "a/b"},
-                                               {Form::Void, 17, 0, album},
-                                               {Form::Void, 34, 0, ""}}));
+    EXPECT_EQ(port.calls(),
+              (std::vector<Call>{
+                  {Form::ReturnString, 5, 0, "a/b"}, {Form::Void, 17, 0, album}, {Form::Void, 34, 0, ""}}));
 
     // Nothing written: the Java side hears nothing about a picture.
     QZUtils::releaseLastScreenShot();

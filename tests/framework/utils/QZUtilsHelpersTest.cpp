@@ -205,10 +205,7 @@ TEST_F(QZUtilsHelpersTest, Parsers) {
         engine::Color3B colour;
     };
     const std::vector<ColourCase> colours = {
-        {"255|128|0", {255, 128, 0}},
-        {"300|0|0", {44, 0, 0}},
-        {"1|2", {0, 0, 0}},
-        {"", {0, 0, 0}},
+        {"255|128|0", {255, 128, 0}}, {"300|0|0", {44, 0, 0}}, {"1|2", {0, 0, 0}}, {"", {0, 0, 0}},
         {"a|b|c", {0, 0, 0}},
     };
     for (const ColourCase& c : colours) {
@@ -221,12 +218,7 @@ TEST_F(QZUtilsHelpersTest, Parsers) {
         std::vector<int> numbers;
     };
     const std::vector<IntCase> lists = {
-        {"0,1,2", {0, 1, 2}},
-        {"12", {12}},
-        {"", {}},
-        {"1,,2", {1, 0}},
-        {"7,", {7}},
-        {",5", {0}},
+        {"0,1,2", {0, 1, 2}}, {"12", {12}}, {"", {}}, {"1,,2", {1, 0}}, {"7,", {7}}, {",5", {0}},
     };
     for (const IntCase& c : lists) {
         SCOPED_TRACE(c.text);
@@ -242,14 +234,8 @@ TEST_F(QZUtilsHelpersTest, Angles) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {{1, 0}, 0},
-        {{1, 1}, kPi / 4},
-        {{0, 1}, kPi / 2},
-        {{-1, 1}, 3 * kPi / 4},
-        {{-1, 0}, kPi},
-        {{-1, -1}, 5 * kPi / 4},
-        {{0, -1}, 3 * kPi / 2},
-        {{1, -1}, 7 * kPi / 4},
+        {{1, 0}, 0},    {{1, 1}, kPi / 4},       {{0, 1}, kPi / 2},      {{-1, 1}, 3 * kPi / 4},
+        {{-1, 0}, kPi}, {{-1, -1}, 5 * kPi / 4}, {{0, -1}, 3 * kPi / 2}, {{1, -1}, 7 * kPi / 4},
         {{0, 0}, kPi},
     };
     for (const Case& c : cases) {
@@ -263,7 +249,8 @@ TEST_F(QZUtilsHelpersTest, Angles) {
     struct Sub {
         float a, b, expected;
     };
-    for (const Sub& s : std::vector<Sub>{{10, 350, 20}, {350, 10, 20}, {90, 90, 0}, {0, 180, 180}, {30, 80, 50}}) {
+    for (const Sub& s :
+         std::vector<Sub>{{10, 350, 20}, {350, 10, 20}, {90, 90, 0}, {0, 180, 180}, {30, 80, 50}}) {
         EXPECT_FLOAT_EQ(QZUtils::subDegree(s.a, s.b), s.expected);
     }
     EXPECT_FLOAT_EQ(QZUtils::radianToDegree(1), 57.29578f);
@@ -304,7 +291,8 @@ TEST_F(QZUtilsHelpersTest, NodeSearchBoxesAndAnchors) {
     EXPECT_EQ(QZUtils::calculateAABBInWorld(box), engine::Rect(110, 10, 20, 40));
     Node* other = Node::create();
     other->setContentSize(engine::Size(10, 10));
-    EXPECT_EQ(QZUtils::combineAABBInWorld(box, other, static_cast<Node*>(nullptr)), engine::Rect(0, 0, 130, 50));
+    EXPECT_EQ(QZUtils::combineAABBInWorld(box, other, static_cast<Node*>(nullptr)),
+              engine::Rect(0, 0, 130, 50));
     EXPECT_EQ(QZUtils::combineAABBInWorld(engine::Rect(0, 0, 1, 1), box), engine::Rect(0, 0, 130, 50));
     EXPECT_EQ(QZUtils::combineAABBInWorld(static_cast<Node*>(nullptr)), engine::Rect());
 
@@ -337,14 +325,16 @@ TEST_F(QZUtilsHelpersTest, DeferredCallsRunOnceWithNumberedKeys) {
     const std::string k1 = QZUtilsTimer::delayExecute(0.1f, [&](float) { order.push_back("first"); });
     QZUtils::delayExecute(0.1f, [&](float) { order.push_back("second"); });
     EXPECT_EQ(k1, QZUtils::stringAddInt("_utilsTimer", static_cast<int>(before + 1), 1));
-    EXPECT_TRUE(engine::Director::getInstance()->getScheduler()->isScheduled(k1, QZUtilsTimer::getInstance()));
+    EXPECT_TRUE(
+        engine::Director::getInstance()->getScheduler()->isScheduled(k1, QZUtilsTimer::getInstance()));
     stepTime(0.05f);
     EXPECT_TRUE(order.empty());
     stepTime(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     stepTime(0.3f);
     EXPECT_EQ(order.size(), 2u);
-    EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isScheduled(k1, QZUtilsTimer::getInstance()));
+    EXPECT_FALSE(
+        engine::Director::getInstance()->getScheduler()->isScheduled(k1, QZUtilsTimer::getInstance()));
     EXPECT_EQ(QZUtilsTimer::getCounter(), before + 2);
     EXPECT_EQ(QZUtilsTimer::delayExecute(0, nullptr), "");  // nothing to run
 }

@@ -50,7 +50,7 @@ const std::vector<PathPoint> kPoints = {
 }  // namespace
 
 class QZUtilsPathsTest : public SpriteTestFixture {
-protected:
+  protected:
     // Writes a path plist with the given point texts and curve texts; a null list leaves the key out.
     std::string writePath(const std::string& name, const std::vector<std::string>* points,
                           const std::vector<std::string>* curves) {
@@ -90,12 +90,10 @@ TEST_F(QZUtilsPathsTest, SegmentSamplingFollowsTheTruncatedLengthEstimate) {
         int spacing, samples;
         size_t count;  // the estimate reaches t = (samples - 1) / samples
     } cases[] = {
-        {7, 10, 12},   // about 90 units
-        {4, 10, 22},
-        {7, 2, 7},     // 50 units
-        {7, 1, 7},     // samples below 2 count as 2
-        {7, 0, 7},
-        {200, 10, 0},  // shorter than one spacing: nothing
+        {7, 10, 12},                // about 90 units
+        {4, 10, 22}, {7, 2, 7},     // 50 units
+        {7, 1, 7},                  // samples below 2 count as 2
+        {7, 0, 7},   {200, 10, 0},  // shorter than one spacing: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "spacing " << c.spacing << " samples " << c.samples);
@@ -138,14 +136,15 @@ TEST_F(QZUtilsPathsTest, PointsAreReadPerCurveAndPolylinesJoinTheirSegments) {
     ASSERT_EQ(lines.size(), 3u);
     std::vector<Vec2> expected;
     for (size_t j = 1; j < 3; ++j)
-        QZUtils::getPointVector(expected, kPoints[j - 1].anchor, kPoints[j - 1].out, kPoints[j].in, kPoints[j].anchor,
-                                5, 20);
+        QZUtils::getPointVector(expected, kPoints[j - 1].anchor, kPoints[j - 1].out, kPoints[j].in,
+                                kPoints[j].anchor, 5, 20);
     expected.push_back(kPoints[2].anchor);
     ASSERT_EQ(lines[0].size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) expectNear(lines[0][i], expected[i]);
     // The second segment starts where the first one's points stopped short of point 1.
     std::vector<Vec2> first;
-    QZUtils::getPointVector(first, kPoints[0].anchor, kPoints[0].out, kPoints[1].in, kPoints[1].anchor, 5, 20);
+    QZUtils::getPointVector(first, kPoints[0].anchor, kPoints[0].out, kPoints[1].in, kPoints[1].anchor, 5,
+                            20);
     expectNear(lines[0][first.size()], kPoints[1].anchor);
 
     EXPECT_TRUE(lines[1].empty());  // one point: no segment
@@ -204,8 +203,8 @@ TEST_F(QZUtilsPathsTest, ClosedPathCarriesANodeRoundOnTheClock) {
     scene()->addChild(node);
     node->runAction(Sequence::create(steps));
     stepFrames(1, 0.25f);
-    expectNear(node->getPosition(), cubic(kPoints[0].anchor, kPoints[0].out, kPoints[1].in, kPoints[1].anchor, 0.5f),
-               0.05f);
+    expectNear(node->getPosition(),
+               cubic(kPoints[0].anchor, kPoints[0].out, kPoints[1].in, kPoints[1].anchor, 0.5f), 0.05f);
     stepFrames(1, 0.25f);
     expectNear(node->getPosition(), kPoints[1].anchor, 0.05f);
     stepFrames(2, 0.25f);
@@ -230,13 +229,18 @@ TEST_F(QZUtilsPathsTest, DamagedPathFilesAreLoggedAndGiveNothing) {
         {"index-past.plist", good, {"0,1", "1,2"}, true, true, "lists point 2 of 2"},
         {"index-negative.plist", good, {"-1,0"}, true, true, "lists point -1"},
         {"two-parts.plist", {pointText(kPoints[0]), "{1,2}|{3,4}"}, curves, true, true, "point 1 is not"},
-        {"no-comma.plist", {pointText(kPoints[0]), "{1,2}|{3 4}|{5,6}"}, curves, true, true, "point 1 is not"},
+        {"no-comma.plist",
+         {pointText(kPoints[0]), "{1,2}|{3 4}|{5,6}"},
+         curves,
+         true,
+         true,
+         "point 1 is not"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Log::clear();
-        const std::string file = writePath(c.name, c.withPoints ? &c.points : nullptr,
-                                           c.withCurves ? &c.curves : nullptr);
+        const std::string file =
+            writePath(c.name, c.withPoints ? &c.points : nullptr, c.withCurves ? &c.curves : nullptr);
         EXPECT_TRUE(QZUtils::preReadBezierPlist(file.c_str()).empty());
         EXPECT_TRUE(QZUtils::readBezierPonitsFromPlist(file.c_str(), 5, 10).empty());
         EXPECT_TRUE(QZUtils::readBezierActionPlist(file.c_str(), 1, true).empty());
@@ -315,7 +319,8 @@ TEST_F(QZUtilsPathsTest, ParticlesNeedAParentAndAReadableFile) {
     Node* parent = Node::create();
     scene()->addChild(parent);
     Log::clear();
-    EXPECT_EQ(QZUtils::playParticle("fixtures/particles/finite.plist", nullptr, 0, true, true, Vec2(), 1, 0), nullptr);
+    EXPECT_EQ(QZUtils::playParticle("fixtures/particles/finite.plist", nullptr, 0, true, true, Vec2(), 1, 0),
+              nullptr);
     EXPECT_TRUE(Log::contains("no parent"));
     EXPECT_EQ(QZUtils::playParticle("particles/missing.plist", parent, 0, true, true, Vec2(), 1, 0), nullptr);
     EXPECT_TRUE(parent->getChildren().empty());

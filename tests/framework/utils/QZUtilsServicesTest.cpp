@@ -1,6 +1,8 @@
 // QZUtils platform service requests over the in-process Java port: the text each request sends,
 // the conversion to view pixels, the ads switch, the interstitial counter, the debounces, the
 // cached queries and the folder listing.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -16,20 +18,20 @@
 #include "java/JavaBridge.h"
 #include "support/TestPaths.h"
 
-#include <sys/stat.h>
-
 using engine::InProcessJavaPort;
 using Call = InProcessJavaPort::Call;
 using Form = engine::JavaPort::Form;
 
 namespace engine {
-void PrintTo(const InProcessJavaPort::Call& c, std::ostream* os) { *os << c.action << ":" << c.value << ":\"" << c.text << "\""; }
+void PrintTo(const InProcessJavaPort::Call& c, std::ostream* os) {
+    *os << c.action << ":" << c.value << ":\"" << c.text << "\"";
+}
 }  // namespace engine
 
 namespace {
 
 class QZUtilsServicesTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         QZUtils::resetBridgeForTests();
@@ -63,7 +65,9 @@ protected:
     }
 
     static Call P(int action, const std::string& text) { return {Form::Void, action, 0, text}; }
-    static Call C(int action, int value, const std::string& text) { return {Form::VoidCallback, action, value, text}; }
+    static Call C(int action, int value, const std::string& text) {
+        return {Form::VoidCallback, action, value, text};
+    }
     static Call R(int action, const std::string& text) { return {Form::ReturnString, action, 0, text}; }
 
     InProcessJavaPort port;
@@ -87,7 +91,8 @@ TEST_F(QZUtilsServicesTest, EachRequestSendsItsActionAndText) {
         {"parentControl", [] { QZUtils::setChartboostParentControlEnabled(); }, {P(97, "")}},
         {"offerwall", [] { QZUtils::showOfferwall(); }, {P(92, "")}},
         {"offerwallReward", [] { QZUtils::checkOfferwallRewardOnStartup(); }, {P(96, "")}},
-        {"showMoreGameButton", [] { QZUtils::showMoreGameButton(-1, 5, 100, 50, "a", nullptr, QZAlignmentNone, 'R'); },
+        {"showMoreGameButton",
+         [] { QZUtils::showMoreGameButton(-1, 5, 100, 50, "a", nullptr, QZAlignmentNone, 'R'); },
          {P(19, "-1,5,100,50,R,a,")}},
         {"hideMoreGameButton", [] { QZUtils::hideMoreGameButton(); }, {P(20, "")}},
         {"setMoreGameFolder", [] { QZUtils::setMoreGameFolder("more"); }, {P(24, "more")}},
@@ -97,9 +102,12 @@ TEST_F(QZUtilsServicesTest, EachRequestSendsItsActionAndText) {
         {"moreGameEvents", [] { QZUtils::setMoreGameEventCallbackEnabled(); }, {P(89, "")}},
         {"updateMoreGameData", [] { QZUtils::updateMoreGameData("d", true, "app1"); }, {P(21, "d,1,app1")}},
         {"callRating now", [] { QZUtils::callRating(true, nullptr, "m", "l", true); }, {P(23, ",m,l,1")}},
-        {"checkRatingOnStartup", [] { QZUtils::checkRatingOnStartup("t", "m", "l", true); }, {P(22, "t,m,l,1")}},
+        {"checkRatingOnStartup",
+         [] { QZUtils::checkRatingOnStartup("t", "m", "l", true); },
+         {P(22, "t,m,l,1")}},
         {"firstTimeRating", [] { QZUtils::firstTimeRating("t", "m", "l"); }, {P(22, "t,m,l,0")}},
-        {"promptForRating", [] { QZUtils::promptForRating("t", "m", "l", false); },
+        {"promptForRating",
+         [] { QZUtils::promptForRating("t", "m", "l", false); },
          {P(23, "t,m,l,0"), P(43, "initiativeRate")}},
         {"showMessage", [] { QZUtils::showMessage("hi"); }, {C(7, -1, "hi")}},
         {"showMessage titled", [] { QZUtils::showMessage("T", "hi"); }, {C(7, -1, "T|hi")}},
@@ -107,35 +115,50 @@ TEST_F(QZUtilsServicesTest, EachRequestSendsItsActionAndText) {
         {"showMessageYesNo", [] { QZUtils::showMessageYesNo("q", 4, kNoop); }, {C(3, 4, "q")}},
         {"showMessageYesNo titled", [] { QZUtils::showMessageYesNo("T", "q", 5, kNoop); }, {C(3, 5, "T|q")}},
         {"showMessage3Button", [] { QZUtils::showMessage3Button("q", 6, kNoop); }, {C(27, 6, "q")}},
-        {"showMessage3Button full", [] { QZUtils::showMessage3Button(nullptr, "q", "a", nullptr, "c", 7, kNoop); },
+        {"showMessage3Button full",
+         [] { QZUtils::showMessage3Button(nullptr, "q", "a", nullptr, "c", 7, kNoop); },
          {C(27, 7, "|q|a|c")}},
         {"openURL", [] { QZUtils::openURL("http://x"); }, {P(1, "http://x")}},
         {"openMossbrook", [] { QZUtils::openMossbrook("http://y"); }, {P(1, "http://y")}},
         {"sendEMail", [] { QZUtils::sendEMail("to", nullptr, "body", "x"); }, {P(2, "to||body|x")}},
-        {"facebookUploadPhoto", [] { QZUtils::facebookUploadPhoto("/p.jpg", nullptr, "id"); }, {P(8, "id|/p.jpg|")}},
+        {"facebookUploadPhoto",
+         [] { QZUtils::facebookUploadPhoto("/p.jpg", nullptr, "id"); },
+         {P(8, "id|/p.jpg|")}},
         {"sharePhoto", [] { QZUtils::sharePhoto("/p.jpg", "t", nullptr); }, {P(8, "|/p.jpg|t")}},
         {"richSharePhoto", [] { QZUtils::richSharePhoto("/p.jpg", "t", 3, 4); }, {P(8, "|/p.jpg|t")}},
-        {"showARCamera", [] { QZUtils::showARCamera(9, "T", true, false, true, false, kNoop, true, nullptr); },
+        {"showARCamera",
+         [] { QZUtils::showARCamera(9, "T", true, false, true, false, kNoop, true, nullptr); },
          {C(30, 9, "T|1|0|1|0|1|")}},
-        {"album", [] { QZUtils::selectPhotoFromDeviceAlbum(2, kNoop, true); }, {C(30, 2, "|0|0|0|0|0|OPEN_ALBUM,1")}},
-        {"camera", [] { QZUtils::selectPhotoFromDeviceCamera(3, kNoop, false); },
+        {"album",
+         [] { QZUtils::selectPhotoFromDeviceAlbum(2, kNoop, true); },
+         {C(30, 2, "|0|0|0|0|0|OPEN_ALBUM,1")}},
+        {"camera",
+         [] { QZUtils::selectPhotoFromDeviceCamera(3, kNoop, false); },
          {C(30, 3, "|0|0|0|0|0|OPEN_CAMERA,0")}},
         {"clearNotifications", [] { QZUtils::clearAllLocalNotifications(); }, {P(49, "")}},
-        {"addLocalNotification", [] { QZUtils::addLocalNotification("m", 1.5f, true, nullptr); },
+        {"addLocalNotification",
+         [] { QZUtils::addLocalNotification("m", 1.5f, true, nullptr); },
          {P(50, "m|1.500000|1|")}},
-        {"talkingStartRecord", [] { QZUtils::talkingStartRecord(1, 2.5f, 3, false, 4, 8, kNoop); },
+        {"talkingStartRecord",
+         [] { QZUtils::talkingStartRecord(1, 2.5f, 3, false, 4, 8, kNoop); },
          {C(45, 8, "1.000000,2.500000,3.000000,0,4.000000")}},
         {"talkingStopRecord", [] { QZUtils::talkingStopRecord(); }, {P(46, "")}},
-        {"talkingStartPlayLast", [] { QZUtils::talkingStartPlayLast(0.5f, 1, kNoop); }, {C(47, 1, "0.500000")}},
-        {"talkingStartPlayLast long", [] { QZUtils::talkingStartPlayLast(12345.5f, 1, kNoop); },
+        {"talkingStartPlayLast",
+         [] { QZUtils::talkingStartPlayLast(0.5f, 1, kNoop); },
+         {C(47, 1, "0.500000")}},
+        {"talkingStartPlayLast long",
+         [] { QZUtils::talkingStartPlayLast(12345.5f, 1, kNoop); },
          {C(47, 1, "12345.500")}},
         {"talkingStopPlaying", [] { QZUtils::talkingStopPlaying(true); }, {P(48, "1")}},
-        {"playVideo", [r1, r2] { QZUtils::playVideo("v.mp4", kNoop, nullptr, r1, r2); },
+        {"playVideo",
+         [r1, r2] { QZUtils::playVideo("v.mp4", kNoop, nullptr, r1, r2); },
          {C(90, 0, "v.mp4||10,20,30,40|1,2,3,4")}},
         {"showAwardDialog", [] { QZUtils::showAwardDialog("a", "b"); }, {P(29, "a|b")}},
         {"showForParentDialog", [] { QZUtils::showForParentDialog("a", nullptr); }, {P(63, "a|")}},
         {"showVerificationDialog", [] { QZUtils::showVerificationDialog(42); }, {P(108, "42")}},
-        {"umengEvent", [] { QZUtils::umengEvent("playGame", "P001", "x", nullptr); }, {P(43, "playGame,P001,x")}},
+        {"umengEvent",
+         [] { QZUtils::umengEvent("playGame", "P001", "x", nullptr); },
+         {P(43, "playGame,P001,x")}},
         {"umengEvent0", [] { QZUtils::umengEvent0("e"); }, {P(43, "e")}},
         {"umengEvent1", [] { QZUtils::umengEvent1("e", "a"); }, {P(43, "e,a")}},
         {"playVibrateEffect", [] { QZUtils::playVibrateEffect(); }, {P(117, "")}},
@@ -143,7 +166,9 @@ TEST_F(QZUtilsServicesTest, EachRequestSendsItsActionAndText) {
         {"getDeviceOSFullname", [] { QZUtils::getDeviceOSFullname(); }, {R(106, "")}},
         {"getTarnwickStyleDeviceType", [] { QZUtils::getTarnwickStyleDeviceType(); }, {R(107, "")}},
         {"getAdsSize", [] { QZUtils::getAdsSize('B'); }, {R(102, "B")}},
-        {"isInterstitialReady", [] { QZUtils::isInterstitialReady(QZChartboostLocationStartup); }, {R(118, "")}},
+        {"isInterstitialReady",
+         [] { QZUtils::isInterstitialReady(QZChartboostLocationStartup); },
+         {R(118, "")}},
         {"isGetFreeRewardVideoReady", [] { QZUtils::isGetFreeRewardVideoReady("loc"); }, {R(52, "")}},
     };
     for (const Case& c : cases) {
@@ -258,9 +283,14 @@ TEST_F(QZUtilsServicesTest, InterstitialCounterIsSharedAndResetByForcedCalls) {
         return take().size();
     };
     const auto every3 = [] { QZUtils::showChartboost(3, false, false, QZChartboostLocationStartup); };
-    const std::vector<size_t> pattern = {shows(every3), shows(every3), shows(every3),
-                                         shows(every3), shows([] { QZUtils::showChartboostOnAppResume(false, true, 3); }),
-                                         shows(every3), shows(every3), shows(every3)};
+    const std::vector<size_t> pattern = {shows(every3),
+                                         shows(every3),
+                                         shows(every3),
+                                         shows(every3),
+                                         shows([] { QZUtils::showChartboostOnAppResume(false, true, 3); }),
+                                         shows(every3),
+                                         shows(every3),
+                                         shows(every3)};
     EXPECT_EQ(pattern, (std::vector<size_t>{0, 0, 1, 0, 1, 0, 0, 1}));
 
     // The first run after installation shows nothing at start-up, and neither does `skip`.
@@ -319,9 +349,9 @@ TEST_F(QZUtilsServicesTest, DeviceAndStoreAnswersAreKeptOnceNonEmpty) {
         bool lowPerf, ipad2, ipad2mini1, small;
     };
     const std::vector<Case> cases = {
-        {"iPhone", true, true, true, true},          {"Android-Pixel", true, false, false, false},
-        {"iPad1", false, true, true, false},         {"iPad2", false, true, true, false},
-        {"iPadMini1", false, false, true, false},    {"iPhone6", false, false, false, true},
+        {"iPhone", true, true, true, true},       {"Android-Pixel", true, false, false, false},
+        {"iPad1", false, true, true, false},      {"iPad2", false, true, true, false},
+        {"iPadMini1", false, false, true, false}, {"iPhone6", false, false, false, true},
     };
     for (const Case& c : cases) {
         QZUtils::resetServicesForTests();

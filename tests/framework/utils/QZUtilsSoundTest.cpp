@@ -19,7 +19,7 @@ constexpr const char* kClick = "sound/Common_008.mp3";
 constexpr const char* kPop = "sound/Common_010.mp3";
 
 class QZUtilsSoundTest : public FrameworkTest {
-protected:
+  protected:
     void SetUp() override {
         FrameworkTest::SetUp();
         QZUtils::resetSoundForTests();
@@ -122,8 +122,10 @@ TEST_F(QZUtilsSoundTest, GameSilenceAndRestoreFollowTheSwitches) {
         bool musicMute, effectMute;
         float music, effect;  // heard after the restore
     };
-    const std::vector<Case> cases = {
-        {false, false, 0.6f, 0.5f}, {true, false, 0.0f, 0.5f}, {false, true, 0.6f, 0.0f}, {true, true, 0.0f, 0.0f}};
+    const std::vector<Case> cases = {{false, false, 0.6f, 0.5f},
+                                     {true, false, 0.0f, 0.5f},
+                                     {false, true, 0.6f, 0.0f},
+                                     {true, true, 0.0f, 0.0f}};
     QZUtils::addEffect(kClick);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.musicMute) + std::to_string(c.effectMute));
@@ -144,9 +146,12 @@ TEST_F(QZUtilsSoundTest, GameSilenceAndRestoreFollowTheSwitches) {
 }
 
 TEST_F(QZUtilsSoundTest, EffectKeysFromFileNames) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"sound/Common_008.mp3", "Common_008"}, {"Common_008", "Common_008"},   {"a.b/c", "c"},
-        {"a/b.c.mp3", "b.c"},                   {"dir/.hidden", ""},           {"", ""}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"sound/Common_008.mp3", "Common_008"},
+                                                                    {"Common_008", "Common_008"},
+                                                                    {"a.b/c", "c"},
+                                                                    {"a/b.c.mp3", "b.c"},
+                                                                    {"dir/.hidden", ""},
+                                                                    {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(QZUtils::getEffectKeyByFileName(c.first), c.second) << c.first;
 }
 
@@ -156,7 +161,8 @@ TEST_F(QZUtilsSoundTest, RegistryLookupsAndMissingFiles) {
     QZUtils::addEffect(kPop);
     QZUtils::addEffectOnce(kPop);
     QZUtils::addEffect("sound/none_such.mp3");
-    EXPECT_TRUE(engine::Log::contains("WARNING addEffect: Not found sound file: sound/none_such.mp3", "QZUtils"));
+    EXPECT_TRUE(
+        engine::Log::contains("WARNING addEffect: Not found sound file: sound/none_such.mp3", "QZUtils"));
     EXPECT_EQ(QZUtils::getEffectIndexByKey("none_such"), -1);
     EXPECT_EQ(QZUtils::getEffectIndexByKey("click"), 0);
     EXPECT_EQ(QZUtils::getEffectIndexByKey("Common_010"), 2);
@@ -284,7 +290,8 @@ TEST_F(QZUtilsSoundTest, ZeroFadeAndMusicFadeOut) {
     EXPECT_FALSE(QZUtils::isEffectPlayingOrPaused(music));
     EXPECT_EQ(QZUtils::getBackgroundMusicId(), -1);
     EXPECT_FLOAT_EQ(QZUtils::getBackgroundMusicVolume(), 0.0f);
-    EXPECT_NE(QZUtils::playBackgroundMusic(kMusicA, 0.8f), -1) << "the file name was cleared, so it starts again";
+    EXPECT_NE(QZUtils::playBackgroundMusic(kMusicA, 0.8f), -1)
+        << "the file name was cleared, so it starts again";
 }
 
 TEST_F(QZUtilsSoundTest, StopEffectActionStopsTheSound) {

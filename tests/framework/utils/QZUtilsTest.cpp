@@ -45,14 +45,10 @@ TEST_F(QZUtilsTest, StringAddIntPadding) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {7, 3, "key007"},
-        {7, 1, "key7"},
-        {7, 0, "key7"},
-        {1234, 3, "key1234"},
-        {7, 9, "key000000007"},
-        {7, 10, "key         7"},
-        {-7, 3, "key-07"},
-        {7, 25, "key                   "},  // cut to 19 characters (19 blanks)
+        {7, 3, "key007"},       {7, 1, "key7"},
+        {7, 0, "key7"},         {1234, 3, "key1234"},
+        {7, 9, "key000000007"}, {7, 10, "key         7"},
+        {-7, 3, "key-07"},      {7, 25, "key                   "},  // cut to 19 characters (19 blanks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " / " + std::to_string(c.digits));

@@ -41,7 +41,7 @@ const bool g_splashRegistered = PLoader::registerSplash(createTestSplash);
 const char* const kRateMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
 
 class AppShellTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         QZUtilsTimer::getInstance();  // never released: created before the fixture counts objects
         EngineTest::SetUp();
@@ -170,7 +170,8 @@ TEST_F(AppShellTest, StoreChannelSwitchesAdvertisementsOff) {
     const struct {
         const char* channel;
         bool adsOff;
-    } cases[] = {{"Ardent_Wave", true}, {"8052", true}, {"Vantor_Kiosk", false}, {"Google", false}, {"", false}};
+    } cases[] = {
+        {"Ardent_Wave", true}, {"8052", true}, {"Vantor_Kiosk", false}, {"Google", false}, {"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         QZUtils::resetServicesForTests();

@@ -1,5 +1,3 @@
-#include "game/shell/GameManager.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "engine/storage/UserDefault.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameCommand.h"
+#include "game/shell/GameManager.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -21,7 +20,7 @@ using engine::Log;
 using engine::UserDefault;
 
 class GameManagerTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         // The singleton lives for the whole run: make it before the fixture counts live objects.
         GameManager::getInstance();
@@ -36,13 +35,17 @@ protected:
     GameManager* gm() { return GameManager::getInstance(); }
     // The app is started again: the store is read back from its file.
     void relaunch() { UserDefault::resetForTests(); }
-    std::string raw(const std::string& key) { return UserDefault::getInstance()->getStringForKey(key, "<missing>"); }
+    std::string raw(const std::string& key) {
+        return UserDefault::getInstance()->getStringForKey(key, "<missing>");
+    }
     void setRaw(const std::string& key, const std::string& text) {
         UserDefault::getInstance()->setStringForKey(key, text);
         UserDefault::getInstance()->flush();
     }
     void writeFile(const std::string& name) { std::ofstream(writablePath() + name) << "picture"; }
-    bool exists(const std::string& name) { return engine::FileUtils::getInstance()->isFileExist(writablePath() + name); }
+    bool exists(const std::string& name) {
+        return engine::FileUtils::getInstance()->isFileExist(writablePath() + name);
+    }
 };
 
 const char* const kCraftPrefixes[] = {"dream", "snowman", "bottle", "garland", "color", "sugar"};
@@ -143,13 +146,15 @@ TEST_F(GameManagerTest, EveryPersistedKeyRoundTripsAcrossARelaunch) {
         std::function<bool()> readBack;  // after the relaunch
     };
     std::vector<Entry> entries = {
-        {"photos2", "photos_1_abcdef.png", [this] { gm()->setSavePhotosFileWithKey("photos2", "photos_1_abcdef.png"); },
+        {"photos2", "photos_1_abcdef.png",
+         [this] { gm()->setSavePhotosFileWithKey("photos2", "photos_1_abcdef.png"); },
          [this] { return gm()->getSavePhotosFileFromIndex(2) == "photos_1_abcdef.png"; }},
         {"photosSum", "7", [this] { gm()->setPhotosSum(7); }, [this] { return gm()->getPhotosSum() == 7; }},
         {"P005Savedreamcatcher", "P005_catcher_003",
          [this] { gm()->saveP005ItemWhenChoosed("dreamcatcher", "P005_catcher_003"); },
          [this] { return gm()->getP005SaveItemKey("dreamcatcher") == "P005_catcher_003"; }},
-        {"P005Savetable", "P005_table_002", [this] { gm()->saveP005ItemWhenChoosed("table", "P005_table_002"); },
+        {"P005Savetable", "P005_table_002",
+         [this] { gm()->saveP005ItemWhenChoosed("table", "P005_table_002"); },
          [this] { return gm()->getP005SaveItemKey("table") == "P005_table_002"; }},
         {"P005PlayDiyPartuse1", "true", [this] { gm()->setDiyFileIsNeedPlayParticleWithIndex(5, 1, true); },
          [this] { return gm()->getDiyFileIsNeedPlayParticleWithIndex(5, 1); }},
@@ -159,12 +164,15 @@ TEST_F(GameManagerTest, EveryPersistedKeyRoundTripsAcrossARelaunch) {
         {"dailyBonusGift12", "true", [this] { gm()->saveDailBonusGift(12); },
          [this] { return gm()->getDailBonusGiftHaved(12) && !gm()->getDailBonusGiftHaved(1); }},
         {"playGetGiftAni3", "true", [this] { gm()->setHavedPlayGetGiftAni(3); },
-         [this] { return gm()->getDailBonusHavedPlayedGetAni(3) && !gm()->getDailBonusHavedPlayedGetAni(4); }},
+         [this] {
+             return gm()->getDailBonusHavedPlayedGetAni(3) && !gm()->getDailBonusHavedPlayedGetAni(4);
+         }},
     };
     for (int kind = 1; kind <= 6; ++kind) {
         const std::string prefix = kCraftPrefixes[kind - 1];
         const std::string file = prefix + "_4_QxbTrA.png";
-        entries.push_back({prefix + "3", file, [this, kind, file] { gm()->setSavedCraftFileName(kind, 3, file); },
+        entries.push_back({prefix + "3", file,
+                           [this, kind, file] { gm()->setSavedCraftFileName(kind, 3, file); },
                            [this, kind, file] { return gm()->getSavedCraftFileName(kind, 3) == file; }});
         entries.push_back({prefix + "Sum", std::to_string(kind + 10),
                            [this, kind] { gm()->setSavedCraftSum(kind, kind + 10); },
@@ -211,13 +219,15 @@ TEST_F(GameManagerTest, DamagedValuesGiveTheDefaultsWithALogLine) {
     const Case cases[] = {
         {"dailyBonusGift1", "maybe", [this] { return !gm()->getDailBonusGiftHaved(1); }},
         {"playGetGiftAni2", "yes", [this] { return !gm()->getDailBonusHavedPlayedGetAni(2); }},
-        {"P005PlayDiyParsnowman1", "2x", [this] { return !gm()->getDiyFileIsNeedPlayParticleWithIndex(2, 1); }},
+        {"P005PlayDiyParsnowman1", "2x",
+         [this] { return !gm()->getDiyFileIsNeedPlayParticleWithIndex(2, 1); }},
         {"photosSum", "12abc", [this] { return gm()->getPhotosSum() == 0; }},
         {"snowmanSum", "-3", [this] { return gm()->getSavedCraftSum(kDiySaveSnowman) == 0; }},
         {"sugarSum", "99999999999", [this] { return gm()->getSavedCraftSum(kDiySaveCakePop) == 0; }},
         {"photos1", "../UserDefault.xml", [this] { return gm()->getSavePhotosFileFromIndex(1).empty(); }},
         {"showPhotos3", "/etc/hostname", [this] { return gm()->getShowPhotosFileFromIndex(3).empty(); }},
-        {"bottle2", "..", [this] { return gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveBottle, 2).empty(); }},
+        {"bottle2", "..",
+         [this] { return gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveBottle, 2).empty(); }},
         {"P005Savegarland", "P005_garland_x1",
          [this] { return !gm()->findDiyPictureIsUsed(kDiySaveGarland, 1); }},
     };
@@ -253,7 +263,7 @@ TEST_F(GameManagerTest, DressUpIndexFromTheThreeDigitsAfterTheLastUnderscore) {
         bool logged;
     };
     const Case cases[] = {
-        {"P001_dress_012", 12, false}, {"", 0, false},           {"P001_hair_001", 1, false},
+        {"P001_dress_012", 12, false},  {"", 0, false},          {"P001_hair_001", 1, false},
         {"P001_dress_0123", 12, false}, {"P001_dress", 0, true}, {"P001_dress_01", 0, true},
         {"P001_dress_a12", 0, true},
     };
@@ -270,8 +280,11 @@ TEST_F(GameManagerTest, CraftSlotInUseIsTheChosenItemNumberMinusTwo) {
         const char* choice;  // under "P005Savedreamcatcher"
         int usedSlot;        // 0: no slot in use
     };
-    const Case cases[] = {{"P005_catcher_003", 1}, {"P005_catcher_008", 6}, {"P005_catcher_002", 0},
-                          {"P005_catcher_001", 0}, {"", 0}};
+    const Case cases[] = {{"P005_catcher_003", 1},
+                          {"P005_catcher_008", 6},
+                          {"P005_catcher_002", 0},
+                          {"P005_catcher_001", 0},
+                          {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         gm()->saveP005ItemWhenChoosed("dreamcatcher", c.choice);
@@ -290,7 +303,8 @@ TEST_F(GameManagerTest, SavedCraftPathNeedsAnExistingFile) {
     writeFile("garland_1_AbCdEf.png");
     gm()->setSavedCraftFileName(kDiySaveGarland, 1, "garland_1_AbCdEf.png");
     gm()->setSavedCraftFileName(kDiySaveGarland, 2, "garland_2_gone.png");
-    EXPECT_EQ(gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveGarland, 1), writablePath() + "garland_1_AbCdEf.png");
+    EXPECT_EQ(gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveGarland, 1),
+              writablePath() + "garland_1_AbCdEf.png");
     EXPECT_EQ(gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveGarland, 2), "");
     EXPECT_EQ(gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveGarland, 3), "");  // empty name
     EXPECT_EQ(gm()->getFileFromUserSavedWithTypeAndIndex(kDiySaveBottle, 1), "");   // other kind
@@ -335,8 +349,8 @@ TEST_F(GameManagerTest, HangingAPhotoReplacesTheFramesOldFile) {
 TEST_F(GameManagerTest, HangingNothingChangesNothing) {
     writeFile("hung.png");
     struct Case {
-        const char* slotName;  // under "photos1"
-        const char* frameName; // under "showPhotos2"
+        const char* slotName;   // under "photos1"
+        const char* frameName;  // under "showPhotos2"
     };
     // An empty slot, a slot whose file is gone, a damaged name, and a frame already naming the
     // slot's own file (only damage can get there; the photo must survive).

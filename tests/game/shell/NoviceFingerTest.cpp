@@ -18,7 +18,7 @@ using engine::Vec2;
 namespace {
 
 class NoviceFingerTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         QZUtilsTimer::getInstance();
         EngineTest::SetUp();

@@ -11,8 +11,12 @@
 
 namespace {
 
-engine::Node* createA(void*) { return nullptr; }
-engine::Node* createB(void*) { return nullptr; }
+engine::Node* createA(void*) {
+    return nullptr;
+}
+engine::Node* createB(void*) {
+    return nullptr;
+}
 void preloadA() {}
 void preloadB() {}
 
@@ -71,11 +75,13 @@ TEST(CommonGameNameTest, NamesAndFallbacks) {
         int number;
         const char* name;
     } cases[] = {
-        {1, "P001Welcome"}, {4, "P003TakePhotoes"}, {5, "P004Sclect"}, {11, "P007Makeup"},
-        {19, "P011Draw"},   {20, "P020"},           {21, "P012cakepop"}, {22, "P012cakeshow"},
-        {24, "P014Main"},   {0, "P000"},            {123, "P123"},       {1234, "P1234"},
+        {1, "P001Welcome"},  {4, "P003TakePhotoes"}, {5, "P004Sclect"},
+        {11, "P007Makeup"},  {19, "P011Draw"},       {20, "P020"},
+        {21, "P012cakepop"}, {22, "P012cakeshow"},   {24, "P014Main"},
+        {0, "P000"},         {123, "P123"},          {1234, "P1234"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Common::getGameName(static_cast<GameNumber>(c.number)), c.name) << c.number;
+    for (const auto& c : cases)
+        EXPECT_EQ(Common::getGameName(static_cast<GameNumber>(c.number)), c.name) << c.number;
     EXPECT_EQ(Common::s_gameNamesMap.size(), 23u);
 }
 
@@ -84,7 +90,7 @@ TEST(CommonGameNameTest, ReverseLookup) {
         const char* name;
         int number;
     } cases[] = {
-        {"P004Sclect", 5}, {"P014Main", 24}, {"P001Welcome", 1}, {"P020", 20},
+        {"P004Sclect", 5}, {"P014Main", 24},  {"P001Welcome", 1}, {"P020", 20},
         {"Pxyz", 0},       {"P004sclect", 4}, {"X7", 7},          {"P", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Common::getGameNumber(c.name), c.number) << c.name;

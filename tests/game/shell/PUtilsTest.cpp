@@ -1,9 +1,9 @@
 // The shared scene effects on the virtual clock (tags, stacking, end states, nodes without the
 // framework mix-in), the particle helpers, the world-space collision tests and the image measures.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Node.h"
@@ -25,7 +25,7 @@ using engine::Vec2;
 namespace {
 
 class PUtilsTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         QZUtilsTimer::getInstance();  // never released: made before the fixture counts objects
         EngineTest::SetUp();
@@ -151,7 +151,8 @@ TEST_F(PUtilsTest, MoveToAWorldPointReEnablesAndCallsBack) {
     QZSprite* sprite = QZSprite::create();
     holder->addChild(sprite);
     Node* called = nullptr;
-    PUtils::runActionMoveToWithCallBack(sprite, Vec2(400, 300), [&](Node* n) { called = n; }, false, true);
+    PUtils::runActionMoveToWithCallBack(
+        sprite, Vec2(400, 300), [&](Node* n) { called = n; }, false, true);
     EXPECT_FALSE(sprite->isEnabled());
     stepTime(0.55f);
     EXPECT_EQ(called, sprite);
@@ -207,7 +208,8 @@ TEST_F(PUtilsTest, ThrownSpriteLeavesTheOriginalAndRemovesItsClone) {
 
 TEST_F(PUtilsTest, ParticlesGoUnderTheParticlesFolderAndThreeFilesRotate) {
     Node* parent = addBox(Vec2(), engine::Size(100, 60));
-    engine::ParticleSystem* one = PUtils::playParticle("particles/starRank001.plist", parent, Vec2(5, 6), 3, 77);
+    engine::ParticleSystem* one =
+        PUtils::playParticle("particles/starRank001.plist", parent, Vec2(5, 6), 3, 77);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->getTag(), 77);
     EXPECT_EQ(one->getLocalZOrder(), 3);
@@ -222,8 +224,8 @@ TEST_F(PUtilsTest, ParticlesGoUnderTheParticlesFolderAndThreeFilesRotate) {
     std::vector<bool> played;
     std::vector<int> index;
     for (int i = 0; i < 4; ++i) {
-        played.push_back(PUtils::playParticleForThreeFile("starRank001.plist", "second.plist", "third.plist", parent,
-                                                          Vec2(), 0, 0) != nullptr);
+        played.push_back(PUtils::playParticleForThreeFile("starRank001.plist", "second.plist", "third.plist",
+                                                          parent, Vec2(), 0, 0) != nullptr);
         index.push_back(PUtils::s_prePlayParticleIndex);
     }
     EXPECT_EQ(played, (std::vector<bool>{true, false, false, true}));
@@ -244,9 +246,9 @@ TEST_F(PUtilsTest, ParticlesGoUnderTheParticlesFolderAndThreeFilesRotate) {
 TEST_F(PUtilsTest, CollisionOverloadsUseWorldBoxes) {
     Node* holder = addBox(Vec2(100, 100), engine::Size(1, 1));
     Node* a = addBox(Vec2(0, 0), engine::Size(40, 40), holder);  // world box (100, 100, 40, 40)
-    Node* b = addBox(Vec2(150, 100));                              // world box (150, 100, 40, 40)
-    Node* c = addBox(Vec2(120, 100));                              // centres 20 apart from a
-    Node* d = addBox(Vec2(120.5f, 100));                           // 20.5 apart
+    Node* b = addBox(Vec2(150, 100));                            // world box (150, 100, 40, 40)
+    Node* c = addBox(Vec2(120, 100));                            // centres 20 apart from a
+    Node* d = addBox(Vec2(120.5f, 100));                         // 20.5 apart
     struct Case {
         const char* what;
         bool got;
@@ -267,9 +269,12 @@ TEST_F(PUtilsTest, CollisionOverloadsUseWorldBoxes) {
         {"box shifted short", PUtils::isOneCollideWithOne(a, b, -5, 0, 0, 0), false},
         {"box grown onto other", PUtils::isOneCollideWithOne(b, a, 0, 0, 15, 0), true},
         {"box grown by size", PUtils::isOneCollideWithOne(b, a, 0, 0, 0, 0), false},
-        {"point in shifted box", PUtils::isOneCollideWithOne(Vec2(145, 110), a, 10, 0, 0, 0, false, 0, 0), true},
-        {"point rectangle vs grown box", PUtils::isOneCollideWithOne(Vec2(160, 110), a, 0, 0, 15, 0, true, 10, 10), true},
-        {"point rectangle vs short box", PUtils::isOneCollideWithOne(Vec2(160, 110), a, 0, 0, 5, 0, true, 10, 10), false},
+        {"point in shifted box", PUtils::isOneCollideWithOne(Vec2(145, 110), a, 10, 0, 0, 0, false, 0, 0),
+         true},
+        {"point rectangle vs grown box",
+         PUtils::isOneCollideWithOne(Vec2(160, 110), a, 0, 0, 15, 0, true, 10, 10), true},
+        {"point rectangle vs short box",
+         PUtils::isOneCollideWithOne(Vec2(160, 110), a, 0, 0, 5, 0, true, 10, 10), false},
         {"distance within", PUtils::isOneCollideWithAnotherOne(a, c, 20), true},
         {"distance beyond", PUtils::isOneCollideWithAnotherOne(a, b, 49), false},
     };
@@ -318,13 +323,15 @@ TEST_F(PUtilsTest, ImageMeasuresReadBlackPixelsAndTransparentShare) {
         bool transparent;
     };
     const Case cases[] = {
-        {Vec2(3, 0), true},  {Vec2(0, 3), true},   {Vec2(8, 3), true},   {Vec2(3, 8), true},
-        {Vec2(3, 6), false},  // row 8 - 6 = 2: white
-        {Vec2(3, 2), true},   // row 6: black
-        {Vec2(3, 4), true},   // row 4: black (row height - y, not height - y - 1)
-        {Vec2(3, 4.5f), false},  // row trunc(3.5) = 3: white
+        {Vec2(3, 0), true},     {Vec2(0, 3), true},  {Vec2(8, 3), true},
+        {Vec2(3, 8), true},     {Vec2(3, 6), false},  // row 8 - 6 = 2: white
+        {Vec2(3, 2), true},                           // row 6: black
+        {Vec2(3, 4), true},                           // row 4: black (row height - y, not height - y - 1)
+        {Vec2(3, 4.5f), false},                       // row trunc(3.5) = 3: white
     };
-    for (const Case& c : cases) EXPECT_EQ(PUtils::getPointImageIsTransparent(halves, c.point), c.transparent) << c.point.x << "," << c.point.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(PUtils::getPointImageIsTransparent(halves, c.point), c.transparent)
+            << c.point.x << "," << c.point.y;
     EXPECT_FALSE(PUtils::getPointImageIsTransparent(nullptr, Vec2(3, 3)));
 }
 

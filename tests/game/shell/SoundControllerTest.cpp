@@ -1,9 +1,9 @@
 // The game's sound controller over the real sound table: the key test, the modes of real rows,
 // delayed, timed and blocked voices on the virtual clock, group preloads and each scene's music.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -19,7 +19,7 @@ namespace {
 using State = YQAudioController::State;
 
 class SoundControllerTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         QZUtils::resetSoundForTests();
@@ -51,7 +51,7 @@ TEST_F(SoundControllerTest, OnlyRowsOfTheTableAreSoundKeys) {
     // "Common:016" and "P006:009" are played by scenes but have no row: they stay silent.
     const Case cases[] = {
         {"Common:button", true}, {"BGM:Homepage", true}, {"P009:013", true}, {"P013:002", true},
-        {"Common:016", false},   {"P006:009", false},    {"Common", false},   {"", false},
+        {"Common:016", false},   {"P006:009", false},    {"Common", false},  {"", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hasSoundKey(c.key), c.row) << c.key;
@@ -146,9 +146,9 @@ TEST_F(SoundControllerTest, EachSceneHasItsMusic) {
         const char* key;
     };
     const Case cases[] = {
-        {1, "BGM:001"},  {8, "BGM:001"},  {11, "BGM:001"}, {12, "BGM:001"}, {2, "BGM:002"},
-        {5, "BGM:002"},  {7, "BGM:002"},  {13, "BGM:002"}, {14, "BGM:002"}, {3, "BGM:003"},
-        {4, "BGM:003"},  {9, "BGM:003"},  {10, "BGM:003"}, {21, "BGM:003"}, {22, "BGM:003"},
+        {1, "BGM:001"},       {8, "BGM:001"},  {11, "BGM:001"}, {12, "BGM:001"}, {2, "BGM:002"},
+        {5, "BGM:002"},       {7, "BGM:002"},  {13, "BGM:002"}, {14, "BGM:002"}, {3, "BGM:003"},
+        {4, "BGM:003"},       {9, "BGM:003"},  {10, "BGM:003"}, {21, "BGM:003"}, {22, "BGM:003"},
         {24, "BGM:Homepage"}, {15, "BGM:004"}, {17, "BGM:004"}, {20, "BGM:004"}, {23, "BGM:004"},
     };
     for (const Case& c : cases) {

@@ -1,10 +1,10 @@
 // The game dialog over a small hand-built layout: the "no" and "yes" sprites, the back key, a
 // double tap, the banner hidden while open and restored on every kind of close, and a layout file
 // that cannot be loaded.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "components/YQToolbar.h"
 #include "engine/base/Log.h"
@@ -27,7 +27,7 @@ namespace {
 
 // A layout without a file: a 300 x 200 layer holding the named sprites.
 class HandLayout : public QZLayerJson {
-public:
+  public:
     static HandLayout* create(bool withNo, bool withYes) {
         auto* layout = new HandLayout();
         if (!layout->QZLayer::init()) {
@@ -50,7 +50,8 @@ public:
     QZActionTimeline* playAllAnimation(bool, bool, engine::Node*, const AnimationStartCallback&) override {
         return nullptr;
     }
-    QZActionTimeline* playAnimation(const char*, bool, bool, engine::Node*, const AnimationStartCallback&) override {
+    QZActionTimeline* playAnimation(const char*, bool, bool, engine::Node*,
+                                    const AnimationStartCallback&) override {
         return nullptr;
     }
     void stopAllAnimation() override {}
@@ -58,7 +59,7 @@ public:
 };
 
 class HandTipDialog : public TipDialog {
-public:
+  public:
     static HandTipDialog* create(bool withNo, bool withYes) {
         auto* dialog = new HandTipDialog();
         dialog->_withNo = withNo;
@@ -70,15 +71,17 @@ public:
         dialog->autorelease();
         return dialog;
     }
-    bool initFromJsonFile(const char*) override { return initWithLayout(HandLayout::create(_withNo, _withYes)); }
+    bool initFromJsonFile(const char*) override {
+        return initWithLayout(HandLayout::create(_withNo, _withYes));
+    }
 
-private:
+  private:
     bool _withNo = false;
     bool _withYes = false;
 };
 
 class TipDialogTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         QZUtilsTimer::getInstance();  // never released: created before the fixture counts objects
         EngineTest::SetUp();
@@ -115,8 +118,9 @@ protected:
         key(EventKeyboard::KeyCode::KEY_BACK);
     }
     int callsOf(int action) const {
-        return static_cast<int>(std::count_if(port.calls().begin(), port.calls().end(),
-                                              [action](const InProcessJavaPort::Call& c) { return c.action == action; }));
+        return static_cast<int>(
+            std::count_if(port.calls().begin(), port.calls().end(),
+                          [action](const InProcessJavaPort::Call& c) { return c.action == action; }));
     }
 
     InProcessJavaPort port;

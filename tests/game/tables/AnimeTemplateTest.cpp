@@ -1,10 +1,9 @@
-#include "game/tables/AnimeTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "game/tables/AnimeTemplate.h"
 #include "game/tables/ModelTemplate.h"
 #include "game/tables/SoundTemplate.h"
 
@@ -13,7 +12,7 @@ namespace {
 using Dialogues = ConfigDataTemplate<AnimeTemplate>;
 
 class AnimeTemplateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ConfigLanguageSetting::instance()->setCurLanguage(1); }
 };
 
@@ -61,17 +60,23 @@ TEST_F(AnimeTemplateTest, SpotRowsCarryTheVariantCells) {
         int healthModelIndex;
     };
     const Case cases[] = {
-        {1, "P002:2", false, "P002:004", "aniCure", "talk_02", 2.7f, 2, "P002:003", "aniNod", "talk", 4.3f, -1},
-        {0, "P002:2", false, "P002:004", "aniCure", "talk", 3.5f, 2, "P002:003", "aniNod", "talk_02", 4.0f, -1},
+        {1, "P002:2", false, "P002:004", "aniCure", "talk_02", 2.7f, 2, "P002:003", "aniNod", "talk", 4.3f,
+         -1},
+        {0, "P002:2", false, "P002:004", "aniCure", "talk", 3.5f, 2, "P002:003", "aniNod", "talk_02", 4.0f,
+         -1},
         {1, "P007:3", true, "P007:005", "anildle3", "talk", 4.0f, 4, "P007:006", "aniSmile", "talk", 2.0f, 0},
-        {0, "P007:3", true, "P007:005", "anildle3", "talk", 4.0f, 4, "P007:006", "aniSmile", "talk", 1.5f, -1},
+        {0, "P007:3", true, "P007:005", "anildle3", "talk", 4.0f, 4, "P007:006", "aniSmile", "talk", 1.5f,
+         -1},
         {1, "P005:3", false, "P005:006", "aniWave", "talk", 3.5f, 2, "P005:005", "aniHappy", "talk", 3.0f, 8},
-        {2, "P005:3", false, "P005:006", "aniWave", "talk", 3.0f, 2, "P005:005", "aniHappy", "talk_02", 2.5f, 8},
+        {2, "P005:3", false, "P005:006", "aniWave", "talk", 3.0f, 2, "P005:005", "aniHappy", "talk_02", 2.5f,
+         8},
         {1, "P010:1", false, "P010:002", "aniNod", "talk", 3.5f, 5, "P010:001", "aniIdle01", "talk", 3.0f, 0},
         {0, "P010:1", false, "P010:002", "aniNod", "talk", 2.5f, 5, "P010:001", "aniIdle01", "talk", 2.0f, 7},
         {6, "P012:3", false, "P012:006", "aniNod", "talk", 2.5f, 4, "P012:005", "aniWave", "talk", 3.4f, -1},
-        {1, "P012:3", false, "P012:006", "aniNod", "talk", 2.0f, 4, "P012:005", "aniWave", "talk_02", 5.0f, 0},
-        {1, "P004:2", false, "P002:006", "aniLookup", "talk", 2.0f, 5, "P004:003", "aniShoke", "talk", 2.7f, -1},
+        {1, "P012:3", false, "P012:006", "aniNod", "talk", 2.0f, 4, "P012:005", "aniWave", "talk_02", 5.0f,
+         0},
+        {1, "P004:2", false, "P002:006", "aniLookup", "talk", 2.0f, 5, "P004:003", "aniShoke", "talk", 2.7f,
+         -1},
     };
     for (const Case& c : cases) {
         ConfigLanguageSetting::instance()->setCurLanguage(c.language);

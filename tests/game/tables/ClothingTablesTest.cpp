@@ -36,7 +36,8 @@ TEST(ClothingTables, KeysAreTheDressUpCells) {
 
 TEST(ClothingTables, DressesUseTheirOwnPictureOrNone) {
     ClothTemplate::InitData();
-    const char* const slots[] = {"dress002", "dress003", "dress004", "dress005", "dress006", "dress007", "dress008"};
+    const char* const slots[] = {"dress002", "dress003", "dress004", "dress005",
+                                 "dress006", "dress007", "dress008"};
     int own = 0;
     for (const auto& entry : ConfigDataTemplate<ClothTemplate>::mapdata) {
         const ClothTemplate& row = *entry.second;
@@ -45,7 +46,8 @@ TEST(ClothingTables, DressesUseTheirOwnPictureOrNone) {
         for (int i = 0; i < ClothTemplate::kSlotCount; ++i) {
             EXPECT_EQ(row.slotName[i], slots[i]);
             if (row.imageFile[i] != "none.png") {
-                EXPECT_EQ(row.imageFile[i], row.slotName[i] + "/cloth" + number + "_" + row.slotName[i] + ".png");
+                EXPECT_EQ(row.imageFile[i],
+                          row.slotName[i] + "/cloth" + number + "_" + row.slotName[i] + ".png");
                 ++own;
             }
         }
@@ -119,7 +121,8 @@ TEST(ClothingTables, CapesAndCrownsNameFullPaths) {
         EXPECT_EQ(row.imageFile[0], cell->itemFilePath);
         if (row.imageFile[1] != kClothes + "none.png") withSecondPiece.insert(row.key);
     }
-    EXPECT_EQ(withSecondPiece, (std::set<std::string>{"P001_crown_008", "P001_crown_010", "P001_crown_011", "P001_crown_013"}));
+    EXPECT_EQ(withSecondPiece, (std::set<std::string>{"P001_crown_008", "P001_crown_010", "P001_crown_011",
+                                                      "P001_crown_013"}));
     const CrownTemplate* k8 = ConfigDataTemplate<CrownTemplate>::Tem("P001_crown_008");
     ASSERT_NE(k8, nullptr);
     EXPECT_EQ(k8->imageFile[1], kClothes + "crown001/cloth007_crown001.png");

@@ -1,18 +1,19 @@
-#include "game/tables/CommonTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "game/tables/CommonTemplate.h"
+
 namespace {
 
 using Settings = ConfigDataTemplate<CommonTemplate>;
 
 const char* const kPlatforms[] = {"iOS", "Amazon", "Google"};
-const char* const kNames[] = {"THIS_APP_ID",   "THIS_APP_STORE_URL", "THIS_APP_STORE_URL_LONG", "GOOGLE_ADS_ID",
-                              "GOOGLE_ADS_ID_INTERSTITIAL", "EMAIL_FEEDBACK", "EMAIL_SHARE"};
+const char* const kNames[] = {"THIS_APP_ID",   "THIS_APP_STORE_URL",         "THIS_APP_STORE_URL_LONG",
+                              "GOOGLE_ADS_ID", "GOOGLE_ADS_ID_INTERSTITIAL", "EMAIL_FEEDBACK",
+                              "EMAIL_SHARE"};
 
 std::string value(int language, const std::string& key) {
     ConfigLanguageSetting::instance()->setCurLanguage(language);
@@ -41,7 +42,9 @@ bool isAdUnit(const std::string& unit) {
            allOf(unit.substr(prefix.size() + 17), isdigit);
 }
 
-int isUpperOrDigit(int c) { return std::isupper(c) || std::isdigit(c); }
+int isUpperOrDigit(int c) {
+    return std::isupper(c) || std::isdigit(c);
+}
 
 TEST(CommonTemplate, EveryPlatformHasEverySettingInBothVariants) {
     for (int language : {1, 0}) {
@@ -51,7 +54,8 @@ TEST(CommonTemplate, EveryPlatformHasEverySettingInBothVariants) {
         EXPECT_EQ(Settings::mapdata.size(), 21u);
         for (const char* platform : kPlatforms) {
             for (const char* name : kNames) {
-                EXPECT_NE(value(language, std::string(platform) + ":" + name), "<absent>") << platform << ":" << name;
+                EXPECT_NE(value(language, std::string(platform) + ":" + name), "<absent>")
+                    << platform << ":" << name;
             }
         }
         EXPECT_EQ(value(language, "Windows:THIS_APP_ID"), "<absent>");
@@ -65,7 +69,8 @@ TEST(CommonTemplate, ValuesHaveTheirFormAndVaryByLanguageWhereTheyShould) {
         const std::string p = platform;
         SCOPED_TRACE(p);
         const bool ios = p == "iOS";
-        for (const char* name : {"THIS_APP_ID", "THIS_APP_STORE_URL", "THIS_APP_STORE_URL_LONG", "GOOGLE_ADS_ID"}) {
+        for (const char* name :
+             {"THIS_APP_ID", "THIS_APP_STORE_URL", "THIS_APP_STORE_URL_LONG", "GOOGLE_ADS_ID"}) {
             if (ios) {
                 EXPECT_NE(value(1, p + ":" + name), value(0, p + ":" + name)) << name;
             } else {
@@ -96,7 +101,9 @@ TEST(CommonTemplate, ValuesHaveTheirFormAndVaryByLanguageWhereTheyShould) {
             EXPECT_EQ(count(feedback, "|"), 1u);
             EXPECT_NE(feedback.find('@'), std::string::npos);
             EXPECT_EQ(feedback.substr(feedback.size() - 2), " V");
-            const char* note = p == "Google" ? "(Android) V" : p == "Amazon" ? "(Kindle Fire Edition) V" : ") V";
+            const char* note = p == "Google"   ? "(Android) V"
+                               : p == "Amazon" ? "(Kindle Fire Edition) V"
+                                               : ") V";
             EXPECT_EQ(feedback.find(note) != std::string::npos, !ios) << note;
 
             const std::string share = value(language, p + ":EMAIL_SHARE");

@@ -1,9 +1,9 @@
-#include "game/tables/ConfigDataTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "game/tables/ConfigDataTemplate.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ void ToyRecord::InitData() {
     if (!Toy::beginBuild()) return;
     ++builds;
     const int variant = Toy::lastLoadLanguage == "Chinese" ? 100 : 0;
-    const char* keys[] = {"Common:button", "Common:039", "Common", "Comm:001", "P011:001", "P01:x",
-                          "P001:001", "P001:0011", "BGM:Homepage", "BGM:001"};
+    const char* keys[] = {"Common:button", "Common:039", "Common",    "Comm:001",     "P011:001",
+                          "P01:x",         "P001:001",   "P001:0011", "BGM:Homepage", "BGM:001"};
     int n = 0;
     for (const char* k : keys) Toy::add(ToyRecord{k, variant + ++n});
     Toy::add(ToyRecord{"Common:039", -1});  // a second row of a key is dropped
@@ -36,7 +36,7 @@ std::vector<std::string> keysOf(const std::vector<ToyRecord*>* list) {
 }
 
 class ConfigDataTemplateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ConfigLanguageSetting::instance()->setCurLanguage(0); }
 };
 

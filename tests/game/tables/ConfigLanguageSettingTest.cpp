@@ -1,11 +1,10 @@
-#include "game/tables/ConfigLanguageSetting.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/app/Application.h"
 #include "engine/storage/UserDefault.h"
+#include "game/tables/ConfigLanguageSetting.h"
 
 namespace {
 
@@ -14,10 +13,11 @@ TEST(ConfigLanguageSetting, NamesFollowThePlatformNumbering) {
         int number;
         const char* name;
     };
-    const Case cases[] = {{0, "English"},  {1, "Chinese"},   {2, "French"},     {3, "Italian"},  {4, "German"},
-                          {5, "Spanish"},  {6, "Default"},   {7, "Russian"},    {8, "Korean"},   {9, "Japanese"},
-                          {10, "Hungarian"}, {11, "Portuguese"}, {12, "Arabic"}, {13, "Default"}, {-1, "Default"},
-                          {-2, "Default"}, {1000, "Default"}};
+    const Case cases[] = {{0, "English"},   {1, "Chinese"},  {2, "French"},     {3, "Italian"},
+                          {4, "German"},    {5, "Spanish"},  {6, "Default"},    {7, "Russian"},
+                          {8, "Korean"},    {9, "Japanese"}, {10, "Hungarian"}, {11, "Portuguese"},
+                          {12, "Arabic"},   {13, "Default"}, {-1, "Default"},   {-2, "Default"},
+                          {1000, "Default"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(ConfigLanguageSetting::calcLanguageName(c.number), c.name);
@@ -34,7 +34,7 @@ void relaunch() {
 }
 
 class ConfigLanguageSettingStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::UserDefault::getInstance()->deleteValueForKey("LanguageType");
         engine::UserDefault::getInstance()->flush();

@@ -1,5 +1,3 @@
-#include "game/tables/MessageTemplate.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,13 +6,16 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "game/tables/MessageTemplate.h"
 #include "support/TestPaths.h"
 
 namespace {
 
 using Messages = ConfigDataTemplateXml<MessageTemplate>;
 
-std::string dataDir() { return testing_support::sourceDir() + "/tests/game/tables/data/"; }
+std::string dataDir() {
+    return testing_support::sourceDir() + "/tests/game/tables/data/";
+}
 
 // A fresh asset root holding one message file with the content of a test data file.
 std::string rootWithMessageFile(const std::string& messageFile, const std::string& dataFile) {
@@ -27,10 +28,12 @@ std::string rootWithMessageFile(const std::string& messageFile, const std::strin
 }
 
 // Message files are looked up under the asset root.
-void useAssetRoot(const std::string& root) { engine::FileUtils::getInstance()->setAssetRoot(root); }
+void useAssetRoot(const std::string& root) {
+    engine::FileUtils::getInstance()->setAssetRoot(root);
+}
 
 class MessageTemplateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         useAssetRoot(dataDir());
         ConfigLanguageSetting::instance()->setCurLanguage(0);
@@ -60,7 +63,8 @@ TEST_F(MessageTemplateTest, FileFollowsTheLanguageName) {
         EXPECT_EQ(next->key, "notifi:nextday");
         EXPECT_EQ(next->text.rfind(c.nextDayStart, 0), 0u) << next->text;
         EXPECT_EQ(Messages::lastLoadLanguage, name);
-        for (const char* key : {"notifi:thirdday", "notifi:fourthday"}) EXPECT_NE(Messages::Tem(key), nullptr) << key;
+        for (const char* key : {"notifi:thirdday", "notifi:fourthday"})
+            EXPECT_NE(Messages::Tem(key), nullptr) << key;
         EXPECT_EQ(Messages::Tem("notifi:fifthday"), nullptr);
         EXPECT_EQ(Messages::mapdata.size(), 3u);
     }
@@ -89,8 +93,8 @@ TEST_F(MessageTemplateTest, MissingOrDamagedFileGivesAnEmptyTable) {
         EXPECT_EQ(Messages::Tem("notifi:nextday"), nullptr);
         EXPECT_TRUE(Messages::mapdata.empty());
         EXPECT_TRUE(Messages::isInstance);
-        EXPECT_TRUE(engine::Log::contains(MessageTemplate::fileForLanguage(
-            ConfigLanguageSetting::instance()->getCurLanguageName())));
+        EXPECT_TRUE(engine::Log::contains(
+            MessageTemplate::fileForLanguage(ConfigLanguageSetting::instance()->getCurLanguageName())));
     }
     engine::Log::setEchoToStderr(true);
 }

@@ -1,6 +1,6 @@
-#include "game/tables/SaveItemTemplate.h"
-
 #include <gtest/gtest.h>
+
+#include "game/tables/SaveItemTemplate.h"
 
 namespace {
 
@@ -15,12 +15,9 @@ struct Spot {
 };
 
 const Spot kRows[] = {
-    {"Save_001", "dream", false, 0.3f, 0.65f},
-    {"Save_002", "snowman", false, 0.25f, 1.0f},
-    {"Save_003", "bottle", false, 0.3f, 0.7f},
-    {"Save_004", "garland", false, 0.22f, 1.0f},
-    {"Save_005", "color", true, 0.3f, 0.67f},
-    {"Save_006", "sugar", true, 0.25f, 0.85f},
+    {"Save_001", "dream", false, 0.3f, 0.65f}, {"Save_002", "snowman", false, 0.25f, 1.0f},
+    {"Save_003", "bottle", false, 0.3f, 0.7f}, {"Save_004", "garland", false, 0.22f, 1.0f},
+    {"Save_005", "color", true, 0.3f, 0.67f},  {"Save_006", "sugar", true, 0.25f, 0.85f},
 };
 
 TEST(SaveItemTemplate, EveryKind) {

@@ -1,5 +1,3 @@
-#include "game/tables/ScrollDoubleTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "game/tables/SaveItemTemplate.h"
+#include "game/tables/ScrollDoubleTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
 
 namespace {

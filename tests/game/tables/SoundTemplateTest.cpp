@@ -1,5 +1,3 @@
-#include "game/tables/SoundTemplate.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +6,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "game/tables/SoundTemplate.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<std::string> listed(const std::string& group) {
 }
 
 class SoundTemplateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ConfigLanguageSetting::instance()->setCurLanguage(1); }
 };
 
@@ -48,10 +48,14 @@ TEST_F(SoundTemplateTest, EveryGroupHoldsExactlyItsKeys) {
         std::vector<std::string> keys;
     };
     const std::vector<Group> groups = {
-        {"Common", 35, keysOf({{"Common:button", "Common:camera", "Common:close", "Common:popup"},
-                                         {"Common:001", "Common:003", "Common:005"}, run("Common", 8, 10),
-                                         run("Common", 12, 15), {"Common:017"}, run("Common", 19, 33),
-                                         run("Common", 35, 39)})},
+        {"Common", 35,
+         keysOf({{"Common:button", "Common:camera", "Common:close", "Common:popup"},
+                 {"Common:001", "Common:003", "Common:005"},
+                 run("Common", 8, 10),
+                 run("Common", 12, 15),
+                 {"Common:017"},
+                 run("Common", 19, 33),
+                 run("Common", 35, 39)})},
         {"BGM", 5, keysOf({{"BGM:Homepage"}, run("BGM", 1, 4)})},
         {"Home", 5, run("Home", 1, 5)},
         {"P001", 7, keysOf({{"P001:001", "P001:002"}, run("P001", 4, 8)})},
@@ -61,10 +65,10 @@ TEST_F(SoundTemplateTest, EveryGroupHoldsExactlyItsKeys) {
         {"P005", 23, run("P005", 1, 23)},
         {"P006", 19, keysOf({run("P006", 1, 8), run("P006", 10, 20)})},
         {"P007", 19, run("P007", 1, 19)},
-        {"P008", 20, keysOf({run("P008", 1, 10), {"P008:014", "P008:015"}, run("P008", 17, 21),
-                                     run("P008", 23, 25)})},
-        {"P009", 18, keysOf({run("P009", 1, 13), {"P009:015", "P009:016", "P009:018", "P009:019",
-                                                          "P009:021"}})},
+        {"P008", 20,
+         keysOf({run("P008", 1, 10), {"P008:014", "P008:015"}, run("P008", 17, 21), run("P008", 23, 25)})},
+        {"P009", 18,
+         keysOf({run("P009", 1, 13), {"P009:015", "P009:016", "P009:018", "P009:019", "P009:021"}})},
         {"P010", 26, keysOf({run("P010", 1, 15), run("P010", 17, 21), run("P010", 23, 28)})},
         {"P011", 19, keysOf({run("P011", 1, 8), run("P011", 11, 13), run("P011", 15, 22)})},
         {"P012", 28, run("P012", 1, 28)},
@@ -102,12 +106,13 @@ TEST_F(SoundTemplateTest, SpotRowsMatchTheSoundList) {
         {"Home:002", "sound/Home_002.mp3", "NoRepetitionRandom", 0, 0, " ", 1},
         {"Home:003", "sound/Home_002.mp3", "NoRepetitionRandom", 0, 0, "", 1},
         {"P001:005",
-         "sound/Nelvi_002.mp3:sound/Nelvi_003.mp3:sound/Nelvi_078.mp3:sound/Nelvi_022.mp3:sound/Nelvi_064.mp3",
+         "sound/Nelvi_002.mp3:sound/Nelvi_003.mp3:sound/Nelvi_078.mp3:sound/Nelvi_022.mp3:sound/"
+         "Nelvi_064.mp3",
          "NoRepetitionRandom", 5.0f, 0, "P001:001,P001:005,P001:006", 1},
         {"P001:007", "sound/P001_007.mp3", "Order", 0, 0, "", 1},
         {"P003:014", "sound/P003_014.mp3:sound/P003_014_1.mp3", "Order", 0, 0, "", 1},
-        {"P003:020", "sound/Nelvi_063.mp3:sound/Nelvi_064.mp3:sound/Nelvi_074.mp3", "NoRepetitionRandom", 5.0f, 0,
-         "P003:017,P003:018,P003:019,P003:020,P003:021,P003:022,P003:023", 1},
+        {"P003:020", "sound/Nelvi_063.mp3:sound/Nelvi_064.mp3:sound/Nelvi_074.mp3", "NoRepetitionRandom",
+         5.0f, 0, "P003:017,P003:018,P003:019,P003:020,P003:021,P003:022,P003:023", 1},
         {"P004:014", "sound/P004_014.mp3", "Order", 2.0f, 0, "P004:014", 1},
         {"P005:010", "sound/P005_007.mp3", "NoRepetitionRandom", 0, 0, "", 1},
         {"P005:014", "sound/OtherPrincess_001.mp3:sound/OtherPrincess_002.mp3:sound/OtherPrincess_003.mp3",
@@ -116,7 +121,8 @@ TEST_F(SoundTemplateTest, SpotRowsMatchTheSoundList) {
         {"P006:019", "sound/P006_019.mp3", "Order ", 0, 0, "", 1},
         {"P006:020", "sound/Common_010.mp3", "Order ", 0, 0, "", 1},
         {"P007:012",
-         "sound/Nelvi_030.mp3:sound/Nelvi_036.mp3:sound/Nelvi_029.mp3:sound/Nelvi_008.mp3:sound/Nelvi_006.mp3:"
+         "sound/Nelvi_030.mp3:sound/Nelvi_036.mp3:sound/Nelvi_029.mp3:sound/Nelvi_008.mp3:sound/"
+         "Nelvi_006.mp3:"
          "sound/Nelvi_036.mp3",
          "NoRepetitionRandom", 0, 4.0f, "P007:007,P007:012", 1},
         {"P007:016", "sound/P008_015.mp3", "Order", 0, 0, "P007:016", 1},
@@ -128,8 +134,8 @@ TEST_F(SoundTemplateTest, SpotRowsMatchTheSoundList) {
          "Order", 0, 0, "", 1},
         {"P010:015", "sound/button.mp3", "Order", 0, 0, "", 1},
         {"P010:017", "sound/P001_004.mp3", "Order", 0, 0, "", 1},
-        {"P011:015", "sound/Nelvi_050.mp3:sound/Nelvi_016.mp3:sound/Nelvi_108.mp3", "NoRepetitionRandom", 0, 0,
-         "P011:016", 1},
+        {"P011:015", "sound/Nelvi_050.mp3:sound/Nelvi_016.mp3:sound/Nelvi_108.mp3", "NoRepetitionRandom", 0,
+         0, "P011:016", 1},
         {"P012:028", "sound/P012_028.mp3", "Order", 0, 0, "", 1},
         {"P013:002", "", "Order", 0, 0, "", 1},
         {"P013:004", "sound/popup.mp3", "Order", 0, 0, "", 1},
@@ -179,8 +185,8 @@ TEST_F(SoundTemplateTest, ModesFilesAndTimingsAddUp) {
     EXPECT_EQ(modes["Order "], 2);
     EXPECT_EQ(modes["NoRepetitionRandom "], 1);
     EXPECT_EQ(modes.size(), 4u);
-    EXPECT_EQ(withoutFile, (std::vector<std::string>{"Common:001", "Common:009", "Common:025", "Common:027",
-                                                     "P013:002"}));
+    EXPECT_EQ(withoutFile,
+              (std::vector<std::string>{"Common:001", "Common:009", "Common:025", "Common:027", "P013:002"}));
     EXPECT_EQ(severalFiles, 38);
     EXPECT_EQ(distinctFiles.size(), 257u);
     EXPECT_EQ(otherTiming, 37);
@@ -195,15 +201,16 @@ TEST_F(SoundTemplateTest, VoiceMedleyDurationsFollowTheLanguage) {
     for (const Case& c : cases) {
         ConfigLanguageSetting::instance()->setCurLanguage(c.language);
         SCOPED_TRACE(ConfigLanguageSetting::instance()->getCurLanguageName());
-        for (const char* key : {"P001:001", "P001:005", "P001:006"}) EXPECT_FLOAT_EQ(Sounds::Tem(key)->duration, c.duration);
+        for (const char* key : {"P001:001", "P001:005", "P001:006"})
+            EXPECT_FLOAT_EQ(Sounds::Tem(key)->duration, c.duration);
         EXPECT_FLOAT_EQ(Sounds::Tem("P003:017")->duration, 5.0f);
         EXPECT_EQ(Sounds::mapdata.size(), 299u);
     }
 }
 
 TEST_F(SoundTemplateTest, KeysTheGamePlaysButTheListLacksStayAbsent) {
-    for (const char* key : {"Common:002", "Common:016", "P004:022", "P006:009", "P008:016", "P009:014", "P009:017",
-                            "P010:016", "P013:005", "P001:003"}) {
+    for (const char* key : {"Common:002", "Common:016", "P004:022", "P006:009", "P008:016", "P009:014",
+                            "P009:017", "P010:016", "P013:005", "P001:003"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(Sounds::Tem(key), nullptr);
         EXPECT_EQ(Sounds::mapdata.count(key), 0u);

@@ -1,10 +1,10 @@
-#include "game/tables/TableAssetFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "game/tables/TableAssetFiles.h"
 
 namespace {
 
@@ -21,9 +21,10 @@ TEST(TableAssetFiles, PicturesAreSortedFullPathsEachOnce) {
         EXPECT_TRUE(p.rfind("game/03_minigame/", 0) == 0 || p.rfind("base/", 0) == 0) << p;
         EXPECT_EQ(p.substr(p.size() - 4), ".png") << p;
     }
-    for (const char* p : {"game/03_minigame/common/ui/frame005.png", "game/03_minigame/common/ui/cancel.png", "base/none.png",
-                          "game/03_minigame/p007/icon/default.png", "game/03_minigame/p011/nomal/001.png",
-                          "game/03_minigame/p001/clothes/none.png", "game/03_minigame/p001/clothes/dress005/cloth004_dress005.png",
+    for (const char* p : {"game/03_minigame/common/ui/frame005.png", "game/03_minigame/common/ui/cancel.png",
+                          "base/none.png", "game/03_minigame/p007/icon/default.png",
+                          "game/03_minigame/p011/nomal/001.png", "game/03_minigame/p001/clothes/none.png",
+                          "game/03_minigame/p001/clothes/dress005/cloth004_dress005.png",
                           "game/03_minigame/p001/clothes/crown001/cloth012_crown001.png",
                           "game/03_minigame/p001/clothes/glove006/cloth006_glove006.png"}) {
         EXPECT_TRUE(contains(pictures, p)) << p;
@@ -47,13 +48,14 @@ TEST(TableAssetFiles, SkeletonsWithTheirSkinsAndSlots) {
     ASSERT_NE(heroine, nullptr);
     ASSERT_NE(guest, nullptr);
     EXPECT_EQ(guest->skins, (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(heroine->skins, (std::vector<std::string>{"hair001", "hair002", "hair003", "hair004", "hair005", "hair006",
-                                                        "hair007", "hair008", "hair009", "hair010", "hair10"}));
-    EXPECT_EQ(heroine->slots, (std::vector<std::string>{"acc", "crown", "crown001", "dress002", "dress003", "dress004",
-                                                        "dress005", "dress006", "dress007", "dress008", "glove001",
-                                                        "glove002", "glove003", "glove004", "glove005", "glove006",
-                                                        "glove007", "glove008", "glove009", "glove010", "glove011",
-                                                        "glove013"}));
+    EXPECT_EQ(heroine->skins,
+              (std::vector<std::string>{"hair001", "hair002", "hair003", "hair004", "hair005", "hair006",
+                                        "hair007", "hair008", "hair009", "hair010", "hair10"}));
+    EXPECT_EQ(heroine->slots, (std::vector<std::string>{
+                                  "acc",      "crown",    "crown001", "dress002", "dress003", "dress004",
+                                  "dress005", "dress006", "dress007", "dress008", "glove001", "glove002",
+                                  "glove003", "glove004", "glove005", "glove006", "glove007", "glove008",
+                                  "glove009", "glove010", "glove011", "glove013"}));
 
     const std::vector<std::string> files = TableAssetFiles::files();
     EXPECT_EQ(files.size(), TableAssetFiles::pictures().size() + 2 * skeletons.size());

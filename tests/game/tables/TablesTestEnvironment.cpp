@@ -12,16 +12,18 @@
 namespace {
 
 class TablesTestEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
-        engine::FileUtils::getInstance()->resetForTests(testing_support::sourceDir() + "/tests/game/tables/data/",
-                                                        testing_support::makeTempDir("qz-tables"));
+        engine::FileUtils::getInstance()->resetForTests(
+            testing_support::sourceDir() + "/tests/game/tables/data/",
+            testing_support::makeTempDir("qz-tables"));
         engine::UserDefault::resetForTests();
         engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
         ConfigLanguageSetting::release();
     }
 };
 
-const ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TablesTestEnvironment);
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TablesTestEnvironment);
 
 }  // namespace

@@ -1,12 +1,11 @@
-#include "game/tables/XmlTable.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TestPaths.h"
 #include "engine/base/Log.h"
+#include "game/tables/XmlTable.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -24,7 +23,8 @@ TEST(XmlTable, RowsAreKeyedByTheirFirstAttributeAndTheFirstRowOfAKeyStays) {
     XmlTable table;
     table.parse(dataFile("rows.xml"));
     // "c" is keyed by its text, rows without attributes are skipped, the second root is ignored.
-    EXPECT_EQ(keysOf(table), (std::vector<std::string>{"a", "b", "d", "keyed by text", "no key either", "no key here"}));
+    EXPECT_EQ(keysOf(table),
+              (std::vector<std::string>{"a", "b", "d", "keyed by text", "no key either", "no key here"}));
     EXPECT_EQ(table.queryAttribute("a")->convertToString("Text"), "x");
     EXPECT_EQ(table.queryAttribute("keyed by text")->convertToString("Key"), "c");
     EXPECT_EQ(table.queryAttribute("b")->convertToString("Text"), "  two  blanks & an <entity>  ");
@@ -65,9 +65,10 @@ TEST(XmlTable, BadFilesAddNothingAndSayWhy) {
 
 TEST(XmlTableAttributes, ConversionsReadTheLeadingValueAndNeverAddAttributes) {
     XmlTableAttributes row;
-    const char* values[][2] = {{"true", "true"}, {"one", "1"},       {"seven", "7"},   {"True", "True"},
-                               {"false", "false"}, {"zero", "0"},    {"empty", ""},    {"yes", "yes"},
-                               {"mixed", "42abc"}, {"minus", "-3.75"}, {"float", "1.5e1"}, {"huge", "99999999999"},
+    const char* values[][2] = {{"true", "true"},   {"one", "1"},       {"seven", "7"},
+                               {"True", "True"},   {"false", "false"}, {"zero", "0"},
+                               {"empty", ""},      {"yes", "yes"},     {"mixed", "42abc"},
+                               {"minus", "-3.75"}, {"float", "1.5e1"}, {"huge", "99999999999"},
                                {"blank", "  12"}};
     for (auto& v : values) row.addAttribute(v[0], v[1]);
     const size_t size = row.attributes().size();
@@ -80,11 +81,20 @@ TEST(XmlTableAttributes, ConversionsReadTheLeadingValueAndNeverAddAttributes) {
         bool flag;
     };
     const Case cases[] = {
-        {"true", "true", 0, 0.0f, true},     {"one", "1", 1, 1.0f, true},          {"seven", "7", 7, 7.0f, true},
-        {"True", "True", 0, 0.0f, false},    {"false", "false", 0, 0.0f, false},   {"zero", "0", 0, 0.0f, false},
-        {"empty", "", 0, 0.0f, false},       {"yes", "yes", 0, 0.0f, false},       {"mixed", "42abc", 42, 42.0f, true},
-        {"minus", "-3.75", -3, -3.75f, true}, {"float", "1.5e1", 1, 15.0f, true},  {"absent", "", 0, 0.0f, false},
-        {"huge", "99999999999", 2147483647, 99999999999.0f, true},                {"blank", "  12", 12, 12.0f, true},
+        {"true", "true", 0, 0.0f, true},
+        {"one", "1", 1, 1.0f, true},
+        {"seven", "7", 7, 7.0f, true},
+        {"True", "True", 0, 0.0f, false},
+        {"false", "false", 0, 0.0f, false},
+        {"zero", "0", 0, 0.0f, false},
+        {"empty", "", 0, 0.0f, false},
+        {"yes", "yes", 0, 0.0f, false},
+        {"mixed", "42abc", 42, 42.0f, true},
+        {"minus", "-3.75", -3, -3.75f, true},
+        {"float", "1.5e1", 1, 15.0f, true},
+        {"absent", "", 0, 0.0f, false},
+        {"huge", "99999999999", 2147483647, 99999999999.0f, true},
+        {"blank", "  12", 12, 12.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,3 @@
-#include "audio/AudioEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "Mp3TestFile.h"
+#include "audio/AudioEngine.h"
 #include "audio/Mp3Reader.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
@@ -54,13 +53,14 @@ const Files& files() {
 }
 
 class AudioEngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         files();
         EngineClock::instance().setVirtual(true);
         EngineClock::instance().resetVirtual();
         audio()->reset();
-        engine::FileUtils::getInstance()->resetForTests(files().dir, testing_support::makeTempDir("qz-audio-w"));
+        engine::FileUtils::getInstance()->resetForTests(files().dir,
+                                                        testing_support::makeTempDir("qz-audio-w"));
         Log::clear();
     }
     void TearDown() override { audio()->reset(); }
@@ -148,14 +148,11 @@ TEST_F(AudioEngineTest, OwnAndAudibleVolumeFollowTheFactorRules) {
         float own;
         float audible;
     } cases[] = {
-        {1.0f, 0.8f, false, 0.8f, 0.8f},
-        {0.5f, 0.8f, false, 0.8f, 0.4f},
-        {0.5f, 0.8f, true, 0.8f, 0.8f},
-        {0.0f, 1.0f, false, 1.0f, 0.0f},
-        {0.5f, 1.5f, false, 1.0f, 0.5f},   // clamped before the factor
-        {0.5f, -0.2f, true, 0.0f, 0.0f},
-        {1.0f, std::numeric_limits<float>::quiet_NaN(), false, 0.0f, 0.0f},
-        {2.0f, 0.6f, false, 0.6f, 0.6f},   // the factor is clamped too
+        {1.0f, 0.8f, false, 0.8f, 0.8f}, {0.5f, 0.8f, false, 0.8f, 0.4f},
+        {0.5f, 0.8f, true, 0.8f, 0.8f},  {0.0f, 1.0f, false, 1.0f, 0.0f},
+        {0.5f, 1.5f, false, 1.0f, 0.5f},  // clamped before the factor
+        {0.5f, -0.2f, true, 0.0f, 0.0f}, {1.0f, std::numeric_limits<float>::quiet_NaN(), false, 0.0f, 0.0f},
+        {2.0f, 0.6f, false, 0.6f, 0.6f},  // the factor is clamped too
     };
     for (const Case& c : cases) {
         audio()->setVolumeFactor(c.factor);
@@ -211,13 +208,16 @@ TEST_F(AudioEngineTest, AllButFormsSpareExactlyTheGivenIds) {
         auto spared = [&](int id) { return std::find(except.begin(), except.end(), id) != except.end(); };
 
         audio()->pauseAllExcept(except);
-        for (int id : ids) EXPECT_EQ(audio()->getState(id), spared(id) ? State::PLAYING : State::PAUSED) << c.name;
+        for (int id : ids)
+            EXPECT_EQ(audio()->getState(id), spared(id) ? State::PLAYING : State::PAUSED) << c.name;
         audio()->pauseAll();
         audio()->resumeAllExcept(except);
-        for (int id : ids) EXPECT_EQ(audio()->getState(id), spared(id) ? State::PAUSED : State::PLAYING) << c.name;
+        for (int id : ids)
+            EXPECT_EQ(audio()->getState(id), spared(id) ? State::PAUSED : State::PLAYING) << c.name;
         audio()->resumeAll();
         audio()->stopAllExcept(except);
-        for (int id : ids) EXPECT_EQ(audio()->getState(id), spared(id) ? State::PLAYING : State::ERROR) << c.name;
+        for (int id : ids)
+            EXPECT_EQ(audio()->getState(id), spared(id) ? State::PLAYING : State::ERROR) << c.name;
     }
     // The single-id forms are the one-element lists.
     const int a = audio()->play(files().oneSecond, true);

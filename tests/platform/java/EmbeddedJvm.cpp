@@ -100,8 +100,8 @@ void JavaTestApp::scriptAnswer(int action, int value, const char* text, int answ
     JNIEnv* env = embeddedEnv();
     jclass cls = appClass(env);
     jstring s = javaText(env, text);
-    env->CallStaticVoidMethod(cls, method(env, cls, "scriptAnswer", "(IILjava/lang/String;I)V"), action, value, s,
-                              answerAction);
+    env->CallStaticVoidMethod(cls, method(env, cls, "scriptAnswer", "(IILjava/lang/String;I)V"), action,
+                              value, s, answerAction);
     checkNoException(env, "scriptAnswer");
     if (s) env->DeleteLocalRef(s);
     env->DeleteLocalRef(cls);
@@ -110,7 +110,8 @@ void JavaTestApp::scriptAnswer(int action, int value, const char* text, int answ
 void JavaTestApp::scriptThrow(int action, bool on) {
     JNIEnv* env = embeddedEnv();
     jclass cls = appClass(env);
-    env->CallStaticVoidMethod(cls, method(env, cls, "scriptThrow", "(IZ)V"), action, on ? JNI_TRUE : JNI_FALSE);
+    env->CallStaticVoidMethod(cls, method(env, cls, "scriptThrow", "(IZ)V"), action,
+                              on ? JNI_TRUE : JNI_FALSE);
     checkNoException(env, "scriptThrow");
     env->DeleteLocalRef(cls);
 }
@@ -157,7 +158,8 @@ void JavaTestApp::answer(int value, const char* text, int action) {
 void JavaTestApp::answerSample(int which, int value, int action) {
     JNIEnv* env = embeddedEnv();
     jclass cls = appClass(env);
-    auto s = static_cast<jstring>(env->CallStaticObjectMethod(cls, method(env, cls, "sample", "(I)Ljava/lang/String;"), which));
+    auto s = static_cast<jstring>(
+        env->CallStaticObjectMethod(cls, method(env, cls, "sample", "(I)Ljava/lang/String;"), which));
     checkNoException(env, "sample");
     env->CallStaticVoidMethod(cls, method(env, cls, "answer", "(ILjava/lang/String;I)V"), value, s, action);
     checkNoException(env, "answer");

@@ -18,7 +18,7 @@ JNIEnv* embeddedEnv();
 
 // The Java test class's controls, called through JNI. Java exceptions fail the running test.
 class JavaTestApp {
-public:
+  public:
     enum Form { Void = 0, Callback = 1, ReturnString = 2 };
     struct Call {
         int form;

@@ -1,11 +1,10 @@
-#include "java/InProcessJavaPort.h"
-
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "java/InProcessJavaPort.h"
 #include "java/JavaBridge.h"
 
 using engine::InProcessJavaPort;
@@ -19,7 +18,7 @@ namespace {
 using Received = std::tuple<int, std::string, int>;
 
 class InProcessJavaPortTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::clear();
         JavaBridge::setPort(&port);

@@ -1,6 +1,6 @@
-#include "java/JavaText.h"
-
 #include <gtest/gtest.h>
+
+#include "java/JavaText.h"
 
 using engine::JavaText;
 
@@ -31,14 +31,14 @@ TEST(JavaTextTest, MalformedUtf8BecomesReplacementCharacters) {
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"a\x80z", u"a\uFFFDz"},                  // stray continuation byte
-        {"a\xFFz", u"a\uFFFDz"},                  // invalid lead byte
-        {"a\xE4\xB8z", u"a\uFFFDz"},              // cut-off sequence keeps the next character
-        {"end\xE4\xB8", u"end\uFFFD"},            // cut off at the end
-        {"\xC0\xAF", u"\uFFFD"},                  // overlong "/"
-        {"\xED\xA0\x80", u"\uFFFD"},              // a surrogate code point
-        {"\xF4\x90\x80\x80", u"\uFFFD"},          // above U+10FFFF
-        {"\xC0\x80", u"\uFFFD"},                  // modified UTF-8's NUL is not UTF-8
+        {"a\x80z", u"a\uFFFDz"},          // stray continuation byte
+        {"a\xFFz", u"a\uFFFDz"},          // invalid lead byte
+        {"a\xE4\xB8z", u"a\uFFFDz"},      // cut-off sequence keeps the next character
+        {"end\xE4\xB8", u"end\uFFFD"},    // cut off at the end
+        {"\xC0\xAF", u"\uFFFD"},          // overlong "/"
+        {"\xED\xA0\x80", u"\uFFFD"},      // a surrogate code point
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
+        {"\xC0\x80", u"\uFFFD"},          // modified UTF-8's NUL is not UTF-8
     };
     for (const Case& c : cases) {
         bool bad = false;

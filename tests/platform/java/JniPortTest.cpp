@@ -1,5 +1,3 @@
-#include "java/JniPort.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -9,6 +7,7 @@
 #include "EmbeddedJvm.h"
 #include "engine/base/Log.h"
 #include "java/JavaBridge.h"
+#include "java/JniPort.h"
 
 using engine::JavaBridge;
 using engine::JniPort;
@@ -23,7 +22,7 @@ const std::string kNonAscii = "Grüße, 你好, こんにちは";
 const std::string kEmojiAndNul = std::string("emoji \xF0\x9F\x8E\x88 and NUL \0 inside", 27);
 
 class JniPortTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(testing_support::embeddedJvm(), nullptr);
         port = std::make_unique<JniPort>(testing_support::embeddedJvm());
@@ -95,10 +94,9 @@ TEST_F(JniPortTest, AnswersComeBackThroughTheNativeEntryPoint) {
     JavaTestApp::answer(0, nullptr, 55);
     JavaTestApp::answerSample(0, 2, 91);
     JavaTestApp::answerSample(1, 3, 92);
-    EXPECT_EQ(received, (std::vector<Received>{{1, "yqAdsClick,banner", 56},
-                                               {0, "", 55},
-                                               {2, kNonAscii, 91},
-                                               {3, kEmojiAndNul, 92}}));
+    EXPECT_EQ(received,
+              (std::vector<Received>{
+                  {1, "yqAdsClick,banner", 56}, {0, "", 55}, {2, kNonAscii, 91}, {3, kEmojiAndNul, 92}}));
 }
 
 TEST_F(JniPortTest, BadTextsCrossAsReplacementCharactersWithALogLine) {
@@ -149,7 +147,8 @@ TEST_F(JniPortTest, AThreadUnknownToTheJvmIsAttached) {
     std::thread worker([&] {
         answer = port->callReturnString(40, "from a worker");
         JNIEnv* env = nullptr;
-        attachedAfter = testing_support::embeddedJvm()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+        attachedAfter =
+            testing_support::embeddedJvm()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     });
     worker.join();
     EXPECT_EQ(answer, "/tmp/");
@@ -162,13 +161,15 @@ TEST_F(JniPortTest, AThreadUnknownToTheJvmIsAttached) {
 // Counts the local references that JNI calls hand out and those deleted, by swapping the calling
 // thread's function table for a copy whose reference-making entries count.
 class LocalRefCounter {
-public:
+  public:
     explicit LocalRefCounter(JNIEnv* env) : _env(env), _saved(env->functions), _table(*env->functions) {
         s_saved = _saved;
         s_live = 0;
         _table.FindClass = [](JNIEnv* e, const char* n) { return counted(s_saved->FindClass(e, n)); };
         _table.NewLocalRef = [](JNIEnv* e, jobject o) { return counted(s_saved->NewLocalRef(e, o)); };
-        _table.NewString = [](JNIEnv* e, const jchar* c, jsize l) { return counted(s_saved->NewString(e, c, l)); };
+        _table.NewString = [](JNIEnv* e, const jchar* c, jsize l) {
+            return counted(s_saved->NewString(e, c, l));
+        };
         _table.ExceptionOccurred = [](JNIEnv* e) { return counted(s_saved->ExceptionOccurred(e)); };
         _table.CallStaticObjectMethodV = [](JNIEnv* e, jclass c, jmethodID m, va_list a) {
             return counted(s_saved->CallStaticObjectMethodV(e, c, m, a));
@@ -185,7 +186,7 @@ public:
     ~LocalRefCounter() { _env->functions = _saved; }
     int live() const { return s_live; }
 
-private:
+  private:
     template <typename T>
     static T counted(T ref) {
         if (ref) ++s_live;

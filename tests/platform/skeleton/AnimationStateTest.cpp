@@ -1,11 +1,10 @@
-#include "skeleton/AnimationState.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "SkeletonFixtures.h"
+#include "skeleton/AnimationState.h"
 #include "skeleton/Skeleton.h"
 
 using namespace skel;
@@ -17,7 +16,7 @@ constexpr float kEps = 1e-3f;
 // A skeleton with its state and a log of every report as text ("start 0 walk", "event hit a 0.5",
 // "complete 0 2", "end 0 walk").
 class StateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         loaded = skeleton_fixtures::load();
         ASSERT_TRUE(loaded.data);
@@ -29,12 +28,19 @@ protected:
             const TrackEntry* current = state->getCurrent(track);
             std::string name = current && current->animation ? current->animation->getName() : "?";
             switch (type) {
-                case EventType::Start: reports.push_back("start " + t + " " + name); break;
-                case EventType::End: reports.push_back("end " + t); break;
-                case EventType::Complete: reports.push_back("complete " + t + " " + std::to_string(loopCount)); break;
+                case EventType::Start:
+                    reports.push_back("start " + t + " " + name);
+                    break;
+                case EventType::End:
+                    reports.push_back("end " + t);
+                    break;
+                case EventType::Complete:
+                    reports.push_back("complete " + t + " " + std::to_string(loopCount));
+                    break;
                 case EventType::Event:
-                    reports.push_back("event " + e->data->name + " " + e->stringValue + " " + std::to_string(e->intValue) +
-                                      " @" + std::to_string(e->time).substr(0, 4));
+                    reports.push_back("event " + e->data->name + " " + e->stringValue + " " +
+                                      std::to_string(e->intValue) + " @" +
+                                      std::to_string(e->time).substr(0, 4));
                     break;
             }
         };
@@ -56,17 +62,24 @@ protected:
 }  // namespace
 
 TEST_F(StateTest, PosesAtChosenTimes) {
-    struct Case { const char* animation; bool loop; float time; const char* bone; char field; float expected; };
+    struct Case {
+        const char* animation;
+        bool loop;
+        float time;
+        const char* bone;
+        char field;
+        float expected;
+    };
     const Case cases[] = {
-        {"aniIdle", false, 0.5f, "body", 'r', 95},    {"aniIdle", false, 1.0f, "body", 'r', 100},
-        {"aniIdle", false, 1.5f, "body", 'r', 95},    {"aniIdle", true, 2.5f, "body", 'r', 95},
-        {"aniIdle", false, 3.0f, "body", 'r', 90},    // held at the last key
-        {"walk", false, 0.5f, "root", 'x', 0},        // stepped: holds the first key
-        {"walk", false, 0.999f, "root", 'x', 0},      {"walk", false, 1.5f, "root", 'x', 60},
-        {"walk", false, 1.5f, "root", 'y', 10},       {"walk", true, 3.5f, "root", 'x', 60},
-        {"ease", false, 0.5f, "head", 'x', 150},      // symmetric ease: halfway at half time
-        {"ease", false, 1.0f, "head", 'x', 200},
-        {"grow", false, 0.5f, "body", 'X', 1.5f},     {"grow", false, 0.5f, "body", 'Y', 2},
+        {"aniIdle", false, 0.5f, "body", 'r', 95}, {"aniIdle", false, 1.0f, "body", 'r', 100},
+        {"aniIdle", false, 1.5f, "body", 'r', 95}, {"aniIdle", true, 2.5f, "body", 'r', 95},
+        {"aniIdle", false, 3.0f, "body", 'r', 90},  // held at the last key
+        {"walk", false, 0.5f, "root", 'x', 0},      // stepped: holds the first key
+        {"walk", false, 0.999f, "root", 'x', 0},   {"walk", false, 1.5f, "root", 'x', 60},
+        {"walk", false, 1.5f, "root", 'y', 10},    {"walk", true, 3.5f, "root", 'x', 60},
+        {"ease", false, 0.5f, "head", 'x', 150},  // symmetric ease: halfway at half time
+        {"ease", false, 1.0f, "head", 'x', 200},   {"grow", false, 0.5f, "body", 'X', 1.5f},
+        {"grow", false, 0.5f, "body", 'Y', 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.animation) + " @" + std::to_string(c.time) + " " + c.field);
@@ -76,7 +89,11 @@ TEST_F(StateTest, PosesAtChosenTimes) {
         e->time = c.time;
         state->apply(*skeleton);
         Bone& b = bone(c.bone);
-        float v = c.field == 'r' ? b.rotation : c.field == 'x' ? b.x : c.field == 'y' ? b.y : c.field == 'X' ? b.scaleX : b.scaleY;
+        float v = c.field == 'r'   ? b.rotation
+                  : c.field == 'x' ? b.x
+                  : c.field == 'y' ? b.y
+                  : c.field == 'X' ? b.scaleX
+                                   : b.scaleY;
         EXPECT_NEAR(v, c.expected, 0.05f);
     }
     // The Bezier eases in: a quarter of the time covers less than a quarter of the way.
@@ -111,14 +128,16 @@ TEST_F(StateTest, SlotAttachmentColourAndDrawOrderKeys) {
 TEST_F(StateTest, EventsAndCompleteCountsWhileLooping) {
     state->setAnimation(0, "aniIdle", true);
     for (int i = 0; i < 18; ++i) step(0.25f);  // 4.5 s
-    EXPECT_EQ(reports, (std::vector<std::string>{
-                           "start 0 aniIdle", "event hit a 3 @0.50", "event hit b 3 @1.50", "complete 0 1",
-                           "event hit a 3 @0.50", "event hit b 3 @1.50", "complete 0 2", "event hit a 3 @0.50"}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"start 0 aniIdle", "event hit a 3 @0.50", "event hit b 3 @1.50",
+                                        "complete 0 1", "event hit a 3 @0.50", "event hit b 3 @1.50",
+                                        "complete 0 2", "event hit a 3 @0.50"}));
 
     // A step over ten thousand loops is one step: one lap of events, one complete with the count.
     reports.clear();
     step(20000.0f);
-    EXPECT_EQ(reports, (std::vector<std::string>{"event hit b 3 @1.50", "event hit a 3 @0.50", "complete 0 10002"}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"event hit b 3 @1.50", "event hit a 3 @0.50", "complete 0 10002"}));
 }
 
 TEST_F(StateTest, OnceThroughFiresKeysAtTheStartAndCompletesOnce) {
@@ -153,7 +172,8 @@ TEST_F(StateTest, NegativeTimeScaleRunsBackwards) {
     reports.clear();
     state->getCurrent(0)->timeScale = -1;  // the entry's own scale multiplies the state's
     step(2.0f);
-    EXPECT_EQ(reports, (std::vector<std::string>{"event step  7 @1.00", "event step  0 @0.00", "complete 0 1"}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"event step  7 @1.00", "event step  0 @0.00", "complete 0 1"}));
     EXPECT_NEAR(bone("root").x, 0, kEps);
 }
 

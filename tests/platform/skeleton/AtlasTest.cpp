@@ -1,5 +1,3 @@
-#include "skeleton/Atlas.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include "SkeletonFixtures.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "skeleton/Atlas.h"
 #include "support/TestPaths.h"
 
 using skel::Atlas;
@@ -40,8 +39,10 @@ TEST(AtlasTest, ReadsPagesAndRegionsByTheTextRules) {
     // CR before LF dropped, the first page without a leading empty line, whole parts of numbers,
     // negative orig and offset, the second page without "size:".
     const std::string text =
-        "first.png\r\nsize: 512.000000, 256.000000\r\nformat: RGBA4444\r\nfilter: Nearest,Linear\r\nrepeat: xy\r\n"
-        "a\r\n  rotate: false\r\n  xy: 256.000000, 128.900000\r\n  size: 128.5, 64\r\n  orig: 128.000000, -64.000000\r\n"
+        "first.png\r\nsize: 512.000000, 256.000000\r\nformat: RGBA4444\r\nfilter: Nearest,Linear\r\nrepeat: "
+        "xy\r\n"
+        "a\r\n  rotate: false\r\n  xy: 256.000000, 128.900000\r\n  size: 128.5, 64\r\n  orig: 128.000000, "
+        "-64.000000\r\n"
         "  offset: 0, -64.000000\r\n  index: 3\r\n"
         "b\r\n  rotate: true\r\n  xy: 0, 0\r\n  size: 100, 50\r\n"
         "\r\n"
@@ -92,12 +93,15 @@ TEST(AtlasTest, ReadsPagesAndRegionsByTheTextRules) {
 TEST(AtlasTest, PagesComeFromTheLoaderAndAreReleasedOnce) {
     std::string dir = testing_support::makeTempDir("skel-atlas");
     {
-        std::ofstream(dir + "girl.atlas") << skeleton_fixtures::atlasText() << "\nsecond.png\nformat: RGBA8888\nx\n  xy: 64, 32\n  size: 64, 32\n";
+        std::ofstream(dir + "girl.atlas")
+            << skeleton_fixtures::atlasText()
+            << "\nsecond.png\nformat: RGBA8888\nx\n  xy: 64, 32\n  size: 64, 32\n";
     }
     std::vector<std::string> paths;
     int live = 0;
     {
-        std::unique_ptr<Atlas> atlas = Atlas::createFromFile(dir + "girl.atlas", recordingLoader(&paths, &live));
+        std::unique_ptr<Atlas> atlas =
+            Atlas::createFromFile(dir + "girl.atlas", recordingLoader(&paths, &live));
         ASSERT_TRUE(atlas);
         ASSERT_EQ(paths.size(), 2u);
         EXPECT_EQ(paths[0], dir + "girl.png");  // the page folder is the atlas file's folder
@@ -113,8 +117,9 @@ TEST(AtlasTest, PagesComeFromTheLoaderAndAreReleasedOnce) {
 
     // Text atlases keep page names as written when the folder is "".
     paths.clear();
-    std::unique_ptr<Atlas> fromText = Atlas::createFromText("\n_slotTextureKey_\nformat: RGBA8888\nq\n  xy: 0, 0\n  size: 2, 2\n",
-                                                            "", recordingLoader(&paths, &live));
+    std::unique_ptr<Atlas> fromText =
+        Atlas::createFromText("\n_slotTextureKey_\nformat: RGBA8888\nq\n  xy: 0, 0\n  size: 2, 2\n", "",
+                              recordingLoader(&paths, &live));
     ASSERT_TRUE(fromText);
     EXPECT_EQ(paths, std::vector<std::string>{"_slotTextureKey_"});
 }
@@ -123,9 +128,14 @@ TEST(AtlasTest, BadInputGivesNullAndALogLine) {
     engine::Log::setEchoToStderr(false);
     std::vector<std::string> paths;
     int live = 0;
-    struct Case { const char* what; std::string text; const char* log; };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* log;
+    };
     const Case cases[] = {
-        {"missing page picture", "\nok.png\na\n  xy: 0, 0\n\nmissing.png\nb\n  xy: 0, 0\n", "cannot load page picture"},
+        {"missing page picture", "\nok.png\na\n  xy: 0, 0\n\nmissing.png\nb\n  xy: 0, 0\n",
+         "cannot load page picture"},
         {"one number for a pair", "\nok.png\na\n  xy: 5\n", "expected two numbers"},
         {"no page", "\n\n\n", "no page"},
     };
@@ -152,7 +162,8 @@ TEST(AtlasTest, FilesResolveThroughTheEngineAndPagesKeepTheGivenFolder) {
     files->setSearchPaths({dir + "extra/"});
     std::vector<std::string> paths;
     int live = 0;
-    std::unique_ptr<Atlas> atlas = Atlas::createFromFile("game/skeleton/girl.atlas", recordingLoader(&paths, &live));
+    std::unique_ptr<Atlas> atlas =
+        Atlas::createFromFile("game/skeleton/girl.atlas", recordingLoader(&paths, &live));
     files->setSearchPaths(searchPaths);
     ASSERT_TRUE(atlas);
     EXPECT_EQ(paths, std::vector<std::string>{"game/skeleton/girl.png"});

@@ -1,11 +1,11 @@
-#include "skeleton/Json.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "skeleton/Json.h"
 
 using skel::Json;
 using skel::JsonPtr;
@@ -16,12 +16,18 @@ TEST(JsonTest, TreeKeepsTypesKeysOrderAndValues) {
     ASSERT_TRUE(root);
     ASSERT_EQ(root->type, Json::Type::Object);
     EXPECT_EQ(root->size, 8);
-    struct Case { const char* key; Json::Type type; int i; float f; const char* s; };
+    struct Case {
+        const char* key;
+        Json::Type type;
+        int i;
+        float f;
+        const char* s;
+    };
     const Case cases[] = {
-        {"b", Json::Type::True, 1, 1, nullptr},   {"a", Json::Type::False, 0, 0, nullptr},
-        {"n", Json::Type::Null, 0, 0, nullptr},   {"i", Json::Type::Number, -3, -3.7f, nullptr},
+        {"b", Json::Type::True, 1, 1, nullptr},      {"a", Json::Type::False, 0, 0, nullptr},
+        {"n", Json::Type::Null, 0, 0, nullptr},      {"i", Json::Type::Number, -3, -3.7f, nullptr},
         {"f", Json::Type::Number, 2, 2.9f, nullptr}, {"s", Json::Type::String, 0, 0, "text"},
-        {"arr", Json::Type::Array, 0, 0, nullptr}, {"o", Json::Type::Object, 0, 0, nullptr},
+        {"arr", Json::Type::Array, 0, 0, nullptr},   {"o", Json::Type::Object, 0, 0, nullptr},
     };
     const Json* child = root->child;
     for (const Case& c : cases) {
@@ -31,7 +37,10 @@ TEST(JsonTest, TreeKeepsTypesKeysOrderAndValues) {
         EXPECT_EQ(child->type, c.type);
         EXPECT_EQ(child->valueInt, c.i);
         EXPECT_FLOAT_EQ(child->valueFloat, c.f);
-        if (c.s) EXPECT_STREQ(child->valueString, c.s); else EXPECT_EQ(child->valueString, nullptr);
+        if (c.s)
+            EXPECT_STREQ(child->valueString, c.s);
+        else
+            EXPECT_EQ(child->valueString, nullptr);
         child = child->next;
     }
     EXPECT_EQ(child, nullptr);
@@ -78,7 +87,9 @@ TEST(JsonTest, DamagedTextGivesNullAndAMessage) {
 
 TEST(JsonTest, TwoThreadsParseAtOnce) {
     std::string text = "{\"items\":[";
-    for (int i = 0; i < 2000; ++i) text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + ",\"name\":\"n" + std::to_string(i) + "\"}";
+    for (int i = 0; i < 2000; ++i)
+        text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + ",\"name\":\"n" +
+                std::to_string(i) + "\"}";
     text += "]}";
     std::atomic<int> failures{0};
     auto work = [&]() {

@@ -25,12 +25,13 @@ using namespace skel;
 namespace {
 
 class SkeletonDrawTest : public testing_support::EngineTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         context = engine::GLContext::createHeadless(64, 64);
         // The program cache builds its programs on first use; build them before the leak check
         // takes its starting count.
-        engine::GLProgramState::getOrCreateWithGLProgramName(engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+        engine::GLProgramState::getOrCreateWithGLProgramName(
+            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
     }
     static void TearDownTestSuite() { context.reset(); }
     static std::unique_ptr<engine::GLContext> context;
@@ -43,7 +44,8 @@ engine::Texture2D* makePage() {
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 4; ++x) {
             bool red = x < 2;
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(red ? 255 : 0), static_cast<unsigned char>(red ? 0 : 255), 0, 255});
+            rgba.insert(rgba.end(), {static_cast<unsigned char>(red ? 255 : 0),
+                                     static_cast<unsigned char>(red ? 0 : 255), 0, 255});
         }
     }
     auto* texture = new engine::Texture2D();
@@ -62,13 +64,14 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
     engine::Texture2D* page = makePage();
     SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        const char* atlasText = "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
-                                "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
-                                "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
+        const char* atlasText =
+            "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+            "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
+            "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
         auto atlas = Atlas::createFromText(atlasText, "", EngineTextureLoader::create());
         ASSERT_TRUE(atlas);
         EXPECT_EQ(atlas->pages()[0]->rendererObject, page);
-        EXPECT_EQ(atlas->pages()[0]->width, 4);  // the texture's size, no "size:" line
+        EXPECT_EQ(atlas->pages()[0]->width, 4);    // the texture's size, no "size:" line
         EXPECT_EQ(page->getReferenceCount(), 2u);  // the page retains it
         SlotTextureRegistry::getInstance().remove("page.png");
 

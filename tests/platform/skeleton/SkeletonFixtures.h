@@ -18,11 +18,16 @@ inline const char* atlasText() {
            "format: RGBA8888\n"
            "filter: Linear,Linear\n"
            "repeat: none\n"
-           "body\n  rotate: false\n  xy: 0, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  index: -1\n"
-           "head\n  rotate: false\n  xy: 100, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  index: -1\n"
-           "hat_red\n  rotate: false\n  xy: 0, 200\n  size: 60, 30\n  orig: 80, 40\n  offset: 10, 5\n  index: -1\n"
-           "hat_blue\n  rotate: false\n  xy: 60, 200\n  size: 60, 30\n  orig: 60, 30\n  offset: 0, 0\n  index: -1\n"
-           "cape\n  rotate: false\n  xy: 128, 200\n  size: 128, 56\n  orig: 128, 56\n  offset: 0, 0\n  index: -1\n";
+           "body\n  rotate: false\n  xy: 0, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  index: "
+           "-1\n"
+           "head\n  rotate: false\n  xy: 100, 0\n  size: 100, 200\n  orig: 100, 200\n  offset: 0, 0\n  "
+           "index: -1\n"
+           "hat_red\n  rotate: false\n  xy: 0, 200\n  size: 60, 30\n  orig: 80, 40\n  offset: 10, 5\n  "
+           "index: -1\n"
+           "hat_blue\n  rotate: false\n  xy: 60, 200\n  size: 60, 30\n  orig: 60, 30\n  offset: 0, 0\n  "
+           "index: -1\n"
+           "cape\n  rotate: false\n  xy: 128, 200\n  size: 128, 56\n  orig: 128, 56\n  offset: 0, 0\n  "
+           "index: -1\n";
 }
 
 // Bones root -> body (y 50, rotated 90) -> head (x 100 along body). Animations:

@@ -1,5 +1,3 @@
-#include "skeleton/SkeletonJson.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "skeleton/BoundingBoxAttachment.h"
 #include "skeleton/MeshAttachment.h"
 #include "skeleton/RegionAttachment.h"
+#include "skeleton/SkeletonJson.h"
 
 using namespace skel;
 
@@ -53,8 +52,8 @@ TEST(SkeletonJsonTest, ReadsBonesSlotsSkinsEventsAndAnimations) {
     EXPECT_EQ(cape->worldVerticesLength, 8);
     EXPECT_EQ(cape->triangles.size(), 6u);
     EXPECT_EQ(cape->hullLength, 8);
-    EXPECT_FLOAT_EQ(cape->uvs[2], 1.0f);                 // u of the picture's right edge
-    EXPECT_FLOAT_EQ(cape->uvs[5], 256.0f / 256.0f);       // v of its bottom edge
+    EXPECT_FLOAT_EQ(cape->uvs[2], 1.0f);             // u of the picture's right edge
+    EXPECT_FLOAT_EQ(cape->uvs[5], 256.0f / 256.0f);  // v of its bottom edge
     EXPECT_FLOAT_EQ(cape->uvs[0], 128.0f / 256.0f);
     auto* box = dynamic_cast<BoundingBoxAttachment*>(d.defaultSkin->getAttachment(4, "box"));
     ASSERT_NE(box, nullptr);
@@ -68,7 +67,11 @@ TEST(SkeletonJsonTest, ReadsBonesSlotsSkinsEventsAndAnimations) {
     EXPECT_EQ(hit->stringValue, "a");
     EXPECT_EQ(d.findEvent("step")->stringValue, "");
 
-    struct Anim { const char* name; float duration; size_t timelines; };
+    struct Anim {
+        const char* name;
+        float duration;
+        size_t timelines;
+    };
     const Anim anims[] = {{"aniIdle", 2, 2}, {"walk", 2, 2}, {"ease", 1, 1}, {"dress", 1, 3}, {"grow", 1, 1}};
     for (const Anim& a : anims) {
         SCOPED_TRACE(a.name);
@@ -108,15 +111,22 @@ TEST(SkeletonJsonTest, BadInputGivesNullAnErrorAndALogLine) {
         EXPECT_NE(at, std::string::npos) << from;
         return s.replace(at, from.size(), to);
     };
-    struct Case { const char* what; std::string json; const char* error; };
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* error;
+    };
     const Case cases[] = {
         {"damaged text", good.substr(0, good.size() / 2), "invalid JSON"},
         {"unknown parent", replaced("\"parent\":\"body\"", "\"parent\":\"nobody\""), "parent bone not found"},
         {"slot on an absent bone", replaced("\"bone\":\"head\"", "\"bone\":\"neck\""), "slot bone not found"},
         {"absent region", replaced("\"name\":\"hat_red\"", "\"name\":\"hat_green\""), "region not found"},
-        {"skin of an absent slot", replaced("\"skin001\":{\"hat\"", "\"skin001\":{\"cap\""), "slot not found"},
-        {"undefined event", replaced("\"name\":\"hit\",\"string\"", "\"name\":\"miss\",\"string\""), "event not found"},
-        {"keys out of order", replaced("{\"time\":2,\"angle\":0}", "{\"time\":0.5,\"angle\":0}"), "out of order"},
+        {"skin of an absent slot", replaced("\"skin001\":{\"hat\"", "\"skin001\":{\"cap\""),
+         "slot not found"},
+        {"undefined event", replaced("\"name\":\"hit\",\"string\"", "\"name\":\"miss\",\"string\""),
+         "event not found"},
+        {"keys out of order", replaced("{\"time\":2,\"angle\":0}", "{\"time\":0.5,\"angle\":0}"),
+         "out of order"},
         {"bad weighted vertices", replaced("1,1,-64,-28,1]", "1,9,-64,-28,1]"), "bone index out of range"},
         {"no bones", "{\"bones\":[]}", "no bones"},
         {"not an object", "[1,2]", "not an object"},

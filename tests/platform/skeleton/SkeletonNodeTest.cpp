@@ -1,5 +1,3 @@
-#include "skeleton/SkeletonNode.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "skeleton/BoundingBoxAttachment.h"
+#include "skeleton/SkeletonNode.h"
 #include "support/EngineFixture.h"
 #include "support/TestPaths.h"
 
@@ -19,7 +18,7 @@ namespace {
 
 // Records the order in which the hook and the listeners see reports.
 class RecordingNode : public SkeletonNode {
-public:
+  public:
     static RecordingNode* create(const SkeletonData* data) {
         auto* n = new RecordingNode();
         n->initWithData(data);
@@ -28,7 +27,7 @@ public:
     }
     std::vector<std::string>* log = nullptr;
 
-protected:
+  protected:
     void onAnimationStateEvent(int track, EventType type, const Event* event, int loopCount) override {
         SkeletonNode::onAnimationStateEvent(track, type, event, loopCount);
         if (log && type == EventType::Complete) log->push_back("hook complete");
@@ -39,7 +38,7 @@ protected:
 };
 
 class SkeletonNodeTest : public testing_support::EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         loaded = skeleton_fixtures::load();
@@ -129,15 +128,17 @@ TEST_F(SkeletonNodeTest, ReportsReachTheHooksAndListenersInOrder) {
     node->setCompleteListener([&](int track, int loops) {
         log.push_back("complete " + std::to_string(track) + " " + std::to_string(loops));
     });
-    node->setEventListener([&](int, const Event* e) { log.push_back("event " + e->data->name + " " + e->stringValue); });
+    node->setEventListener(
+        [&](int, const Event* e) { log.push_back("event " + e->data->name + " " + e->stringValue); });
     node->setAnimation(1, "aniIdle", true)->listener = [&](int, EventType type, const Event*, int) {
         if (type == EventType::Complete) log.push_back("entry listener");
     };
     node->update(1.0f);
     node->update(1.0f);
     node->clearTrack(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"start 1", "event hit a", "event hit b", "complete 1 1", "hook complete",
-                                             "entry hook aniIdle", "entry listener", "end 1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"start 1", "event hit a", "event hit b", "complete 1 1",
+                                        "hook complete", "entry hook aniIdle", "entry listener", "end 1"}));
 }
 
 TEST_F(SkeletonNodeTest, ReadsItsOwnFilesOrFailsWithALogLine) {

@@ -1,11 +1,10 @@
-#include "skeleton/Skeleton.h"
-
 #include <gtest/gtest.h>
 
 #include "SkeletonFixtures.h"
 #include "skeleton/AtlasAttachmentLoader.h"
 #include "skeleton/MeshAttachment.h"
 #include "skeleton/RegionAttachment.h"
+#include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonBounds.h"
 
 using namespace skel;
@@ -112,8 +111,9 @@ TEST(SkeletonTest, RegionGeometryUvsAndTheFlippedPicture) {
     // The in-memory one-region atlas: a negative original height flips the picture in place.
     for (bool flip : {false, true}) {
         SCOPED_TRACE(flip ? "flip" : "no flip");
-        std::string text = "\nimg.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nqzattachment\n"
-                           "  rotate: false\n  xy: 0, 0\n  size: 128.000000, 64.000000\n";
+        std::string text =
+            "\nimg.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nqzattachment\n"
+            "  rotate: false\n  xy: 0, 0\n  size: 128.000000, 64.000000\n";
         text += flip ? "  orig: 128.000000, -64.000000\n  offset: 0, -64.000000\n  index: -1\n"
                      : "  orig: 128.000000, 64.000000\n  offset: 0, 0\n  index: -1\n";
         AtlasTextureLoader loader;
@@ -155,7 +155,10 @@ TEST(SkeletonTest, WeightedMeshAndBoundingBoxes) {
     ASSERT_EQ(bounds.getCount(), 1u);
     EXPECT_FLOAT_EQ(bounds.minX, -100);
     EXPECT_FLOAT_EQ(bounds.maxY, 400);
-    struct P { float x, y; bool inside; };
+    struct P {
+        float x, y;
+        bool inside;
+    };
     const P points[] = {{0, 200, true}, {-99, 1, true}, {101, 200, false}, {0, -1, false}, {0, 401, false}};
     for (const P& p : points) {
         EXPECT_EQ(bounds.containsPoint(p.x, p.y) != nullptr, p.inside) << p.x << "," << p.y;

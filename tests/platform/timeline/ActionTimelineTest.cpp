@@ -1,19 +1,18 @@
 // Playing action timelines through the engine's action manager.
 
-#include "timeline/ActionTimeline.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "TimelineTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "support/EngineFixture.h"
+#include "timeline/ActionTimeline.h"
 #include "timeline/EventFrame.h"
 #include "timeline/PositionFrame.h"
-#include "TimelineTestSupport.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ using timeline_test::makeTimeline;
 constexpr int kTag = 32;  // the action tag of the timeline itself
 
 class ActionTimelineTest : public testing_support::EngineTest {
-protected:
+  protected:
     Node* addNode(int actionTag, Node* parent = nullptr) {
         Node* node = Node::create();
         node->setUserData(actionTag);
@@ -50,11 +49,13 @@ protected:
         Timeline* track = addTrack(tl, 3);
         for (const auto& e : events) {
             std::string name = e.first;
-            addKey<EventFrame>(track, e.second, [&](EventFrame* f) { f->setEvent(name); }, false);
+            addKey<EventFrame>(
+                track, e.second, [&](EventFrame* f) { f->setEvent(name); }, false);
         }
     }
     static void recordEvents(ActionTimeline* tl, std::vector<std::string>& into) {
-        tl->setFrameEventCallFunc([&into](Frame* f) { into.push_back(static_cast<EventFrame*>(f)->getEvent()); });
+        tl->setFrameEventCallFunc(
+            [&into](Frame* f) { into.push_back(static_cast<EventFrame*>(f)->getEvent()); });
     }
 };
 

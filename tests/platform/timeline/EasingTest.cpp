@@ -1,8 +1,7 @@
-#include "timeline/Easing.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/actions/Tween.h"
+#include "timeline/Easing.h"
 
 namespace {
 
@@ -15,16 +14,23 @@ TEST(TimelineEasing, TypesMapToTheEngineCurves) {
         float (*curve)(float);
     };
     const Case cases[] = {
-        {kTweenLinear, tween::linear},           {kTweenSineIn, tween::sineEaseIn},
-        {kTweenSineInOut, tween::sineEaseInOut}, {kTweenQuadOut, tween::quadEaseOut},
-        {kTweenCubicIn, tween::cubicEaseIn},     {kTweenQuartInOut, tween::quartEaseInOut},
-        {kTweenQuintOut, tween::quintEaseOut},   {kTweenExpoIn, tween::expoEaseIn},
-        {kTweenCircInOut, tween::circEaseInOut}, {kTweenBackIn, tween::backEaseIn},
-        {kTweenBackOut, tween::backEaseOut},     {kTweenBounceIn, tween::bounceEaseIn},
+        {kTweenLinear, tween::linear},
+        {kTweenSineIn, tween::sineEaseIn},
+        {kTweenSineInOut, tween::sineEaseInOut},
+        {kTweenQuadOut, tween::quadEaseOut},
+        {kTweenCubicIn, tween::cubicEaseIn},
+        {kTweenQuartInOut, tween::quartEaseInOut},
+        {kTweenQuintOut, tween::quintEaseOut},
+        {kTweenExpoIn, tween::expoEaseIn},
+        {kTweenCircInOut, tween::circEaseInOut},
+        {kTweenBackIn, tween::backEaseIn},
+        {kTweenBackOut, tween::backEaseOut},
+        {kTweenBounceIn, tween::bounceEaseIn},
         {kTweenBounceInOut, tween::bounceEaseInOut},
     };
     for (const Case& c : cases) {
-        for (float t : {0.2f, 0.5f, 0.9f}) EXPECT_FLOAT_EQ(ease(c.type, {}, t), c.curve(t)) << "type " << c.type;
+        for (float t : {0.2f, 0.5f, 0.9f})
+            EXPECT_FLOAT_EQ(ease(c.type, {}, t), c.curve(t)) << "type " << c.type;
     }
     // The elastic curves take the default period.
     EXPECT_FLOAT_EQ(ease(kTweenElasticIn, {}, 0.7f), tween::elasticEaseIn(0.7f));
@@ -49,7 +55,8 @@ TEST(TimelineEasing, CustomBezierIsReadAsAFunctionOfProgress) {
     const std::vector<float> steep = {0, 0, 0.1f, 0.9f, 0.2f, 1, 1, 1};
     EXPECT_NEAR(ease(kTweenCustom, steep, 0.25f), 0.84947f, 1e-4f);
     // Without a usable point list the custom curve is linear.
-    for (const auto& params : {std::vector<float>{}, std::vector<float>{0.5f, 0.5f}, std::vector<float>(6, 0.3f)})
+    for (const auto& params :
+         {std::vector<float>{}, std::vector<float>{0.5f, 0.5f}, std::vector<float>(6, 0.3f)})
         EXPECT_FLOAT_EQ(ease(kTweenCustom, params, 0.3f), 0.3f);
 }
 

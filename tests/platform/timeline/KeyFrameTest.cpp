@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TimelineTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -23,7 +24,6 @@
 #include "timeline/TextureFrame.h"
 #include "timeline/VisibleFrame.h"
 #include "timeline/ZOrderFrame.h"
-#include "TimelineTestSupport.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ using timeline_test::addTrack;
 using timeline_test::makeTimeline;
 
 class KeyFrameTest : public testing_support::EngineTest {
-protected:
+  protected:
     // Texture key frames need real textures, hence a GL context.
     static void SetUpTestSuite() { context = GLContext::createHeadless(64, 64); }
     static void TearDownTestSuite() { context.reset(); }
@@ -61,19 +61,36 @@ TEST_F(KeyFrameTest, InterpolatingKindsFollowTheirEasingBetweenKeyFrames) {
     Node* node = addNode(3);
     ActionTimeline* tl = makeTimeline(60);
     Timeline* position = addTrack(tl, 3);
-    addKey<PositionFrame>(position, 0, [](PositionFrame* f) { f->setPosition(Vec2(0, 10)); }, true, kTweenQuadIn);
+    addKey<PositionFrame>(
+        position, 0, [](PositionFrame* f) { f->setPosition(Vec2(0, 10)); }, true, kTweenQuadIn);
     addKey<PositionFrame>(position, 60, [](PositionFrame* f) { f->setPosition(Vec2(120, 70)); });
     Timeline* scale = addTrack(tl, 3);
-    addKey<ScaleFrame>(scale, 0, [](ScaleFrame* f) { f->setScaleX(1); f->setScaleY(2); }, true, kTweenSineOut);
-    addKey<ScaleFrame>(scale, 60, [](ScaleFrame* f) { f->setScaleX(3); f->setScaleY(0); });
+    addKey<ScaleFrame>(
+        scale, 0,
+        [](ScaleFrame* f) {
+            f->setScaleX(1);
+            f->setScaleY(2);
+        },
+        true, kTweenSineOut);
+    addKey<ScaleFrame>(scale, 60, [](ScaleFrame* f) {
+        f->setScaleX(3);
+        f->setScaleY(0);
+    });
     Timeline* skew = addTrack(tl, 3);
-    addKey<RotationSkewFrame>(skew, 0, [](RotationSkewFrame* f) { f->setSkewX(0); f->setSkewY(-90); });
-    addKey<RotationSkewFrame>(skew, 60, [](RotationSkewFrame* f) { f->setSkewX(360); f->setSkewY(90); });
+    addKey<RotationSkewFrame>(skew, 0, [](RotationSkewFrame* f) {
+        f->setSkewX(0);
+        f->setSkewY(-90);
+    });
+    addKey<RotationSkewFrame>(skew, 60, [](RotationSkewFrame* f) {
+        f->setSkewX(360);
+        f->setSkewY(90);
+    });
     Timeline* colour = addTrack(tl, 3);
     addKey<ColorFrame>(colour, 0, [](ColorFrame* f) { f->setColor(Color3B(0, 200, 255)); });
     addKey<ColorFrame>(colour, 60, [](ColorFrame* f) { f->setColor(Color3B(240, 0, 255)); });
     Timeline* alpha = addTrack(tl, 3);
-    addKey<AlphaFrame>(alpha, 0, [](AlphaFrame* f) { f->setAlpha(255); }, true, kTweenCubicOut);
+    addKey<AlphaFrame>(
+        alpha, 0, [](AlphaFrame* f) { f->setAlpha(255); }, true, kTweenCubicOut);
     addKey<AlphaFrame>(alpha, 60, [](AlphaFrame* f) { f->setAlpha(0); });
     Timeline* anchor = addTrack(tl, 3);
     addKey<AnchorPointFrame>(anchor, 0, [](AnchorPointFrame* f) { f->setAnchorPoint(Vec2(0, 1)); });
@@ -81,8 +98,8 @@ TEST_F(KeyFrameTest, InterpolatingKindsFollowTheirEasingBetweenKeyFrames) {
     // A custom curve given by points, as the editor stores them.
     Timeline* custom = addTrack(tl, 4);
     Node* other = addNode(4);
-    PositionFrame* curved = addKey<PositionFrame>(custom, 0, [](PositionFrame* f) { f->setPosition(Vec2(0, 0)); },
-                                                  true, kTweenCustom);
+    PositionFrame* curved = addKey<PositionFrame>(
+        custom, 0, [](PositionFrame* f) { f->setPosition(Vec2(0, 0)); }, true, kTweenCustom);
     const std::vector<float> points = {0, 0, 0.42f, 0, 0.58f, 1, 1, 1};
     curved->setEasingParams(points);
     addKey<PositionFrame>(custom, 60, [](PositionFrame* f) { f->setPosition(Vec2(100, 0)); });
@@ -115,7 +132,8 @@ TEST_F(KeyFrameTest, FirstKeyFrameHoldsBeforeItAndTweenOffJumps) {
     Node* node = addNode(3);
     ActionTimeline* tl = makeTimeline(60);
     Timeline* track = addTrack(tl, 3);
-    addKey<PositionFrame>(track, 20, [](PositionFrame* f) { f->setPosition(Vec2(100, 0)); }, false);
+    addKey<PositionFrame>(
+        track, 20, [](PositionFrame* f) { f->setPosition(Vec2(100, 0)); }, false);
     addKey<PositionFrame>(track, 40, [](PositionFrame* f) { f->setPosition(Vec2(200, 0)); });
     node->setPosition(Vec2(-5, -5));
     node->runAction(tl);
@@ -145,8 +163,8 @@ TEST_F(KeyFrameTest, VisibilityZOrderAndTextureActOnEntry) {
     std::string b = writePicture("tl_b.png", 16, 16);
     Texture2D* textureB = TextureCache::getInstance()->addImage(b);
     ASSERT_NE(textureB, nullptr);
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(textureB, Rect(4, 4, 6, 5)),
-                                                    "tl_frame");
+    SpriteFrameCache::getInstance()->addSpriteFrame(
+        SpriteFrame::createWithTexture(textureB, Rect(4, 4, 6, 5)), "tl_frame");
 
     Sprite* sprite = Sprite::create(b);
     ASSERT_NE(sprite, nullptr);
@@ -231,14 +249,17 @@ TEST_P(InnerActionFrameTest, StartsTheInnerRangeClippedToTheOuterTimeline) {
 
     ActionTimeline* outer = makeTimeline(60);
     Timeline* track = addTrack(outer, 9);
-    addKey<InnerActionFrame>(track, 50, [&](InnerActionFrame* f) {
-        f->setInnerActionType(c.type);
-        f->setSingleFrameIndex(7);
-        f->setStartFrameIndex(c.start);
-        f->setEndFrameIndex(c.end);
-        if (c.withName) f->setAnimationName(c.name);
-        f->setInnerTimelineTag(77);
-    }, false);
+    addKey<InnerActionFrame>(
+        track, 50,
+        [&](InnerActionFrame* f) {
+            f->setInnerActionType(c.type);
+            f->setSingleFrameIndex(7);
+            f->setStartFrameIndex(c.start);
+            f->setEndFrameIndex(c.end);
+            if (c.withName) f->setAnimationName(c.name);
+            f->setInnerTimelineTag(77);
+        },
+        false);
     scene()->runAction(outer);
     // A pause does not start the inner animation.
     outer->gotoFrameAndPause(50);
@@ -262,8 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InnerCase{"NoLoopNamed", InnerActionFrame::kNoLoopAction, true, "inner", 0, 0, 0, 10, true, false},
         InnerCase{"LoopAll", InnerActionFrame::kLoopAction, true, "-- ALL --", 0, 0, 0, 10, true, true},
-        InnerCase{"ShortNamedRangeKept", InnerActionFrame::kLoopAction, true, "late", 0, 0, 30, 34, true, true},
-        InnerCase{"UnknownNameKeepsIndices", InnerActionFrame::kNoLoopAction, true, "nope", 5, 8, 5, 8, true, false},
+        InnerCase{"ShortNamedRangeKept", InnerActionFrame::kLoopAction, true, "late", 0, 0, 30, 34, true,
+                  true},
+        InnerCase{"UnknownNameKeepsIndices", InnerActionFrame::kNoLoopAction, true, "nope", 5, 8, 5, 8, true,
+                  false},
         InnerCase{"IndicesWithoutName", InnerActionFrame::kLoopAction, false, "", 2, 40, 2, 12, true, true},
         InnerCase{"SingleFrame", InnerActionFrame::kSingleFrame, true, "inner", 0, 0, 7, 40, false, false}),
     [](const ::testing::TestParamInfo<InnerCase>& info) { return std::string(info.param.label); });

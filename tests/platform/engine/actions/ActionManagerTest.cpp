@@ -13,7 +13,7 @@ using testing_support::EngineTest;
 namespace {
 
 class ActionManagerTest : public EngineTest {
-protected:
+  protected:
     Node* addNode() {
         Node* n = Node::create();
         scene()->addChild(n);
@@ -118,7 +118,8 @@ TEST_F(ActionManagerTest, RemoveSelfMidSequenceFreesTheNodeAfterTheStep) {
     const int liveBefore = Ref::liveObjectCount();
     Node* n = addNode();
     int after = 0;
-    n->runAction(Sequence::create(DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+    n->runAction(
+        Sequence::create(DelayTime::create(0.25f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
     drainPool();  // only the manager holds the sequence, only the parent and the manager the node
     stepFrames(1, 0.25f);
     EXPECT_EQ(scene()->getChildrenCount(), 0u);

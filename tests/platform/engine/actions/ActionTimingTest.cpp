@@ -16,7 +16,7 @@ namespace {
 
 // A game-style instant action: only update() is overridden.
 class SetUserDataAction : public ActionInstant {
-public:
+  public:
     static SetUserDataAction* create(intptr_t value, std::vector<std::string>* log) {
         auto* a = new SetUserDataAction;
         a->_value = value;
@@ -29,14 +29,14 @@ public:
         _log->push_back("data x=" + std::to_string(static_cast<int>(_target->getPositionX())));
     }
 
-private:
+  private:
     intptr_t _value = 0;
     std::vector<std::string>* _log = nullptr;
 };
 
 // A delay that draws a new duration whenever it starts (game code does that with random delays).
 class RedrawnDelay : public DelayTime {
-public:
+  public:
     static RedrawnDelay* create(float createdWith, float drawnAtStart) {
         auto* a = new RedrawnDelay;
         a->initWithDuration(createdWith);
@@ -49,13 +49,13 @@ public:
         DelayTime::startWithTarget(target);
     }
 
-private:
+  private:
     float _drawn = 0;
 };
 
 // Records every call a subclass of ActionInterval receives.
 class Probe : public ActionInterval {
-public:
+  public:
     static Probe* create(float duration, std::vector<std::string>* log) {
         auto* a = new Probe;
         a->initWithDuration(duration);
@@ -75,12 +75,12 @@ public:
         ActionInterval::stop();
     }
 
-private:
+  private:
     std::vector<std::string>* _log = nullptr;
 };
 
 class ActionTiming : public EngineTest {
-protected:
+  protected:
     Node* addNode() {
         Node* n = Node::create();
         scene()->addChild(n);
@@ -113,7 +113,8 @@ TEST_F(ActionTiming, SequenceHandsLeftoverTimeToTheNextStep) {
     // delay 0.25 | call | move 0.5 by 100 | call; frames of 0.2 s.
     Node* n = addNode();
     n->runAction(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { log.push_back("a"); }),
-                                   MoveBy::create(0.5f, Vec2(100, 0)), CallFunc::create([&] { log.push_back("b"); })}));
+                                   MoveBy::create(0.5f, Vec2(100, 0)),
+                                   CallFunc::create([&] { log.push_back("b"); })}));
     struct Expect {
         float x;
         size_t calls;
@@ -136,7 +137,8 @@ TEST_F(ActionTiming, SubclassedIntervalGetsStartUpdatesAndOneStop) {
 TEST_F(ActionTiming, RepeatRunsItsCountAndRestartsTheInnerAction) {
     Node* n = addNode();
     int calls = 0;
-    auto* rep = Repeat::create(Sequence::create(MoveBy::create(0.25f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })), 3);
+    auto* rep = Repeat::create(
+        Sequence::create(MoveBy::create(0.25f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })), 3);
     EXPECT_FLOAT_EQ(rep->getDuration(), 0.75f);
     n->runAction(rep);
     for (int frame = 1; frame <= 3; ++frame) {
@@ -160,8 +162,10 @@ TEST_F(ActionTiming, RepeatForeverOfZeroLengthStepsRunsOncePerStep) {
     int instant = 0, frames = 0, nested = 0;
     n->runAction(RepeatForever::create(CallFunc::create([&] { ++instant; })));
     // A looping layout animation whose key frames all sit at 0: a zero-length sequence.
-    n->runAction(RepeatForever::create(Sequence::create(MoveTo::create(0, Vec2(5, 5)), CallFunc::create([&] { ++frames; }))));
-    n->runAction(RepeatForever::create(Repeat::create(Sequence::create(CallFunc::create([&] { ++nested; })), 2)));
+    n->runAction(RepeatForever::create(
+        Sequence::create(MoveTo::create(0, Vec2(5, 5)), CallFunc::create([&] { ++frames; }))));
+    n->runAction(
+        RepeatForever::create(Repeat::create(Sequence::create(CallFunc::create([&] { ++nested; })), 2)));
     stepFrames(3);
     EXPECT_EQ(instant, 3);
     EXPECT_EQ(frames, 3);
@@ -176,8 +180,9 @@ TEST_F(ActionTiming, RepeatForeverCarriesLeftoverTimeIntoTheNextRound) {
     RefPtr<ActionManager> manager(new ActionManager);
     manager->release();
     int rounds = 0;
-    manager->addAction(RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++rounds; }))), n,
-                       false);
+    manager->addAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++rounds; }))),
+        n, false);
     manager->update(0.75f);
     EXPECT_EQ(rounds, 1);
     manager->update(0.75f);
@@ -232,7 +237,8 @@ TEST_F(ActionTiming, AnEasedSequenceSwingingBackAcrossAStepRetracesWithoutDrift)
     // Elastic-in swings around 0.1 late in the run: the boundary of the two moves is crossed back
     // and forth (0.125 at t = 0.7, 0.088 at t = 0.75).
     Node* n = addNode();
-    n->runAction(EaseElasticIn::create(Sequence::create(MoveBy::create(0.1f, Vec2(100, 0)), MoveBy::create(0.9f, Vec2(0, 100)))));
+    n->runAction(EaseElasticIn::create(
+        Sequence::create(MoveBy::create(0.1f, Vec2(100, 0)), MoveBy::create(0.9f, Vec2(0, 100)))));
     float maxX = 0;
     for (int frame = 1; frame <= 20; ++frame) {
         stepFrames(1, 0.05f);
@@ -249,7 +255,8 @@ TEST_F(ActionTiming, AnEasedSequenceSwingingBackAcrossAStepRetracesWithoutDrift)
 TEST_F(ActionTiming, SpawnRunsChildrenTogetherAndLastsAsTheLongest) {
     Node* n = addNode();
     int calls = 0;
-    auto* spawn = Spawn::create(MoveBy::create(1, Vec2(100, 0)), ScaleTo::create(0.5f, 2), CallFunc::create([&] { ++calls; }));
+    auto* spawn = Spawn::create(MoveBy::create(1, Vec2(100, 0)), ScaleTo::create(0.5f, 2),
+                                CallFunc::create([&] { ++calls; }));
     EXPECT_FLOAT_EQ(spawn->getDuration(), 1);
     n->runAction(spawn);
     stepFrames(1, 0.25f);
@@ -277,7 +284,9 @@ TEST_F(ActionTiming, SpeedScalesTimeAndReverseTimeRunsBackwards) {
     EXPECT_EQ(n->getActionByTag(2), nullptr);
 
     int rounds = 0;
-    auto* slowLoop = Speed::create(RepeatForever::create(Sequence::create(DelayTime::create(0.25f), CallFunc::create([&] { ++rounds; }))), 0.5f);
+    auto* slowLoop = Speed::create(RepeatForever::create(Sequence::create(
+                                       DelayTime::create(0.25f), CallFunc::create([&] { ++rounds; }))),
+                                   0.5f);
     n->runAction(slowLoop);
     stepFrames(4, 0.25f);
     EXPECT_EQ(rounds, 2);

@@ -16,7 +16,7 @@ namespace {
 
 // A node that can mirror its picture, as sprites do.
 class FlippableNode : public Node, public Flippable {
-public:
+  public:
     static FlippableNode* create() { return createAndInit<FlippableNode>(); }
     void setFlippedX(bool f) override { flippedX = f; }
     void setFlippedY(bool f) override { flippedY = f; }
@@ -27,12 +27,12 @@ public:
 
 // Game-style instant action without copy or reverse of its own.
 class Marker : public ActionInstant {
-public:
+  public:
     void update(float) override { _target->setTag(99); }
 };
 
 class InstantActions : public EngineTest {
-protected:
+  protected:
     FlippableNode* addNode() {
         FlippableNode* n = FlippableNode::create();
         scene()->addChild(n);
@@ -50,9 +50,12 @@ TEST_F(InstantActions, EachActsInTheFirstStepAndItsReverseUndoesIt) {
         {"Hide", [] { return Hide::create(); }, [](FlippableNode* n) { return !n->isVisible(); }},
         {"Show after Hide", [] { return Sequence::create(Hide::create(), Show::create()); },
          [](FlippableNode* n) { return n->isVisible(); }},
-        {"ToggleVisibility", [] { return ToggleVisibility::create(); }, [](FlippableNode* n) { return !n->isVisible(); }},
-        {"FlipX", [] { return FlipX::create(true); }, [](FlippableNode* n) { return n->flippedX && !n->flippedY; }},
-        {"FlipY", [] { return FlipY::create(true); }, [](FlippableNode* n) { return n->flippedY && !n->flippedX; }},
+        {"ToggleVisibility", [] { return ToggleVisibility::create(); },
+         [](FlippableNode* n) { return !n->isVisible(); }},
+        {"FlipX", [] { return FlipX::create(true); },
+         [](FlippableNode* n) { return n->flippedX && !n->flippedY; }},
+        {"FlipY", [] { return FlipY::create(true); },
+         [](FlippableNode* n) { return n->flippedY && !n->flippedX; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +80,9 @@ TEST_F(InstantActions, PlaceCallsAndFlipsOnPlainNodes) {
     scene()->addChild(plain);
     Node* seen = nullptr;
     int calls = 0;
-    auto* seq = Sequence::create({Place::create(Vec2(7, 8)), FlipX::create(true), CallFunc::create([&] { ++calls; }),
-                                  CallFuncN::create([&](Node* t) { seen = t; }), CallFunc::create(nullptr)});
+    auto* seq =
+        Sequence::create({Place::create(Vec2(7, 8)), FlipX::create(true), CallFunc::create([&] { ++calls; }),
+                          CallFuncN::create([&](Node* t) { seen = t; }), CallFunc::create(nullptr)});
     RefPtr<Sequence> keep(seq);
     plain->runAction(seq);
     stepFrames(1);

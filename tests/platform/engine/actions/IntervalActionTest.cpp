@@ -16,13 +16,27 @@ namespace {
 
 using Values = std::vector<float>;
 
-Values position(Node* n) { return {n->getPositionX(), n->getPositionY()}; }
-Values scale(Node* n) { return {n->getScaleX(), n->getScaleY()}; }
-Values rotation(Node* n) { return {n->getRotationSkewX(), n->getRotationSkewY()}; }
-Values skew(Node* n) { return {n->getSkewX(), n->getSkewY()}; }
-Values opacity(Node* n) { return {static_cast<float>(n->getOpacity())}; }
-Values color(Node* n) { return {float(n->getColor().r), float(n->getColor().g), float(n->getColor().b)}; }
-Values visible(Node* n) { return {n->isVisible() ? 1.0f : 0.0f}; }
+Values position(Node* n) {
+    return {n->getPositionX(), n->getPositionY()};
+}
+Values scale(Node* n) {
+    return {n->getScaleX(), n->getScaleY()};
+}
+Values rotation(Node* n) {
+    return {n->getRotationSkewX(), n->getRotationSkewY()};
+}
+Values skew(Node* n) {
+    return {n->getSkewX(), n->getSkewY()};
+}
+Values opacity(Node* n) {
+    return {static_cast<float>(n->getOpacity())};
+}
+Values color(Node* n) {
+    return {float(n->getColor().r), float(n->getColor().g), float(n->getColor().b)};
+}
+Values visible(Node* n) {
+    return {n->isVisible() ? 1.0f : 0.0f};
+}
 
 // Every case starts from position (10, 20), scale 1, rotation 350, opacity 200, colour
 // (100, 100, 100), no skew, and runs for 1 s in frames of 0.25 s.
@@ -37,35 +51,100 @@ std::vector<PropertyCase> propertyCases() {
     BezierConfig relative{Vec2(100, 0), Vec2(0, 100), Vec2(100, 100)};
     BezierConfig absolute{Vec2(110, 20), Vec2(10, 120), Vec2(110, 120)};
     return {
-        {"MoveTo", [] { return MoveTo::create(1, Vec2(110, 220)); }, position, {35, 70}, {60, 120}, {110, 220}},
+        {"MoveTo",
+         [] { return MoveTo::create(1, Vec2(110, 220)); },
+         position,
+         {35, 70},
+         {60, 120},
+         {110, 220}},
         {"MoveBy", [] { return MoveBy::create(1, Vec2(100, -20)); }, position, {35, 15}, {60, 10}, {110, 0}},
         {"ScaleTo uniform", [] { return ScaleTo::create(1, 3); }, scale, {1.5f, 1.5f}, {2, 2}, {3, 3}},
-        {"ScaleTo per axis", [] { return ScaleTo::create(1, 2, 0.5f); }, scale, {1.25f, 0.875f}, {1.5f, 0.75f}, {2, 0.5f}},
-        {"ScaleBy mirrors", [] { return ScaleBy::create(1, 2, -1); }, scale, {1.25f, 0.5f}, {1.5f, 0}, {2, -1}},
+        {"ScaleTo per axis",
+         [] { return ScaleTo::create(1, 2, 0.5f); },
+         scale,
+         {1.25f, 0.875f},
+         {1.5f, 0.75f},
+         {2, 0.5f}},
+        {"ScaleBy mirrors",
+         [] { return ScaleBy::create(1, 2, -1); },
+         scale,
+         {1.25f, 0.5f},
+         {1.5f, 0},
+         {2, -1}},
         // 350 -> 10 goes forward through 360, and lands exactly on the angle asked for.
-        {"RotateTo short way", [] { return RotateTo::create(1, 10); }, rotation, {355, 355}, {360, 360}, {10, 10}},
-        {"RotateTo per axis", [] { return RotateTo::create(1, 90, 45); }, rotation, {375, 363.75f}, {400, 377.5f}, {90, 45}},
-        {"RotateBy several turns", [] { return RotateBy::create(1, 720); }, rotation, {530, 530}, {710, 710}, {1070, 1070}},
-        {"RotateBy per axis", [] { return RotateBy::create(1, 40, -20); }, rotation, {360, 345}, {370, 340}, {390, 330}},
+        {"RotateTo short way",
+         [] { return RotateTo::create(1, 10); },
+         rotation,
+         {355, 355},
+         {360, 360},
+         {10, 10}},
+        {"RotateTo per axis",
+         [] { return RotateTo::create(1, 90, 45); },
+         rotation,
+         {375, 363.75f},
+         {400, 377.5f},
+         {90, 45}},
+        {"RotateBy several turns",
+         [] { return RotateBy::create(1, 720); },
+         rotation,
+         {530, 530},
+         {710, 710},
+         {1070, 1070}},
+        {"RotateBy per axis",
+         [] { return RotateBy::create(1, 40, -20); },
+         rotation,
+         {360, 345},
+         {370, 340},
+         {390, 330}},
         {"FadeTo", [] { return FadeTo::create(1, 100); }, opacity, {175}, {150}, {100}},
         {"FadeIn", [] { return FadeIn::create(1); }, opacity, {214}, {228}, {255}},
         {"FadeOut", [] { return FadeOut::create(1); }, opacity, {150}, {100}, {0}},
-        {"TintTo", [] { return TintTo::create(1, Color3B(200, 0, 100)); }, color, {125, 75, 100}, {150, 50, 100}, {200, 0, 100}},
-        {"TintBy clamps", [] { return TintBy::create(1, 300, -100, 0); }, color, {175, 75, 100}, {250, 50, 100}, {255, 0, 100}},
+        {"TintTo",
+         [] { return TintTo::create(1, Color3B(200, 0, 100)); },
+         color,
+         {125, 75, 100},
+         {150, 50, 100},
+         {200, 0, 100}},
+        {"TintBy clamps",
+         [] { return TintBy::create(1, 300, -100, 0); },
+         color,
+         {175, 75, 100},
+         {250, 50, 100},
+         {255, 0, 100}},
         {"SkewTo", [] { return SkewTo::create(1, 30, -10); }, skew, {7.5f, -2.5f}, {15, -5}, {30, -10}},
         {"SkewBy", [] { return SkewBy::create(1, 10, 20); }, skew, {2.5f, 5}, {5, 10}, {10, 20}},
         // Two hops of 50: the top of the first at a quarter, landed at half time.
-        {"JumpBy", [] { return JumpBy::create(1, Vec2(100, 0), 50, 2); }, position, {35, 70}, {60, 20}, {110, 20}},
-        {"JumpTo", [] { return JumpTo::create(1, Vec2(110, 40), 50, 1); }, position, {35, 62.5f}, {60, 80}, {110, 40}},
-        {"BezierBy", [relative] { return BezierBy::create(1, relative); }, position, {25.625f, 76.25f}, {60, 95}, {110, 20}},
-        {"BezierTo", [absolute] { return BezierTo::create(1, absolute); }, position, {25.625f, 76.25f}, {60, 95}, {110, 20}},
+        {"JumpBy",
+         [] { return JumpBy::create(1, Vec2(100, 0), 50, 2); },
+         position,
+         {35, 70},
+         {60, 20},
+         {110, 20}},
+        {"JumpTo",
+         [] { return JumpTo::create(1, Vec2(110, 40), 50, 1); },
+         position,
+         {35, 62.5f},
+         {60, 80},
+         {110, 40}},
+        {"BezierBy",
+         [relative] { return BezierBy::create(1, relative); },
+         position,
+         {25.625f, 76.25f},
+         {60, 95},
+         {110, 20}},
+        {"BezierTo",
+         [absolute] { return BezierTo::create(1, absolute); },
+         position,
+         {25.625f, 76.25f},
+         {60, 95},
+         {110, 20}},
         // Two blinks: each hidden for its first half; the start visibility comes back at the end.
         {"Blink", [] { return Blink::create(1, 2); }, visible, {1}, {0}, {1}},
     };
 }
 
 class IntervalActions : public EngineTest {
-protected:
+  protected:
     Node* addNode() {
         Node* n = Node::create();
         n->setPosition(10, 20);
@@ -108,7 +187,10 @@ TEST_F(IntervalActions, ReversesUndoAndCopiesStartFresh) {
         [] { return TintBy::create(1, 50, -50, 20); },
         [] { return JumpBy::create(1, Vec2(40, 10), 30, 3); },
         [curve] { return BezierBy::create(1, curve); },
-        [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), Place::create(Vec2(50, 50)), RotateBy::create(0.5f, 90)); },
+        [] {
+            return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), Place::create(Vec2(50, 50)),
+                                    RotateBy::create(0.5f, 90));
+        },
         [] { return Spawn::create(MoveBy::create(1, Vec2(10, 0)), ScaleBy::create(0.5f, 3)); },
         [] { return Repeat::create(MoveBy::create(0.25f, Vec2(0, 10)), 4); },
     };
@@ -125,7 +207,9 @@ TEST_F(IntervalActions, ReversesUndoAndCopiesStartFresh) {
         twin->runAction(copy);
         stepFrames(4, 0.25f);
         const Values done = {n->getPositionX(), n->getPositionY(), n->getScaleX(), n->getRotationSkewX()};
-        expectValues({twin->getPositionX(), twin->getPositionY(), twin->getScaleX(), twin->getRotationSkewX()}, done, "copy");
+        expectValues(
+            {twin->getPositionX(), twin->getPositionY(), twin->getScaleX(), twin->getRotationSkewX()}, done,
+            "copy");
 
         FiniteTimeAction* back = forward->reverse();
         ASSERT_NE(back, nullptr);
@@ -179,8 +263,9 @@ TEST_F(IntervalActions, TargetedActionDrivesAnotherNode) {
     Node* n = addNode();
     Node* other = addNode();
     Node* seen = nullptr;
-    n->runAction(Sequence::create(TargetedAction::create(other, MoveBy::create(0.5f, Vec2(100, 0))),
-                                  TargetedAction::create(other, CallFuncN::create([&](Node* t) { seen = t; }))));
+    n->runAction(
+        Sequence::create(TargetedAction::create(other, MoveBy::create(0.5f, Vec2(100, 0))),
+                         TargetedAction::create(other, CallFuncN::create([&](Node* t) { seen = t; }))));
     stepFrames(1, 0.25f);
     EXPECT_FLOAT_EQ(other->getPositionX(), 60);
     EXPECT_FLOAT_EQ(n->getPositionX(), 10);

@@ -5,7 +5,7 @@
 using namespace engine;
 
 class EngineClockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EngineClock::instance().setVirtual(true);
         EngineClock::instance().resetVirtual();
@@ -26,7 +26,9 @@ TEST_F(EngineClockTest, FrameStepsMoveBothReadingsWallAloneMovesWall) {
 
 TEST_F(EngineClockTest, LocalDateRoundTripsAcrossMonthsAndLeapDays) {
     auto& c = EngineClock::instance();
-    struct Case { int y, m, d, wday; } cases[] = {{2026, 12, 31, 4}, {2024, 2, 29, 4}, {2000, 3, 1, 3}};
+    struct Case {
+        int y, m, d, wday;
+    } cases[] = {{2026, 12, 31, 4}, {2024, 2, 29, 4}, {2000, 3, 1, 3}};
     for (const auto& k : cases) {
         c.setLocalDate(k.y, k.m, k.d, 23, 59, 58);
         LocalDate d = c.localDate();

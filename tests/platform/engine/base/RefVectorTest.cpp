@@ -10,7 +10,7 @@ namespace {
 
 // Each Integer starts at count 1 (autoreleased); draining the pool leaves only the vector's hold.
 class RefVectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         AutoreleasePool::current().clear();
         _live = Ref::liveObjectCount();

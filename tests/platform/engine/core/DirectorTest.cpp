@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/actions/ActionManager.h"
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
@@ -54,12 +54,14 @@ TEST_F(EngineTest, FrameRunsClockSchedulerActionsVisitThenDrainsThePool) {
     scene()->addChild(probe);
     probe->release();
     const double t0 = EngineClock::instance().frameTime();
-    probe->schedule([&](float) {
-        log.push_back("timer");
-        EXPECT_GT(EngineClock::instance().frameTime(), t0);
-        // Created during the frame and not retained: alive until the frame's end.
-        Node::create();
-    }, 0, "t");
+    probe->schedule(
+        [&](float) {
+            log.push_back("timer");
+            EXPECT_GT(EngineClock::instance().frameTime(), t0);
+            // Created during the frame and not retained: alive until the frame's end.
+            Node::create();
+        },
+        0, "t");
     const int liveBefore = Ref::liveObjectCount();
     auto* move = Slide::create(1.0f / 60.0f, 10);
     move->setTag(7);
@@ -142,9 +144,9 @@ struct ViewCase {
 
 TEST(GLViewPolicy, FixedHeightKeepsTheDesignHeight) {
     const ViewCase cases[] = {
-        {1024, 768, 1024, 1.0f, false},         // 4:3
+        {1024, 768, 1024, 1.0f, false},             // 4:3
         {1920, 1080, 1365.3334f, 1.40625f, false},  // 16:9
-        {2160, 1080, 1536, 1.40625f, true},      // 2:1
+        {2160, 1080, 1536, 1.40625f, true},         // 2:1
         {1363, 768, 1363, 1.0f, false},
     };
     for (const ViewCase& c : cases) {
@@ -173,7 +175,9 @@ TEST_F(EngineTest, DirectorSizesMatrixStackAndPurgeHooks) {
     d->pushMatrix(Director::MatrixStackType::MODELVIEW);
     d->loadMatrix(Director::MatrixStackType::MODELVIEW, Mat4::translation(5, 0));
     d->multiplyMatrix(Director::MatrixStackType::MODELVIEW, Mat4::scaling(2, 2));
-    EXPECT_TRUE(d->getMatrix(Director::MatrixStackType::MODELVIEW).transformPoint(Vec2(1, 1)).fuzzyEquals(Vec2(7, 2), 1e-5f));
+    EXPECT_TRUE(d->getMatrix(Director::MatrixStackType::MODELVIEW)
+                    .transformPoint(Vec2(1, 1))
+                    .fuzzyEquals(Vec2(7, 2), 1e-5f));
     // One store: the renderer's stacks are the Director's.
     Renderer* r = d->getRenderer();
     ASSERT_NE(r, nullptr);

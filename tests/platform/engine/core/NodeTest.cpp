@@ -54,7 +54,8 @@ TEST_P(NodeTransform, NodeToParentMapsPointsAndBack) {
     EXPECT_TRUE(world.fuzzyEquals(c.expected + Vec2(100, 50), 1e-3f)) << world.x << "," << world.y;
     const Vec2 back = n->convertToNodeSpace(world);
     EXPECT_TRUE(back.fuzzyEquals(c.local, 1e-3f)) << back.x << "," << back.y;
-    EXPECT_TRUE(n->convertToWorldSpaceAR(Vec2()).fuzzyEquals(n->convertToWorldSpace(n->getAnchorPointInPoints()), 1e-4f));
+    EXPECT_TRUE(n->convertToWorldSpaceAR(Vec2()).fuzzyEquals(
+        n->convertToWorldSpace(n->getAnchorPointInPoints()), 1e-4f));
     AutoreleasePool::current().clear();
 }
 
@@ -63,17 +64,70 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NodeTransform,
     ::testing::Values(
         TransformCase{"identity", {0, 0}, {10, 10}, {0, 0}, false, 1, 1, 0, 0, 0, 0, {3, 4}, {3, 4}},
-        TransformCase{"anchorCentre", {50, 50}, {20, 10}, {0.5f, 0.5f}, false, 1, 1, 0, 0, 0, 0, {0, 0}, {40, 45}},
-        TransformCase{"ignoreAnchor", {50, 50}, {20, 10}, {0.5f, 0.5f}, true, 1, 1, 0, 0, 0, 0, {0, 0}, {50, 50}},
-        TransformCase{"scaleAroundAnchor", {50, 50}, {20, 10}, {0.5f, 0.5f}, false, 2, 3, 0, 0, 0, 0, {20, 10}, {70, 65}},
-        TransformCase{"negativeScaleMirrors", {50, 50}, {20, 10}, {0.5f, 0.5f}, false, -1, 1, 0, 0, 0, 0, {20, 10}, {40, 55}},
+        TransformCase{
+            "anchorCentre", {50, 50}, {20, 10}, {0.5f, 0.5f}, false, 1, 1, 0, 0, 0, 0, {0, 0}, {40, 45}},
+        TransformCase{
+            "ignoreAnchor", {50, 50}, {20, 10}, {0.5f, 0.5f}, true, 1, 1, 0, 0, 0, 0, {0, 0}, {50, 50}},
+        TransformCase{"scaleAroundAnchor",
+                      {50, 50},
+                      {20, 10},
+                      {0.5f, 0.5f},
+                      false,
+                      2,
+                      3,
+                      0,
+                      0,
+                      0,
+                      0,
+                      {20, 10},
+                      {70, 65}},
+        TransformCase{"negativeScaleMirrors",
+                      {50, 50},
+                      {20, 10},
+                      {0.5f, 0.5f},
+                      false,
+                      -1,
+                      1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      {20, 10},
+                      {40, 55}},
         TransformCase{"bothNegative", {0, 0}, {20, 10}, {0, 0}, false, -2, -1, 0, 0, 0, 0, {5, 5}, {-10, -5}},
-        TransformCase{"rotate90Clockwise", {0, 0}, {10, 10}, {0, 0}, false, 1, 1, 90, 90, 0, 0, {1, 0}, {0, -1}},
-        TransformCase{"rotateAroundCentre", {50, 50}, {10, 10}, {0.5f, 0.5f}, false, 1, 1, 90, 90, 0, 0, {10, 5}, {50, 45}},
-        TransformCase{"rotationSkewXOnly", {0, 0}, {10, 10}, {0, 0}, false, 1, 1, 30, 0, 0, 0, {0, 1}, {0.5f, 0.8660254f}},
+        TransformCase{
+            "rotate90Clockwise", {0, 0}, {10, 10}, {0, 0}, false, 1, 1, 90, 90, 0, 0, {1, 0}, {0, -1}},
+        TransformCase{"rotateAroundCentre",
+                      {50, 50},
+                      {10, 10},
+                      {0.5f, 0.5f},
+                      false,
+                      1,
+                      1,
+                      90,
+                      90,
+                      0,
+                      0,
+                      {10, 5},
+                      {50, 45}},
+        TransformCase{"rotationSkewXOnly",
+                      {0, 0},
+                      {10, 10},
+                      {0, 0},
+                      false,
+                      1,
+                      1,
+                      30,
+                      0,
+                      0,
+                      0,
+                      {0, 1},
+                      {0.5f, 0.8660254f}},
         TransformCase{"skewX45", {0, 0}, {10, 10}, {0, 0}, false, 1, 1, 0, 0, 45, 0, {0, 1}, {1, 1}},
-        TransformCase{"skewY45AnchorCentre", {0, 0}, {10, 10}, {0.5f, 0.5f}, false, 1, 1, 0, 0, 0, 45, {10, 5}, {5, 5}},
-        TransformCase{"rotateAndNegativeScale", {0, 0}, {10, 10}, {0, 0}, false, -1, 1, 90, 90, 0, 0, {1, 0}, {0, 1}}),
+        TransformCase{
+            "skewY45AnchorCentre", {0, 0}, {10, 10}, {0.5f, 0.5f}, false, 1, 1, 0, 0, 0, 45, {10, 5}, {5, 5}},
+        TransformCase{
+            "rotateAndNegativeScale", {0, 0}, {10, 10}, {0, 0}, false, -1, 1, 90, 90, 0, 0, {1, 0}, {0, 1}}),
     [](const ::testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, BoundingBoxCoversRotatedAndMirroredContent) {
@@ -128,11 +182,26 @@ struct Recorder : Node {
         return r;
     }
     std::vector<std::string>* log = nullptr;
-    void onEnter() override { log->push_back(getName() + ".enter"); Node::onEnter(); }
-    void onEnterTransitionDidFinish() override { log->push_back(getName() + ".enterDone"); Node::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { log->push_back(getName() + ".exitStart"); Node::onExitTransitionDidStart(); }
-    void onExit() override { log->push_back(getName() + ".exit"); Node::onExit(); }
-    void cleanup() override { log->push_back(getName() + ".cleanup"); Node::cleanup(); }
+    void onEnter() override {
+        log->push_back(getName() + ".enter");
+        Node::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        log->push_back(getName() + ".enterDone");
+        Node::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        log->push_back(getName() + ".exitStart");
+        Node::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        log->push_back(getName() + ".exit");
+        Node::onExit();
+    }
+    void cleanup() override {
+        log->push_back(getName() + ".cleanup");
+        Node::cleanup();
+    }
 };
 
 TEST_F(EngineTest, LifecycleHooksRunInOrderWhenJoiningAndLeavingARunningTree) {
@@ -151,8 +220,9 @@ TEST_F(EngineTest, LifecycleHooksRunInOrderWhenJoiningAndLeavingARunningTree) {
     log.clear();
     scene()->addChild(parent);
     parent->removeFromParent();
-    EXPECT_EQ(log, (std::vector<std::string>{"p.enter", "c.enter", "p.enterDone", "c.enterDone", "p.exitStart",
-                                             "c.exitStart", "p.exit", "c.exit", "p.cleanup", "c.cleanup"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"p.enter", "c.enter", "p.enterDone", "c.enterDone", "p.exitStart",
+                                        "c.exitStart", "p.exit", "c.exit", "p.cleanup", "c.cleanup"}));
 }
 
 TEST_F(EngineTest, CascadeOpacityAndColourMultiplyDownTheTree) {

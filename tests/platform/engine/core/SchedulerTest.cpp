@@ -49,10 +49,23 @@ TEST_F(SchedulerTest, ReschedulingAKeyUpdatesTheEntryInsteadOfAddingOne) {
 
 TEST_F(SchedulerTest, UnscheduleInsideOwnCallbackStopsAtOnce) {
     int runs = 0;
-    s->schedule([&](float) { ++runs; s->unschedule("k", &a); }, &a, 0, false, "k");
-    s->schedule([&](float) { log.push_back("other"); s->unscheduleAllForTarget(&b); }, &a, 0, false, "kill-b");
+    s->schedule(
+        [&](float) {
+            ++runs;
+            s->unschedule("k", &a);
+        },
+        &a, 0, false, "k");
+    s->schedule(
+        [&](float) {
+            log.push_back("other");
+            s->unscheduleAllForTarget(&b);
+        },
+        &a, 0, false, "kill-b");
     s->schedule(rec("b"), &b, 0, false, "k");
-    s->scheduleUpdate(&c, 0, false, [&](float) { s->unscheduleUpdate(&c); log.push_back("u"); });
+    s->scheduleUpdate(&c, 0, false, [&](float) {
+        s->unscheduleUpdate(&c);
+        log.push_back("u");
+    });
     s->update(0.1f);
     s->update(0.1f);
     EXPECT_EQ(runs, 1);
@@ -64,12 +77,14 @@ TEST_F(SchedulerTest, UnscheduleInsideOwnCallbackStopsAtOnce) {
 }
 
 TEST_F(SchedulerTest, EntriesAddedDuringATickRunFromTheNextTick) {
-    s->schedule([&](float) {
-        log.push_back("first");
-        s->schedule(rec("added"), &b, 0, false, "k");
-        s->scheduleUpdate(&c, -100, false, rec("update-added"));
-        s->scheduleOnce(rec("once"), &c, 0, "once");
-    }, &a, 0, 0, 0, false, "k");
+    s->schedule(
+        [&](float) {
+            log.push_back("first");
+            s->schedule(rec("added"), &b, 0, false, "k");
+            s->scheduleUpdate(&c, -100, false, rec("update-added"));
+            s->scheduleOnce(rec("once"), &c, 0, "once");
+        },
+        &a, 0, 0, 0, false, "k");
     s->update(0.1f);
     EXPECT_EQ(log, (std::vector<std::string>{"first"}));
     s->update(0.1f);

@@ -21,7 +21,7 @@ using testing_support::EngineTest;
 namespace {
 
 class DispatchTest : public EngineTest {
-protected:
+  protected:
     EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
     std::vector<std::string> log;
 
@@ -49,7 +49,7 @@ protected:
 TEST_F(DispatchTest, OrderIsNegativeFixedThenFrontMostNodesThenPositiveFixed) {
     Node* back = child(0);
     Node* front = child(5);
-    Node* sameZLater = child(0);  // visited after `back`: in front of it
+    Node* sameZLater = child(0);     // visited after `back`: in front of it
     Node* onTop = child(-3, 10.0f);  // behind by local z but on top by global z
     dispatcher()->addEventListenerWithFixedPriority(oneByOne("fixed+2", false, false), 2);
     dispatcher()->addEventListenerWithFixedPriority(oneByOne("fixed0", false, false), 0);
@@ -69,8 +69,12 @@ TEST_F(DispatchTest, ClaimingListenerAloneGetsTheRestAndSwallowingStopsLowerOnes
     Node* front = child(1);
     Node* back = child(0);
     auto* all = EventListenerTouchAllAtOnce::create();
-    all->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { log.push_back("all.began" + std::to_string(t.size())); };
-    all->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) { log.push_back("all.ended" + std::to_string(t.size())); };
+    all->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
+        log.push_back("all.began" + std::to_string(t.size()));
+    };
+    all->onTouchesEnded = [this](const std::vector<Touch*>& t, Event*) {
+        log.push_back("all.ended" + std::to_string(t.size()));
+    };
     dispatcher()->addEventListenerWithFixedPriority(all, 1);
     auto* frontListener = oneByOne("front", true, false);
     dispatcher()->addEventListenerWithSceneGraphPriority(frontListener, front);
@@ -80,8 +84,8 @@ TEST_F(DispatchTest, ClaimingListenerAloneGetsTheRestAndSwallowingStopsLowerOnes
     touchBegin(1, Vec2(5, 5));
     touchMove(1, Vec2(6, 6));
     touchEnd(1, Vec2(6, 6));
-    EXPECT_EQ(log, (std::vector<std::string>{"front.began", "back.began", "all.began1", "front.moved", "back.moved",
-                                             "front.ended", "back.ended", "all.ended1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"front.began", "back.began", "all.began1", "front.moved",
+                                             "back.moved", "front.ended", "back.ended", "all.ended1"}));
     // Swallowing switched on after registration: lower listeners and all-at-once lose the touch.
     log.clear();
     frontListener->setSwallowTouches(true);
@@ -203,8 +207,8 @@ TEST_F(DispatchTest, EveryKeyReachesEveryKeyboardListenerFrontToBack) {
     dispatcher()->addEventListenerWithFixedPriority(keyListener("fixed"), 1);
     key(EventKeyboard::KeyCode::KEY_BACK);
     key(EventKeyboard::KeyCode::KEY_MENU);
-    EXPECT_EQ(log, (std::vector<std::string>{"front.back", "back.back", "fixed.back", "front.menu", "back.menu",
-                                             "fixed.menu"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"front.back", "back.back", "fixed.back", "front.menu",
+                                             "back.menu", "fixed.menu"}));
 }
 
 TEST_F(DispatchTest, CustomEventsByNameCarryTheirPayload) {
@@ -224,7 +228,8 @@ TEST_F(DispatchTest, CustomEventsByNameCarryTheirPayload) {
     dispatcher()->dispatchCustomEvent("AsyncPreloadStartNotification", &payload);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(dispatcher()->addCustomEventListener("", [](EventCustom*) {}), nullptr);
-    EXPECT_FALSE(dispatcher()->addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne::create(), nullptr));
+    EXPECT_FALSE(
+        dispatcher()->addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne::create(), nullptr));
 }
 
 }  // namespace

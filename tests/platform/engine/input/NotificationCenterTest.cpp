@@ -18,10 +18,14 @@ TEST_F(EngineTest, NotificationsReachObserversSynchronouslyAndRemovalWorks) {
     int a = 0, b = 0;
     Node* sender = Node::create();
     Node* other = Node::create();
-    nc->addObserver(&a, [&](Ref* o) { log.push_back(o == sender ? "a:sender" : "a:other"); }, "showcompleted");
-    nc->addObserver(&a, [&](Ref*) { log.push_back("a:dup"); }, "showcompleted");  // same pair: ignored
-    nc->addObserver(&b, [&](Ref*) { log.push_back("b:filtered"); }, "showcompleted", sender);
-    nc->addObserver(&b, [&](Ref*) { log.push_back("b:gohome"); }, "gohome");
+    nc->addObserver(
+        &a, [&](Ref* o) { log.push_back(o == sender ? "a:sender" : "a:other"); }, "showcompleted");
+    nc->addObserver(
+        &a, [&](Ref*) { log.push_back("a:dup"); }, "showcompleted");  // same pair: ignored
+    nc->addObserver(
+        &b, [&](Ref*) { log.push_back("b:filtered"); }, "showcompleted", sender);
+    nc->addObserver(
+        &b, [&](Ref*) { log.push_back("b:gohome"); }, "gohome");
     nc->postNotification("showcompleted", sender);
     nc->postNotification("showcompleted", other);
     nc->postNotification("gohome");
@@ -39,12 +43,17 @@ TEST_F(EngineTest, ObserversChangedWhilePostingTakeEffectSafely) {
     NotificationCenter* nc = NotificationCenter::getInstance();
     int a = 0, b = 0, c = 0;
     int bCalls = 0, cCalls = 0;
-    nc->addObserver(&a, [&](Ref*) {
-        nc->removeObserver(&b, "n");
-        nc->addObserver(&c, [&](Ref*) { ++cCalls; }, "n");
-        nc->removeAllObservers(&a);
-    }, "n");
-    nc->addObserver(&b, [&](Ref*) { ++bCalls; }, "n");
+    nc->addObserver(
+        &a,
+        [&](Ref*) {
+            nc->removeObserver(&b, "n");
+            nc->addObserver(
+                &c, [&](Ref*) { ++cCalls; }, "n");
+            nc->removeAllObservers(&a);
+        },
+        "n");
+    nc->addObserver(
+        &b, [&](Ref*) { ++bCalls; }, "n");
     nc->postNotification("n");
     EXPECT_EQ(bCalls, 0);
     EXPECT_EQ(cCalls, 0);

@@ -1,15 +1,17 @@
-#include "engine/render/DataCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/render/DataCodec.h"
+
 using engine::DataCodec;
 
 namespace {
 
-std::string text(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(const std::vector<unsigned char>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::string repeatedTile() {
     std::string s;

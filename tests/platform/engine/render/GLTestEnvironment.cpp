@@ -16,7 +16,7 @@ namespace {
 std::unique_ptr<engine::GLContext> gContext;
 
 class Environment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         gContext = engine::GLContext::createHeadless(1363, 768);
         ASSERT_NE(gContext, nullptr) << "headless GL ES 2 context unavailable";
@@ -27,7 +27,9 @@ public:
 const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(new Environment());
 }  // namespace
 
-engine::GLContext* context() { return gContext.get(); }
+engine::GLContext* context() {
+    return gContext.get();
+}
 
 engine::V3F_C4B_T2F_Quad makeQuad(const engine::Rect& r, const engine::Color4B& c) {
     engine::V3F_C4B_T2F_Quad q;

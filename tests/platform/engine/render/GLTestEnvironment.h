@@ -11,12 +11,12 @@ class GLContext;
 class Renderer;
 class Texture2D;
 class GLProgramState;
-}
+}  // namespace engine
 
 namespace render_test {
 
-// The context (screen 1363 x 768, the design size), made current on the main test thread. Never null in tests:
-// a missing GL stack fails the environment set-up.
+// The context (screen 1363 x 768, the design size), made current on the main test thread. Never null in
+// tests: a missing GL stack fails the environment set-up.
 engine::GLContext* context();
 
 // An axis-aligned quad over `rect` with one colour; texcoords cover the whole texture, v = 0 at

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "GLTestEnvironment.h"
-#include "support/TestPaths.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
+#include "support/TestPaths.h"
 
 using namespace engine;
 
@@ -21,8 +21,8 @@ namespace {
 
 // A 3 x 2 picture with varied alpha (straight, not premultiplied).
 std::vector<unsigned char> samplePixels() {
-    return {255, 0, 0, 255,   0, 255, 0, 128,  0, 0, 255, 0,
-            200, 100, 50, 1,  10, 20, 30, 254,  255, 255, 255, 64};
+    return {255, 0,   0,  255, 0,  255, 0,  128, 0,   0,   255, 0,
+            200, 100, 50, 1,   10, 20,  30, 254, 255, 255, 255, 64};
 }
 
 struct ImageRef {
@@ -97,7 +97,8 @@ TEST(ImageTest, BadInputGivesFalseAndALogLine) {
     std::ofstream(dir + "broken.jpg", std::ios::binary) << std::string("\xFF\xD8\xFF\xE0garbage-garbage", 19);
 
     Log::setEchoToStderr(false);
-    for (const char* name : {"missing.png", "truncated.png", "corrupt.png", "text.png", "empty.png", "broken.jpg"}) {
+    for (const char* name :
+         {"missing.png", "truncated.png", "corrupt.png", "text.png", "empty.png", "broken.jpg"}) {
         SCOPED_TRACE(name);
         Log::clear();
         ImageRef img;

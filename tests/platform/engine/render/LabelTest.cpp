@@ -18,7 +18,7 @@ namespace {
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class LabelTest : public render_test::RenderNodeTest {
-protected:
+  protected:
     // Counts screen pixels inside the box whose colour is near `c`.
     int countNear(const Rect& box, const Color4B& c, int tolerance = 8) {
         int n = 0;
@@ -42,7 +42,7 @@ TEST_F(LabelTest, TtfLabelDrawsGlyphPixelsInItsTextColour) {
     EXPECT_GT(size.height, 30);
     frame();
     Rect box(100, 100, size.width, size.height);
-    EXPECT_GT(countNear(box, Color4B(255, 0, 0, 255)), 100);    // solid stems of the H
+    EXPECT_GT(countNear(box, Color4B(255, 0, 0, 255)), 100);   // solid stems of the H
     EXPECT_GT(countNear(box, Color4B(0, 0, 0, 255), 0), 200);  // background between them
     EXPECT_EQ(countNear(Rect(100, 100 + size.height + 2, size.width, 20), Color4B(255, 0, 0, 255)), 0);
 }

@@ -7,10 +7,10 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TransitionFade.h"
 #include "engine/render/Animate.h"
 #include "engine/render/Animation.h"
 #include "engine/render/AnimationCache.h"
-#include "engine/core/TransitionFade.h"
 #include "engine/render/DrawNode.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/ParallaxNode.h"
@@ -151,7 +151,7 @@ TEST_F(NodeKindsTest, AnimateShowsFramesByDelayAndRestores) {
     stepFrames(1, 0.1f);  // 0.15 s
     EXPECT_TRUE(s->isFrameDisplayed(frames[1]));
     RefPtr<Animate> back(animate->reverse());  // kept past the frame's pool drain
-    stepFrames(1, 0.1f);  // 0.25 s
+    stepFrames(1, 0.1f);                       // 0.25 s
     EXPECT_TRUE(s->isFrameDisplayed(frames[2]));
     stepFrames(1, 0.1f);  // finished: the whole strip again
     EXPECT_EQ(s->getTextureRect().size, Size(3, 1));

@@ -15,30 +15,37 @@ using namespace engine;
 namespace {
 
 class ParticleSystemTest : public render_test::RenderNodeTest {
-protected:
+  protected:
     // A gravity emitter plist with `duration`, next to a white dot picture.
     std::string writeEmitter(const std::string& name, float duration, int emitterType = 0,
                              const std::string& texture = "dot.png") {
         std::string png = writePng("dot.png", 4, 4, [](int, int) { return Color4B::white(); });
         std::string path = png.substr(0, png.find_last_of('/') + 1) + name;
-        std::ofstream(path) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                               "<key>maxParticles</key><integer>50</integer>"
-                               "<key>duration</key><real>" << duration << "</real>"
-                               "<key>emitterType</key><integer>" << emitterType << "</integer>"
-                               "<key>particleLifespan</key><real>0.5</real>"
-                               "<key>angle</key><real>90</real><key>speed</key><real>100</real>"
-                               "<key>gravityx</key><real>0</real><key>gravityy</key><real>-50</real>"
-                               "<key>maxRadius</key><real>40</real><key>minRadius</key><real>0</real>"
-                               "<key>rotatePerSecond</key><real>90</real>"
-                               "<key>startParticleSize</key><real>8</real><key>finishParticleSize</key><real>2</real>"
-                               "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0</real>"
-                               "<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>1</real>"
-                               "<key>finishColorRed</key><real>1</real><key>finishColorAlpha</key><real>0</real>"
-                               "<key>blendFuncSource</key><integer>770</integer>"
-                               "<key>blendFuncDestination</key><integer>1</integer>"
-                               "<key>sourcePositionx</key><real>0</real><key>sourcePositiony</key><real>0</real>"
-                               "<key>textureFileName</key><string>" << texture << "</string>"
-                               "</dict></plist>";
+        std::ofstream(path)
+            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+               "<key>maxParticles</key><integer>50</integer>"
+               "<key>duration</key><real>"
+            << duration
+            << "</real>"
+               "<key>emitterType</key><integer>"
+            << emitterType
+            << "</integer>"
+               "<key>particleLifespan</key><real>0.5</real>"
+               "<key>angle</key><real>90</real><key>speed</key><real>100</real>"
+               "<key>gravityx</key><real>0</real><key>gravityy</key><real>-50</real>"
+               "<key>maxRadius</key><real>40</real><key>minRadius</key><real>0</real>"
+               "<key>rotatePerSecond</key><real>90</real>"
+               "<key>startParticleSize</key><real>8</real><key>finishParticleSize</key><real>2</real>"
+               "<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0</real>"
+               "<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>1</real>"
+               "<key>finishColorRed</key><real>1</real><key>finishColorAlpha</key><real>0</real>"
+               "<key>blendFuncSource</key><integer>770</integer>"
+               "<key>blendFuncDestination</key><integer>1</integer>"
+               "<key>sourcePositionx</key><real>0</real><key>sourcePositiony</key><real>0</real>"
+               "<key>textureFileName</key><string>"
+            << texture
+            << "</string>"
+               "</dict></plist>";
         return path;
     }
 };
@@ -105,7 +112,8 @@ TEST_F(ParticleSystemTest, BadFilesGiveNullAndALogLine) {
     std::string noTexture = writeEmitter("notex.plist", 1, 0, "missing.png");
     std::string dir = noTexture.substr(0, noTexture.find_last_of('/') + 1);
     std::ofstream(dir + "broken.plist") << "<plist><dict><key>maxParticles</key>";
-    std::ofstream(dir + "zero.plist") << "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>";
+    std::ofstream(dir + "zero.plist")
+        << "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>";
     for (const std::string& f : {dir + "absent.plist", dir + "broken.plist", dir + "zero.plist", noTexture}) {
         SCOPED_TRACE(f);
         Log::clear();

@@ -15,7 +15,7 @@ class Image;
 namespace render_test {
 
 class RenderNodeTest : public testing_support::EngineTest {
-protected:
+  protected:
     void TearDown() override;
 
     // Writes a w x h PNG (straight alpha, RGBA) whose pixel (x, y), y down, is fn(x, y).
@@ -25,7 +25,7 @@ protected:
     void frame();
     engine::Color4B screen(int x, int y) const;
 
-private:
+  private:
     std::string _dir;
     engine::Image* _screen = nullptr;
 };

@@ -13,10 +13,10 @@
 #include "engine/core/Scene.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ScreenCapture.h"
-#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 
@@ -26,7 +26,7 @@ using render_test::near;
 namespace {
 
 class RenderTextureTest : public render_test::RenderNodeTest {
-protected:
+  protected:
     Renderer* renderer() const { return Director::getInstance()->getRenderer(); }
     // Visits `node` as a drawing into a begun render texture does: its own transform only.
     void visitAlone(Node* node) { node->visit(renderer(), renderer()->getMatrix(MatrixStack::ModelView), 0); }

@@ -30,7 +30,7 @@ using render_test::solidTexture;
 namespace {
 
 class RendererTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(GLContext::current(), nullptr);
         target = FrameBuffer::create(8, 8);
@@ -94,7 +94,8 @@ TEST_F(RendererTest, BlendFactorPairsMatchGLFormulas) {
         SCOPED_TRACE(c.name);
         target->clear(Color4F(c.dst));
         Texture2D* tex = solidTexture(c.src);
-        drawIntoTarget([&] { queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), tex, c.blend); });
+        drawIntoTarget(
+            [&] { queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), tex, c.blend); });
         Color4B got = pixel(3, 3);
         EXPECT_TRUE(render_test::near(got, c.expected))
             << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
@@ -159,9 +160,16 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
     };
     const BlendFunc pm = BlendFunc::alphaPremultiplied();
     const Case cases[] = {
-        {"one texture", [&] { for (int i = 0; i < 10; ++i) queueQuad(renderer, quad, a, pm); }, 1},
+        {"one texture",
+         [&] {
+             for (int i = 0; i < 10; ++i) queueQuad(renderer, quad, a, pm);
+         },
+         1},
         {"alternating textures",
-         [&] { for (int i = 0; i < 10; ++i) queueQuad(renderer, quad, i % 2 ? a : b, pm); }, 10},
+         [&] {
+             for (int i = 0; i < 10; ++i) queueQuad(renderer, quad, i % 2 ? a : b, pm);
+         },
+         10},
         {"blend change splits",
          [&] {
              queueQuad(renderer, quad, a, pm);
@@ -178,7 +186,8 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
          2},
         {"z sort regroups textures",
          [&] {
-             for (int i = 0; i < 6; ++i) queueQuad(renderer, quad, i % 2 ? a : b, pm, static_cast<float>(i % 2));
+             for (int i = 0; i < 6; ++i)
+                 queueQuad(renderer, quad, i % 2 ? a : b, pm, static_cast<float>(i % 2));
          },
          2},
     };
@@ -265,7 +274,10 @@ TEST_F(RendererTest, ScreenViewportIsScaledToTheScreenAndRestoredEveryFrame) {
         int expected[4];
     } cases[] = {
         {"frame of the screen's size", Rect(100, 50, 600, 300), frame, {100, 50, 600, 300}},
-        {"frame of half the screen's size", Rect(10, 20, 100, 50), Size(frame.width / 2, frame.height / 2), {20, 40, 200, 100}},
+        {"frame of half the screen's size",
+         Rect(10, 20, 100, 50),
+         Size(frame.width / 2, frame.height / 2),
+         {20, 40, 200, 100}},
         {"empty: the whole screen", Rect(), Size(), {0, 0, sw, sh}},
     };
     for (const Case& c : cases) {
@@ -290,7 +302,8 @@ TEST_F(RendererTest, ProgramUniformsAreReadWhenTheCommandExecutes) {
     target->clear(Color4F(0, 0, 0, 0));
     state->setUniformVec4("u_tint", 1, 0, 0, 1);
     drawIntoTarget([&] {
-        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), nullptr, BlendFunc::disable(), 0, state);
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), Color4B::white()), nullptr, BlendFunc::disable(), 0,
+                  state);
         // Set after queueing, before render: the draw uses it.
         state->setUniformVec4("u_tint", 0, 1, 0, 1);
     });
@@ -298,15 +311,15 @@ TEST_F(RendererTest, ProgramUniformsAreReadWhenTheCommandExecutes) {
 }
 
 TEST_F(RendererTest, BuiltinProgramsAndUniformLookups) {
-    for (const char* name : {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
-                             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, GLProgram::SHADER_NAME_POSITION_COLOR,
-                             GLProgram::SHADER_NAME_POSITION_U_COLOR,
-                             GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST}) {
+    for (const char* name :
+         {GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR,
+          GLProgram::SHADER_NAME_POSITION_COLOR, GLProgram::SHADER_NAME_POSITION_U_COLOR,
+          GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST}) {
         SCOPED_TRACE(name);
         EXPECT_NE(GLProgramState::getOrCreateWithGLProgramName(name), nullptr);
     }
-    GLProgram* uColor = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_U_COLOR)
-                            ->getGLProgram();
+    GLProgram* uColor =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_U_COLOR)->getGLProgram();
     EXPECT_GE(uColor->getUniformLocation("u_color"), 0);
     EXPECT_GE(uColor->getUniformLocation("u_pointSize"), 0);
     EXPECT_EQ(uColor->getUniformLocation("u_missing"), -1);
@@ -337,7 +350,9 @@ TEST_F(RendererTest, ReadBackForms) {
     target->clear(Color4F(0, 0, 0, 0));
     Texture2D* red = solidTexture({255, 0, 0, 255});
     // Paint the bottom row (y = 0) only.
-    drawIntoTarget([&] { queueQuad(renderer, makeQuad(Rect(0, 0, 8, 1), Color4B::white()), red, BlendFunc::disable()); });
+    drawIntoTarget([&] {
+        queueQuad(renderer, makeQuad(Rect(0, 0, 8, 1), Color4B::white()), red, BlendFunc::disable());
+    });
     Image* unflipped = target->newImage(false);
     Image* flipped = target->newImage(true);
     EXPECT_EQ(unflipped->getPixel(0, 0), Color4B(255, 0, 0, 255));

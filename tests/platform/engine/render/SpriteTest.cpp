@@ -24,12 +24,11 @@ using render_test::near;
 namespace {
 
 class SpriteTest : public render_test::RenderNodeTest {
-protected:
+  protected:
     // 4 x 4 picture: top half red, bottom half blue, fully opaque.
     std::string topRedPicture() {
-        return writePng("updown.png", 4, 4, [](int, int y) {
-            return y < 2 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255);
-        });
+        return writePng("updown.png", 4, 4,
+                        [](int, int y) { return y < 2 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255); });
     }
 };
 

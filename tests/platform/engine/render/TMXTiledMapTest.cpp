@@ -36,7 +36,7 @@ std::string base64(const std::vector<unsigned char>& in) {
 }
 
 class TMXTiledMapTest : public render_test::RenderNodeTest {
-protected:
+  protected:
     std::string dir;
     void SetUp() override {
         RenderNodeTest::SetUp();
@@ -47,12 +47,13 @@ protected:
         dir = png.substr(0, png.find_last_of('/') + 1);
     }
     std::string writeMap(const std::string& name, const std::string& layers) {
-        std::ofstream(dir + name) << "<?xml version=\"1.0\"?>"
-                                     "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
-                                     "<properties><property name=\"level\" value=\"7\"/></properties>"
-                                     "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"4\" tileheight=\"4\">"
-                                     "<image source=\"tiles.png\" width=\"8\" height=\"4\"/></tileset>"
-                                  << layers << "</map>";
+        std::ofstream(dir + name)
+            << "<?xml version=\"1.0\"?>"
+               "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
+               "<properties><property name=\"level\" value=\"7\"/></properties>"
+               "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"4\" tileheight=\"4\">"
+               "<image source=\"tiles.png\" width=\"8\" height=\"4\"/></tileset>"
+            << layers << "</map>";
         return dir + name;
     }
 };
@@ -66,13 +67,14 @@ TEST_F(TMXTiledMapTest, LayersObjectsAndProperties) {
     uLongf packedSize = packed.size();
     compress(packed.data(), &packedSize, raw.data(), raw.size());
     packed.resize(packedSize);
-    std::string path = writeMap("m.tmx",
-                                "<layer name=\"ground\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1,1,\n1,1,2</data></layer>"
-                                "<layer name=\"top\" width=\"3\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">" +
-                                    base64(packed) +
-                                    "</data></layer>"
-                                    "<objectgroup name=\"spots\"><object name=\"door\" x=\"4\" y=\"0\" width=\"4\" height=\"4\">"
-                                    "<properties><property name=\"to\" value=\"hall\"/></properties></object></objectgroup>");
+    std::string path = writeMap(
+        "m.tmx",
+        "<layer name=\"ground\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1,1,\n1,1,2</data></layer>"
+        "<layer name=\"top\" width=\"3\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">" +
+            base64(packed) +
+            "</data></layer>"
+            "<objectgroup name=\"spots\"><object name=\"door\" x=\"4\" y=\"0\" width=\"4\" height=\"4\">"
+            "<properties><property name=\"to\" value=\"hall\"/></properties></object></objectgroup>");
     TMXTiledMap* map = TMXTiledMap::create(path);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getMapSize(), Size(3, 2));
@@ -105,12 +107,15 @@ TEST_F(TMXTiledMapTest, LayersObjectsAndProperties) {
 TEST_F(TMXTiledMapTest, BadMapsGiveNullAndALogLine) {
     Log::setEchoToStderr(false);
     std::ofstream(dir + "broken.tmx") << "<map orientation=\"orthogonal\"";
-    std::ofstream(dir + "iso.tmx") << "<map orientation=\"isometric\" width=\"1\" height=\"1\" tilewidth=\"4\" tileheight=\"4\"/>";
-    const std::string shortData =
-        writeMap("short.tmx", "<layer name=\"l\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1</data></layer>");
-    const std::string badZip = writeMap(
-        "zip.tmx", "<layer name=\"l\" width=\"3\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">AAAA</data></layer>");
-    for (const std::string& f : {dir + "absent.tmx", dir + "broken.tmx", dir + "iso.tmx", shortData, badZip}) {
+    std::ofstream(dir + "iso.tmx")
+        << "<map orientation=\"isometric\" width=\"1\" height=\"1\" tilewidth=\"4\" tileheight=\"4\"/>";
+    const std::string shortData = writeMap(
+        "short.tmx", "<layer name=\"l\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1</data></layer>");
+    const std::string badZip = writeMap("zip.tmx",
+                                        "<layer name=\"l\" width=\"3\" height=\"2\"><data "
+                                        "encoding=\"base64\" compression=\"zlib\">AAAA</data></layer>");
+    for (const std::string& f :
+         {dir + "absent.tmx", dir + "broken.tmx", dir + "iso.tmx", shortData, badZip}) {
         SCOPED_TRACE(f);
         Log::clear();
         EXPECT_EQ(TMXTiledMap::create(f), nullptr);

@@ -18,7 +18,7 @@ using namespace engine;
 namespace {
 
 class TextureCacheTest : public render_test::RenderNodeTest {
-protected:
+  protected:
     // Steps frames until the cache has delivered everything (bounded).
     void stepUntilDelivered() {
         for (int i = 0; i < 500 && TextureCache::getInstance()->getPendingAsyncCount() > 0; ++i) {
@@ -64,9 +64,17 @@ TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnALaterTick) {
     Texture2D* loaded = nullptr;
     int failures = 0, successes = 0;
     Log::setEchoToStderr(false);
-    cache->addImageAsync(good, [&](Texture2D* t) { loaded = t; ++successes; }, [&] { ++failures; });
-    cache->addImageAsync(bad, [&](Texture2D*) { ++successes; }, [&] { ++failures; });
-    cache->addImageAsync("/no/such.png", [&](Texture2D*) { ++successes; }, [&] { ++failures; });
+    cache->addImageAsync(
+        good,
+        [&](Texture2D* t) {
+            loaded = t;
+            ++successes;
+        },
+        [&] { ++failures; });
+    cache->addImageAsync(
+        bad, [&](Texture2D*) { ++successes; }, [&] { ++failures; });
+    cache->addImageAsync(
+        "/no/such.png", [&](Texture2D*) { ++successes; }, [&] { ++failures; });
     EXPECT_EQ(successes + failures, 0);  // never during the call
     stepUntilDelivered();
     Log::setEchoToStderr(true);

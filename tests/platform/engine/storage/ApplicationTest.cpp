@@ -13,12 +13,24 @@ TEST(Application, LanguageFromTheLocaleOrTheOverride) {
         LanguageType language;
     };
     const Case cases[] = {
-        {"zh_CN.UTF-8", LanguageType::CHINESE}, {"zh_TW", LanguageType::CHINESE},   {"en_US.UTF-8", LanguageType::ENGLISH},
-        {"fr_FR", LanguageType::FRENCH},         {"it", LanguageType::ITALIAN},       {"de_DE@euro", LanguageType::GERMAN},
-        {"es-ES", LanguageType::SPANISH},        {"ru_RU", LanguageType::RUSSIAN},    {"ko_KR", LanguageType::KOREAN},
-        {"ja_JP", LanguageType::JAPANESE},       {"hu_HU", LanguageType::HUNGARIAN},  {"pt_BR", LanguageType::PORTUGUESE},
-        {"ar_EG", LanguageType::ARABIC},         {"ZH_cn", LanguageType::CHINESE},    {"C", LanguageType::ENGLISH},
-        {"POSIX", LanguageType::ENGLISH},        {"", LanguageType::ENGLISH},         {"nl_NL", LanguageType::ENGLISH},
+        {"zh_CN.UTF-8", LanguageType::CHINESE},
+        {"zh_TW", LanguageType::CHINESE},
+        {"en_US.UTF-8", LanguageType::ENGLISH},
+        {"fr_FR", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},
+        {"de_DE@euro", LanguageType::GERMAN},
+        {"es-ES", LanguageType::SPANISH},
+        {"ru_RU", LanguageType::RUSSIAN},
+        {"ko_KR", LanguageType::KOREAN},
+        {"ja_JP", LanguageType::JAPANESE},
+        {"hu_HU", LanguageType::HUNGARIAN},
+        {"pt_BR", LanguageType::PORTUGUESE},
+        {"ar_EG", LanguageType::ARABIC},
+        {"ZH_cn", LanguageType::CHINESE},
+        {"C", LanguageType::ENGLISH},
+        {"POSIX", LanguageType::ENGLISH},
+        {"", LanguageType::ENGLISH},
+        {"nl_NL", LanguageType::ENGLISH},
         {"zha", LanguageType::ENGLISH},
     };
     for (const Case& c : cases) {
@@ -44,7 +56,10 @@ TEST(Application, LanguageFromTheLocaleOrTheOverride) {
     EXPECT_EQ(app->getCurrentLanguage(), LanguageType::ENGLISH);
     Application::clearCurrentLanguage();
     EXPECT_EQ(app->getCurrentLanguage(), LanguageType::CHINESE);
-    if (saved) ::setenv("LANG", savedText.c_str(), 1); else ::unsetenv("LANG");
+    if (saved)
+        ::setenv("LANG", savedText.c_str(), 1);
+    else
+        ::unsetenv("LANG");
 }
 
 namespace {
@@ -68,5 +83,6 @@ TEST(Application, TheGamesSubclassBecomesTheInstance) {
         Log::setEchoToStderr(true);
         EXPECT_TRUE(Log::contains("https://example.org/page"));
     }
-    EXPECT_EQ(Application::getInstance(), fallback) << "after the game's object goes, the default answers again";
+    EXPECT_EQ(Application::getInstance(), fallback)
+        << "after the game's object goes, the default answers again";
 }

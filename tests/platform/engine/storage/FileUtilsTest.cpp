@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -20,7 +19,7 @@ namespace {
 //   root/a.txt, root/zh-cn/a.txt, root/extra/a.txt, root/extra/zh-cn/b.txt, root/b.txt,
 //   root/only-zh/zh-cn/c.txt, root/folder/ (a directory), root/bin.dat (bytes with a zero).
 class FileUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _root = testing_support::makeTempDir("qz-files");
         _writable = testing_support::makeTempDir("qz-writable");
@@ -182,8 +181,9 @@ TEST_F(FileUtilsTest, WritesRemovesAndCreatesInTheWritableFolder) {
     ASSERT_TRUE(files()->createDirectory(writable + "deep/er/folder"));
     EXPECT_TRUE(files()->isDirectoryExist(writable + "deep/er/folder"));
     EXPECT_TRUE(files()->createDirectory(writable + "deep"));  // existing: still true
-    EXPECT_EQ(files()->listFiles(writable),
-              (std::vector<std::string>{writable + "deep/", writable + "note.txt", writable + "relative.bin"}));
+    EXPECT_EQ(
+        files()->listFiles(writable),
+        (std::vector<std::string>{writable + "deep/", writable + "note.txt", writable + "relative.bin"}));
 
     EXPECT_TRUE(files()->removeFile(writable + "note.txt"));
     EXPECT_FALSE(storage_test::exists(writable + "note.txt"));
@@ -204,7 +204,7 @@ namespace {
 
 // Reads through the plain read and marks the data, as a decrypting reader would transform it.
 class MarkingDelegate : public FileUtilsDelegate {
-public:
+  public:
     bool readFile(const std::string& fullPath, std::vector<unsigned char>& out) override {
         ++calls;
         if (!FileUtils::readFileFromDisk(fullPath, out)) return false;

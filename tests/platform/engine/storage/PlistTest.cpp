@@ -12,7 +12,7 @@ using storage_test::writeFile;
 namespace {
 
 class PlistTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _root = testing_support::makeTempDir("qz-plist");
         _writable = testing_support::makeTempDir("qz-plist-out");
@@ -88,7 +88,8 @@ TEST_F(PlistTest, ReadsEveryElementKind) {
     EXPECT_EQ(dict["blob"].asString(), "SGVsbG8=");
     EXPECT_EQ(dict["text"].asString(), "a & b <c>");
     EXPECT_EQ(dict["empty"].getType(), Value::Type::STRING);
-    EXPECT_EQ(dict["frames"].asValueMap().at("one.png").asValueMap().at("frame").asString(), "{{0,0},{32,32}}");
+    EXPECT_EQ(dict["frames"].asValueMap().at("one.png").asValueMap().at("frame").asString(),
+              "{{0,0},{32,32}}");
     EXPECT_FALSE(Log::contains("plist"));
 }
 
@@ -100,7 +101,8 @@ TEST_F(PlistTest, WriteThenReadGivesTheSameMap) {
     dict["no"] = Value(false);
     dict["text"] = Value("<tag> & \"quotes\"");
     dict["empty"] = Value("");
-    dict["list"] = Value(ValueVector{Value(1), Value("two"), Value(ValueVector{}), Value(ValueMap{{"k", Value(3)}})});
+    dict["list"] =
+        Value(ValueVector{Value(1), Value("two"), Value(ValueVector{}), Value(ValueMap{{"k", Value(3)}})});
     dict["nested"] = Value(ValueMap{{"deeper", Value(ValueMap{{"x", Value(2.5)}})}});
 
     const std::string path = _writable + "out.plist";
@@ -134,9 +136,11 @@ TEST_F(PlistTest, DamagedOrMissingFilesGiveEmptyResultsAndALogLine) {
         {"cut short", "<plist><dict><key>a</key><string>b</string>", "is damaged"},
         {"empty plist", "<plist version=\"1.0\"></plist>", "no top-level value"},
         {"key without value", "<plist><dict><key>a</key></dict></plist>", "no value for the key a"},
-        {"two keys in a row", "<plist><dict><key>a</key><key>b</key><true/></dict></plist>", "no value for the key a"},
+        {"two keys in a row", "<plist><dict><key>a</key><key>b</key><true/></dict></plist>",
+         "no value for the key a"},
         {"value without key", "<plist><dict><string>b</string></dict></plist>", "without its <key>"},
-        {"unknown element", "<plist><dict><key>a</key><float>1</float></dict></plist>", "unknown element <float>"},
+        {"unknown element", "<plist><dict><key>a</key><float>1</float></dict></plist>",
+         "unknown element <float>"},
         {"bad integer", "<plist><dict><key>a</key><integer>12x</integer></dict></plist>", "not an integer"},
         {"bad real", "<plist><dict><key>a</key><real>abc</real></dict></plist>", "not a number"},
         {"array at top", "<plist><array><string>a</string></array></plist>", "holds no dictionary"},

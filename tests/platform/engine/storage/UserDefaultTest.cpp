@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@ using storage_test::writeFile;
 namespace {
 
 class UserDefaultTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _writable = testing_support::makeTempDir("qz-defaults");
         FileUtils::getInstance()->resetForTests(testing_support::makeTempDir("qz-assets"), _writable);
@@ -95,13 +94,13 @@ TEST_F(UserDefaultTest, DefaultsDeletionAndUnflushedChanges) {
 
 TEST_F(UserDefaultTest, DamagedFileIsKeptAsideAndReplacedByAValidOne) {
     const std::string damaged[] = {
-        "",                                                             // empty file
-        "not xml at all",                                               // garbage
-        "<?xml version=\"1.0\"?><userDefaultRoot><entry key=\"a\">1",   // cut short by a crash
+        "",                                                                  // empty file
+        "not xml at all",                                                    // garbage
+        "<?xml version=\"1.0\"?><userDefaultRoot><entry key=\"a\">1",        // cut short by a crash
         "<?xml version=\"1.0\"?><other><entry key=\"a\">1</entry></other>",  // wrong root
-        "<userDefaultRoot><entry>no key</entry></userDefaultRoot>",     // entry without its key
-        "<userDefaultRoot><a>1</a></userDefaultRoot>",                  // unknown element
-        std::string("\xFF\xFE\0\x01", 4),                                // binary
+        "<userDefaultRoot><entry>no key</entry></userDefaultRoot>",          // entry without its key
+        "<userDefaultRoot><a>1</a></userDefaultRoot>",                       // unknown element
+        std::string("\xFF\xFE\0\x01", 4),                                    // binary
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
