@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev libbox2d-dev rapidjson-dev
   libpng-dev libjpeg-dev zlib1g-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Under CI (CI=true) the suite also runs under
-# AddressSanitizer + UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test. Under CI (CI=true) it first checks the formatting, and the
+# suite also runs under AddressSanitizer + UndefinedBehaviorSanitizer. Every preset builds with
+# warnings as errors.
 #   tools/test.sh            normal suite (and sanitizers when CI=true)
 #   tools/test.sh --asan     sanitizer suite only
 #   tools/test.sh --no-asan  normal suite only
@@ -22,6 +23,9 @@ case "$mode" in
   --asan) run_preset asan ;;
   --no-asan) run_preset dev ;;
   auto)
+    if [ "${CI:-}" = "true" ]; then
+      bash tools/check-format.sh
+    fi
     run_preset dev
     if [ "${CI:-}" = "true" ]; then
       echo "== sanitizer run (ASan + UBSan) =="
