@@ -1,7 +1,6 @@
 #include "framework/nodes/QZButton.h"
 
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -30,23 +29,11 @@ FiniteTimeAction* sequence(std::initializer_list<FiniteTimeAction*> steps) {
 // ---------------------------------------------------------------- creators
 
 QZButton* QZButton::create(const char* file) {
-    auto* button = new (std::nothrow) QZButton();
-    if (button && button->initWithFile(file, true)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return engine::createWith<QZButton>([&](QZButton* button) { return button->initWithFile(file, true); });
 }
 
 QZButton* QZButton::create() {
-    auto* button = new (std::nothrow) QZButton();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return engine::createAndInit<QZButton>();
 }
 
 QZButton::QZButton()

@@ -1,7 +1,5 @@
 #include "framework/nodes/QZLayerTile.h"
 
-#include <new>
-
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteBatchNode.h"
@@ -10,13 +8,8 @@ using engine::Sprite;
 using engine::SpriteBatchNode;
 
 QZLayerTile* QZLayerTile::create(const char* file, float scale, int columns, int rows) {
-    auto* layer = new (std::nothrow) QZLayerTile(file, scale, columns, rows);
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::createWith<QZLayerTile>([&](QZLayerTile* layer) { return layer->init(); }, file, scale,
+                                           columns, rows);
 }
 
 QZLayerTile::QZLayerTile(const char* file, float scale, int columns, int rows)

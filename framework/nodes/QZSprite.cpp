@@ -1,7 +1,5 @@
 #include "framework/nodes/QZSprite.h"
 
-#include <new>
-
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrame.h"
@@ -41,27 +39,16 @@ class PremultiplySwitch {
     bool _off;
 };
 
-template <typename Init>
-QZSprite* makeSprite(Init init) {
-    auto* sprite = new (std::nothrow) QZSprite();
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- creators
 
 QZSprite* QZSprite::create() {
-    return makeSprite([](QZSprite* s) { return s->init(); });
+    return engine::createAndInit<QZSprite>();
 }
 
 QZSprite* QZSprite::create(const char* file, bool premultiplied) {
-    return makeSprite([&](QZSprite* s) { return s->initWithFile(file, premultiplied); });
+    return engine::createWith<QZSprite>([&](QZSprite* s) { return s->initWithFile(file, premultiplied); });
 }
 
 QZSprite* QZSprite::spriteWithFile(const char* file) {
@@ -69,7 +56,7 @@ QZSprite* QZSprite::spriteWithFile(const char* file) {
 }
 
 QZSprite* QZSprite::createWithTexture(Texture2D* texture, const char* fileName) {
-    return makeSprite([&](QZSprite* s) {
+    return engine::createWith<QZSprite>([&](QZSprite* s) {
         if (!s->engine::Sprite::initWithTexture(texture)) return false;
         if (fileName) s->_spriteFileName = fileName;
         return true;
@@ -78,11 +65,11 @@ QZSprite* QZSprite::createWithTexture(Texture2D* texture, const char* fileName) 
 
 QZSprite* QZSprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return makeSprite([&](QZSprite* s) { return s->initWithSpriteFrame(frame); });
+    return engine::createWith<QZSprite>([&](QZSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 QZSprite* QZSprite::createWithSpriteFrameName(const char* name) {
-    return makeSprite([&](QZSprite* s) { return s->initWithSpriteFrameName(name); });
+    return engine::createWith<QZSprite>([&](QZSprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 QZSprite* QZSprite::createWithSpriteFrame() {
@@ -92,14 +79,14 @@ QZSprite* QZSprite::createWithSpriteFrame() {
 }
 
 QZSprite* QZSprite::spriteWithoutLoad(const char* file) {
-    auto* sprite = new QZSprite();
-    sprite->loadLazySpriteTexture();
-    // Without the placeholder the sprite still works, as an untextured one.
-    if (!sprite->getTexture()) sprite->engine::Sprite::init();
-    sprite->_spriteLoaded = false;
-    if (file) sprite->_spriteFileName = file;
-    sprite->autorelease();
-    return sprite;
+    return engine::createWith<QZSprite>([&](QZSprite* sprite) {
+        sprite->loadLazySpriteTexture();
+        // Without the placeholder the sprite still works, as an untextured one.
+        if (!sprite->getTexture()) sprite->engine::Sprite::init();
+        sprite->_spriteLoaded = false;
+        if (file) sprite->_spriteFileName = file;
+        return true;
+    });
 }
 
 QZSprite::QZSprite() {

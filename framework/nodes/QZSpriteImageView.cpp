@@ -1,7 +1,5 @@
 #include "framework/nodes/QZSpriteImageView.h"
 
-#include <new>
-
 #include "engine/render/Image.h"
 #include "engine/render/Scale9Sprite.h"
 
@@ -36,23 +34,12 @@ bool isZero(const Size& size) {
 // ---------------------------------------------------------------- creators
 
 QZSpriteImageView* QZSpriteImageView::create() {
-    auto* view = new (std::nothrow) QZSpriteImageView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createAndInit<QZSpriteImageView>();
 }
 
 QZSpriteImageView* QZSpriteImageView::create(const char* file, bool premultiplied) {
-    auto* view = new (std::nothrow) QZSpriteImageView();
-    if (view && view->initWithFile(file, premultiplied)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWith<QZSpriteImageView>(
+        [&](QZSpriteImageView* view) { return view->initWithFile(file, premultiplied); });
 }
 
 // ---------------------------------------------------------------- building and loading

@@ -50,24 +50,14 @@ QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFil
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithData(QZSkeletonData* data) {
     if (!data) return nullptr;
-    auto* node = new QZSkeletonAnimation();
-    if (!node->initWithCachedData(data)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createWith<QZSkeletonAnimation>(
+        [&](QZSkeletonAnimation* node) { return node->initWithCachedData(data); });
 }
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithData(const skel::SkeletonData* data) {
     if (!data) return nullptr;
-    auto* node = new QZSkeletonAnimation();
-    if (!node->initWithRuntimeData(data)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createWith<QZSkeletonAnimation>(
+        [&](QZSkeletonAnimation* node) { return node->initWithRuntimeData(data); });
 }
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFile, const skel::Atlas* atlas,
@@ -84,15 +74,12 @@ QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFil
         engine::Log::print(kTag, "create spine data failed: %s", skeletonFile);
         return nullptr;
     }
-    auto* node = new QZSkeletonAnimation();
-    const skel::SkeletonData* raw = data.get();
-    if (!node->initWithData(raw, std::move(data))) {
-        delete node;
-        return nullptr;
-    }
-    node->afterInit();
-    node->autorelease();
-    return node;
+    return engine::createWith<QZSkeletonAnimation>([&](QZSkeletonAnimation* node) {
+        const skel::SkeletonData* raw = data.get();
+        if (!node->initWithData(raw, std::move(data))) return false;
+        node->afterInit();
+        return true;
+    });
 }
 
 QZSkeletonAnimation::QZSkeletonAnimation() = default;
