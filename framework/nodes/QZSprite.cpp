@@ -1,7 +1,7 @@
 #include "framework/nodes/QZSprite.h"
 
 #include "engine/core/Director.h"
-#include "engine/render/Image.h"
+#include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
@@ -22,22 +22,6 @@ namespace {
 bool startsWithBar(const char* suffix) {
     return suffix && suffix[0] == '|';
 }
-
-// Holds PNG premultiplication off for this thread while alive (when asked to).
-class PremultiplySwitch {
-  public:
-    explicit PremultiplySwitch(bool off) : _off(off) {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(false);
-    }
-    ~PremultiplySwitch() {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(true);
-    }
-    PremultiplySwitch(const PremultiplySwitch&) = delete;
-    PremultiplySwitch& operator=(const PremultiplySwitch&) = delete;
-
-  private:
-    bool _off;
-};
 
 }  // namespace
 
@@ -107,14 +91,14 @@ QZSprite::~QZSprite() {
 bool QZSprite::initWithFile(const char* file, bool premultiplied) {
     _spriteLoaded = true;
     _spriteFileName = file ? file : "";
-    PremultiplySwitch keepStored(!premultiplied);
+    engine::PngPremultiplyOff keepStored(!premultiplied);
     return engine::Sprite::initWithFile(_spriteFileName);
 }
 
 bool QZSprite::initWithFile(const char* file, const Rect& rect, bool premultiplied) {
     _spriteLoaded = true;
     _spriteFileName = file ? file : "";
-    PremultiplySwitch keepStored(!premultiplied);
+    engine::PngPremultiplyOff keepStored(!premultiplied);
     return engine::Sprite::initWithFile(_spriteFileName, rect);
 }
 
@@ -186,7 +170,7 @@ void QZSprite::asyncLoadFailCallback() {
 void QZSprite::loadSpriteTexture(const char* file, bool async, bool premultiplied) {
     _spriteFileName = file ? file : "";
     _spriteLoaded = false;
-    PremultiplySwitch keepStored(!async && !premultiplied);
+    engine::PngPremultiplyOff keepStored(!async && !premultiplied);
     loadSpriteTexture(async);
 }
 

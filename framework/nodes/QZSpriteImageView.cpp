@@ -1,6 +1,6 @@
 #include "framework/nodes/QZSpriteImageView.h"
 
-#include "engine/render/Image.h"
+#include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/Scale9Sprite.h"
 
 using engine::Rect;
@@ -8,22 +8,6 @@ using engine::Scale9Sprite;
 using engine::Size;
 
 namespace {
-
-// Holds PNG premultiplication off for this thread while alive (when asked to).
-class PremultiplySwitch {
-  public:
-    explicit PremultiplySwitch(bool off) : _off(off) {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(false);
-    }
-    ~PremultiplySwitch() {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(true);
-    }
-    PremultiplySwitch(const PremultiplySwitch&) = delete;
-    PremultiplySwitch& operator=(const PremultiplySwitch&) = delete;
-
-  private:
-    bool _off;
-};
 
 bool isZero(const Size& size) {
     return size.width == 0 && size.height == 0;
@@ -80,7 +64,7 @@ bool QZSpriteImageView::initWithFile(const char* file, const Rect& rect, bool pr
     if (!init()) return false;
     const std::string name = file ? file : "";
     {
-        PremultiplySwitch keepStored(!premultiplied);
+        engine::PngPremultiplyOff keepStored(!premultiplied);
         initScale9SpriteWithFile(name, rect);
     }
     return loadTextureAfter(name.c_str());
