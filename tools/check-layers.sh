@@ -7,7 +7,8 @@
 # Inside the platform, engine/ is the base; audio/, java/, skeleton/ and timeline/ each build on the
 # engine alone. Includes are written from the layer roots: "engine/...", "audio/...", "java/...",
 # "skeleton/...", "timeline/..." for the platform, "framework/...", "components/...", "game/...";
-# a bare name ("DemoScene.h") is a header next to the including file. The host executable
+# a bare name ("DemoScene.h") is a header next to the including file. A header named *Internal.h
+# belongs to its own layer (or platform area): no file outside it includes one. The host executable
 # (platform/host), tools/, tests/ and bench/ stand outside the layers and are not checked.
 #   tools/check-layers.sh          check this repository
 #   tools/check-layers.sh DIR      check the tree under DIR (the checker's own test)
@@ -50,6 +51,14 @@ bad=$(printf '%s\n' "$includes" | awk -F: '
     if (file ~ /^game\//) return platform " framework components game"
     return ""
   }
+  # The layer (or platform area) a file or an include root belongs to.
+  function layerOfFile(file,    part) {
+    split(file, part, "/")
+    return part[1] == "platform" ? "platform/" part[2] : part[1]
+  }
+  function layerOfRoot(root) {
+    return root ~ /^(framework|components|game)$/ ? root : "platform/" root
+  }
   function allows(list, name,    n, i, item) {
     n = split(list, item, " ")
     for (i = 1; i <= n; ++i) if (item[i] == name) return 1
@@ -83,8 +92,12 @@ bad=$(printf '%s\n' "$includes" | awk -F: '
       printf "%s:%s: \"%s\" is not under a layer root (%s)\n", file, line, target, allowed
       next
     }
-    if (!allows(allowed, first))
+    if (!allows(allowed, first)) {
       printf "%s:%s: \"%s\" points up or across the layers; this file may include only %s\n", file, line, target, allowed
+      next
+    }
+    if (target ~ /Internal\.h$/ && layerOfRoot(first) != layerOfFile(file))
+      printf "%s:%s: \"%s\" is internal to %s\n", file, line, target, layerOfRoot(first)
   }')
 
 if [ -n "$bad" ]; then

@@ -19,6 +19,8 @@ make_tree() {
   printf '#include "DemoScene.h"\n#include "game/scenes/Home.h"\n' >"$t/platform/host/main.cpp"
   printf '#include "framework/nodes/QZSprite.h"\n#include "timeline/Frame.h"\n#include "audio/Mixer.h"\n' \
     >"$t/framework/nodes/QZSprite.cpp"
+  printf '#include "framework/utils/QZStringsInternal.h"\n' >>"$t/framework/nodes/QZSprite.cpp"
+  printf '#include "engine/render/GLInternal.h"\n' >"$t/platform/engine/core/Node.cpp"
   printf '#include "components/YQToolbar.h"\n#include "framework/nodes/QZSprite.h"\n' >"$t/components/YQToolbar.cpp"
   printf '  #  include "game/scenes/Home.h"\n#include "components/YQToolbar.h"\n#include <string>\n' \
     >"$t/game/scenes/Home.cpp"
@@ -65,6 +67,9 @@ expect_fail timeline-includes-framework platform/timeline/Frame.h '#include "fra
 expect_fail angle-brackets framework/nodes/QZSprite.cpp '#include <game/scenes/Home.h>'
 expect_fail relative-path components/YQToolbar.cpp '#include "../game/scenes/Home.h"'
 expect_fail from-the-repository-root game/scenes/Home.cpp '#include "platform/engine/core/Node.h"'
+expect_fail internal-header-of-a-lower-layer components/YQToolbar.cpp '#include "framework/utils/QZStringsInternal.h"'
+expect_fail internal-header-of-the-engine framework/nodes/QZSprite.cpp '#include "engine/render/GLInternal.h"'
+expect_fail internal-header-of-another-area platform/audio/Mixer.cpp '#include "engine/render/GLInternal.h"'
 expect_fail indented-directive framework/nodes/QZSprite.cpp '  #  include "game/scenes/Home.h"'
 
 if [ "$failures" -ne 0 ]; then
