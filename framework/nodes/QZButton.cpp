@@ -5,6 +5,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/render/Label.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::Color3B;
@@ -13,6 +14,7 @@ using engine::FiniteTimeAction;
 using engine::Label;
 using engine::Node;
 using engine::Vec2;
+using qz::orEmpty;
 
 QZButton::ClickAniType QZButton::s_defaultClickAniType = 0;
 QZButton::NormalAniType QZButton::s_defaultNormalAniType = 0;
@@ -220,14 +222,14 @@ void QZButton::checkLabelControl() {
 
 void QZButton::setTitle(const char* text) {
     checkLabelControl();
-    const std::string title = text ? text : "";
+    const std::string title = orEmpty(text);
     _titleLabel->setString(title);
     _titleLabel->setVisible(!title.empty());
 }
 
 void QZButton::setTitle(const char* text, const char* fontFile, float size, const Color3B& color) {
     if (_titleLabel) return;
-    Label* label = Label::createWithTTF(text ? text : "", fontFile ? fontFile : "", size, engine::Size(),
+    Label* label = Label::createWithTTF(orEmpty(text), orEmpty(fontFile), size, engine::Size(),
                                         engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (!label) return;
     label->setTextColor(Color4B(color.r, color.g, color.b, 255));
@@ -236,9 +238,8 @@ void QZButton::setTitle(const char* text, const char* fontFile, float size, cons
 
 void QZButton::setTitleSystemFont(const char* text, const char* fontName, float size, const Color3B& color) {
     if (_titleLabel) return;
-    Label* label =
-        Label::createWithSystemFont(text ? text : "", fontName ? fontName : "", size, engine::Size(),
-                                    engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    Label* label = Label::createWithSystemFont(orEmpty(text), orEmpty(fontName), size, engine::Size(),
+                                               engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (!label) return;
     label->setTextColor(Color4B(color.r, color.g, color.b, 255));
     addTitleLabel(label);
@@ -247,7 +248,7 @@ void QZButton::setTitleSystemFont(const char* text, const char* fontName, float 
 void QZButton::setTitleFont(const char* fontFile) {
     checkLabelControl();
     engine::TTFConfig config = _titleLabel->getTTFConfig();
-    config.fontFilePath = fontFile ? fontFile : "";
+    config.fontFilePath = orEmpty(fontFile);
     _titleLabel->setTTFConfig(config);
 }
 

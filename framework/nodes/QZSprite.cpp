@@ -6,6 +6,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::Director;
@@ -16,6 +17,7 @@ using engine::SpriteFrame;
 using engine::SpriteFrameCache;
 using engine::Texture2D;
 using engine::TextureCache;
+using qz::orEmpty;
 
 namespace {
 
@@ -90,20 +92,20 @@ QZSprite::~QZSprite() {
 
 bool QZSprite::initWithFile(const char* file, bool premultiplied) {
     _spriteLoaded = true;
-    _spriteFileName = file ? file : "";
+    _spriteFileName = orEmpty(file);
     engine::PngPremultiplyOff keepStored(!premultiplied);
     return engine::Sprite::initWithFile(_spriteFileName);
 }
 
 bool QZSprite::initWithFile(const char* file, const Rect& rect, bool premultiplied) {
     _spriteLoaded = true;
-    _spriteFileName = file ? file : "";
+    _spriteFileName = orEmpty(file);
     engine::PngPremultiplyOff keepStored(!premultiplied);
     return engine::Sprite::initWithFile(_spriteFileName, rect);
 }
 
 bool QZSprite::initWithSpriteFrameName(const char* name) {
-    _spriteFileName = name ? name : "";
+    _spriteFileName = orEmpty(name);
     // A missing frame is a failed load: the engine logs it and the picture stays.
     return engine::Sprite::initWithSpriteFrameName(_spriteFileName);
 }
@@ -168,7 +170,7 @@ void QZSprite::asyncLoadFailCallback() {
 }
 
 void QZSprite::loadSpriteTexture(const char* file, bool async, bool premultiplied) {
-    _spriteFileName = file ? file : "";
+    _spriteFileName = orEmpty(file);
     _spriteLoaded = false;
     engine::PngPremultiplyOff keepStored(!async && !premultiplied);
     loadSpriteTexture(async);
@@ -189,11 +191,11 @@ void QZSprite::unloadSpriteTexture() {
 void QZSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) {
     if (!suffix) return;
     if (startsWithBar(suffix)) {
-        loadSpriteTexture(extra ? extra : "", async, true);
+        loadSpriteTexture(orEmpty(extra), async, true);
         return;
     }
     if (_spriteFileName.empty()) return;
-    const std::string swapped = QZUtils::addFileSuffix(_spriteFileName.c_str(), suffix, extra ? extra : "");
+    const std::string swapped = QZUtils::addFileSuffix(_spriteFileName.c_str(), suffix, orEmpty(extra));
     if (swapped != _spriteFileName) loadSpriteTexture(swapped.c_str(), async, true);
 }
 

@@ -2,10 +2,12 @@
 
 #include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/Scale9Sprite.h"
+#include "framework/utils/QZStringsInternal.h"
 
 using engine::Rect;
 using engine::Scale9Sprite;
 using engine::Size;
+using qz::orEmpty;
 
 namespace {
 
@@ -62,7 +64,7 @@ bool QZSpriteImageView::initWithFile(const char* file, bool premultiplied) {
 
 bool QZSpriteImageView::initWithFile(const char* file, const Rect& rect, bool premultiplied) {
     if (!init()) return false;
-    const std::string name = file ? file : "";
+    const std::string name = orEmpty(file);
     {
         engine::PngPremultiplyOff keepStored(!premultiplied);
         initScale9SpriteWithFile(name, rect);
@@ -72,7 +74,7 @@ bool QZSpriteImageView::initWithFile(const char* file, const Rect& rect, bool pr
 
 bool QZSpriteImageView::loadTextureAfter(const char* file) {
     _spriteLoaded = true;
-    _spriteFileName = file ? file : "";
+    _spriteFileName = orEmpty(file);
     if (_keepContentSize && !isZero(_keptContentSize)) {
         // The kept size is applied, not merely requested: setContentSize would ignore it, which
         // would leave a reloaded lazy view at the placeholder's size.
