@@ -139,12 +139,9 @@ void Scale9Sprite::setContentSize(const Size& size) {
 }
 
 Color4B Scale9Sprite::vertexColor() const {
-    const unsigned o = _displayedOpacity;
     bool premultiplied = !_sprite || !_sprite->getTexture() || _sprite->getTexture()->hasPremultipliedAlpha();
-    if (!premultiplied) return Color4B(_displayedColor, static_cast<uint8_t>(o));
-    return Color4B(static_cast<uint8_t>((_displayedColor.r * o + 127) / 255),
-                   static_cast<uint8_t>((_displayedColor.g * o + 127) / 255),
-                   static_cast<uint8_t>((_displayedColor.b * o + 127) / 255), static_cast<uint8_t>(o));
+    return premultiplied ? premultipliedColor(_displayedColor, _displayedOpacity)
+                         : Color4B(_displayedColor, _displayedOpacity);
 }
 
 void Scale9Sprite::rebuild() {

@@ -284,13 +284,8 @@ void Sprite::updateDisplayedColor(const Color3B& parentColor) {
 }
 
 void Sprite::updateColor() {
-    const unsigned o = _displayedOpacity;
-    Color4B c(_displayedColor, static_cast<uint8_t>(o));
-    if (_opacityModifyRGB) {
-        c.r = static_cast<uint8_t>((_displayedColor.r * o + 127) / 255);
-        c.g = static_cast<uint8_t>((_displayedColor.g * o + 127) / 255);
-        c.b = static_cast<uint8_t>((_displayedColor.b * o + 127) / 255);
-    }
+    const Color4B c = _opacityModifyRGB ? premultipliedColor(_displayedColor, _displayedOpacity)
+                                        : Color4B(_displayedColor, _displayedOpacity);
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
 }
 
