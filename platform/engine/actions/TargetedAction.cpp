@@ -10,19 +10,17 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
 }
 
 bool TargetedAction::init(Node* target, FiniteTimeAction* action) {
-    if (!target || !action) {
-        ENGINE_LOG("TargetedAction::create: null %s", target ? "action" : "target");
+    if (!target) {
+        ENGINE_LOG("TargetedAction::create: null target");
         return false;
     }
+    if (!initWithInner(action, "TargetedAction::create: null action")) return false;
     _forcedTarget = target;
     _forcedTarget->retain();
-    _inner = action;
-    _inner->retain();
-    return initWithDuration(action->getDuration());
+    return true;
 }
 
 TargetedAction::~TargetedAction() {
-    safeRelease(_inner);
     safeRelease(_forcedTarget);
 }
 
@@ -45,15 +43,8 @@ TargetedAction* TargetedAction::reverse() const {
 }
 
 void TargetedAction::startWithTarget(Node* target) {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
-    ActionInterval::startWithTarget(target);
     _fired = false;
-    const unsigned int generation = _runGeneration;
-    _inner->startWithTarget(_forcedTarget);
-    if (generation == _runGeneration) _innerRunning = true;
+    ActionWrapper::startWithTarget(target);
 }
 
 void TargetedAction::update(float t) {
@@ -64,14 +55,6 @@ void TargetedAction::update(float t) {
         _fired = true;
         _inner->update(1);
     }
-}
-
-void TargetedAction::stop() {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
-    ActionInterval::stop();
 }
 
 }  // namespace engine
