@@ -54,7 +54,9 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
     for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
     rapidjson::Value header(rapidjson::kObjectType);
     header.AddMember("hash", str(std::to_string(hash), a), a);
-    header.AddMember("spine", "3.3.07", a);
+    // The format's version field names the generation of the format the files follow, not the
+    // release of any tool that writes it.
+    header.AddMember("spine", "3.x", a);
     header.AddMember("width", size.first, a);
     header.AddMember("height", size.second, a);
     doc.AddMember("skeleton", header, a);
