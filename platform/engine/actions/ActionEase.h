@@ -25,9 +25,13 @@ class ActionEase : public ActionWrapper {
   protected:
     // The curve: progress in, eased progress out.
     virtual float ease(float t) const = 0;
-    // Copy / reverse of the inner action; null (logged, naming `who`) when it has none.
-    ActionInterval* cloneInner(const char* who) const;
-    ActionInterval* reverseInner(const char* who) const;
+    // ActionWrapper's, typed: the copy and the reverse of an interval action are interval actions.
+    ActionInterval* cloneInner(const char* who) const {
+        return static_cast<ActionInterval*>(ActionWrapper::cloneInner(who));
+    }
+    ActionInterval* reverseInner(const char* who) const {
+        return static_cast<ActionInterval*>(ActionWrapper::reverseInner(who));
+    }
 };
 
 }  // namespace engine

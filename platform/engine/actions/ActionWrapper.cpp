@@ -31,6 +31,18 @@ void ActionWrapper::stop() {
     ActionInterval::stop();
 }
 
+FiniteTimeAction* ActionWrapper::cloneInner(const char* who) const {
+    FiniteTimeAction* c = _inner->clone();
+    if (!c) ENGINE_LOG("%s::clone: the inner action cannot be copied", who);
+    return c;
+}
+
+FiniteTimeAction* ActionWrapper::reverseInner(const char* who) const {
+    FiniteTimeAction* r = _inner->reverse();
+    if (!r) ENGINE_LOG("%s::reverse: the inner action has no reverse", who);
+    return r;
+}
+
 void ActionWrapper::stopInner() {
     if (!_innerRunning) return;
     _innerRunning = false;

@@ -23,6 +23,10 @@ class ActionWrapper : public ActionInterval {
     bool initWithInner(FiniteTimeAction* action, const char* nullMessage);
     // The node the inner action runs on; the wrapper's own target unless a subclass says otherwise.
     virtual Node* innerTarget(Node* target) const { return target; }
+    // A copy / the reverse of the inner action for the wrapper's own clone() / reverse(); null,
+    // logged with the wrapper's class name `who`, when the inner action has none.
+    FiniteTimeAction* cloneInner(const char* who) const;
+    FiniteTimeAction* reverseInner(const char* who) const;
 
     FiniteTimeAction* _inner = nullptr;  // retained
     bool _innerRunning = false;

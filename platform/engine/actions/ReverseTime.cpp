@@ -14,12 +14,8 @@ bool ReverseTime::init(FiniteTimeAction* action) {
 }
 
 ReverseTime* ReverseTime::clone() const {
-    FiniteTimeAction* c = _inner->clone();
-    if (!c) {
-        ENGINE_LOG("ReverseTime::clone: the inner action cannot be copied");
-        return nullptr;
-    }
-    return create(c);
+    FiniteTimeAction* c = cloneInner("ReverseTime");
+    return c ? create(c) : nullptr;
 }
 
 ActionInterval* ReverseTime::reverse() const {

@@ -25,21 +25,13 @@ TargetedAction::~TargetedAction() {
 }
 
 TargetedAction* TargetedAction::clone() const {
-    FiniteTimeAction* c = _inner->clone();
-    if (!c) {
-        ENGINE_LOG("TargetedAction::clone: the action cannot be copied");
-        return nullptr;
-    }
-    return create(_forcedTarget, c);
+    FiniteTimeAction* c = cloneInner("TargetedAction");
+    return c ? create(_forcedTarget, c) : nullptr;
 }
 
 TargetedAction* TargetedAction::reverse() const {
-    FiniteTimeAction* r = _inner->reverse();
-    if (!r) {
-        ENGINE_LOG("TargetedAction::reverse: the action has no reverse");
-        return nullptr;
-    }
-    return create(_forcedTarget, r);
+    FiniteTimeAction* r = reverseInner("TargetedAction");
+    return r ? create(_forcedTarget, r) : nullptr;
 }
 
 void TargetedAction::startWithTarget(Node* target) {
