@@ -318,11 +318,12 @@ TEST_F(IntervalActions, WrappersStartAndStopTheirInnerActionOncePerRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* inner = CountingAction::create(1);
-        ActionInterval* wrapper = c.wrap(inner);
-        ASSERT_NE(wrapper, nullptr);
+        // Held here: the node drops the wrapper (and with it the inner action) when it is stopped.
+        const RefPtr<CountingAction> inner = CountingAction::create(1);
+        const RefPtr<ActionInterval> wrapper = c.wrap(inner.get());
+        ASSERT_NE(wrapper.get(), nullptr);
         EXPECT_FLOAT_EQ(wrapper->getDuration(), 1);
-        n->runAction(wrapper);
+        n->runAction(wrapper.get());
         stepFrames(1, 0.25f);
         EXPECT_EQ(inner->starts, 1);
         EXPECT_EQ(inner->startedOn, c.runsOn);
@@ -331,7 +332,7 @@ TEST_F(IntervalActions, WrappersStartAndStopTheirInnerActionOncePerRun) {
         wrapper->startWithTarget(n);
         EXPECT_EQ(inner->stops, 1);
         EXPECT_EQ(inner->starts, 2);
-        n->stopAction(wrapper);
+        n->stopAction(wrapper.get());
         EXPECT_EQ(inner->stops, 2);
         stepFrames(1, 0.25f);
         EXPECT_EQ(inner->updates, 1);
