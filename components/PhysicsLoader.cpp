@@ -5,6 +5,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "engine/base/GeometryStrings.h"
@@ -84,6 +85,61 @@ b2FixtureDef readFixtureDef(const ValueMap& fixture) {
     return def;
 }
 
+// The shapes of one file fixture in metres: one per polygon, or the circle. What Box2D cannot
+// take is passed to `reject` with the reason and left out.
+std::vector<std::unique_ptr<b2Shape>> readShapes(const ValueMap& fixture, const b2FixtureDef& def,
+                                                 float ratio,
+                                                 const std::function<void(const char*)>& reject) {
+    std::vector<std::unique_ptr<b2Shape>> shapes;
+    if (!isFiniteNonNegative(def.density) || !isFiniteNonNegative(def.friction) ||
+        !isFiniteNonNegative(def.restitution)) {
+        reject("density, friction and restitution must not be negative");
+        return shapes;
+    }
+    const std::string type = member(fixture, "fixture_type").asString();
+    if (type == "POLYGON") {
+        for (const Value& polygon : member(fixture, "polygons").asValueVector()) {
+            std::vector<b2Vec2> points;
+            bool readable = true;
+            for (const Value& text : polygon.asValueVector()) {
+                b2Vec2 p;
+                readable = readable && readPoint(text, ratio, p);
+                points.push_back(p);
+            }
+            const int count = static_cast<int>(points.size());
+            if (!readable) {
+                reject("a polygon point is not a \"{x,y}\" point");
+            } else if (count < 3 || count > b2_maxPolygonVertices) {
+                reject("a polygon needs 3 to 8 points");
+            } else if (distinctPointCount(points) < 3 ||
+                       largestDoubleTriangleArea(points) <= b2_linearSlop * b2_linearSlop) {
+                reject("a polygon has no area");
+            } else {
+                auto shape = std::make_unique<b2PolygonShape>();
+                shape->Set(points.data(), count);
+                shapes.push_back(std::move(shape));
+            }
+        }
+    } else if (type == "CIRCLE") {
+        const ValueMap& circle = member(fixture, "circle").asValueMap();
+        const float radius = member(circle, "radius").asFloat() / ratio;
+        b2Vec2 position;
+        if (!(std::isfinite(radius) && radius > 0)) {
+            reject("a circle needs a radius above 0");
+        } else if (!readPoint(member(circle, "position"), ratio, position)) {
+            reject("the circle's \"position\" is not a \"{x,y}\" point");
+        } else {
+            auto shape = std::make_unique<b2CircleShape>();
+            shape->m_radius = radius;
+            shape->m_p = position;
+            shapes.push_back(std::move(shape));
+        }
+    } else {
+        reject("unknown \"fixture_type\"");
+    }
+    return shapes;
+}
+
 }  // namespace
 
 PhysicsLoader* PhysicsLoader::getInstance() {
@@ -132,63 +188,19 @@ bool PhysicsLoader::addShapesWithFile(const std::string& plist) {
         int index = 0;
         for (const Value& item : fixtures.asValueVector()) {
             const ValueMap& fixture = item.asValueMap();
-            const b2FixtureDef def = readFixtureDef(fixture);
-            const int callbackData = member(fixture, "userdataCbValue").asInt();
-            const std::string type = member(fixture, "fixture_type").asString();
-            auto reject = [&](const char* why) {
+            const auto reject = [&](const char* why) {
                 engine::Log::print(kTag, "%s: body \"%s\", fixture %d: %s, left out", plist.c_str(),
                                    name.c_str(), index, why);
             };
-            auto add = [&](std::unique_ptr<b2Shape> shape) {
+            const b2FixtureDef def = readFixtureDef(fixture);
+            const int callbackData = member(fixture, "userdataCbValue").asInt();
+            for (std::unique_ptr<b2Shape>& shape : readShapes(fixture, def, ratio, reject)) {
                 FixtureRecord fx;
                 fx.fixture = def;
                 fx.shape = std::move(shape);
                 fx.fixture.shape = fx.shape.get();
                 fx.callbackData = callbackData;
                 record.fixtures.push_back(std::move(fx));
-            };
-            if (!isFiniteNonNegative(def.density) || !isFiniteNonNegative(def.friction) ||
-                !isFiniteNonNegative(def.restitution)) {
-                reject("density, friction and restitution must not be negative");
-            } else if (type == "POLYGON") {
-                for (const Value& polygon : member(fixture, "polygons").asValueVector()) {
-                    std::vector<b2Vec2> points;
-                    bool readable = true;
-                    for (const Value& text : polygon.asValueVector()) {
-                        b2Vec2 p;
-                        readable = readable && readPoint(text, ratio, p);
-                        points.push_back(p);
-                    }
-                    const int count = static_cast<int>(points.size());
-                    if (!readable) {
-                        reject("a polygon point is not a \"{x,y}\" point");
-                    } else if (count < 3 || count > b2_maxPolygonVertices) {
-                        reject("a polygon needs 3 to 8 points");
-                    } else if (distinctPointCount(points) < 3 ||
-                               largestDoubleTriangleArea(points) <= b2_linearSlop * b2_linearSlop) {
-                        reject("a polygon has no area");
-                    } else {
-                        auto shape = std::make_unique<b2PolygonShape>();
-                        shape->Set(points.data(), count);
-                        add(std::move(shape));
-                    }
-                }
-            } else if (type == "CIRCLE") {
-                const ValueMap& circle = member(fixture, "circle").asValueMap();
-                const float radius = member(circle, "radius").asFloat() / ratio;
-                b2Vec2 position;
-                if (!(std::isfinite(radius) && radius > 0)) {
-                    reject("a circle needs a radius above 0");
-                } else if (!readPoint(member(circle, "position"), ratio, position)) {
-                    reject("the circle's \"position\" is not a \"{x,y}\" point");
-                } else {
-                    auto shape = std::make_unique<b2CircleShape>();
-                    shape->m_radius = radius;
-                    shape->m_p = position;
-                    add(std::move(shape));
-                }
-            } else {
-                reject("unknown \"fixture_type\"");
             }
             ++index;
         }
