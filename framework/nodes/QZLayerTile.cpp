@@ -3,9 +3,11 @@
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteBatchNode.h"
+#include "framework/utils/QZStringsInternal.h"
 
 using engine::Sprite;
 using engine::SpriteBatchNode;
+using qz::orEmpty;
 
 QZLayerTile* QZLayerTile::create(const char* file, float scale, int columns, int rows) {
     return engine::createWith<QZLayerTile>([&](QZLayerTile* layer) { return layer->init(); }, file, scale,
@@ -13,7 +15,7 @@ QZLayerTile* QZLayerTile::create(const char* file, float scale, int columns, int
 }
 
 QZLayerTile::QZLayerTile(const char* file, float scale, int columns, int rows)
-    : _fileName(file ? file : ""), _scale(scale), _columns(columns), _rows(rows) {}
+    : _fileName(orEmpty(file)), _scale(scale), _columns(columns), _rows(rows) {}
 
 bool QZLayerTile::init() {
     if (!QZLayer::init()) return false;
