@@ -89,13 +89,7 @@ YQPlayerSurvey* YQPlayerSurvey::showDialog(int type, const DoneCallback& done, N
 }
 
 YQPlayerSurvey* YQPlayerSurvey::create(int type, const DoneCallback& done) {
-    auto* survey = new YQPlayerSurvey();
-    if (!survey->init(type, done)) {
-        delete survey;
-        return nullptr;
-    }
-    survey->autorelease();
-    return survey;
+    return engine::createAndInit<YQPlayerSurvey>(type, done);
 }
 
 bool YQPlayerSurvey::init(int type, const DoneCallback& done) {
