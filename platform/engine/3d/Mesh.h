@@ -34,10 +34,12 @@ class Mesh : public Ref {
     size_t getVertexCount() const { return _data->vertexCount(); }
     size_t getIndexCount() const { return _data->indices.size(); }
 
-    // Draws the triangles with the current program; `palette` holds three vec4 rows per bone
-    // (see Sprite3D). Internal to the sprite's render command: needs a current GL context.
+    // Draws the triangles with the current program and palette (the attribute locations of the
+    // bone weights and indices, -1 when the program has none). Internal to the sprite's render
+    // command: needs a current GL context.
     void drawNow(int weightLocation, int indexLocation);
-    // The sprite's palette for this mesh: the bone transforms of the current pose, as rows.
+    // The palette of this mesh in the sprite's current pose: three rows (x, y, z of an affine
+    // matrix) per bone, or for a rigid mesh one entry, its node's transform.
     void computePalette(float* rows) const;
 
   private:

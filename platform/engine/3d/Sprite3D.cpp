@@ -241,9 +241,15 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (draws->empty()) return;
     const BlendFunc blend = _blendFunc;
     const bool writeDepth = _displayedOpacity == 255;
+    // A mirrored transform turns the triangles' winding round: the front faces are then the
+    // clockwise ones.
+    const float* m = transform.m;
+    const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                      m[8] * (m[1] * m[6] - m[5] * m[2]);
+    const bool mirrored = det < 0;
     CustomCommand cmd;
     cmd.globalZOrder = _globalZOrder;
-    cmd.func = [renderer, draws, blend, transform, writeDepth] {
+    cmd.func = [renderer, draws, blend, transform, writeDepth, mirrored] {
         GLProgram* program = spriteProgram();
         if (!program) return;
         program->use();
@@ -255,6 +261,11 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
+        // Only the faces towards the viewer: a translucent model would otherwise show its back
+        // faces through its front ones.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(mirrored ? GL_CW : GL_CCW);
         glEnable(GL_BLEND);
         glBlendFunc(blend.src, blend.dst);
         glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -282,6 +293,8 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDepthMask(GL_TRUE);
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         renderer->addDrawnBatches(draws->size());
         renderer->addDrawnVertices(vertices);
         ENGINE_CHECK_GL();

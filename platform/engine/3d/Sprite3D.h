@@ -8,7 +8,9 @@
 // Placement: the node's 2D transform (position, rotation about z, scale, anchor at (0, 0)), then
 // a depth position and turns about x and y in the model's space (setPositionZ, setRotation3D).
 // Colour and opacity tint every mesh; textures are drawn premultiplied like sprites' (blend ONE,
-// ONE_MINUS_SRC_ALPHA by default). A translucent sprite tests depth but does not write it.
+// ONE_MINUS_SRC_ALPHA by default). Faces turned away from the viewer are not drawn (triangles
+// are counter-clockwise seen from outside, as model formats write them; mirrored nodes too). A
+// translucent sprite tests depth but does not write it.
 // Main thread only.
 
 #include <memory>
