@@ -18,6 +18,13 @@ using engine::Rect;
 using engine::Vec2;
 using engine::Vec3;
 
+namespace {
+bool sameBox(const AABB& a, const AABB& b) {
+    return a._min.x == b._min.x && a._min.y == b._min.y && a._min.z == b._min.z && a._max.x == b._max.x &&
+           a._max.y == b._max.y && a._max.z == b._max.z;
+}
+}  // namespace
+
 QZSprite3D* QZSprite3D::create(const std::string& modelFile, engine::Camera* camera) {
     auto* sprite = new (std::nothrow) QZSprite3D();
     if (sprite && sprite->init() && sprite->initWithFile(modelFile, camera)) {
@@ -95,13 +102,18 @@ void QZSprite3D::onExit() {
 void QZSprite3D::update(float dt) {
     Sprite3D::update(dt);
     if (!_debugDrawEnabled || !_debugDrawNode) return;
-    _debugDrawNode->clear();
     const AABB box = getTouchAABB();
+    // The same box as last frame leaves the lines (and the GL buffer) as they are.
+    if (_debugBoxDrawn && sameBox(box, _debugBox) && _debugDrawNode->getCount() == 24) return;
+    _debugDrawNode->clear();
+    _debugBoxDrawn = false;
     // An empty box (no visible vertices) has no corners to draw.
     if (box.isEmpty()) return;
     Vec3 corners[8];
     box.getCorners(corners);
     _debugDrawNode->drawCube(corners, engine::Color4F(0, 1, 0, 1));
+    _debugBox = box;
+    _debugBoxDrawn = true;
 }
 
 void QZSprite3D::setDebugDrawEnabled(bool enabled) {
@@ -109,6 +121,7 @@ void QZSprite3D::setDebugDrawEnabled(bool enabled) {
     _debugDrawEnabled = enabled;
     if (enabled) {
         if (!_debugDrawNode) {
+            _debugBoxDrawn = false;
             _debugDrawNode = DrawNode3D::create();
             if (_debugDrawNode) addChild(_debugDrawNode);
         }

@@ -94,6 +94,8 @@ class QZSprite3D : public engine::Sprite3D, public QZBase {
     std::string _modelTextureFileName;
     bool _debugDrawEnabled = false;
     DrawNode3D* _debugDrawNode = nullptr;  // a child while debug drawing is on (not retained)
+    engine::AABB _debugBox;                // the box the debug node shows
+    bool _debugBoxDrawn = false;
     engine::AABB _touchAABB;
     engine::AABB _customTouchAABB;
     bool _customTouchAABBEnabled = false;

@@ -21,11 +21,20 @@ namespace engine {
 
 namespace {
 
-const char* const kProgramName = "engine_sprite3d";
+// Rigid meshes go through the plain program with their node folded into the matrix; skinned
+// ones through the skinning program, whose palette holds three rows (an affine matrix) per bone.
+const char* const kRigidVertexSource = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
 
-// Every vertex is skinned: a rigid mesh puts its whole weight on palette entry 0, its node's
-// transform, so one program draws both kinds. Three rows per bone (an affine matrix).
-const char* const kVertexSource = R"(
+const char* const kSkinVertexSource = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_blendWeight;
@@ -60,13 +69,35 @@ void main() {
 }
 )";
 
-GLProgram* spriteProgram() {
+// A program with its locations, looked up once per program (the cache makes it again after a
+// context change).
+struct SpriteProgram {
+    GLProgram* program = nullptr;
+    unsigned name = 0;
+    int mvp = -1, color = -1, palette = -1, weight = -1, index = -1;
+};
+
+const SpriteProgram* spriteProgram(bool skinned) {
+    static SpriteProgram infos[2];
+    SpriteProgram& info = infos[skinned ? 1 : 0];
+    const char* name = skinned ? "engine_sprite3d_skin" : "engine_sprite3d";
     GLProgramCache* cache = GLProgramCache::getInstance();
-    if (GLProgram* p = cache->getGLProgram(kProgramName)) return p;
-    GLProgram* p = GLProgram::createWithSources(kVertexSource, kFragmentSource);
-    if (!p) return nullptr;
-    cache->addGLProgram(p, kProgramName);
-    return p;
+    GLProgram* p = cache->getGLProgram(name);
+    if (!p) {
+        p = GLProgram::createWithSources(skinned ? kSkinVertexSource : kRigidVertexSource, kFragmentSource);
+        if (!p) return nullptr;
+        cache->addGLProgram(p, name);
+    }
+    if (info.program != p || info.name != p->getProgram()) {
+        info.program = p;
+        info.name = p->getProgram();
+        info.mvp = p->getUniformLocation("u_MVPMatrix");
+        info.color = p->getUniformLocation("u_color");
+        info.palette = p->getUniformLocation("u_matrixPalette");
+        info.weight = p->getAttribLocation("a_blendWeight");
+        info.index = p->getAttribLocation("a_blendIndex");
+    }
+    return &info;
 }
 
 // What one draw needs, captured when the sprite is visited.
@@ -74,7 +105,9 @@ struct MeshDraw {
     RefPtr<Mesh> mesh;
     RefPtr<Texture2D> texture;
     Color4F color;
-    std::vector<float> palette;
+    bool skinned = false;
+    Mat4 node;                   // rigid: the mesh's node in the model's space
+    std::vector<float> palette;  // skinned: the bones
 };
 
 }  // namespace
@@ -234,8 +267,13 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         c.a *= opacity;
         // Premultiplied like the textures: the alpha scales the colour too.
         d.color = Color4F(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        d.palette.resize(std::max<size_t>(1, data.bones.size()) * 12);
-        m->computePalette(d.palette.data());
+        d.skinned = !data.bones.empty();
+        if (d.skinned) {
+            d.palette.resize(data.bones.size() * 12);
+            m->computePalette(d.palette.data());
+        } else {
+            d.node = getPoseNodeModelTransform(static_cast<size_t>(data.node));
+        }
         draws->push_back(std::move(d));
     }
     if (draws->empty()) return;
@@ -250,14 +288,7 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     CustomCommand cmd;
     cmd.globalZOrder = _globalZOrder;
     cmd.func = [renderer, draws, blend, transform, writeDepth, mirrored] {
-        GLProgram* program = spriteProgram();
-        if (!program) return;
-        program->use();
-        program->setUniformsForBuiltins(renderer->getMatrix(MatrixStack::Projection), transform);
-        const int colorLocation = program->getUniformLocation("u_color");
-        const int paletteLocation = program->getUniformLocation("u_matrixPalette");
-        const int weightLocation = program->getAttribLocation("a_blendWeight");
-        const int indexLocation = program->getAttribLocation("a_blendIndex");
+        const Mat4 viewProjection = renderer->getMatrix(MatrixStack::Projection) * transform;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
@@ -271,23 +302,45 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        if (weightLocation >= 0) glEnableVertexAttribArray(static_cast<GLuint>(weightLocation));
-        if (indexLocation >= 0) glEnableVertexAttribArray(static_cast<GLuint>(indexLocation));
         glActiveTexture(GL_TEXTURE0);
         Texture2D* white = TextureCache::getInstance()->getWhiteTexture();
         size_t vertices = 0;
+        const SpriteProgram* current = nullptr;
+        auto setSkinAttributes = [](const SpriteProgram* info, bool on) {
+            for (int location : {info->weight, info->index}) {
+                if (location < 0) continue;
+                if (on)
+                    glEnableVertexAttribArray(static_cast<GLuint>(location));
+                else
+                    glDisableVertexAttribArray(static_cast<GLuint>(location));
+            }
+        };
         for (MeshDraw& d : *draws) {
+            const SpriteProgram* info = spriteProgram(d.skinned);
+            if (!info) continue;
+            if (info != current) {
+                if (current && current->program != info->program) setSkinAttributes(current, false);
+                info->program->use();
+                if (d.skinned) {
+                    info->program->setUniformLocationWithMatrix4fv(info->mvp, viewProjection.m);
+                    setSkinAttributes(info, true);
+                }
+                current = info;
+            }
+            if (!d.skinned) {
+                const Mat4 mvp = viewProjection * d.node;
+                info->program->setUniformLocationWithMatrix4fv(info->mvp, mvp.m);
+            } else if (info->palette >= 0) {
+                glUniform4fv(info->palette, static_cast<GLsizei>(d.palette.size() / 4), d.palette.data());
+            }
             Texture2D* texture = d.texture ? d.texture.get() : white;
             glBindTexture(GL_TEXTURE_2D, texture ? texture->getName() : 0);
-            program->setUniformLocationWith4f(colorLocation, d.color.r, d.color.g, d.color.b, d.color.a);
-            if (paletteLocation >= 0)
-                glUniform4fv(paletteLocation, static_cast<GLsizei>(d.palette.size() / 4), d.palette.data());
-            d.mesh->drawNow(weightLocation, indexLocation);
+            info->program->setUniformLocationWith4f(info->color, d.color.r, d.color.g, d.color.b, d.color.a);
+            d.mesh->drawNow(d.skinned ? info->weight : -1, d.skinned ? info->index : -1);
             vertices += d.mesh->getVertexCount();
         }
+        if (current) setSkinAttributes(current, false);
         // Leave the attribute set as the renderer's quads expect it.
-        if (weightLocation >= 0) glDisableVertexAttribArray(static_cast<GLuint>(weightLocation));
-        if (indexLocation >= 0) glDisableVertexAttribArray(static_cast<GLuint>(indexLocation));
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
