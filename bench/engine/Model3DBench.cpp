@@ -184,7 +184,8 @@ void BM_RawGLModels100WithBoxes(benchmark::State& state) {
     GLuint lines = 0;
     glGenBuffers(1, &lines);
     glBindBuffer(GL_ARRAY_BUFFER, lines);
-    glBufferData(GL_ARRAY_BUFFER, box->getCount() * sizeof(DrawNode3D::Vertex), box->getVertices(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, box->getCount() * sizeof(DrawNode3D::Vertex), box->getVertices(),
+                 GL_STATIC_DRAW);
     const GLsizei lineCount = box->getCount();
     Texture2D* texture = first->getMeshes().front()->getTexture();
     const Mat4 projection = Renderer::projection2D(kWidth, kHeight);

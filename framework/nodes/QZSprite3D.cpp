@@ -71,8 +71,8 @@ engine::Action* QZSprite3D::playAnimation(float fromTime, float duration, int re
     return playAnimation("", "", fromTime, duration, repeat, stopOthers);
 }
 
-engine::Action* QZSprite3D::playAnimation(const std::string& file, const std::string& animation, float fromTime,
-                                          float duration, int repeat, bool stopOthers) {
+engine::Action* QZSprite3D::playAnimation(const std::string& file, const std::string& animation,
+                                          float fromTime, float duration, int repeat, bool stopOthers) {
     engine::Animation3D* anim = engine::Animation3D::create(file.empty() ? _modelFileName : file, animation);
     if (!anim) return nullptr;
     engine::Animate3D* animate = engine::Animate3D::create(anim, fromTime, duration);
@@ -160,7 +160,8 @@ bool QZSprite3D::containsTouchLocation(engine::Touch* touch) {
     const Vec2 view(p.x, win.height - p.y);
     const Vec3 nearPoint = camera->unproject(win, Vec3{view.x, view.y, 0});
     const Vec3 farPoint = camera->unproject(win, Vec3{view.x, view.y, 1});
-    const engine::Ray ray(nearPoint, Vec3{farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z});
+    const engine::Ray ray(nearPoint,
+                          Vec3{farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z});
     engine::OBB box(getTouchAABB());
     box.transform(getNodeToWorldTransform());
     return ray.intersects(box);

@@ -43,8 +43,8 @@ class QZSprite3D : public engine::Sprite3D, public QZBase {
     // fromTime for duration seconds, `repeat` times (<= 0: forever). stopOthers stops every
     // running action of the node first. Returns the running action; null, with nothing stopped,
     // when the file or animation cannot be had.
-    virtual engine::Action* playAnimation(const std::string& file, const std::string& animation, float fromTime,
-                                          float duration, int repeat, bool stopOthers);
+    virtual engine::Action* playAnimation(const std::string& file, const std::string& animation,
+                                          float fromTime, float duration, int repeat, bool stopOthers);
 
     int getQZInstanceType() const override { return kInstanceSprite3D; }
     void onEnter() override;

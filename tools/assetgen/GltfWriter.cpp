@@ -154,7 +154,8 @@ Value node(rapidjson::Document& doc, const char* name, std::initializer_list<int
     return n;
 }
 
-Value primitive(rapidjson::Document& doc, int position, int uv, int indices, int joints = -1, int weights = -1) {
+Value primitive(rapidjson::Document& doc, int position, int uv, int indices, int joints = -1,
+                int weights = -1) {
     auto& al = doc.GetAllocator();
     Value attributes(rapidjson::kObjectType);
     attributes.AddMember("POSITION", position, al);
@@ -209,7 +210,8 @@ bool GltfWriter::write(const std::string& path, const rapidjson::Value& entry, A
     const std::string binPath = Fields::withExtension(path, ".bin");
     const std::string texture = texturePath(path, entry);
     const std::string folder = Fields::folderOf(path);
-    const std::string textureUri = texture.compare(0, folder.size(), folder) == 0 ? texture.substr(folder.size()) : texture;
+    const std::string textureUri =
+        texture.compare(0, folder.size(), folder) == 0 ? texture.substr(folder.size()) : texture;
 
     rapidjson::Document doc(rapidjson::kObjectType);
     auto& al = doc.GetAllocator();
@@ -241,11 +243,11 @@ bool GltfWriter::write(const std::string& path, const rapidjson::Value& entry, A
                                    buffer.indices(body.indices))),
                     al);
     const Box arm = makeBox(-0.15f * s, -0.15f * s, -0.15f * s, 0.15f * s, 0.15f * s, 0.15f * s);
-    meshes.PushBack(mesh(doc, "arm",
-                         primitive(doc, buffer.floats(arm.positions, "VEC3", 3, true, kArrayBuffer),
-                                   buffer.floats(arm.uvs, "VEC2", 2, false, kArrayBuffer),
-                                   buffer.indices(arm.indices))),
-                    al);
+    meshes.PushBack(
+        mesh(doc, "arm",
+             primitive(doc, buffer.floats(arm.positions, "VEC3", 3, true, kArrayBuffer),
+                       buffer.floats(arm.uvs, "VEC2", 2, false, kArrayBuffer), buffer.indices(arm.indices))),
+        al);
     const Box tail = makeBox(-0.85f * s, 0, -0.1f * s, -0.65f * s, 0.6f * s, 0.1f * s);
     std::vector<uint8_t> joints;
     std::vector<float> weights;
@@ -254,12 +256,12 @@ bool GltfWriter::write(const std::string& path, const rapidjson::Value& entry, A
         joints.insert(joints.end(), {static_cast<uint8_t>(upper ? 1 : 0), 0, 0, 0});
         weights.insert(weights.end(), {1, 0, 0, 0});
     }
-    meshes.PushBack(mesh(doc, "tail",
-                         primitive(doc, buffer.floats(tail.positions, "VEC3", 3, true, kArrayBuffer),
-                                   buffer.floats(tail.uvs, "VEC2", 2, false, kArrayBuffer),
-                                   buffer.indices(tail.indices), buffer.joints(joints),
-                                   buffer.floats(weights, "VEC4", 4, false, kArrayBuffer))),
-                    al);
+    meshes.PushBack(
+        mesh(doc, "tail",
+             primitive(doc, buffer.floats(tail.positions, "VEC3", 3, true, kArrayBuffer),
+                       buffer.floats(tail.uvs, "VEC2", 2, false, kArrayBuffer), buffer.indices(tail.indices),
+                       buffer.joints(joints), buffer.floats(weights, "VEC4", 4, false, kArrayBuffer))),
+        al);
 
     // Inverse bind matrices (column-major): undo each joint's bind translation.
     const std::vector<float> inverseBind = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.75f * s, 0,         0, 1,
@@ -275,7 +277,8 @@ bool GltfWriter::write(const std::string& path, const rapidjson::Value& entry, A
     {
         Value a(rapidjson::kObjectType), channels(rapidjson::kArrayType), samplers(rapidjson::kArrayType);
         const int times = buffer.floats({0, 0.5f, 1}, "SCALAR", 1, true);
-        const int moves = buffer.floats({0.75f * s, 0, 0, 1.25f * s, 0, 0, 0.75f * s, 0, 0}, "VEC3", 3, false);
+        const int moves =
+            buffer.floats({0.75f * s, 0, 0, 1.25f * s, 0, 0, 0.75f * s, 0, 0}, "VEC3", 3, false);
         samplers.PushBack(sampler(doc, times, moves), al);
         channels.PushBack(channel(doc, 0, 2, "translation"), al);
         a.AddMember("channels", channels, al);

@@ -37,7 +37,8 @@ void Animate3D::startWithTarget(Node* target) {
     const Model3D& own = *sprite->getModel();
     const Model3D::Animation& anim = source.animations[static_cast<size_t>(_animation->getIndex())];
     for (const Model3D::Channel& ch : anim.channels) {
-        const int node = &source == &own ? ch.node : own.findNode(source.nodes[static_cast<size_t>(ch.node)].name);
+        const int node =
+            &source == &own ? ch.node : own.findNode(source.nodes[static_cast<size_t>(ch.node)].name);
         _nodeOfChannel.push_back(node);
     }
 }
@@ -54,7 +55,8 @@ void Animate3D::update(float t) {
         const int node = _nodeOfChannel[c];
         if (node < 0) continue;
         const Mat4& bind = own.nodes[static_cast<size_t>(node)].local;
-        sprite->setPoseNodeTransform(static_cast<size_t>(node), Model3D::sampleChannel(anim.channels[c], seconds, bind));
+        sprite->setPoseNodeTransform(static_cast<size_t>(node),
+                                     Model3D::sampleChannel(anim.channels[c], seconds, bind));
     }
 }
 

@@ -45,7 +45,8 @@ void Mesh::computePalette(float* rows) const {
     }
     for (size_t b = 0; b < _data->bones.size(); ++b) {
         const Model3D::Bone& bone = _data->bones[b];
-        put(static_cast<int>(b), _owner->getPoseNodeModelTransform(static_cast<size_t>(bone.node)) * bone.offset);
+        put(static_cast<int>(b),
+            _owner->getPoseNodeModelTransform(static_cast<size_t>(bone.node)) * bone.offset);
     }
 }
 
@@ -96,7 +97,9 @@ void Mesh::drawNow(int weightLocation, int indexLocation) {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     const GLsizei stride = Model3D::kVertexFloats * sizeof(float);
-    auto offset = [](int floats) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(floats * sizeof(float))); };
+    auto offset = [](int floats) {
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(floats * sizeof(float)));
+    };
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride, offset(0));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, offset(3));
     if (weightLocation >= 0)

@@ -1,13 +1,13 @@
 #include "engine/3d/Model3D.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/IOStream.hpp>
-#include <assimp/IOSystem.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
+#include <assimp/Importer.hpp>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -59,7 +59,8 @@ class FileSystem : public Assimp::IOSystem {
     Assimp::IOStream* Open(const char* file, const char* mode) override {
         if (!mode || std::strchr(mode, 'w') || std::strchr(mode, 'a')) return nullptr;
         std::vector<unsigned char> bytes;
-        if (!FileUtils::getInstance()->isFileExist(file) || !FileUtils::getInstance()->getContents(file, bytes))
+        if (!FileUtils::getInstance()->isFileExist(file) ||
+            !FileUtils::getInstance()->getContents(file, bytes))
             return nullptr;
         return new FileStream(std::move(bytes));
     }
@@ -91,7 +92,8 @@ void addNodes(const aiNode* node, int parent, Model3D& model, std::map<const aiN
     for (unsigned i = 0; i < node->mNumChildren; ++i) addNodes(node->mChildren[i], self, model, index);
 }
 
-void collectMeshNodes(const aiNode* node, const std::map<const aiNode*, int>& index, std::vector<int>& meshNode) {
+void collectMeshNodes(const aiNode* node, const std::map<const aiNode*, int>& index,
+                      std::vector<int>& meshNode) {
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
         const unsigned m = node->mMeshes[i];
         if (m < meshNode.size() && meshNode[m] < 0) meshNode[m] = index.at(node);
@@ -186,7 +188,8 @@ bool readMesh(const aiMesh* in, const Model3D& model, const std::map<std::string
 Model3D::Material readMaterial(const aiMaterial* in, const std::string& directory) {
     Model3D::Material m;
     aiColor4D colour;
-    if (in->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS || in->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS)
+    if (in->Get(AI_MATKEY_BASE_COLOR, colour) == AI_SUCCESS ||
+        in->Get(AI_MATKEY_COLOR_DIFFUSE, colour) == AI_SUCCESS)
         m.color = Color4F(colour.r, colour.g, colour.b, colour.a);
     aiString path;
     if (in->GetTexture(aiTextureType_BASE_COLOR, 0, &path) == AI_SUCCESS ||
@@ -204,7 +207,8 @@ Model3D::Material readMaterial(const aiMaterial* in, const std::string& director
 
 template <typename K, typename F>
 void readKeys(const K* keys, unsigned count, double ticksPerSecond, F convert) {
-    for (unsigned i = 0; i < count; ++i) convert(static_cast<float>(keys[i].mTime / ticksPerSecond), keys[i].mValue);
+    for (unsigned i = 0; i < count; ++i)
+        convert(static_cast<float>(keys[i].mTime / ticksPerSecond), keys[i].mValue);
 }
 
 }  // namespace
@@ -212,8 +216,9 @@ void readKeys(const K* keys, unsigned count, double ticksPerSecond, F convert) {
 std::shared_ptr<Model3D> Model3D::load(const std::string& fullPath, const std::string& name) {
     Assimp::Importer importer;
     importer.SetIOHandler(new FileSystem());  // the importer owns it
-    const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_LimitBoneWeights |
-                           aiProcess_SortByPType | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
+    const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                           aiProcess_LimitBoneWeights | aiProcess_SortByPType | aiProcess_FlipUVs |
+                           aiProcess_ValidateDataStructure;
     const aiScene* scene = nullptr;
     try {
         scene = importer.ReadFile(fullPath, flags);

@@ -36,9 +36,9 @@ class Model3D {
         std::string name;
         int node = -1;  // the node that places a rigid mesh (skinned ones follow their bones)
         int material = -1;
-        std::vector<float> vertices;     // kVertexFloats per vertex
-        std::vector<uint16_t> indices;   // triangles
-        std::vector<Bone> bones;         // empty: a rigid mesh
+        std::vector<float> vertices;    // kVertexFloats per vertex
+        std::vector<uint16_t> indices;  // triangles
+        std::vector<Bone> bones;        // empty: a rigid mesh
         size_t vertexCount() const { return vertices.size() / kVertexFloats; }
     };
     struct Material {

@@ -260,7 +260,8 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         d.mesh = m;
         d.texture = m->getTexture();
         const Model3D::Mesh& data = m->getData();
-        Color4F c = data.material >= 0 ? _model->materials[static_cast<size_t>(data.material)].color : Color4F();
+        Color4F c =
+            data.material >= 0 ? _model->materials[static_cast<size_t>(data.material)].color : Color4F();
         c.r *= _displayedColor.r / 255.0f;
         c.g *= _displayedColor.g / 255.0f;
         c.b *= _displayedColor.b / 255.0f;

@@ -27,10 +27,12 @@ const Functions* functions() {
         resolvedFor = context;
         present = false;
         if (context->hasExtension("GL_OES_vertex_array_object")) {
-            fns.gen = reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
-            fns.bind = reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
-            fns.destroy =
-                reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
+            fns.gen =
+                reinterpret_cast<PFNGLGENVERTEXARRAYSOESPROC>(eglGetProcAddress("glGenVertexArraysOES"));
+            fns.bind =
+                reinterpret_cast<PFNGLBINDVERTEXARRAYOESPROC>(eglGetProcAddress("glBindVertexArrayOES"));
+            fns.destroy = reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(
+                eglGetProcAddress("glDeleteVertexArraysOES"));
             fns.is = reinterpret_cast<PFNGLISVERTEXARRAYOESPROC>(eglGetProcAddress("glIsVertexArrayOES"));
             present = fns.gen && fns.bind && fns.destroy && fns.is;
         }

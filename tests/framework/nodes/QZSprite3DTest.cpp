@@ -105,12 +105,8 @@ TEST_F(QZSprite3DTest, TouchesThroughTheDefaultCamera) {
         Vec2 point;
         bool hit;
     } cases[] = {
-        {"the body", {400, 300}, true},
-        {"the arm", {485, 300}, true},
-        {"the tail", {320, 355}, true},
-        {"beside the arm", {495, 300}, false},
-        {"below", {400, 245}, false},
-        {"far away", {900, 600}, false},
+        {"the body", {400, 300}, true},        {"the arm", {485, 300}, true}, {"the tail", {320, 355}, true},
+        {"beside the arm", {495, 300}, false}, {"below", {400, 245}, false},  {"far away", {900, 600}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(hits(c.point), c.hit) << c.name;
 

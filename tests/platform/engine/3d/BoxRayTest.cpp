@@ -23,7 +23,7 @@ const AABB kUnit(Vec3{-1, -2, -3}, Vec3{1, 2, 3});
 TEST(AABBTest, CornersComeInTheDrawingOrder) {
     Vec3 c[8];
     kUnit.getCorners(c);
-    const Vec3 expected[8] = {{-1, 2, 3},  {-1, -2, 3},  {1, -2, 3},  {1, 2, 3},
+    const Vec3 expected[8] = {{-1, 2, 3}, {-1, -2, 3}, {1, -2, 3},   {1, 2, 3},
                               {1, 2, -3}, {1, -2, -3}, {-1, -2, -3}, {-1, 2, -3}};
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(same(c[i], expected[i])) << "corner " << i;
 }
@@ -115,7 +115,8 @@ TEST(RayTest, AgainstTheTurnedBox) {
     OBB box(AABB(Vec3{-10, -1, -1}, Vec3{10, 1, 1}));
     box.transform(Matrix3D::rotationZ(45));
     EXPECT_TRUE(Ray(Vec3{5, 5, 50}, Vec3{0, 0, -1}).intersects(box));
-    EXPECT_FALSE(Ray(Vec3{5, -5, 50}, Vec3{0, 0, -1}).intersects(box)) << "inside the square, outside the box";
+    EXPECT_FALSE(Ray(Vec3{5, -5, 50}, Vec3{0, 0, -1}).intersects(box))
+        << "inside the square, outside the box";
     float d = 0;
     EXPECT_TRUE(Ray(Vec3{0, 0, 50}, Vec3{0, 0, -2}).intersects(box, &d));
     EXPECT_NEAR(d, 49, 1e-3f) << "the direction is normalised";

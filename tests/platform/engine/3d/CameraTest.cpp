@@ -72,7 +72,8 @@ TEST_F(CameraTest, LookingFromTheSideTurnsTheView) {
     Vec3 view;
     ASSERT_TRUE(camera->project(Size(100, 100), Vec3{0, 0, -50}, &view));
     EXPECT_GT(view.x, 50) << "facing -x, -z lies on the right";
-    EXPECT_FALSE(camera->project(Size(100, 100), Vec3{300, 0, 0}, &view)) << "the eye itself has no view point";
+    EXPECT_FALSE(camera->project(Size(100, 100), Vec3{300, 0, 0}, &view))
+        << "the eye itself has no view point";
 }
 
 TEST_F(CameraTest, BadProjectionsAreRefused) {

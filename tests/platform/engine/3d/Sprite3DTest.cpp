@@ -102,11 +102,12 @@ TEST_F(Sprite3DTest, BadModelFilesGiveNullAndALogLine) {
         {"truncated", writeFile("truncated.gltf", text.substr(0, text.size() / 2))},
         {"unknown format", writeFile("noise.xyz", "\x01\x02this is no model at all\x7f")},
         {"no triangles", writeFile("empty.obj", "# nothing here\n")},
-        {"buffer missing", writeFile("nobuffer.gltf", [&] {
-             std::string t = text;
-             t.replace(t.find("toy3d.bin"), 9, "gone3.bin");
-             return t;
-         }())},
+        {"buffer missing", writeFile("nobuffer.gltf",
+                                     [&] {
+                                         std::string t = text;
+                                         t.replace(t.find("toy3d.bin"), 9, "gone3.bin");
+                                         return t;
+                                     }())},
     };
     for (const Case& c : cases) {
         Log::clear();
@@ -157,7 +158,8 @@ TEST_F(Sprite3DTest, DrawsTexturedWithColourOpacityAndCountsItsDraws) {
     sprite->getMeshByName("body")->setVisible(false);
     sprite->setOpacity(255);
     frame();
-    EXPECT_TRUE(render_test::near(screen(400, 300), Color4B(0, 0, 0, 255), 0)) << "a hidden mesh is not drawn";
+    EXPECT_TRUE(render_test::near(screen(400, 300), Color4B(0, 0, 0, 255), 0))
+        << "a hidden mesh is not drawn";
 }
 
 TEST_F(Sprite3DTest, NearerFacesHideFartherOnesWithTheDepthBuffer) {
