@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "engine/3d/VertexArrays.h"
 #include "engine/input/EventDispatcher.h"
@@ -39,16 +38,6 @@ uint8_t toByte(float v) {
 }
 
 }  // namespace
-
-DrawNode3D* DrawNode3D::create() {
-    auto* node = new (std::nothrow) DrawNode3D();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 
 DrawNode3D::DrawNode3D() = default;
 

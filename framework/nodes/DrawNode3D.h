@@ -27,7 +27,7 @@ class DrawNode3D : public engine::Node {
     static constexpr int kInitialCapacity = 512;
 
     // Autoreleased; null when it cannot be initialised.
-    static DrawNode3D* create();
+    ENGINE_CREATE_FUNC(DrawNode3D)
     DrawNode3D();
     ~DrawNode3D() override;
     bool init() override;

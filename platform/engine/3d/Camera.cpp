@@ -6,24 +6,25 @@
 
 namespace engine {
 
-Camera* Camera::createPerspective(float fovY, float aspect, float nearPlane, float farPlane) {
+namespace {
+template <typename Init>
+Camera* make(Init initProjection) {
     auto* camera = new (std::nothrow) Camera();
-    if (camera && camera->init() && camera->initPerspective(fovY, aspect, nearPlane, farPlane)) {
+    if (camera && camera->init() && initProjection(camera)) {
         camera->autorelease();
         return camera;
     }
     delete camera;
     return nullptr;
 }
+}  // namespace
+
+Camera* Camera::createPerspective(float fovY, float aspect, float nearPlane, float farPlane) {
+    return make([&](Camera* c) { return c->initPerspective(fovY, aspect, nearPlane, farPlane); });
+}
 
 Camera* Camera::createOrthographic(float width, float height, float nearPlane, float farPlane) {
-    auto* camera = new (std::nothrow) Camera();
-    if (camera && camera->init() && camera->initOrthographic(width, height, nearPlane, farPlane)) {
-        camera->autorelease();
-        return camera;
-    }
-    delete camera;
-    return nullptr;
+    return make([&](Camera* c) { return c->initOrthographic(width, height, nearPlane, farPlane); });
 }
 
 bool Camera::initPerspective(float fovY, float aspect, float nearPlane, float farPlane) {
