@@ -8,11 +8,12 @@
 
 namespace engine {
 
-Mesh* Mesh::create(Sprite3D* owner, const Model3D::Mesh* data) {
-    if (!owner || !data) return nullptr;
+Mesh* Mesh::create(Sprite3D* owner, std::shared_ptr<const Model3D> model, const Model3D::Mesh* data) {
+    if (!owner || !model || !data) return nullptr;
     auto* mesh = new (std::nothrow) Mesh();
     if (!mesh) return nullptr;
     mesh->_owner = owner;
+    mesh->_model = std::move(model);
     mesh->_data = data;
     mesh->autorelease();
     return mesh;

@@ -3,6 +3,7 @@
 // texture and box. The triangles belong to the shared model; the GL buffers to this mesh (made on
 // its first draw, deleted with it). Made and owned by its Sprite3D. Main thread only.
 
+#include <memory>
 #include <string>
 
 #include "engine/3d/AABB.h"
@@ -16,8 +17,9 @@ class Texture2D;
 
 class Mesh : public Ref {
   public:
-    // `owner` is not retained (it owns the mesh); `data` lives in the owner's model.
-    static Mesh* create(Sprite3D* owner, const Model3D::Mesh* data);
+    // `owner` is not retained (it owns the mesh); the mesh keeps `model` (and so `data`, one of
+    // its meshes) alive, also for a render command that outlives the sprite.
+    static Mesh* create(Sprite3D* owner, std::shared_ptr<const Model3D> model, const Model3D::Mesh* data);
     ~Mesh() override;
 
     const std::string& getName() const { return _data->name; }
@@ -47,6 +49,7 @@ class Mesh : public Ref {
     bool ensureBuffers();
 
     Sprite3D* _owner = nullptr;
+    std::shared_ptr<const Model3D> _model;
     const Model3D::Mesh* _data = nullptr;
     bool _visible = true;
     Texture2D* _texture = nullptr;  // retained

@@ -137,7 +137,7 @@ bool Sprite3D::initWithFile(const std::string& modelFile) {
     resetPose();
     TextureCache* textures = TextureCache::getInstance();
     for (const Model3D::Mesh& data : _model->meshes) {
-        Mesh* mesh = Mesh::create(this, &data);
+        Mesh* mesh = Mesh::create(this, _model, &data);
         if (!mesh) return false;
         mesh->retain();
         _meshes.push_back(mesh);
