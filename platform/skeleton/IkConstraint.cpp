@@ -1,5 +1,6 @@
 #include "skeleton/IkConstraint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "skeleton/Bone.h"
@@ -33,44 +34,82 @@ bool intoSpace(float pa, float pb, float pc, float pd, float x, float y, float& 
 
 // The two-bone chain in the space the parent bone's local transform maps into, with the parent's
 // rotation taken out: the child's origin is `u`, and the child's tip at child angle phi is
-// u + M * (len cos phi, len sin phi), an ellipse around u. Rotating the parent turns the whole
-// chain rigidly, so only the tip's distance from the origin depends on phi.
+// u + M * len * (cos phi, sin phi), an ellipse around u. Rotating the parent turns the whole
+// chain rigidly, so only the tip's squared distance from the origin depends on phi:
+//   f(phi) = a0 + b1 cos phi + c1 sin phi + b2 cos 2phi + c2 sin 2phi
+// (b2 = c2 = 0 when M is a rotation times a uniform scale, the usual case, solved in closed form).
 struct Chain {
     float ux, uy;          // child origin
     float ma, mb, mc, md;  // parent local matrix without its rotation
     float len;             // signed child length (negative scale points the tip backwards)
     float cx, cy;          // child origin in the parent's own frame (for the bend side)
+    double a0 = 0, b1 = 0, c1 = 0, b2 = 0, c2 = 0;
 
-    void tip(float phi, float& x, float& y) const {
-        float ex = std::cos(phi) * len, ey = std::sin(phi) * len;
+    void prepare() {
+        double p = double(ma) * ma + double(mc) * mc, q = double(ma) * mb + double(mc) * md;
+        double s = double(mb) * mb + double(md) * md, l = len;
+        a0 = double(ux) * ux + double(uy) * uy + l * l * (p + s) / 2;
+        b1 = 2 * l * (double(ux) * ma + double(uy) * mc);
+        c1 = 2 * l * (double(ux) * mb + double(uy) * md);
+        b2 = l * l * (p - s) / 2;
+        c2 = l * l * q;
+    }
+    bool isRound() const { return std::fabs(b2) + std::fabs(c2) <= 1e-9 * (std::fabs(a0) + 1); }
+    double f(double phi) const {
+        double c = std::cos(phi), s = std::sin(phi);
+        return a0 + b1 * c + c1 * s + b2 * (c * c - s * s) + c2 * 2 * c * s;
+    }
+    double df(double phi) const {
+        double c = std::cos(phi), s = std::sin(phi);
+        return -b1 * s + c1 * c - 2 * b2 * 2 * c * s + 2 * c2 * (c * c - s * s);
+    }
+    double ddf(double phi) const {
+        double c = std::cos(phi), s = std::sin(phi);
+        return -b1 * c - c1 * s - 4 * b2 * (c * c - s * s) - 4 * c2 * 2 * c * s;
+    }
+    void tip(double phi, float& x, float& y) const {
+        float ex = static_cast<float>(std::cos(phi)) * len, ey = static_cast<float>(std::sin(phi)) * len;
         x = ux + ma * ex + mb * ey;
         y = uy + mc * ex + md * ey;
     }
-    float distSq(float phi) const {
-        float x, y;
-        tip(phi, x, y);
-        return x * x + y * y;
-    }
     // +1 when the child turns counter-clockwise from the parent-to-child direction.
-    int side(float phi) const {
-        float cross = cx * std::sin(phi) * len - cy * std::cos(phi) * len;
+    int side(double phi) const {
+        double cross = (cx * std::sin(phi) - cy * std::cos(phi)) * len;
         return cross >= 0 ? 1 : -1;
     }
-};
-
-// Refines an extremum of distSq between a and b (golden section).
-float refineExtremum(const Chain& chain, float a, float b, bool maximum) {
-    const float g = 0.618034f;
-    for (int i = 0; i < 40; ++i) {
-        float m1 = b - (b - a) * g, m2 = a + (b - a) * g;
-        float f1 = chain.distSq(m1), f2 = chain.distSq(m2);
-        if ((f1 > f2) == maximum)
-            b = m2;
-        else
-            a = m1;
+    // The extreme of f near `phi` (Newton on f'; a maximum when `maximum`).
+    double extreme(double phi, bool maximum) const {
+        for (int i = 0; i < 12; ++i) {
+            double d1 = df(phi), d2 = ddf(phi);
+            // Wrong curvature: step along the slope instead.
+            double step = (maximum ? d2 < 0 : d2 > 0) ? -d1 / d2 : (maximum ? d1 : -d1) * 1e-3;
+            step = std::clamp(step, -0.5, 0.5);
+            phi += step;
+            if (std::fabs(step) < 1e-9) break;
+        }
+        return phi;
     }
-    return (a + b) / 2;
-}
+    // The angle in [lo, hi] where f meets `want`, f(lo) and f(hi) on either side of it
+    // (safeguarded Newton, starting from `guess`).
+    double root(double lo, double hi, double guess, double want) const {
+        double flo = f(lo) - want;
+        double phi = std::clamp(guess, lo, hi);
+        for (int i = 0; i < 40; ++i) {
+            double v = f(phi) - want;
+            if (std::fabs(v) <= 1e-7 * (std::fabs(want) + 1)) break;
+            if ((v > 0) == (flo > 0)) {
+                lo = phi;
+                flo = v;
+            } else {
+                hi = phi;
+            }
+            double d = df(phi), next = d != 0 ? phi - v / d : lo - 1;
+            phi = next > lo && next < hi ? next : (lo + hi) / 2;
+            if (hi - lo < 1e-9) break;
+        }
+        return phi;
+    }
+};
 
 }  // namespace
 
@@ -153,22 +192,26 @@ void IkConstraint::solveTwo(const Skeleton& skeleton, Bone& parent, Bone& child,
     chain.ux = chain.ma * child.ax + chain.mb * child.ay;
     chain.uy = chain.mc * child.ax + chain.md * child.ay;
     chain.len = child.data.length * child.ascaleX;
+    chain.prepare();
     const float childShear = child.ashearX;
-    float phi = (child.arotation + childShear) * kDegRad;  // child direction, FK
+    double phi = (child.arotation + childShear) * kDegRad;  // child direction, FK
 
-    // Reach over the child's angle: sampled, then the extremes refined.
-    constexpr int kSamples = 72;
-    const float step = 2 * kPi / kSamples;
-    float samples[kSamples + 1];
-    int maxAt = 0, minAt = 0;
-    for (int i = 0; i <= kSamples; ++i) {
-        samples[i] = chain.distSq(i * step - kPi);
-        if (samples[i] > samples[maxAt]) maxAt = i;
-        if (samples[i] < samples[minAt]) minAt = i;
+    // Reach over the child's angle: the first harmonic gives the extremes (exact for round
+    // chains), refined for uneven parent scales.
+    const double harmonic = std::atan2(chain.c1, chain.b1);
+    double maxPhi = harmonic, minPhi = harmonic + kPi;
+    const bool round = chain.isRound();
+    if (!round) {
+        maxPhi = chain.extreme(maxPhi, true);
+        minPhi = chain.extreme(minPhi, false);
     }
-    float maxPhi = refineExtremum(chain, (maxAt - 1) * step - kPi, (maxAt + 1) * step - kPi, true);
-    float minPhi = refineExtremum(chain, (minAt - 1) * step - kPi, (minAt + 1) * step - kPi, false);
-    float maxReach = std::sqrt(chain.distSq(maxPhi)), minReach = std::sqrt(chain.distSq(minPhi));
+    // Keep the minimum within a turn after the maximum, so the two arcs between them are
+    // [maxPhi, minPhi] and [minPhi, maxPhi + 2 pi].
+    while (minPhi <= maxPhi) minPhi += 2 * kPi;
+    while (minPhi > maxPhi + 2 * kPi) minPhi -= 2 * kPi;
+    const double fMax = chain.f(maxPhi), fMin = chain.f(minPhi);
+    float maxReach = static_cast<float>(std::sqrt(std::max(fMax, 0.0)));
+    float minReach = static_cast<float>(std::sqrt(std::max(fMin, 0.0)));
 
     float dist = std::sqrt(tx * tx + ty * ty);
     float scale = 1;
@@ -191,31 +234,27 @@ void IkConstraint::solveTwo(const Skeleton& skeleton, Bone& parent, Bone& child,
         } else if (dist <= minReach) {
             phi = minPhi;
         } else {
-            // Roots of distSq = dist^2 on the bend side; the one nearest the FK angle wins.
-            const float want = dist * dist;
-            float best = 0, bestGap = 1e9f;
-            bool found = false;
-            for (int i = 0; i < kSamples; ++i) {
-                float f0 = samples[i] - want, f1 = samples[i + 1] - want;
-                if ((f0 > 0) == (f1 > 0)) continue;
-                float a = i * step - kPi, b = a + step;
-                for (int k = 0; k < 30; ++k) {
-                    float m = (a + b) / 2;
-                    if ((chain.distSq(m) - want > 0) == (f0 > 0))
-                        a = m;
-                    else
-                        b = m;
-                }
-                float root = (a + b) / 2;
-                if (chain.side(root) != (bendDirection >= 0 ? 1 : -1)) continue;
-                float gap = std::fabs(wrap180((root - phi) * kRadDeg));
-                if (gap < bestGap) {
-                    bestGap = gap;
+            // One root on each arc between the extremes; the bend side picks (the nearer to the
+            // FK angle when both lie on one side).
+            const double want = double(dist) * dist;
+            const double r = std::hypot(chain.b1, chain.c1);
+            const double spread = r > 0 ? std::acos(std::clamp((want - chain.a0) / r, -1.0, 1.0)) : kPi / 2;
+            const double roots[2] = {chain.root(maxPhi, minPhi, harmonic + spread, want),
+                                     chain.root(minPhi, maxPhi + 2 * kPi, harmonic + 2 * kPi - spread, want)};
+            const int wanted = bendDirection >= 0 ? 1 : -1;
+            double best = roots[0];
+            float bestGap = 1e9f;
+            bool onSide = false;
+            for (double root : roots) {
+                bool matches = chain.side(root) == wanted;
+                float gap = std::fabs(wrap180(static_cast<float>((root - phi) * kRadDeg)));
+                if ((matches && !onSide) || (matches == onSide && gap < bestGap)) {
                     best = root;
-                    found = true;
+                    bestGap = gap;
+                    onSide = matches;
                 }
             }
-            if (found) phi = best;
+            phi = best;
         }
     }
 
@@ -224,7 +263,7 @@ void IkConstraint::solveTwo(const Skeleton& skeleton, Bone& parent, Bone& child,
     chain.tip(phi, tipX, tipY);
     float parentIk = parent.arotation;
     if (tipX != 0 || tipY != 0) parentIk = (std::atan2(ty, tx) - std::atan2(tipY, tipX)) * kRadDeg;
-    float childIk = phi * kRadDeg - childShear;
+    float childIk = static_cast<float>(phi * kRadDeg) - childShear;
 
     float parentRotation = parent.arotation + wrap180(parentIk - parent.arotation) * mix;
     float childRotation = child.arotation + wrap180(childIk - child.arotation) * mix;
