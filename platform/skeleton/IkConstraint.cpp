@@ -56,16 +56,16 @@ struct Chain {
     }
     bool isRound() const { return std::fabs(b2) + std::fabs(c2) <= 1e-9 * (std::fabs(a0) + 1); }
     double f(double phi) const {
-        double c = std::cos(phi), s = std::sin(phi);
-        return a0 + b1 * c + c1 * s + b2 * (c * c - s * s) + c2 * 2 * c * s;
+        double d1, d2;
+        return eval(phi, d1, d2);
     }
-    double df(double phi) const {
+    // f and its first two derivatives from one sine and cosine.
+    double eval(double phi, double& d1, double& d2) const {
         double c = std::cos(phi), s = std::sin(phi);
-        return -b1 * s + c1 * c - 2 * b2 * 2 * c * s + 2 * c2 * (c * c - s * s);
-    }
-    double ddf(double phi) const {
-        double c = std::cos(phi), s = std::sin(phi);
-        return -b1 * c - c1 * s - 4 * b2 * (c * c - s * s) - 4 * c2 * 2 * c * s;
+        double c2phi = c * c - s * s, s2phi = 2 * c * s;
+        d1 = -b1 * s + c1 * c - 2 * b2 * s2phi + 2 * c2 * c2phi;
+        d2 = -b1 * c - c1 * s - 4 * b2 * c2phi - 4 * c2 * s2phi;
+        return a0 + b1 * c + c1 * s + b2 * c2phi + c2 * s2phi;
     }
     void tip(double phi, float& x, float& y) const {
         float ex = static_cast<float>(std::cos(phi)) * len, ey = static_cast<float>(std::sin(phi)) * len;
@@ -80,12 +80,13 @@ struct Chain {
     // The extreme of f near `phi` (Newton on f'; a maximum when `maximum`).
     double extreme(double phi, bool maximum) const {
         for (int i = 0; i < 12; ++i) {
-            double d1 = df(phi), d2 = ddf(phi);
+            double d1, d2;
+            eval(phi, d1, d2);
             // Wrong curvature: step along the slope instead.
             double step = (maximum ? d2 < 0 : d2 > 0) ? -d1 / d2 : (maximum ? d1 : -d1) * 1e-3;
             step = std::clamp(step, -0.5, 0.5);
             phi += step;
-            if (std::fabs(step) < 1e-9) break;
+            if (std::fabs(step) < 1e-7) break;
         }
         return phi;
     }
@@ -95,7 +96,8 @@ struct Chain {
         double flo = f(lo) - want;
         double phi = std::clamp(guess, lo, hi);
         for (int i = 0; i < 40; ++i) {
-            double v = f(phi) - want;
+            double d, d2;
+            double v = eval(phi, d, d2) - want;
             if (std::fabs(v) <= 1e-7 * (std::fabs(want) + 1)) break;
             if ((v > 0) == (flo > 0)) {
                 lo = phi;
@@ -103,7 +105,7 @@ struct Chain {
             } else {
                 hi = phi;
             }
-            double d = df(phi), next = d != 0 ? phi - v / d : lo - 1;
+            double next = d != 0 ? phi - v / d : lo - 1;
             phi = next > lo && next < hi ? next : (lo + hi) / 2;
             if (hi - lo < 1e-9) break;
         }
