@@ -2,21 +2,9 @@
 
 #include <cmath>
 
+#include "skeleton/SkeletonMath.h"
+
 namespace skel {
-
-namespace {
-constexpr float kDegRad = 3.14159265358979323846f / 180.0f;
-constexpr float kRadDeg = 180.0f / 3.14159265358979323846f;
-
-float wrap180(float degrees) {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180)
-        degrees -= 360;
-    else if (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
-}  // namespace
 
 void Bone::setToSetupPose() {
     x = data.x;
@@ -153,10 +141,10 @@ void Bone::updateAppliedTransform(float originX, float originY) {
         float between = std::atan2(cross, dot) * kRadDeg;  // angle from the x axis to the y axis
         if (between < 0) {
             ascaleY = -len;
-            ashearY = wrap180(between + 90);
+            ashearY = wrapDegrees(between + 90);
         } else {
             ascaleY = len;
-            ashearY = wrap180(between - 90);
+            ashearY = wrapDegrees(between - 90);
         }
     } else {
         ascaleX = 0;

@@ -5,23 +5,11 @@
 
 #include "skeleton/Bone.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonMath.h"
 
 namespace skel {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kDegRad = kPi / 180.0f;
-constexpr float kRadDeg = 180.0f / kPi;
-
-float wrap180(float degrees) {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180)
-        degrees -= 360;
-    else if (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
 
 // (x, y) in the space of the 2x2 matrix (pa pb; pc pd); false when it cannot be inverted.
 bool intoSpace(float pa, float pb, float pc, float pd, float x, float y, float& outX, float& outY) {
@@ -152,7 +140,7 @@ void IkConstraint::solveOne(const Skeleton& skeleton, Bone& bone, float targetX,
         (lx != 0 || ly != 0)) {
         float aim = std::atan2(ly, lx) * kRadDeg - bone.ashearX;
         if (bone.ascaleX < 0) aim += 180;
-        rotation += wrap180(aim - rotation) * mix;
+        rotation += wrapDegrees(aim - rotation) * mix;
         float length = bone.data.length * std::fabs(sx);
         float dist = std::sqrt(lx * lx + ly * ly);
         if (length > 1e-4f && ((compress && dist < length) || (stretch && dist > length))) {
@@ -249,7 +237,7 @@ void IkConstraint::solveTwo(const Skeleton& skeleton, Bone& parent, Bone& child,
             bool onSide = false;
             for (double root : roots) {
                 bool matches = chain.side(root) == wanted;
-                float gap = std::fabs(wrap180(static_cast<float>((root - phi) * kRadDeg)));
+                float gap = std::fabs(wrapDegrees(static_cast<float>((root - phi) * kRadDeg)));
                 if ((matches && !onSide) || (matches == onSide && gap < bestGap)) {
                     best = root;
                     bestGap = gap;
@@ -267,8 +255,8 @@ void IkConstraint::solveTwo(const Skeleton& skeleton, Bone& parent, Bone& child,
     if (tipX != 0 || tipY != 0) parentIk = (std::atan2(ty, tx) - std::atan2(tipY, tipX)) * kRadDeg;
     float childIk = static_cast<float>(phi * kRadDeg) - childShear;
 
-    float parentRotation = parent.arotation + wrap180(parentIk - parent.arotation) * mix;
-    float childRotation = child.arotation + wrap180(childIk - child.arotation) * mix;
+    float parentRotation = parent.arotation + wrapDegrees(parentIk - parent.arotation) * mix;
+    float childRotation = child.arotation + wrapDegrees(childIk - child.arotation) * mix;
     float psx = parent.ascaleX * scale, psy = uniform ? parent.ascaleY * scale : parent.ascaleY;
     parent.updateWorldTransformWith(parent.ax, parent.ay, parentRotation, psx, psy, parent.ashearX,
                                     parent.ashearY, skeleton.x, skeleton.y);

@@ -6,23 +6,14 @@
 #include "skeleton/Bone.h"
 #include "skeleton/PathAttachment.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonMath.h"
 #include "skeleton/Slot.h"
 
 namespace skel {
 
 namespace {
 
-constexpr float kRadDeg = 180.0f / 3.14159265358979323846f;
 constexpr int kArcSamples = 16;
-
-float wrap180(float degrees) {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180)
-        degrees -= 360;
-    else if (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
 
 struct Curve {
     float x0, y0, x1, y1, x2, y2, x3, y3;
@@ -192,7 +183,7 @@ void PathConstraint::apply(const Skeleton&) {
                     bone->c *= s;
                 }
             }
-            bone->rotateWorld(wrap180(want - std::atan2(bone->c, bone->a) * kRadDeg + offsetRotation) *
+            bone->rotateWorld(wrapDegrees(want - std::atan2(bone->c, bone->a) * kRadDeg + offsetRotation) *
                               rotateMix);
         }
         bone->appliedValid = false;

@@ -804,128 +804,103 @@ void SkeletonJson::readConstraintTimelines(const Json& map, SkeletonData& data, 
             if (name && list[i]->name == name) return static_cast<int>(i);
         return -1;
     };
-    // Keys of one constraint: an array in time order; damaged lists are skipped.
-    auto keysOf = [&](const Json* keys, const std::string& what) -> bool {
-        if (!keys || !keys->isArray() || keys->size == 0) {
+    // One constraint's keys into `timeline` (times, curves and what readKey takes of each key),
+    // which is then added; a damaged list is skipped.
+    auto addKeys = [&](const Json& keys, std::unique_ptr<CurveTimeline> timeline, const std::string& what,
+                       auto&& readKey) {
+        if (!keys.isArray() || keys.size == 0) {
             skipped("constraint timeline without keys", what);
-            return false;
+            return;
         }
-        return true;
+        std::string error;
+        if (!readTimes(keys, *timeline, error, what)) {
+            skipped("constraint timeline out of order", what);
+            return;
+        }
+        timeline->setKeyCount(keys.size);
+        int i = 0;
+        for (const Json* k = keys.child; k; k = k->next, ++i) {
+            readKey(*k);
+            readCurve(*k, *timeline, i);
+        }
+        animation.addTimeline(std::move(timeline));
+    };
+    // The timelines of each constraint of `list` named under `key`.
+    auto eachNamed = [&](const Json* named, const auto& list, const char* label, auto&& read) {
+        if (!named || !named->isObject()) return;
+        for (const Json* keys = named->child; keys; keys = keys->next) {
+            const std::string what = where + ": " + label + " " + (keys->key ? keys->key : "");
+            int index = indexOf(list, keys->key);
+            if (index < 0) {
+                skipped("timeline of a missing constraint", what);
+                continue;
+            }
+            read(*keys, index, what);
+        }
     };
 
-    if (const Json* ik = map.getItem("ik"); ik && ik->isObject()) {
-        for (const Json* keys = ik->child; keys; keys = keys->next) {
-            const std::string what = where + ": IK " + (keys->key ? keys->key : "");
-            int index = indexOf(data.ikConstraints, keys->key);
-            if (index < 0) {
-                skipped("timeline of a missing constraint", what);
-                continue;
-            }
-            if (!keysOf(keys, what)) continue;
-            auto timeline = std::make_unique<IkConstraintTimeline>(index);
-            std::string error;
-            if (!readTimes(*keys, *timeline, error, what)) {
-                skipped("constraint timeline out of order", what);
-                continue;
-            }
-            timeline->setKeyCount(keys->size);
-            int i = 0;
-            for (const Json* k = keys->child; k; k = k->next, ++i) {
-                IkConstraintTimeline::Key key;
-                key.mix = finite(*k, "mix", 1);
-                key.softness = std::max(0.0f, finite(*k, "softness", 0) * _scale);
-                key.bendDirection = flag(*k, "bendPositive", true) ? 1 : -1;
-                key.compress = flag(*k, "compress", false);
-                key.stretch = flag(*k, "stretch", false);
-                timeline->keys.push_back(key);
-                readCurve(*k, *timeline, i);
-            }
-            animation.addTimeline(std::move(timeline));
-        }
-    }
-    if (const Json* transform = map.getItem("transform"); transform && transform->isObject()) {
-        for (const Json* keys = transform->child; keys; keys = keys->next) {
-            const std::string what = where + ": transform " + (keys->key ? keys->key : "");
-            int index = indexOf(data.transformConstraints, keys->key);
-            if (index < 0) {
-                skipped("timeline of a missing constraint", what);
-                continue;
-            }
-            if (!keysOf(keys, what)) continue;
-            auto timeline = std::make_unique<TransformConstraintTimeline>(index);
-            std::string error;
-            if (!readTimes(*keys, *timeline, error, what)) {
-                skipped("constraint timeline out of order", what);
-                continue;
-            }
-            timeline->setKeyCount(keys->size);
-            int i = 0;
-            for (const Json* k = keys->child; k; k = k->next, ++i) {
-                for (const char* mix : {"rotateMix", "translateMix", "scaleMix", "shearMix"})
-                    timeline->values.push_back(finite(*k, mix, 1));
-                readCurve(*k, *timeline, i);
-            }
-            animation.addTimeline(std::move(timeline));
-        }
-    }
+    eachNamed(map.getItem("ik"), data.ikConstraints, "IK",
+              [&](const Json& keys, int index, const std::string& what) {
+                  auto timeline = std::make_unique<IkConstraintTimeline>(index);
+                  auto& out = timeline->keys;
+                  addKeys(keys, std::move(timeline), what, [&](const Json& k) {
+                      IkConstraintTimeline::Key key;
+                      key.mix = finite(k, "mix", 1);
+                      key.softness = std::max(0.0f, finite(k, "softness", 0) * _scale);
+                      key.bendDirection = flag(k, "bendPositive", true) ? 1 : -1;
+                      key.compress = flag(k, "compress", false);
+                      key.stretch = flag(k, "stretch", false);
+                      out.push_back(key);
+                  });
+              });
+    eachNamed(map.getItem("transform"), data.transformConstraints, "transform",
+              [&](const Json& keys, int index, const std::string& what) {
+                  auto timeline = std::make_unique<TransformConstraintTimeline>(index);
+                  auto& out = timeline->values;
+                  addKeys(keys, std::move(timeline), what, [&](const Json& k) {
+                      for (const char* mix : {"rotateMix", "translateMix", "scaleMix", "shearMix"})
+                          out.push_back(finite(k, mix, 1));
+                  });
+              });
     // 3.x writes "paths"; accept the singular too.
     const Json* paths = map.getItem("paths");
     if (!paths) paths = map.getItem("path");
-    if (paths && paths->isObject()) {
-        for (const Json* constraint = paths->child; constraint; constraint = constraint->next) {
-            const std::string what = where + ": path " + (constraint->key ? constraint->key : "");
-            int index = indexOf(data.pathConstraints, constraint->key);
-            if (index < 0 || !constraint->isObject()) {
-                skipped("timeline of a missing constraint", what);
-                continue;
-            }
-            const PathConstraintData& pc = *data.pathConstraints[static_cast<size_t>(index)];
-            for (const Json* keys = constraint->child; keys; keys = keys->next) {
-                const std::string kind = keys->key ? keys->key : "";
-                if (!keysOf(keys, what + " " + kind)) continue;
-                std::unique_ptr<CurveTimeline> timeline;
-                std::vector<float>* values = nullptr;
-                const char* fields[2] = {nullptr, nullptr};
-                float fieldScale = 1, def = 0;
-                if (kind == "position" || kind == "spacing") {
-                    bool position = kind == "position";
-                    auto t = std::make_unique<PathConstraintPositionTimeline>(
-                        position ? PathConstraintPositionTimeline::Kind::Position
-                                 : PathConstraintPositionTimeline::Kind::Spacing,
-                        index);
-                    values = &t->values;
-                    fields[0] = position ? "position" : "spacing";
-                    if (position ? pc.positionMode == PathConstraintData::PositionMode::Fixed
-                                 : pc.spacingMode != PathConstraintData::SpacingMode::Percent)
-                        fieldScale = _scale;
-                    timeline = std::move(t);
-                } else if (kind == "mix") {
-                    auto t = std::make_unique<PathConstraintMixTimeline>(index);
-                    values = &t->values;
-                    fields[0] = "rotateMix";
-                    fields[1] = "translateMix";
-                    def = 1;
-                    timeline = std::move(t);
-                } else {
-                    skipped("path timeline " + kind, what);
-                    continue;
-                }
-                std::string error;
-                if (!readTimes(*keys, *timeline, error, what)) {
-                    skipped("constraint timeline out of order", what);
-                    continue;
-                }
-                timeline->setKeyCount(keys->size);
-                int i = 0;
-                for (const Json* k = keys->child; k; k = k->next, ++i) {
-                    for (const char* field : fields)
-                        if (field) values->push_back(finite(*k, field, def) * fieldScale);
-                    readCurve(*k, *timeline, i);
-                }
-                animation.addTimeline(std::move(timeline));
-            }
-        }
-    }
+    eachNamed(paths, data.pathConstraints, "path",
+              [&](const Json& constraint, int index, const std::string& what) {
+                  const PathConstraintData& pc = *data.pathConstraints[static_cast<size_t>(index)];
+                  if (!constraint.isObject()) {
+                      skipped("constraint timeline without keys", what);
+                      return;
+                  }
+                  using Position = PathConstraintPositionTimeline;
+                  for (const Json* keys = constraint.child; keys; keys = keys->next) {
+                      const std::string kind = keys->key ? keys->key : "";
+                      if (kind == "position" || kind == "spacing") {
+                          const bool position = kind == "position";
+                          // Lengths scale with the skeleton; percentages do not.
+                          const float scale =
+                              (position ? pc.positionMode == PathConstraintData::PositionMode::Fixed
+                                        : pc.spacingMode != PathConstraintData::SpacingMode::Percent)
+                                  ? _scale
+                                  : 1.0f;
+                          auto timeline = std::make_unique<Position>(
+                              position ? Position::Kind::Position : Position::Kind::Spacing, index);
+                          auto& out = timeline->values;
+                          addKeys(*keys, std::move(timeline), what + " " + kind, [&](const Json& k) {
+                              out.push_back(finite(k, position ? "position" : "spacing", 0) * scale);
+                          });
+                      } else if (kind == "mix") {
+                          auto timeline = std::make_unique<PathConstraintMixTimeline>(index);
+                          auto& out = timeline->values;
+                          addKeys(*keys, std::move(timeline), what + " " + kind, [&](const Json& k) {
+                              out.push_back(finite(k, "rotateMix", 1));
+                              out.push_back(finite(k, "translateMix", 1));
+                          });
+                      } else {
+                          skipped("path timeline " + kind, what);
+                      }
+                  }
+              });
 }
 
 void SkeletonJson::readDeformTimelines(const Json& deform, SkeletonData& data, Animation& animation,

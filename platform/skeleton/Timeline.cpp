@@ -5,20 +5,9 @@
 
 #include "skeleton/Attachment.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonMath.h"
 
 namespace skel {
-
-namespace {
-// Wraps a degree difference into [-180, 180] so rotations take the short way round.
-float wrapDegrees(float degrees) {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180)
-        degrees -= 360;
-    else if (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
-}  // namespace
 
 void CurveTimeline::setKeyCount(int count) {
     _curves.assign(static_cast<size_t>(count), Curve::Linear);

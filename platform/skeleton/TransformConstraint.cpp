@@ -4,22 +4,11 @@
 
 #include "skeleton/Bone.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonMath.h"
 
 namespace skel {
 
 namespace {
-
-constexpr float kPi = 3.14159265358979323846f;
-constexpr float kRadDeg = 180.0f / kPi;
-
-float wrap180(float degrees) {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180)
-        degrees -= 360;
-    else if (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
 
 void scaleAxis(float& x, float& y, float factor) {
     x *= factor;
@@ -58,7 +47,7 @@ void TransformConstraint::applyWorld(bool relative) {
     const float targetRotation = std::atan2(t.c, t.a) * kRadDeg;
     const float targetScaleX = std::sqrt(t.a * t.a + t.c * t.c),
                 targetScaleY = std::sqrt(t.b * t.b + t.d * t.d);
-    const float targetShear = wrap180((std::atan2(t.d, t.b) - std::atan2(t.c, t.a)) * kRadDeg - 90);
+    const float targetShear = wrapDegrees((std::atan2(t.d, t.b) - std::atan2(t.c, t.a)) * kRadDeg - 90);
     float offsetWorldX, offsetWorldY;
     t.localToWorld(data.offsetX, data.offsetY, offsetWorldX, offsetWorldY);
 
@@ -67,7 +56,7 @@ void TransformConstraint::applyWorld(bool relative) {
         if (rotateMix != 0) {
             float r = relative ? targetRotation + offsetRotation
                                : targetRotation - std::atan2(bone->c, bone->a) * kRadDeg + offsetRotation;
-            bone->rotateWorld(wrap180(r) * rotateMix);
+            bone->rotateWorld(wrapDegrees(r) * rotateMix);
             changed = true;
         }
         if (translateMix != 0) {
@@ -100,9 +89,9 @@ void TransformConstraint::applyWorld(bool relative) {
             // Turn the y axis alone, keeping its length: the angle between the axes is the shear.
             float xAngle = std::atan2(bone->c, bone->a) * kRadDeg;
             float yAngle = std::atan2(bone->d, bone->b) * kRadDeg;
-            float shear = wrap180(yAngle - xAngle - 90);
+            float shear = wrapDegrees(yAngle - xAngle - 90);
             float want = relative ? shear + (targetShear + offsetShear) * shearMix
-                                  : shear + wrap180(targetShear - shear + offsetShear) * shearMix;
+                                  : shear + wrapDegrees(targetShear - shear + offsetShear) * shearMix;
             float len = std::sqrt(bone->b * bone->b + bone->d * bone->d);
             float angle = (xAngle + 90 + want) / kRadDeg;
             bone->b = std::cos(angle) * len;
@@ -128,12 +117,12 @@ void TransformConstraint::applyLocal(const Skeleton& skeleton, bool relative) {
             scaleY *= (t.ascaleY - 1 + data.offsetScaleY) * scaleMix + 1;
             shearY += (t.ashearY + data.offsetShearY) * shearMix;
         } else {
-            rotation += wrap180(t.arotation - rotation + data.offsetRotation) * rotateMix;
+            rotation += wrapDegrees(t.arotation - rotation + data.offsetRotation) * rotateMix;
             x += (t.ax - x + data.offsetX) * translateMix;
             y += (t.ay - y + data.offsetY) * translateMix;
             if (scaleX > 1e-5f) scaleX += (t.ascaleX - scaleX + data.offsetScaleX) * scaleMix;
             if (scaleY > 1e-5f) scaleY += (t.ascaleY - scaleY + data.offsetScaleY) * scaleMix;
-            shearY += wrap180(t.ashearY - shearY + data.offsetShearY) * shearMix;
+            shearY += wrapDegrees(t.ashearY - shearY + data.offsetShearY) * shearMix;
         }
         bone->updateWorldTransformWith(x, y, rotation, scaleX, scaleY, bone->ashearX, shearY, skeleton.x,
                                        skeleton.y);

@@ -53,6 +53,25 @@ engine::Texture2D* makePage() {
     return texture;
 }
 
+// The page's halves as regions "red" and "green".
+const char* const kAtlasText =
+    "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+    "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
+    "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
+
+// Draws the node alone into a size x size render texture and reads it back (rows bottom-up);
+// the caller releases the image.
+engine::Image* drawAndRead(SkeletonNode* node, int size) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::RenderTexture* rt = engine::RenderTexture::create(size, size);
+    if (!rt) return nullptr;
+    rt->beginWithClear(0, 0, 0, 0);
+    node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), 0);
+    rt->end();
+    renderer->render();
+    return rt->newImage(false);
+}
+
 int diff(const engine::Color4B& a, const engine::Color4B& b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
@@ -64,11 +83,7 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
     engine::Texture2D* page = makePage();
     SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        const char* atlasText =
-            "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
-            "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
-            "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
-        auto atlas = Atlas::createFromText(atlasText, "", EngineTextureLoader::create());
+        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
         ASSERT_TRUE(atlas);
         EXPECT_EQ(atlas->pages()[0]->rendererObject, page);
         EXPECT_EQ(atlas->pages()[0]->width, 4);    // the texture's size, no "size:" line
@@ -119,11 +134,7 @@ TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
     engine::Texture2D* page = makePage();
     SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        const char* atlasText =
-            "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
-            "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
-            "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
-        auto atlas = Atlas::createFromText(atlasText, "", EngineTextureLoader::create());
+        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
         ASSERT_TRUE(atlas);
         SlotTextureRegistry::getInstance().remove("page.png");
         // A triangle over the lower left half clips "a" (a red square over everything) and ends
@@ -141,14 +152,7 @@ TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
         SkeletonNode* node = SkeletonNode::createWithData(data.get());
         node->update(0);
 
-        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-        engine::RenderTexture* rt = engine::RenderTexture::create(32, 32);
-        ASSERT_NE(rt, nullptr);
-        rt->beginWithClear(0, 0, 0, 0);
-        node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), 0);
-        rt->end();
-        renderer->render();
-        engine::Image* image = rt->newImage(false);
+        engine::Image* image = drawAndRead(node, 32);
         ASSERT_NE(image, nullptr);
         // Inside points stay clear of the page's red-green edge, which linear filtering mixes.
         const engine::Color4B red(255, 0, 0, 255), green(0, 255, 0, 255);
