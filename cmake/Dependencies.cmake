@@ -34,6 +34,9 @@ if(NOT TARGET box2d::box2d)
   target_link_libraries(box2d_imported INTERFACE ${BOX2D_LIBRARY})
   add_library(box2d::box2d ALIAS box2d_imported)
 endif()
+add_library(dep_box2d INTERFACE)  # Box2D 2.4.1 as Debian packages it: no particle extension
+target_link_libraries(dep_box2d INTERFACE box2d::box2d)
+add_library(dep::box2d ALIAS dep_box2d)
 
 # The app's Java side is reached through JNI. The build machine has more than one JDK and no
 # JAVA_HOME; the tests embed OpenJDK 17, so point the finders at it unless told otherwise.

@@ -25,10 +25,10 @@ void passThrough(const rapidjson::Value& from, const std::vector<const char*>& k
     }
 }
 
-bool nameList(const rapidjson::Value& spec, const char* key, const std::set<std::string>& known,
+bool nameList(const rapidjson::Value& item, const char* key, const std::set<std::string>& known,
               const std::string& what, rapidjson::Value& out, Allocator& a, std::string& error) {
     out.SetArray();
-    for (const std::string& name : Fields::texts(spec, key)) {
+    for (const std::string& name : Fields::texts(item, key)) {
         if (!known.count(name)) {
             error = what + " names the unknown " + (std::string(key) == "bones" ? "bone " : "slot ") + name;
             return false;
@@ -69,9 +69,9 @@ std::vector<double> curveLengths(const std::vector<double>& v, bool closed) {
 }
 
 // Keys grouped by a name member, each group in time order.
-bool grouped(const rapidjson::Value& spec, const char* key, const char* nameKey, double duration,
+bool grouped(const rapidjson::Value& item, const char* key, const char* nameKey, double duration,
              std::map<std::string, std::vector<const rapidjson::Value*>>& out, std::string& error) {
-    const rapidjson::Value* keys = Fields::list(spec, key);
+    const rapidjson::Value* keys = Fields::list(item, key);
     if (!keys || !keys->IsArray()) return true;
     for (const auto& k : keys->GetArray()) {
         const std::string name = Fields::text(k, nameKey);
@@ -100,20 +100,21 @@ std::set<std::string> namesOf(const rapidjson::Value& entry, const char* key) {
 
 }  // namespace
 
-bool SkeletonWriterRig::attachment(const rapidjson::Value& spec, const std::string& type, double x, double y,
-                                   int w, int h, const std::set<std::string>& slots, rapidjson::Value& out,
-                                   Allocator& a, VertexSlot* vertexSlot, std::string& error) {
+bool SkeletonWriterRig::attachment(const rapidjson::Value& slotEntry, const std::string& type, double x,
+                                   double y, int w, int h, const std::set<std::string>& slots,
+                                   rapidjson::Value& out, Allocator& a, VertexSlot* vertexSlot,
+                                   std::string& error) {
     out.SetObject();
     out.AddMember("type", str(type, a), a);
     if (type == "point") {
         out.AddMember("x", x, a);
         out.AddMember("y", y, a);
-        out.AddMember("rotation", Fields::number(spec, "rotation", 0), a);
+        out.AddMember("rotation", Fields::number(slotEntry, "rotation", 0), a);
         return true;
     }
     std::vector<double> vertices;
     if (type == "mesh") {
-        const auto grid = Fields::pair(spec, "grid", {1, 1});
+        const auto grid = Fields::pair(slotEntry, "grid", {1, 1});
         const int cols = static_cast<int>(grid.first), rows = static_cast<int>(grid.second);
         if (cols < 1 || rows < 1 || cols > 32 || rows > 32) {
             error = "a mesh grid needs 1 to 32 columns and rows";
@@ -152,13 +153,13 @@ bool SkeletonWriterRig::attachment(const rapidjson::Value& spec, const std::stri
         out.AddMember("width", w, a);
         out.AddMember("height", h, a);
     } else if (type == "path") {
-        const rapidjson::Value* points = Fields::list(spec, "points");
+        const rapidjson::Value* points = Fields::list(slotEntry, "points");
         std::vector<std::pair<double, double>> p;
         if (points && points->IsArray()) {
             for (const auto& pt : points->GetArray())
                 if (Fields::numbers(pt, 2)) p.push_back({pt[0].GetDouble() + x, pt[1].GetDouble() + y});
         }
-        const bool closed = Fields::flag(spec, "closed", false);
+        const bool closed = Fields::flag(slotEntry, "closed", false);
         if (p.size() < 2) {
             error = "a path needs two points or more";
             return false;
@@ -178,12 +179,12 @@ bool SkeletonWriterRig::attachment(const rapidjson::Value& spec, const std::stri
             }
         }
         out.AddMember("closed", closed, a);
-        out.AddMember("constantSpeed", Fields::flag(spec, "constantSpeed", true), a);
+        out.AddMember("constantSpeed", Fields::flag(slotEntry, "constantSpeed", true), a);
         rapidjson::Value lengths(rapidjson::kArrayType);
         for (double l : curveLengths(vertices, closed)) lengths.PushBack(l, a);
         out.AddMember("lengths", lengths, a);
     } else if (type == "clipping") {
-        if (const rapidjson::Value* v = Fields::list(spec, "vertices"); v && v->IsArray()) {
+        if (const rapidjson::Value* v = Fields::list(slotEntry, "vertices"); v && v->IsArray()) {
             for (const auto& n : v->GetArray())
                 if (n.IsNumber()) vertices.push_back(n.GetDouble());
         }
@@ -191,7 +192,7 @@ bool SkeletonWriterRig::attachment(const rapidjson::Value& spec, const std::stri
             const double hw = w / 2.0, hh = h / 2.0;
             vertices = {x - hw, y - hh, x + hw, y - hh, x + hw, y + hh, x - hw, y + hh};
         }
-        const std::string end = Fields::text(spec, "end");
+        const std::string end = Fields::text(slotEntry, "end");
         if (!end.empty()) {
             if (!slots.count(end)) {
                 error = "a clipping names the unknown end slot " + end;
@@ -244,10 +245,10 @@ bool SkeletonWriterRig::constraints(const rapidjson::Value& entry, const std::se
         const rapidjson::Value* list = Fields::list(entry, kind.entryKey);
         if (!list || !list->IsArray()) continue;
         rapidjson::Value out(rapidjson::kArrayType);
-        for (const auto& spec : list->GetArray()) {
-            const std::string name = Fields::text(spec, "name");
+        for (const auto& constraintEntry : list->GetArray()) {
+            const std::string name = Fields::text(constraintEntry, "name");
             const std::string what = std::string(kind.fileKey) + " constraint " + name;
-            const std::string target = Fields::text(spec, "target");
+            const std::string target = Fields::text(constraintEntry, "target");
             const bool slotTarget = std::string(kind.fileKey) == "path";
             if (name.empty() || !(slotTarget ? slots : bones).count(target)) {
                 error = what + " needs a name and a known target";
@@ -256,10 +257,10 @@ bool SkeletonWriterRig::constraints(const rapidjson::Value& entry, const std::se
             rapidjson::Value c(rapidjson::kObjectType);
             c.AddMember("name", str(name, a), a);
             rapidjson::Value names;
-            if (!nameList(spec, "bones", bones, what, names, a, error)) return false;
+            if (!nameList(constraintEntry, "bones", bones, what, names, a, error)) return false;
             c.AddMember("bones", names, a);
             c.AddMember("target", str(target, a), a);
-            passThrough(spec, kind.members, c, a);
+            passThrough(constraintEntry, kind.members, c, a);
             out.PushBack(c, a);
         }
         root.AddMember(rapidjson::StringRef(kind.fileKey), out, a);
@@ -267,7 +268,7 @@ bool SkeletonWriterRig::constraints(const rapidjson::Value& entry, const std::se
     return true;
 }
 
-bool SkeletonWriterRig::timelines(const rapidjson::Value& spec, const rapidjson::Value& entry,
+bool SkeletonWriterRig::timelines(const rapidjson::Value& animationEntry, const rapidjson::Value& entry,
                                   const std::map<std::string, VertexSlot>& vertexSlots, double duration,
                                   rapidjson::Value& animation, Allocator& a, std::string& error) {
     struct Kind {
@@ -281,7 +282,7 @@ bool SkeletonWriterRig::timelines(const rapidjson::Value& spec, const rapidjson:
     };
     for (const Kind& kind : kinds) {
         std::map<std::string, std::vector<const rapidjson::Value*>> byName;
-        if (!grouped(spec, kind.key, "constraint", duration, byName, error)) return false;
+        if (!grouped(animationEntry, kind.key, "constraint", duration, byName, error)) return false;
         if (byName.empty()) continue;
         const std::set<std::string> known = namesOf(entry, kind.constraints);
         rapidjson::Value timelines(rapidjson::kObjectType);
@@ -303,7 +304,7 @@ bool SkeletonWriterRig::timelines(const rapidjson::Value& spec, const rapidjson:
     }
 
     std::map<std::string, std::vector<const rapidjson::Value*>> paths;
-    if (!grouped(spec, "path", "constraint", duration, paths, error)) return false;
+    if (!grouped(animationEntry, "path", "constraint", duration, paths, error)) return false;
     if (!paths.empty()) {
         const std::set<std::string> known = namesOf(entry, "paths");
         rapidjson::Value timelines(rapidjson::kObjectType);
@@ -336,7 +337,7 @@ bool SkeletonWriterRig::timelines(const rapidjson::Value& spec, const rapidjson:
     }
 
     std::map<std::string, std::vector<const rapidjson::Value*>> deforms;
-    if (!grouped(spec, "deform", "slot", duration, deforms, error)) return false;
+    if (!grouped(animationEntry, "deform", "slot", duration, deforms, error)) return false;
     if (!deforms.empty()) {
         rapidjson::Value slots(rapidjson::kObjectType);
         for (const auto& [slot, keys] : deforms) {

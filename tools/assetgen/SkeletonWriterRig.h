@@ -45,9 +45,9 @@ class SkeletonWriterRig {
     }
     // The attachment of a slot whose "type" isRigType, placed at (x, y) over w x h. Fills
     // `vertexSlot` for vertex attachments that deform keys may move.
-    static bool attachment(const rapidjson::Value& spec, const std::string& type, double x, double y, int w,
-                           int h, const std::set<std::string>& slots, rapidjson::Value& out, Allocator& a,
-                           VertexSlot* vertexSlot, std::string& error);
+    static bool attachment(const rapidjson::Value& slotEntry, const std::string& type, double x, double y,
+                           int w, int h, const std::set<std::string>& slots, rapidjson::Value& out,
+                           Allocator& a, VertexSlot* vertexSlot, std::string& error);
     // A linked mesh on `parent` (a mesh of the default skin) showing `region`.
     static rapidjson::Value linkedMesh(const std::string& parent, const std::string& region, int w, int h,
                                        Allocator& a);
@@ -56,8 +56,8 @@ class SkeletonWriterRig {
     static bool constraints(const rapidjson::Value& entry, const std::set<std::string>& bones,
                             const std::set<std::string>& slots, rapidjson::Value& root, Allocator& a,
                             std::string& error);
-    // The constraint and deform timelines of one animation spec, added to `animation`.
-    static bool timelines(const rapidjson::Value& spec, const rapidjson::Value& entry,
+    // The constraint and deform timelines of one animation entry, added to `animation`.
+    static bool timelines(const rapidjson::Value& animationEntry, const rapidjson::Value& entry,
                           const std::map<std::string, VertexSlot>& vertexSlots, double duration,
                           rapidjson::Value& animation, Allocator& a, std::string& error);
 };
