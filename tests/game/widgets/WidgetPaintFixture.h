@@ -1,0 +1,19 @@
+#pragma once
+// The painting fixture for the game's widgets: the framework's painting fixture (headless GL,
+// pictures written on demand, read-back) plus the game state the widgets touch put back after
+// every test: the hue programs, the sound controller and the particle choice.
+
+#include <string>
+
+#include "framework/painting/PaintTestFixture.h"
+
+class WidgetPaintFixture : public PaintTestFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Whether a sound of the file (such as "sound/P008_015.mp3") is playing now.
+    static bool sounding(const std::string& file);
+    // How many sounds of the file are playing now.
+    static int soundingCount(const std::string& file);
+};
