@@ -1,0 +1,64 @@
+#include "game/widgets/PaintComposer.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+using engine::RenderTexture;
+
+RenderTexture* PaintComposer::createTexture(const engine::Size& size) {
+    RenderTexture* texture =
+        RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!texture) {
+        engine::Log::print("QZUtils", "%s: %s %d", "PaintComposer", "render texture failed, width",
+                           static_cast<int>(size.width));
+        return nullptr;
+    }
+    initRenderProperties(texture, size);
+    clear(texture);
+    return texture;
+}
+
+void PaintComposer::initRenderProperties(RenderTexture* texture, const engine::Size& size) {
+    if (!texture) return;
+    texture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    texture->setIgnoreAnchorPointForPosition(false);
+    texture->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+    if (engine::Texture2D* t = texture->getTexture()) t->setAntiAliasTexParameters();
+}
+
+void PaintComposer::visitNode(engine::Node* node) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!node || !renderer) return;
+    node->setVisible(true);
+    node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                engine::Node::FLAGS_TRANSFORM_DIRTY);
+    node->setVisible(false);
+}
+
+void PaintComposer::drawInto(RenderTexture* target, bool clearFirst,
+                             std::initializer_list<engine::Node*> nodes) {
+    if (!target) return;
+    target->setImmediateMode(true);
+    if (clearFirst)
+        target->beginWithClear(0, 0, 0, 0);
+    else
+        target->begin();
+    for (engine::Node* node : nodes) visitNode(node);
+    target->end();
+    target->setImmediateMode(false);
+}
+
+void PaintComposer::copyTexture(RenderTexture* source, RenderTexture* target) {
+    if (!source || source == target) return;
+    const bool shown = source->isVisible();
+    drawInto(target, true, {source});
+    source->setVisible(shown);
+}
+
+void PaintComposer::clear(RenderTexture* target) {
+    drawInto(target, true, {});
+}
