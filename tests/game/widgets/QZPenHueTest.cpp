@@ -22,8 +22,6 @@ namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-const char* const kMovingSound = "sound/P008_015.mp3";
-
 class QZPenHueTest : public WidgetPaintFixture {
   protected:
     // A hue pen of 1 x 1 stamps of `color` with step `step`.
@@ -199,17 +197,18 @@ TEST_F(QZPenHueTest, StampsInsideTheCanvasSoundWhenAsked) {
     began(canvas, 2.5f, 2.5f);
     moved(canvas, 8.5f, 2.5f);
     ended(canvas);
-    EXPECT_FALSE(sounding(kMovingSound)) << "sound off";
+    EXPECT_FALSE(soundingKey("P008:015")) << "sound off";
 
     pen->setPlaySoundWhenMoving(true);
     began(canvas, 25.5f, 2.5f);
     moved(canvas, 35.5f, 2.5f);
     ended(canvas);
-    EXPECT_FALSE(sounding(kMovingSound)) << "stamps beyond the canvas are silent";
+    EXPECT_FALSE(soundingKey("P008:015")) << "stamps beyond the canvas are silent";
     began(canvas, 2.5f, 2.5f);
     moved(canvas, 8.5f, 2.5f);
     ended(canvas);
-    EXPECT_EQ(soundingCount(kMovingSound), 1) << "every stamp asks, the row's blocker keeps one voice";
+    EXPECT_EQ(soundingCount("sound/P008_015.mp3"), 1)
+        << "every stamp asks, the row's blocker keeps one voice";
 }
 
 TEST_F(QZPenHueTest, PoolStampsAreHueStampsAndClonesKeepTheLook) {

@@ -5,6 +5,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/SoundTable.h"
 #include "game/widgets/SpriteWithHue.h"
 
 void WidgetPaintFixture::SetUp() {
@@ -32,4 +33,17 @@ int WidgetPaintFixture::soundingCount(const std::string& file) {
 
 bool WidgetPaintFixture::sounding(const std::string& file) {
     return soundingCount(file) > 0;
+}
+
+bool WidgetPaintFixture::soundingKey(const std::string& key) {
+    const SoundTemplate* row = YQAudioTable<SoundTemplate>::find(key);
+    if (!row) return false;
+    size_t start = 0;
+    while (start <= row->files.size()) {
+        const size_t end = row->files.find(':', start);
+        if (sounding(row->files.substr(start, end - start))) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
 }

@@ -16,4 +16,6 @@ class WidgetPaintFixture : public PaintTestFixture {
     static bool sounding(const std::string& file);
     // How many sounds of the file are playing now.
     static int soundingCount(const std::string& file);
+    // Whether a file of the sound table's row `key` is playing now (false for a key without a row).
+    static bool soundingKey(const std::string& key);
 };
