@@ -276,7 +276,7 @@ void DrawLayer::setCompletedDrawLayer() {
 
 void DrawLayer::cloneTo(DrawLayer* other) {
     if (!other || other == this) return;
-    PaintComposer::copyTexture(_resultTexture, other->_resultTexture);
-    PaintComposer::copyTexture(_paintTexture, other->_paintTexture);
-    PaintComposer::copyTexture(_starTexture, other->_starTexture);
+    PaintComposer::copyInto(_resultTexture, other->_resultTexture);
+    PaintComposer::copyInto(_paintTexture, other->_paintTexture);
+    PaintComposer::copyInto(_starTexture, other->_starTexture);
 }

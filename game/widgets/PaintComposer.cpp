@@ -52,7 +52,7 @@ void PaintComposer::drawInto(RenderTexture* target, bool clearFirst,
     target->setImmediateMode(false);
 }
 
-void PaintComposer::copyTexture(RenderTexture* source, RenderTexture* target) {
+void PaintComposer::copyInto(engine::Node* source, RenderTexture* target) {
     if (!source || source == target) return;
     const bool shown = source->isVisible();
     drawInto(target, true, {source});

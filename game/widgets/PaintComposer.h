@@ -36,7 +36,7 @@ class PaintComposer {
     // visitNode, closes it. Null nodes are skipped; nothing happens without a target.
     static void drawInto(engine::RenderTexture* target, bool clear,
                          std::initializer_list<engine::Node*> nodes);
-    // `target` becomes a copy of `source`; whether `source` shows is kept.
-    static void copyTexture(engine::RenderTexture* source, engine::RenderTexture* target);
+    // `target` becomes a picture of `source` alone; whether `source` shows is kept.
+    static void copyInto(engine::Node* source, engine::RenderTexture* target);
     static void clear(engine::RenderTexture* target);
 };
