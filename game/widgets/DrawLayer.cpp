@@ -1,5 +1,8 @@
 #include "game/widgets/DrawLayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
@@ -9,11 +12,13 @@
 #include "framework/base/QZTouchEvent.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/painting/QZCanvas.h"
+#include "framework/painting/QZPen.h"
 #include "game/shell/PUtils.h"
 #include "game/widgets/PaintComposer.h"
 #include "game/widgets/QZPenHue.h"
 
 using engine::Node;
+using engine::Rect;
 using engine::RenderTexture;
 using engine::Size;
 using engine::Vec2;
@@ -174,7 +179,31 @@ void DrawLayer::onEnterTransitionDidFinish() {
 
 void DrawLayer::update(float) {
     if (_isCompleted || _paintState != kPaintStateColour) return;
-    PaintComposer::drawInto(_resultTexture, true, {_spriteCover, _canvas});
+    if (_dirtyAll) {
+        PaintComposer::drawInto(_resultTexture, true, {_spriteCover, _canvas});
+    } else if (_dirty.size.width > 0 && _dirty.size.height > 0) {
+        PaintComposer::drawInto(_resultTexture, true, {_spriteCover, _canvas}, _dirty);
+    }
+    _dirtyAll = false;
+    _dirty = Rect();
+}
+
+Vec2 DrawLayer::strokePoint(QZTouchEvent* event) const {
+    return _canvas->convertToNodeSpace(event->touch->getLocation()) + _canvas->getTouchDrawOffset();
+}
+
+void DrawLayer::markStroke(const Vec2& from, const Vec2& to) {
+    float reach = 2;
+    if (QZPen* pen = _canvas->getPen()) {
+        const Size stamp = pen->getMainStamp()->getContentSize();
+        const float scale = std::max(
+            {std::fabs(pen->getPenSize()), std::fabs(pen->getPenSizeMin()), std::fabs(pen->getPenSizeMax())});
+        // A whole side covers a stamp turned any way; two more pixels for the texture filter.
+        reach += std::max(stamp.width, stamp.height) * scale;
+    }
+    const Rect stretch(std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
+                       std::fabs(to.x - from.x) + 2 * reach, std::fabs(to.y - from.y) + 2 * reach);
+    _dirty = _dirty.size.width > 0 ? _dirty.unionWithRect(stretch) : stretch;
 }
 
 // ---------------------------------------------------------------- strokes
@@ -190,17 +219,24 @@ void DrawLayer::doDrawTouchAble(Node* tool, QZTouchEvent* event, const Vec2& tip
     }
     if (pattern) doToolTouchAbleEventVisitStar();
     _canvas->setTouchDrawOffset(p - t + tipOffset, true);
+    _lastStrokePoint = strokePoint(event);
+    markStroke(_lastStrokePoint, _lastStrokePoint);
     _canvas->doTouchBegan(event->touch);
 }
 
 void DrawLayer::doDrawTouchMoved(Node*, QZTouchEvent* event, bool pattern) {
     if (!_canvas || !event || !event->touch) return;
+    const Vec2 point = strokePoint(event);
+    markStroke(_lastStrokePoint, point);
+    _lastStrokePoint = point;
     _canvas->doTouchMoved(event->touch);
     if (pattern) doToolMovingEventVisitStar();
 }
 
 void DrawLayer::doDrawTouchEnded(Node*, QZTouchEvent* event, bool pattern) {
     if (!_canvas || !event || !event->touch) return;
+    // A pen that stamps on closing (auto-rotate) stamps at the last point.
+    markStroke(_lastStrokePoint, _lastStrokePoint);
     _canvas->doTouchEnded(event->touch);
     if (pattern) doToolMoveEndEventVisitStar();
 }

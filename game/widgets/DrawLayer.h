@@ -8,11 +8,14 @@
 // Everything is composed on render textures of the mask's size: a texture is opened at once, the
 // hidden mask is drawn first, then the hidden canvas (or pattern) whose sprite blends (destination
 // alpha, zero), so colour survives only on opaque mask pixels; the texture is closed and drawn at
-// once, so the result shows in the same frame. The textures and the canvas are the layer's
-// children and go with it. Main thread.
+// once, so the result shows in the same frame. While colouring, each frame rebuilds only the part
+// of the result that the layer's strokes touched since the last frame (the whole of it on the
+// first frame and after setResultDirty), so a large region costs what its brush covers. The
+// textures and the canvas are the layer's children and go with it. Main thread.
 
 #include <string>
 
+#include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
 
@@ -64,6 +67,9 @@ class DrawLayer : public QZLayer {
     void cloneTo(DrawLayer* other);
     // Shows the node, draws it into the render target that is open, hides it again.
     void visitNode(engine::Node* node);
+    // The next frame rebuilds the whole result: for drawing into the canvas other than through
+    // the layer's own strokes.
+    void setResultDirty() { _dirtyAll = true; }
 
     virtual bool getIsDrawedAble() const { return _isDrawedAble; }
     virtual void setIsDrawedAble(bool on) { _isDrawedAble = on; }
@@ -71,15 +77,24 @@ class DrawLayer : public QZLayer {
     virtual void setIsDoneDrawed(bool on) { _isDoneDrawed = on; }
     // A completed layer (a finished copy) no longer rebuilds its result texture.
     virtual bool getIsCompleted() const { return _isCompleted; }
-    virtual void setIsCompleted(bool on) { _isCompleted = on; }
+    virtual void setIsCompleted(bool on) {
+        _isCompleted = on;
+        if (!on) _dirtyAll = true;
+    }
     virtual int getDrawIndex() const { return _drawIndex; }
     virtual void setDrawIndex(int index) { _drawIndex = index; }
     virtual QZSprite* getSpriteCover() const { return _spriteCover; }
-    virtual void setSpriteCover(QZSprite* sprite) { _spriteCover = sprite; }
+    virtual void setSpriteCover(QZSprite* sprite) {
+        _spriteCover = sprite;
+        _dirtyAll = true;
+    }
     virtual QZSprite* getSpriteHigher() const { return _spriteHigher; }
     virtual void setSpriteHigher(QZSprite* sprite) { _spriteHigher = sprite; }
     virtual QZCanvas* getCanvas() const { return _canvas; }
-    virtual void setCanvas(QZCanvas* canvas) { _canvas = canvas; }
+    virtual void setCanvas(QZCanvas* canvas) {
+        _canvas = canvas;
+        _dirtyAll = true;
+    }
 
     int getPaintState() const { return _paintState; }
     QZLayer* getPatternLayer() const { return _patternLayer; }
@@ -95,6 +110,10 @@ class DrawLayer : public QZLayer {
     void update(float dt) override;
 
   private:
+    // Where the touch paints on the canvas (the canvas's own touch point with its offset).
+    engine::Vec2 strokePoint(QZTouchEvent* event) const;
+    // Marks the result around the stretch from -> to, as far as the pen's stamps reach.
+    void markStroke(const engine::Vec2& from, const engine::Vec2& to);
     // A new texture of the layer's size at z 105 in place of `old` (removed); null (logged).
     engine::RenderTexture* replaceStarTexture(engine::RenderTexture* old, bool visible);
 
@@ -112,4 +131,7 @@ class DrawLayer : public QZLayer {
     QZSprite* _spriteCover = nullptr;   // child
     QZSprite* _spriteHigher = nullptr;  // child
     QZCanvas* _canvas = nullptr;        // child
+    bool _dirtyAll = true;
+    engine::Rect _dirty;  // canvas pixels to rebuild next frame; empty: none
+    engine::Vec2 _lastStrokePoint;
 };

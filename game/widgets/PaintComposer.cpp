@@ -1,8 +1,12 @@
 #include "game/widgets/PaintComposer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -49,6 +53,31 @@ void PaintComposer::drawInto(RenderTexture* target, bool clearFirst,
         target->begin();
     for (engine::Node* node : nodes) visitNode(node);
     target->end();
+    target->setImmediateMode(false);
+}
+
+void PaintComposer::drawInto(RenderTexture* target, bool clearFirst,
+                             std::initializer_list<engine::Node*> nodes, const engine::Rect& box) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!target || !renderer) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.getMinX())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(box.getMinY())));
+    const int x1 = std::min(target->getPixelsWide(), static_cast<int>(std::ceil(box.getMaxX())));
+    const int y1 = std::min(target->getPixelsHigh(), static_cast<int>(std::ceil(box.getMaxY())));
+    if (x1 <= x0 || y1 <= y0) return;
+    target->setImmediateMode(true);
+    target->begin();
+    // Set once the target is bound (binding sets the viewport), kept until the queue has run.
+    const bool wasOn = renderer->isScissorEnabled();
+    int was[4];
+    renderer->getScissorBox(was);
+    renderer->setScissorEnabled(true);
+    renderer->setScissorBox(x0, y0, x1 - x0, y1 - y0);
+    if (clearFirst) target->getFrameBuffer()->clear(engine::Color4F(0, 0, 0, 0));
+    for (engine::Node* node : nodes) visitNode(node);
+    target->end();
+    renderer->setScissorBox(was[0], was[1], was[2], was[3]);
+    renderer->setScissorEnabled(wasOn);
     target->setImmediateMode(false);
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "engine/math/BlendFunc.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Size.h"
 
 namespace engine {
@@ -36,6 +37,10 @@ class PaintComposer {
     // visitNode, closes it. Null nodes are skipped; nothing happens without a target.
     static void drawInto(engine::RenderTexture* target, bool clear,
                          std::initializer_list<engine::Node*> nodes);
+    // The same limited to `box` (pixels of the target, y up): the clear and the drawing leave the
+    // rest of the target as it was. An empty box (after clipping to the target) draws nothing.
+    static void drawInto(engine::RenderTexture* target, bool clear,
+                         std::initializer_list<engine::Node*> nodes, const engine::Rect& box);
     // `target` becomes a picture of `source` alone; whether `source` shows is kept.
     static void copyInto(engine::Node* source, engine::RenderTexture* target);
     static void clear(engine::RenderTexture* target);

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"
+#include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -215,6 +216,46 @@ TEST_F(DrawLayerTest, ColourShowsOnlyInsideTheMaskUnderTheToolTip) {
     stroke(third, {Vec2(36, 10), Vec2(28, 14)}, false);
     stepFrames(1);
     EXPECT_TRUE(painted(third->getResultTexture()).empty());
+}
+
+TEST_F(DrawLayerTest, FrameByFrameRebuildsEqualAWholeRebuild) {
+    DrawLayer* layer = addLayer(120, 60, 60);
+    ASSERT_NE(layer, nullptr);
+    stepFrames(1);  // the first frame rebuilds everything
+    auto* pen = layer->getCanvas()->getPen();
+    pen->setPenSize(0.25f);
+    // Two strokes far apart, a frame after every move, as a finger paints.
+    for (float y : {12.0f, 46.0f}) {
+        _tool->setPosition(Vec2(180, 190) + Vec2(4, y));
+        _touch.setTouchInfo(1, Vec2(180, 190) + Vec2(4, y));
+        QZTouchEvent event;
+        event.touch = &_touch;
+        layer->doDrawTouchAble(_tool, &event, Vec2::zero(), false);
+        stepFrames(1);
+        for (float x = 10; x <= 110; x += 12) {
+            _touch.moveTo(Vec2(180, 190) + Vec2(x, y));
+            layer->doDrawTouchMoved(_tool, &event, false);
+            stepFrames(1);
+        }
+        layer->doDrawTouchEnded(_tool, &event, false);
+        stepFrames(1);
+    }
+    RenderTexture* result = layer->getResultTexture();
+    Image* partial = result->newImage(false);
+    ASSERT_NE(partial, nullptr);
+    EXPECT_TRUE(anyPainted(result, 0, 60));
+    EXPECT_FALSE(anyPainted(result, 60, 120));
+    layer->setResultDirty();
+    stepFrames(1);
+    Image* whole = result->newImage(false);
+    ASSERT_NE(whole, nullptr);
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (!near(partial->getPixel(x, y), whole->getPixel(x, y))) ++differing;
+    EXPECT_EQ(differing, 0) << "nothing lost or left over between frames";
+    partial->release();
+    whole->release();
 }
 
 TEST_F(DrawLayerTest, PatternsRevealInsideThePaintedMaskAndTheEraserClearsThem) {
