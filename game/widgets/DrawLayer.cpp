@@ -277,7 +277,7 @@ void DrawLayer::doToolMoveEndEventVisitStar() {
 
 void DrawLayer::doToolTouchAbleEarseStar() {
     if (_paintState == kPaintStateColour) return;
-    _canvas->getPen()->setPenEraserMode(true);
+    if (QZPen* pen = _canvas->getPen()) pen->setPenEraserMode(true);
     _canvas->clear(0, 0, 0, 0);
     // The canvas holds the mask; erasing strokes cut holes in it.
     _canvas->getCanvasSprite()->setBlendFunc(PaintComposer::kKeepWhereOpaque);
@@ -297,7 +297,7 @@ void DrawLayer::doToolMovingEarseStar() {
 void DrawLayer::doToolMoveEndEarseStar() {
     if (_paintState == kPaintStateColour) return;
     _canvas->getCanvasSprite()->setBlendFunc(PaintComposer::kMaskMultiply);
-    _canvas->getPen()->setPenEraserMode(false);
+    if (QZPen* pen = _canvas->getPen()) pen->setPenEraserMode(false);
     PaintComposer::drawInto(_starTexture, true, {_starPreviewTexture});
     PaintComposer::drawInto(_starBackupTexture, true, {_starTexture});
     _starTexture->setVisible(true);

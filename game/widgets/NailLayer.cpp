@@ -12,6 +12,7 @@
 #include "framework/base/QZTouchEvent.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/painting/QZCanvas.h"
+#include "framework/painting/QZPen.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/PUtils.h"
@@ -410,7 +411,7 @@ void NailLayer::doToolMoveEndEventVisitStar() {
 }
 
 void NailLayer::doToolTouchAbleEarseStar() {
-    _starCanvas->getPen()->setPenEraserMode(true);
+    if (QZPen* pen = _starCanvas->getPen()) pen->setPenEraserMode(true);
     _starCanvas->clear(0, 0, 0, 0);
     // The canvas holds the nail; erasing strokes cut holes in it.
     _starCanvas->getCanvasSprite()->setBlendFunc(PaintComposer::kKeepWhereOpaque);
@@ -428,7 +429,7 @@ void NailLayer::doToolMovingEarseStar() {
 
 void NailLayer::doToolMoveEndEarseStar() {
     _starCanvas->getCanvasSprite()->setBlendFunc(PaintComposer::kMaskMultiply);
-    _starCanvas->getPen()->setPenEraserMode(false);
+    if (QZPen* pen = _starCanvas->getPen()) pen->setPenEraserMode(false);
     doToolMoveEndEventVisitStar();
 }
 
