@@ -40,13 +40,6 @@ constexpr int kMaskZ = 100;
 constexpr int kPatternZ = 100;
 constexpr int kStarZ = 105;
 constexpr int kParticleZ = 5000;
-
-// A framework sprite copy of a layout node; null when the node has no mix-in or is no sprite.
-QZSprite* cloneSprite(Node* node) {
-    QZBase* base = QZBase::convertToQZBase(node);
-    return base ? dynamic_cast<QZSprite*>(base->clone(false, true)) : nullptr;
-}
-
 }  // namespace
 
 DrawLayer* DrawLayer::create(Node* maskSprite, Node* pictureSprite) {
@@ -55,8 +48,8 @@ DrawLayer* DrawLayer::create(Node* maskSprite, Node* pictureSprite) {
 
 bool DrawLayer::init(Node* maskSprite, Node* pictureSprite) {
     if (!QZLayer::init()) return false;
-    _spriteCover = cloneSprite(maskSprite);
-    QZSprite* higher = cloneSprite(pictureSprite);
+    _spriteCover = PaintComposer::cloneSprite(maskSprite);
+    QZSprite* higher = PaintComposer::cloneSprite(pictureSprite);
     if (!_spriteCover || !higher) {
         engine::Log::print(kTag, "%s: %s", "DrawLayer::init", "mask or picture is not a framework sprite");
         _spriteCover = nullptr;

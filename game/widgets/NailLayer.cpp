@@ -54,12 +54,6 @@ constexpr float kRingGap = 0.9f;
 void playSound(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
 }
-
-QZSprite* cloneSprite(Node* node) {
-    QZBase* base = QZBase::convertToQZBase(node);
-    return base ? dynamic_cast<QZSprite*>(base->clone(false, true)) : nullptr;
-}
-
 Vec2 worldPosition(const Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
                              : node->getPosition();
@@ -83,7 +77,7 @@ void NailLayer::setNailImage(Image* image) {
 
 bool NailLayer::init(Node* layoutSprite) {
     if (!QZLayer::init()) return false;
-    _nailSprite = cloneSprite(layoutSprite);
+    _nailSprite = PaintComposer::cloneSprite(layoutSprite);
     if (!_nailSprite) {
         Log::print(kTag, "%s: %s", "NailLayer::init", "the nail is not a framework sprite");
         return false;
@@ -183,7 +177,7 @@ void NailLayer::initCanvasLayer() {
                       static_cast<Node*>(_patternTexture), static_cast<Node*>(_starTexture),
                       static_cast<Node*>(_starPreviewTexture), static_cast<Node*>(_starBackupTexture)})
         removePiece(old);
-    _mask = cloneSprite(_nailSprite);
+    _mask = PaintComposer::cloneSprite(_nailSprite);
     if (_mask) {
         _mask->setVisible(false);
         _mask->saveCurrentProperties();
@@ -242,7 +236,7 @@ void NailLayer::initNailTips() {
     _patternSprite->setBlendFunc(PaintComposer::kMaskMultiply);
     addChild(_patternSprite, kPatternZ);
 
-    _patternOverlay = cloneSprite(_patternSprite);
+    _patternOverlay = PaintComposer::cloneSprite(_patternSprite);
     if (_patternOverlay) {
         _patternOverlay->setBlendFunc(PaintComposer::kOverlayDarken);
         _patternOverlay->setVisible(false);
@@ -250,7 +244,7 @@ void NailLayer::initNailTips() {
     }
     _patternFile = _patternSprite->getSpriteFileName();
 
-    _starSprite = cloneSprite(_patternSprite);
+    _starSprite = PaintComposer::cloneSprite(_patternSprite);
     if (_starSprite) {
         _starSprite->loadSpriteTexture(kGlitterFile, false, true);
         _starSprite->setBlendFunc(PaintComposer::kMaskMultiply);

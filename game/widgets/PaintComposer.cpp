@@ -10,6 +10,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "framework/nodes/QZSprite.h"
 
 using engine::RenderTexture;
 
@@ -90,4 +91,9 @@ void PaintComposer::copyInto(engine::Node* source, RenderTexture* target) {
 
 void PaintComposer::clear(RenderTexture* target) {
     drawInto(target, true, {});
+}
+
+QZSprite* PaintComposer::cloneSprite(engine::Node* node) {
+    QZBase* base = QZBase::convertToQZBase(node);
+    return base ? dynamic_cast<QZSprite*>(base->clone(false, true)) : nullptr;
 }

@@ -16,6 +16,8 @@ class Node;
 class RenderTexture;
 }  // namespace engine
 
+class QZSprite;
+
 class PaintComposer {
   public:
     PaintComposer() = delete;
@@ -44,4 +46,7 @@ class PaintComposer {
     // `target` becomes a picture of `source` alone; whether `source` shows is kept.
     static void copyInto(engine::Node* source, engine::RenderTexture* target);
     static void clear(engine::RenderTexture* target);
+    // A framework-sprite copy of a layout node, for masks and pictures drawn into textures
+    // (autoreleased); null for a node without the mix-in or one that is no sprite.
+    static QZSprite* cloneSprite(engine::Node* node);
 };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "WidgetPaintFixture.h"
 #include "engine/base/Log.h"
@@ -26,10 +28,12 @@ using namespace engine;
 
 namespace {
 
-// The mask sits at (200, 200): canvas point (x, y) is world point (180 + x, 190 + y).
+// Every mask sits centred on (200, 200).
 const Vec2 kMaskAt(200, 200);
-Vec2 world(float x, float y) {
-    return Vec2(180 + x, 190 + y);
+
+// The world point of canvas point (x, y).
+Vec2 world(DrawLayer* layer, float x, float y) {
+    return layer->getCanvas()->convertToWorldSpace(Vec2(x, y));
 }
 
 class DrawLayerTest : public WidgetPaintFixture {
@@ -61,34 +65,26 @@ class DrawLayerTest : public WidgetPaintFixture {
     }
 
     // A stroke through canvas points, the tool under the finger; `tip` as the scene passes it.
-    void stroke(DrawLayer* layer, std::initializer_list<Vec2> points, bool pattern,
-                const Vec2& tip = Vec2::zero()) {
-        auto it = points.begin();
-        _tool->setPosition(world(it->x, it->y));
-        _touch.setTouchInfo(1, world(it->x, it->y));
+    // A stroke through canvas points with the tool under the finger (`tip` as the scene passes
+    // it); `afterMove` runs after every move, as a frame or a tool step would.
+    void stroke(DrawLayer* layer, const std::vector<Vec2>& points, bool pattern,
+                const Vec2& tip = Vec2::zero(), const std::function<void()>& afterMove = {}) {
+        _tool->setPosition(world(layer, points.front().x, points.front().y));
+        _touch.setTouchInfo(1, world(layer, points.front().x, points.front().y));
         QZTouchEvent event;
         event.touch = &_touch;
         layer->doDrawTouchAble(_tool, &event, tip, pattern);
-        for (++it; it != points.end(); ++it) {
-            _touch.moveTo(world(it->x, it->y));
+        if (afterMove) afterMove();
+        for (size_t i = 1; i < points.size(); ++i) {
+            _touch.moveTo(world(layer, points[i].x, points[i].y));
             layer->doDrawTouchMoved(_tool, &event, pattern);
+            if (afterMove) afterMove();
         }
         layer->doDrawTouchEnded(_tool, &event, pattern);
     }
-    void erase(DrawLayer* layer, std::initializer_list<Vec2> points) {
+    void erase(DrawLayer* layer, const std::vector<Vec2>& points) {
         layer->doToolTouchAbleEarseStar();
-        auto it = points.begin();
-        _tool->setPosition(world(it->x, it->y));
-        _touch.setTouchInfo(1, world(it->x, it->y));
-        QZTouchEvent event;
-        event.touch = &_touch;
-        layer->doDrawTouchAble(_tool, &event, Vec2::zero(), false);
-        for (++it; it != points.end(); ++it) {
-            _touch.moveTo(world(it->x, it->y));
-            layer->doDrawTouchMoved(_tool, &event, false);
-            layer->doToolMovingEarseStar();
-        }
-        layer->doDrawTouchEnded(_tool, &event, false);
+        stroke(layer, points, false, Vec2::zero(), [layer] { layer->doToolMovingEarseStar(); });
         layer->doToolMoveEndEarseStar();
     }
     static int alphaAt(RenderTexture* rt, int x, int y) { return pixel(rt, x, y).a; }
@@ -97,12 +93,6 @@ class DrawLayerTest : public WidgetPaintFixture {
         for (const auto& p : painted(rt))
             if (p.first >= x0 && p.first < x1) return true;
         return false;
-    }
-    int particles(Node* node) {
-        int n = 0;
-        for (Node* child : node->getChildren())
-            if (dynamic_cast<ParticleSystem*>(child)) ++n;
-        return n;
     }
 
     QZSprite* _tool = nullptr;
@@ -119,13 +109,7 @@ TEST_F(DrawLayerTest, BuildsItsPiecesFromTheSceneSprites) {
     EXPECT_FALSE(_maskSprite->isVisible());
     EXPECT_FALSE(_pictureSprite->isVisible());
 
-    struct Piece {
-        const char* what;
-        Node* node;
-        int z;
-        bool visible;
-    };
-    const Piece pieces[] = {
+    const std::initializer_list<Piece> pieces = {
         {"picture", layer->getSpriteHigher(), 1, true},
         {"paint", layer->getPaintTexture(), 49, true},
         {"result", layer->getResultTexture(), 50, true},
@@ -136,13 +120,8 @@ TEST_F(DrawLayerTest, BuildsItsPiecesFromTheSceneSprites) {
         {"preview", layer->getStarPreviewTexture(), 105, false},
         {"backup", layer->getStarBackupTexture(), 105, false},
     };
-    for (const Piece& p : pieces) {
-        ASSERT_NE(p.node, nullptr) << p.what;
-        EXPECT_EQ(p.node->getParent(), layer) << p.what;
-        EXPECT_EQ(p.node->getLocalZOrder(), p.z) << p.what;
-        EXPECT_EQ(p.node->isVisible(), p.visible) << p.what;
-        EXPECT_EQ(p.node->getPosition(), Vec2(20, 10)) << p.what;
-    }
+    expectPieces(layer, pieces);
+    for (const Piece& p : pieces) EXPECT_EQ(p.node->getPosition(), Vec2(20, 10)) << p.what;
     EXPECT_EQ(layer->getCanvas()->getCanvasSprite()->getBlendFunc(), PaintComposer::kMaskMultiply);
     auto* pen = dynamic_cast<QZPenHue*>(layer->getCanvas()->getPen());
     ASSERT_NE(pen, nullptr);
@@ -198,7 +177,7 @@ TEST_F(DrawLayerTest, ColourShowsOnlyInsideTheMaskUnderTheToolTip) {
     // The finger far from the tool: the paint still lands under the tool's tip.
     DrawLayer* second = addLayer();
     ASSERT_NE(second, nullptr);
-    _tool->setPosition(world(4, 4));
+    _tool->setPosition(world(second, 4, 4));
     _touch.setTouchInfo(1, Vec2(600, 500));
     QZTouchEvent event;
     event.touch = &_touch;
@@ -226,18 +205,9 @@ TEST_F(DrawLayerTest, FrameByFrameRebuildsEqualAWholeRebuild) {
     pen->setPenSize(0.25f);
     // Two strokes far apart, a frame after every move, as a finger paints.
     for (float y : {12.0f, 46.0f}) {
-        _tool->setPosition(Vec2(180, 190) + Vec2(4, y));
-        _touch.setTouchInfo(1, Vec2(180, 190) + Vec2(4, y));
-        QZTouchEvent event;
-        event.touch = &_touch;
-        layer->doDrawTouchAble(_tool, &event, Vec2::zero(), false);
-        stepFrames(1);
-        for (float x = 10; x <= 110; x += 12) {
-            _touch.moveTo(Vec2(180, 190) + Vec2(x, y));
-            layer->doDrawTouchMoved(_tool, &event, false);
-            stepFrames(1);
-        }
-        layer->doDrawTouchEnded(_tool, &event, false);
+        std::vector<Vec2> points;
+        for (float x = 4; x <= 112; x += 12) points.push_back(Vec2(x, y));
+        stroke(layer, points, false, Vec2::zero(), [this] { stepFrames(1); });
         stepFrames(1);
     }
     RenderTexture* result = layer->getResultTexture();
@@ -306,9 +276,9 @@ TEST_F(DrawLayerTest, CompletionParticlesPlayOnce) {
     ASSERT_NE(layer, nullptr);
     layer->setCompletedDrawLayer();
     EXPECT_TRUE(layer->getIsDoneDrawed());
-    EXPECT_EQ(particles(layer), 1);
+    EXPECT_EQ(particleCount(layer), 1);
     layer->setCompletedDrawLayer();
-    EXPECT_EQ(particles(layer), 1);
+    EXPECT_EQ(particleCount(layer), 1);
 }
 
 TEST_F(DrawLayerTest, FinishedCopiesKeepTheColourAndPatterns) {

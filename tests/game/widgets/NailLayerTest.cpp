@@ -108,12 +108,6 @@ class NailLayerTest : public WidgetPaintFixture {
         list.isShowing = [this] { return _listShowing; };
         return list;
     }
-    int particles(Node* node) const {
-        int n = 0;
-        for (Node* child : node->getChildren())
-            if (dynamic_cast<ParticleSystem*>(child)) ++n;
-        return n;
-    }
 
     Layer* _hand = nullptr;
     std::vector<std::pair<int, Node*>> _pushed, _removed;
@@ -129,35 +123,23 @@ TEST_F(NailLayerTest, BuildsTheNailWithItsPiecesAndPicture) {
     EXPECT_EQ(nail->getPosition(), kNailInHand);
     EXPECT_EQ(nail->getNailSprite()->getPosition(), Vec2(40, 0));
 
-    struct Piece {
-        const char* what;
-        Node* node;
-        int z;
-        bool visible;
-    };
-    const Piece pieces[] = {
-        {"mask", nail->getMask(), 10, false},
-        {"nail", nail->getNailSprite(), 80, true},
-        {"canvas", nail->getNailCanvas(), 100, false},
-        {"glitter canvas", nail->getStarCanvas(), 100, false},
-        {"colour", nail->getColorTexture(), 101, true},
-        {"glitter", nail->getStarTexture(), 105, true},
-        {"glitter preview", nail->getStarPreviewTexture(), 105, false},
-        {"glitter backup", nail->getStarBackupTexture(), 105, false},
-        {"glitter picture", nail->getStarSprite(), 140, false},
-        {"pattern texture", nail->getPatternTexture(), 150, true},
-        {"pattern picture", nail->getPatternSprite(), 150, false},
-        {"highlight", nail->getHighLightTexture(), 450, true},
-        {"decorations", nail->getDecorLayer(), 500, true},
-        {"ring 1", nail->getRing(0), 900, false},
-        {"ring 2", nail->getRing(1), 901, false},
-    };
-    for (const Piece& p : pieces) {
-        ASSERT_NE(p.node, nullptr) << p.what;
-        EXPECT_EQ(p.node->getParent(), nail) << p.what;
-        EXPECT_EQ(p.node->getLocalZOrder(), p.z) << p.what;
-        EXPECT_EQ(p.node->isVisible(), p.visible) << p.what;
-    }
+    expectPieces(nail, {
+                           {"mask", nail->getMask(), 10, false},
+                           {"nail", nail->getNailSprite(), 80, true},
+                           {"canvas", nail->getNailCanvas(), 100, false},
+                           {"glitter canvas", nail->getStarCanvas(), 100, false},
+                           {"colour", nail->getColorTexture(), 101, true},
+                           {"glitter", nail->getStarTexture(), 105, true},
+                           {"glitter preview", nail->getStarPreviewTexture(), 105, false},
+                           {"glitter backup", nail->getStarBackupTexture(), 105, false},
+                           {"glitter picture", nail->getStarSprite(), 140, false},
+                           {"pattern texture", nail->getPatternTexture(), 150, true},
+                           {"pattern picture", nail->getPatternSprite(), 150, false},
+                           {"highlight", nail->getHighLightTexture(), 450, true},
+                           {"decorations", nail->getDecorLayer(), 500, true},
+                           {"ring 1", nail->getRing(0), 900, false},
+                           {"ring 2", nail->getRing(1), 901, false},
+                       });
     for (QZCanvas* canvas : {nail->getNailCanvas(), nail->getStarCanvas()}) {
         EXPECT_EQ(canvas->getCanvasSprite()->getBlendFunc(), PaintComposer::kMaskMultiply);
         auto* pen = dynamic_cast<QZPenHue*>(canvas->getPen());
@@ -181,7 +163,7 @@ TEST_F(NailLayerTest, BuildsTheNailWithItsPiecesAndPicture) {
     EXPECT_TRUE(PUtils::getPointImageIsTransparent(image, Vec2(3, 3)));
     EXPECT_TRUE(PUtils::getPointImageIsTransparent(image, Vec2(77, 107)));
     expectOnNailOnly(nail->getHighLightTexture(), 80, 110, "gloss");
-    EXPECT_EQ(particles(nail), 1) << "the nail's entrance sparkle";
+    EXPECT_EQ(particleCount(nail), 1) << "the nail's entrance sparkle";
 
     EXPECT_EQ(NailLayer::create(Layer::create()), nullptr) << "a layout node that is no framework sprite";
 }
@@ -459,11 +441,11 @@ TEST_F(NailLayerTest, AnotherShapeEmptiesTheNail) {
     nail->onClickScrollDecorItem(dotPng("deco.png"));
     ASSERT_EQ(nail->getDecorLayer()->getChildrenCount(), 1u);
     RenderTexture* colour = nail->getColorTexture();
-    const int sparkles = particles(nail);
+    const int sparkles = particleCount(nail);
 
     nail->changeNewStyleNail(2);
     EXPECT_EQ(nail->getColorTexture(), colour) << "the same style only sparkles";
-    EXPECT_EQ(particles(nail), sparkles + 1);
+    EXPECT_EQ(particleCount(nail), sparkles + 1);
     EXPECT_EQ(nail->getDecorLayer()->getChildrenCount(), 1u);
 
     nail->changeNewStyleNail(4);  // "game/03_minigame/p008/style/004.png", 72 x 100

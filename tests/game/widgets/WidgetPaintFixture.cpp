@@ -1,6 +1,10 @@
 #include "WidgetPaintFixture.h"
 
+#include <gtest/gtest.h>
+
 #include "audio/AudioEngine.h"
+#include "engine/core/Node.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/shaders/QZSpriteShader.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
@@ -46,4 +50,20 @@ bool WidgetPaintFixture::soundingKey(const std::string& key) {
         start = end + 1;
     }
     return false;
+}
+
+void WidgetPaintFixture::expectPieces(engine::Node* parent, std::initializer_list<Piece> pieces) {
+    for (const Piece& p : pieces) {
+        ASSERT_NE(p.node, nullptr) << p.what;
+        EXPECT_EQ(p.node->getParent(), parent) << p.what;
+        EXPECT_EQ(p.node->getLocalZOrder(), p.z) << p.what;
+        EXPECT_EQ(p.node->isVisible(), p.visible) << p.what;
+    }
+}
+
+int WidgetPaintFixture::particleCount(engine::Node* node) {
+    int n = 0;
+    for (engine::Node* child : node->getChildren())
+        if (dynamic_cast<engine::ParticleSystem*>(child)) ++n;
+    return n;
 }

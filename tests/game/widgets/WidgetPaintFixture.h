@@ -3,9 +3,14 @@
 // pictures written on demand, read-back) plus the game state the widgets touch put back after
 // every test: the hue programs, the sound controller and the particle choice.
 
+#include <initializer_list>
 #include <string>
 
 #include "framework/painting/PaintTestFixture.h"
+
+namespace engine {
+class Node;
+}
 
 class WidgetPaintFixture : public PaintTestFixture {
   protected:
@@ -18,4 +23,15 @@ class WidgetPaintFixture : public PaintTestFixture {
     static int soundingCount(const std::string& file);
     // Whether a file of the sound table's row `key` is playing now (false for a key without a row).
     static bool soundingKey(const std::string& key);
+
+    // A piece a widget keeps as its child: its z-order and whether it shows.
+    struct Piece {
+        const char* what;
+        engine::Node* node;
+        int z;
+        bool visible;
+    };
+    static void expectPieces(engine::Node* parent, std::initializer_list<Piece> pieces);
+    // The particle systems among the node's children.
+    static int particleCount(engine::Node* node);
 };
