@@ -40,6 +40,7 @@ constexpr int kMaskZ = 100;
 constexpr int kPatternZ = 100;
 constexpr int kStarZ = 105;
 constexpr int kParticleZ = 5000;
+
 }  // namespace
 
 DrawLayer* DrawLayer::create(Node* maskSprite, Node* pictureSprite) {
