@@ -9,6 +9,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TMXTiledMap.h"
 #include "engine/storage/FileUtils.h"
+#include "framework/layout/QZLayerJson1x.h"
+#include "framework/layout/QZLayerJson2x.h"
 #include "framework/lists/QZHScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZButton.h"
@@ -22,7 +24,8 @@ namespace {
 
 const char* const kTag = "QZLayerJson";
 
-QZLayerJson::DialectMaker gDialectMakers[2] = {nullptr, nullptr};
+// The two readers of this library, unless a caller installs others.
+QZLayerJson::DialectMaker gDialectMakers[2] = {&QZLayerJson1x::makeDialect, &QZLayerJson2x::makeDialect};
 
 const char* orEmpty(const char* text) {
     return text ? text : "";

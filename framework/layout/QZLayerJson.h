@@ -55,7 +55,8 @@ class QZLayerJson : public QZLayer {
     // Receives the timeline that starts playing.
     using AnimationStartCallback = std::function<void(QZActionTimeline*)>;
     // Makes a new, uninitialised layer of one dialect (plain `new`, reference count 1, not
-    // autoreleased); null when it cannot. Each dialect installs its own with setDialectMaker.
+    // autoreleased); null when it cannot. QZLayerJson1x and QZLayerJson2x are installed from the
+    // start; setDialectMaker replaces one (null: no reader for that dialect).
     using DialectMaker = QZLayerJson* (*)();
     static constexpr int kDialect1 = 1;
     static constexpr int kDialect2 = 2;
