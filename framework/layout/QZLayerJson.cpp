@@ -153,15 +153,19 @@ engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, 
                                    _jsonFileName.c_str());
                 return nullptr;
             }
+            QZSkeletonAnimation* node = nullptr;
             if (QZSkeletonData* data = QZSkeletonDataCache::getInstance()->getSkeletonData(file1)) {
-                QZSkeletonAnimation* node = QZSkeletonAnimation::createWithData(data);
-                if (node) {
-                    node->setSkeletonDataFile(file1);
-                    node->setAtlasFile(file2);
-                }
-                return node;
+                node = QZSkeletonAnimation::createWithData(data);
+            } else {
+                node = QZSkeletonAnimation::createWithFile(file1, orEmpty(file2), 1.0f);
             }
-            return QZSkeletonAnimation::createWithFile(file1, orEmpty(file2), 1.0f);
+            // Both ways the node remembers its files, so the first node of a skeleton reads like
+            // the ones after it.
+            if (node) {
+                node->setSkeletonDataFile(file1);
+                node->setAtlasFile(file2);
+            }
+            return node;
         }
         case kJsonNodeScrollView:
         case kJsonNodeListView:

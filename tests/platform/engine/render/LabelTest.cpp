@@ -51,8 +51,16 @@ TEST_F(LabelTest, OutlineAndShadowAddTheirColours) {
     Label* label = Label::createWithTTF("O", kFont, 48);
     label->setTextColor(Color4B(255, 255, 255, 255));
     const Size plain = label->getContentSize();
+    EXPECT_EQ(label->getOutlineSize(), 0);
+    EXPECT_FALSE(label->isShadowEnabled());
     label->enableOutline(Color4B(0, 0, 255, 255), 3);
     label->enableShadow(Color4B(0, 255, 0, 255), Size(4, -4));
+    EXPECT_EQ(label->getOutlineSize(), 3);
+    EXPECT_EQ(label->getOutlineColor(), Color4B(0, 0, 255, 255));
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_EQ(label->getShadowColor(), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(label->getShadowOffset(), Size(4, -4));
+    EXPECT_EQ(label->getShadowBlurRadius(), 0);
     EXPECT_GT(label->getContentSize().width, plain.width);
     label->setAnchorPoint(Vec2(0, 0));
     label->setPosition(300, 300);
