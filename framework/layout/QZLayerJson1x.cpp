@@ -450,7 +450,7 @@ engine::Action* QZLayerJson1x::readJsonNodeAnimation(Node* node, const skel::Jso
         if (engine::FiniteTimeAction* step = readJsonNodeAnimationFrame(node, frame, seconds))
             steps.push_back(step);
         previous = std::max(previous, id);
-        last = static_cast<float>(id) * unittime;
+        last = static_cast<float>(previous) * unittime;
     }
     if (steps.empty()) return nullptr;
     engine::Action* action = engine::Sequence::create(steps);
