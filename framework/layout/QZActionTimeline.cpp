@@ -9,6 +9,7 @@
 #include "framework/base/QZBase.h"
 #include "framework/layout/QZInnerActionFrame.h"
 #include "framework/layout/QZLayerJson2x.h"
+#include "framework/layout/QZLayoutReading.h"
 #include "skeleton/Json.h"
 #include "timeline/AlphaFrame.h"
 #include "timeline/AnchorPointFrame.h"
@@ -30,11 +31,9 @@ using engine::timeline::Timeline;
 
 namespace {
 
-const char* const kTag = "QZActionTimeline";
+constexpr auto orEmpty = &QZLayoutReading::orEmpty;
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
+const char* const kTag = "QZActionTimeline";
 
 float cut(const skel::Json* object, const char* key) {
     return QZLayerJson2x::Json_getFloatRound2(object, key, 0);
@@ -76,19 +75,19 @@ QZActionTimeline* QZActionTimeline::create() {
 // --- reading ---
 
 QZActionTimeline* QZActionTimeline::createActionTimeline(const skel::Json* content, const char* file) {
-    const skel::Json* animation = content ? content->getItem("Animation") : nullptr;
-    const int duration = skel::Json::getInt(animation, "Duration", 0);
+    const skel::Json* animation = QZLayoutReading::member(content, "Animation");
+    const int duration = QZLayoutReading::getInt(animation, "Duration", 0);
     if (duration < 1) return nullptr;
     QZActionTimeline* timeline = create();
     if (!timeline) return nullptr;
     timeline->setDuration(duration);
-    timeline->setTimeSpeed(skel::Json::getFloat(animation, "Speed", 1.0f));
+    timeline->setTimeSpeed(QZLayoutReading::getFloat(animation, "Speed", 1.0f));
 
-    if (const skel::Json* list = content->getItem("AnimationList")) {
+    if (const skel::Json* list = QZLayoutReading::member(content, "AnimationList")) {
         for (const skel::Json* item = list->child; item; item = item->next) {
-            const char* name = orEmpty(skel::Json::getString(item, "Name", ""));
-            const int start = skel::Json::getInt(item, "StartIndex", 0);
-            const int end = skel::Json::getInt(item, "EndIndex", 0);
+            const char* name = orEmpty(QZLayoutReading::getString(item, "Name", ""));
+            const int start = QZLayoutReading::getInt(item, "StartIndex", 0);
+            const int end = QZLayoutReading::getInt(item, "EndIndex", 0);
             if (start < 0 || end < start) {
                 engine::Log::print(kTag, "%s: animation \"%s\" has the frame range %d..%d; left out",
                                    orEmpty(file), name, start, end);
@@ -97,7 +96,7 @@ QZActionTimeline* QZActionTimeline::createActionTimeline(const skel::Json* conte
             timeline->addAnimationInfo(engine::timeline::AnimationInfo(name, start, end));
         }
     }
-    if (const skel::Json* tracks = animation->getItem("Timelines")) {
+    if (const skel::Json* tracks = QZLayoutReading::member(animation, "Timelines")) {
         for (const skel::Json* item = tracks->child; item; item = item->next) {
             if (Timeline* track = readTimeline(item, file)) timeline->addTimeline(track);
         }
@@ -108,12 +107,12 @@ QZActionTimeline* QZActionTimeline::createActionTimeline(const skel::Json* conte
 Timeline* QZActionTimeline::readTimeline(const skel::Json* object, const char* file) {
     Timeline* track = Timeline::create();
     if (!track) return nullptr;
-    track->setActionTag(skel::Json::getInt(object, "ActionTag", 0));
-    FrameReader reader = readerFor(skel::Json::getString(object, "Property", nullptr));
-    const skel::Json* frames = object->getItem("Frames");
+    track->setActionTag(QZLayoutReading::getInt(object, "ActionTag", 0));
+    FrameReader reader = readerFor(QZLayoutReading::getString(object, "Property", nullptr));
+    const skel::Json* frames = QZLayoutReading::member(object, "Frames");
     if (!reader || !frames) return track;
     for (const skel::Json* item = frames->child; item; item = item->next) {
-        const int index = skel::Json::getInt(item, "FrameIndex", 0);
+        const int index = QZLayoutReading::getInt(item, "FrameIndex", 0);
         if (index < 0) {
             engine::Log::print(kTag, "%s: a key frame of tag %d at frame %d; left out", orEmpty(file),
                                track->getActionTag(), index);
@@ -163,28 +162,28 @@ Frame* QZActionTimeline::readColorFrame(const skel::Json* object) {
 
 Frame* QZActionTimeline::readTextureFrame(const skel::Json* object) {
     auto* frame = engine::timeline::TextureFrame::create();
-    const skel::Json* texture = object->getItem("TextureFile");
-    const char* type = orEmpty(skel::Json::getString(texture, "Type", ""));
+    const skel::Json* texture = QZLayoutReading::member(object, "TextureFile");
+    const char* type = orEmpty(QZLayoutReading::getString(texture, "Type", ""));
     if (std::strcmp(type, "Normal") == 0) {
-        const std::string path = orEmpty(skel::Json::getString(texture, "Path", ""));
+        const std::string path = orEmpty(QZLayoutReading::getString(texture, "Path", ""));
         const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
         // A picture that is not found keeps its name, so that the key frame's log line names it.
         frame->setTextureName(full.empty() ? path : full);
     } else {
-        frame->setTextureName(orEmpty(skel::Json::getString(texture, "Plist", "")));
+        frame->setTextureName(orEmpty(QZLayoutReading::getString(texture, "Plist", "")));
     }
     return frame;
 }
 
 Frame* QZActionTimeline::readEventFrame(const skel::Json* object) {
     auto* frame = engine::timeline::EventFrame::create();
-    frame->setEvent(orEmpty(skel::Json::getString(object, "Value", "")));
+    frame->setEvent(orEmpty(QZLayoutReading::getString(object, "Value", "")));
     return frame;
 }
 
 Frame* QZActionTimeline::readAlphaFrame(const skel::Json* object) {
     auto* frame = engine::timeline::AlphaFrame::create();
-    frame->setAlpha(static_cast<uint8_t>(skel::Json::getInt(object, "Value", 255) & 0xff));
+    frame->setAlpha(static_cast<uint8_t>(QZLayoutReading::getInt(object, "Value", 255) & 0xff));
     return frame;
 }
 
@@ -196,13 +195,13 @@ Frame* QZActionTimeline::readAnchorPointFrame(const skel::Json* object) {
 
 Frame* QZActionTimeline::readZOrderFrame(const skel::Json* object) {
     auto* frame = engine::timeline::ZOrderFrame::create();
-    frame->setZOrder(skel::Json::getInt(object, "Value", 0));
+    frame->setZOrder(QZLayoutReading::getInt(object, "Value", 0));
     return frame;
 }
 
 Frame* QZActionTimeline::readInnerActionFrame(const skel::Json* object) {
     QZInnerActionFrame* frame = QZInnerActionFrame::create();
-    const char* type = orEmpty(skel::Json::getString(object, "InnerActionType", ""));
+    const char* type = orEmpty(QZLayoutReading::getString(object, "InnerActionType", ""));
     if (std::strcmp(type, "LoopAction") == 0) {
         frame->setInnerActionType(QZInnerActionFrame::kLoopAction);
     } else if (std::strcmp(type, "NoLoopAction") == 0) {
@@ -210,23 +209,23 @@ Frame* QZActionTimeline::readInnerActionFrame(const skel::Json* object) {
     } else {
         frame->setInnerActionType(QZInnerActionFrame::kSingleFrame);
     }
-    frame->setSingleFrameIndex(skel::Json::getInt(object, "SingleFrameIndex", 0));
+    frame->setSingleFrameIndex(QZLayoutReading::getInt(object, "SingleFrameIndex", 0));
     // The editor writes the member with this spelling.
     frame->setAnimationName(orEmpty(
-        skel::Json::getString(object, "CurrentAniamtionName", QZInnerActionFrame::kAllAnimationsName)));
+        QZLayoutReading::getString(object, "CurrentAniamtionName", QZInnerActionFrame::kAllAnimationsName)));
     return frame;
 }
 
 void QZActionTimeline::readFrameEasingData(Frame* frame, const skel::Json* object) {
-    const skel::Json* easing = object ? object->getItem("EasingData") : nullptr;
+    const skel::Json* easing = QZLayoutReading::member(object, "EasingData");
     if (!easing) return;
-    frame->setTweenType(skel::Json::getInt(easing, "Type", 0));
-    const skel::Json* points = object->getItem("Points");
+    frame->setTweenType(QZLayoutReading::getInt(easing, "Type", 0));
+    const skel::Json* points = QZLayoutReading::member(object, "Points");
     if (!points) return;
     std::vector<float> params;
     for (const skel::Json* point = points->child; point; point = point->next) {
-        params.push_back(skel::Json::getFloat(point, "X", 0));
-        params.push_back(skel::Json::getFloat(point, "Y", 0));
+        params.push_back(QZLayoutReading::getFloat(point, "X", 0));
+        params.push_back(QZLayoutReading::getFloat(point, "Y", 0));
     }
     frame->setEasingParams(params);
 }
@@ -237,7 +236,9 @@ void QZActionTimeline::foreachNodeDescendant(Node* node, const std::function<voi
     if (!node) return;
     for (Node* child : node->getChildren()) {
         visit(child);
-        if (!dynamic_cast<QZLayerJson*>(child)) foreachNodeDescendant(child, visit);
+        // A leaf has nothing to enter; testing for a layout first would cost a cast per node.
+        if (!child->getChildren().empty() && !dynamic_cast<QZLayerJson*>(child))
+            foreachNodeDescendant(child, visit);
     }
 }
 

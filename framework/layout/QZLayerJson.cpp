@@ -11,6 +11,7 @@
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson1x.h"
 #include "framework/layout/QZLayerJson2x.h"
+#include "framework/layout/QZLayoutReading.h"
 #include "framework/lists/QZHScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZButton.h"
@@ -22,14 +23,13 @@
 
 namespace {
 
+constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+
 const char* const kTag = "QZLayerJson";
+constexpr size_t kKeptBufferBytes = 4 * 1024 * 1024;
 
 // The two readers of this library, unless a caller installs others.
 QZLayerJson::DialectMaker gDialectMakers[2] = {&QZLayerJson1x::makeDialect, &QZLayerJson2x::makeDialect};
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
 
 // new -> init -> autorelease for the node kinds the factory makes from a plain constructor.
 template <class T>
@@ -94,7 +94,14 @@ skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
         engine::Log::print(kTag, "%s: layout file not found", file);
         return nullptr;
     }
-    std::vector<unsigned char> data;
+    // The parse copies the text into the tree, so one buffer per thread serves every read and
+    // spares a fresh allocation (and its page faults) per file; very large ones are not kept.
+    thread_local std::vector<unsigned char> data;
+    struct Trim {
+        ~Trim() {
+            if (data.capacity() > kKeptBufferBytes) std::vector<unsigned char>().swap(data);
+        }
+    } trim;
     if (!files->getContents(path, data) || data.empty()) {
         engine::Log::print(kTag, "%s: layout file cannot be read or is empty", file);
         return nullptr;
@@ -108,12 +115,21 @@ skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
     return tree;
 }
 
+bool QZLayerJson::readAndInitFromJsonFile(const char* file) {
+    bool flag = false;
+    skel::Json* tree = readJsonFromFile(file, &flag);
+    if (!tree) return false;
+    const bool ok = initFromJson(tree, file);
+    disposeJson(tree, flag);
+    return ok;
+}
+
 void QZLayerJson::disposeJson(skel::Json* tree, bool /*flag*/) {
     skel::Json::dispose(tree);
 }
 
 bool QZLayerJson::Json_getBool(const skel::Json* object, const char* key, bool defaultValue) {
-    const skel::Json* member = object ? object->getItem(key) : nullptr;
+    const skel::Json* member = QZLayoutReading::member(object, key);
     if (!member) return defaultValue;
     return member->type == skel::Json::Type::True;
 }

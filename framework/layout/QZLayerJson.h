@@ -10,6 +10,7 @@
 // a name may be empty or repeated, and lookups give the first entry. Main thread only.
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,22 @@ class QZLayerJson : public QZLayer {
     engine::TMXTiledMap* getSubTMXTiledMap(const char* name) const;
 
   protected:
+    // readJsonFromFile, initFromJson and disposeJson, as each dialect's initFromJsonFile does;
+    // false (nothing read) when the file cannot be read or parsed.
+    bool readAndInitFromJsonFile(const char* file);
+    // A new T filled by its initFromJsonFile(file), autoreleased; null when that fails.
+    template <class T>
+    static T* createFromJsonFile(const char* file) {
+        T* layout = new (std::nothrow) T();
+        if (!layout) return nullptr;
+        if (!layout->initFromJsonFile(file)) {
+            layout->release();
+            return nullptr;
+        }
+        layout->autorelease();
+        return layout;
+    }
+
     // The registered node of `name` as T; logs when the node exists but is not a T (`typeName`
     // with its article, for the log line).
     template <class T>

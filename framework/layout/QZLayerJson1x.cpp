@@ -24,14 +24,12 @@ using engine::Vec2;
 
 namespace {
 
+constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+
 const char* const kTag = "QZLayerJson1x";
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
-
 float number(const skel::Json* object, const char* key, float defaultValue) {
-    return skel::Json::getFloat(object, key, defaultValue);
+    return QZLayoutReading::getFloat(object, key, defaultValue);
 }
 
 uint8_t byteOf(int value) {
@@ -39,15 +37,15 @@ uint8_t byteOf(int value) {
 }
 
 engine::Color3B colourOf(const skel::Json* options, const char* r, const char* g, const char* b) {
-    return engine::Color3B(byteOf(skel::Json::getInt(options, r, 255)),
-                           byteOf(skel::Json::getInt(options, g, 255)),
-                           byteOf(skel::Json::getInt(options, b, 255)));
+    return engine::Color3B(byteOf(QZLayoutReading::getInt(options, r, 255)),
+                           byteOf(QZLayoutReading::getInt(options, g, 255)),
+                           byteOf(QZLayoutReading::getInt(options, b, 255)));
 }
 
 // "hAlignment"/"vAlignment": 0 left or top, 1 centre, 2 right or bottom; other numbers are damaged
 // and read as the default, the centre.
 int alignmentOf(const skel::Json* options, const char* key, const char* file) {
-    const int value = skel::Json::getInt(options, key, 1);
+    const int value = QZLayoutReading::getInt(options, key, 1);
     if (value >= 0 && value <= 2) return value;
     engine::Log::print(kTag, "%s: %s %d is no alignment; centred", file, key, value);
     return 1;
@@ -63,14 +61,7 @@ Vec2 anchorOffsetOf(const Node* parent) {
 }  // namespace
 
 QZLayerJson1x* QZLayerJson1x::create(const char* file) {
-    auto* layer = new (std::nothrow) QZLayerJson1x();
-    if (!layer) return nullptr;
-    if (!layer->initFromJsonFile(file)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createFromJsonFile<QZLayerJson1x>(file);
 }
 
 QZLayerJson* QZLayerJson1x::makeDialect() {
@@ -81,12 +72,7 @@ QZLayerJson1x::QZLayerJson1x() = default;
 QZLayerJson1x::~QZLayerJson1x() = default;
 
 bool QZLayerJson1x::initFromJsonFile(const char* file) {
-    bool flag = false;
-    skel::Json* tree = readJsonFromFile(file, &flag);
-    if (!tree) return false;
-    const bool ok = initFromJson(tree, file);
-    disposeJson(tree, flag);
-    return ok;
+    return readAndInitFromJsonFile(file);
 }
 
 bool QZLayerJson1x::initFromJson(skel::Json* tree, const char* file) {
@@ -100,7 +86,7 @@ bool QZLayerJson1x::initFromJson(skel::Json* tree, const char* file) {
     _spriteFrameMode = false;
     setClipEnabled(false);
     QZLayerJson::initFromJson(tree, file);
-    const skel::Json* root = tree->getItem("widgetTree");
+    const skel::Json* root = QZLayoutReading::member(tree, "widgetTree");
     if (!root || !root->isObject()) {
         engine::Log::print(kTag, "%s: not a layout of the first dialect (no \"widgetTree\" object)",
                            orEmpty(file));
@@ -108,8 +94,8 @@ bool QZLayerJson1x::initFromJson(skel::Json* tree, const char* file) {
     }
     QZLayoutReading::FileGuard reading(file);
 
-    const skel::Json* textures = tree->getItem("textures");
-    const skel::Json* pictures = tree->getItem("texturesPng");
+    const skel::Json* textures = QZLayoutReading::member(tree, "textures");
+    const skel::Json* pictures = QZLayoutReading::member(tree, "texturesPng");
     const int sheets = textures ? textures->size : 0;
     if (sheets > 0 && pictures && pictures->size == sheets) {
         _spriteFrameMode = true;
@@ -126,7 +112,7 @@ bool QZLayerJson1x::initFromJson(skel::Json* tree, const char* file) {
         }
     }
     readJsonNode(root, this);
-    readAllJsonAnimation(tree->getItem("animation"));
+    readAllJsonAnimation(QZLayoutReading::member(tree, "animation"));
     return true;
 }
 
@@ -154,7 +140,7 @@ int QZLayerJson1x::getJsonNodeType(const skel::Json* object) {
         {"ScrollView", kJsonNodeScrollView}, {"ListView", kJsonNodeListView},
         {"PageView", kJsonNodePageView},
     };
-    const char* classname = skel::Json::getString(object, "classname", nullptr);
+    const char* classname = QZLayoutReading::getString(object, "classname", nullptr);
     if (!classname) return kJsonNodeNone;
     for (const auto& kind : kinds) {
         if (std::strcmp(kind.classname, classname) == 0) return kind.type;
@@ -163,17 +149,22 @@ int QZLayerJson1x::getJsonNodeType(const skel::Json* object) {
 }
 
 const char* QZLayerJson1x::getJsonOptionsPath(const skel::Json* options, const char* key) {
-    const skel::Json* member = options ? options->getItem(key) : nullptr;
-    return skel::Json::getString(member, "path", nullptr);
+    const skel::Json* member = QZLayoutReading::member(options, key);
+    return QZLayoutReading::getString(member, "path", nullptr);
 }
 
 // --- reading ---
 
 Node* QZLayerJson1x::readJsonNode(const skel::Json* object, Node* node) {
     int type = kJsonNodeNone;
-    Node* result = readJsonNodeOptions(object->getItem("options"), node, &type);
+    Node* result = nullptr;
+    {
+        const skel::Json* options = QZLayoutReading::member(object, "options");
+        QZLayoutReading::MemberIndex members(options);
+        result = readJsonNodeOptions(options, node, &type);
+    }
     if (!result) return nullptr;
-    if (const skel::Json* children = object->getItem("children")) {
+    if (const skel::Json* children = QZLayoutReading::member(object, "children")) {
         for (const skel::Json* item = children->child; item; item = item->next) {
             Node* child = createAndReadJsonNode(item);
             if (!child) continue;
@@ -191,10 +182,10 @@ Node* QZLayerJson1x::readJsonNode(const skel::Json* object, Node* node) {
 
 Node* QZLayerJson1x::createAndReadJsonNode(const skel::Json* object) {
     const int kind = getJsonNodeType(object);
-    const skel::Json* options = object->getItem("options");
-    const char* name = orEmpty(skel::Json::getString(options, "name", ""));
+    const skel::Json* options = QZLayoutReading::member(object, "options");
+    const char* name = orEmpty(QZLayoutReading::getString(options, "name", ""));
     if (kind == kJsonNodeNone) {
-        const char* classname = skel::Json::getString(object, "classname", nullptr);
+        const char* classname = QZLayoutReading::getString(object, "classname", nullptr);
         engine::Log::print(kTag, "%s: node \"%s\" of unknown class \"%s\" skipped with its children",
                            _jsonFileName.c_str(), name, classname ? classname : "(none)");
         readJsonNodeCompleted(name, nullptr);
@@ -211,7 +202,7 @@ Node* QZLayerJson1x::createAndReadJsonNode(const skel::Json* object) {
 
 Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, int* type) {
     int kind = getJsonNodeType(options);
-    const char* name = orEmpty(skel::Json::getString(options, "name", ""));
+    const char* name = orEmpty(QZLayoutReading::getString(options, "name", ""));
     if (node == this && kind != kJsonNodeLayer) {
         // The readers of the other kinds expect a node of their own type, which this layer is not.
         engine::Log::print(kTag, "%s: the root \"%s\" is not a \"Panel\"; its options are ignored",
@@ -226,7 +217,7 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
     const float width = number(options, "width", 0);
     const float height = number(options, "height", 0);
     const engine::Color3B colour = colourOf(options, "colorR", "colorG", "colorB");
-    const uint8_t opacity = byteOf(skel::Json::getInt(options, "opacity", 255));
+    const uint8_t opacity = byteOf(QZLayoutReading::getInt(options, "opacity", 255));
 
     // Sprites and buttons: their picture is a sprite-frame name in sprite-frame mode.
     auto loadPicture = [&](QZSprite* sprite, const char* path) {
@@ -263,8 +254,8 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
                 }
                 if (const char* path = getJsonOptionsPath(options, "disabledData"))
                     button->setDisabledFileName(path);
-                const char* text = skel::Json::getString(options, "text", nullptr);
-                const char* font = skel::Json::getString(options, "fontName", nullptr);
+                const char* text = QZLayoutReading::getString(options, "text", nullptr);
+                const char* font = QZLayoutReading::getString(options, "fontName", nullptr);
                 if (text && font) {
                     button->setTitle(text, font, number(options, "fontSize", 20),
                                      colourOf(options, "textColorR", "textColorG", "textColorB"));
@@ -282,7 +273,7 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
         case kJsonNodeScrollView:
         case kJsonNodeListView:
         case kJsonNodePageView: {
-            const bool horizontal = skel::Json::getInt(options, "direction", 2) != 1;
+            const bool horizontal = QZLayoutReading::getInt(options, "direction", 2) != 1;
             node = createJsonNodeByType(name, kind, nullptr, nullptr, horizontal);
             auto* list = dynamic_cast<QZScrollLayer*>(node);
             if (!list) break;
@@ -302,7 +293,7 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
                 label->setOpacity(opacity);
                 engine::TTFConfig config = label->getTTFConfig();
                 config.fontSize = std::trunc(number(options, "fontSize", 20));
-                const char* font = skel::Json::getString(options, "fontName", nullptr);
+                const char* font = QZLayoutReading::getString(options, "fontName", nullptr);
                 if (font) config.fontFilePath = font;
                 static const engine::TextHAlignment horizontal[] = {engine::TextHAlignment::LEFT,
                                                                     engine::TextHAlignment::CENTER,
@@ -314,7 +305,7 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
                     horizontal[alignmentOf(options, "hAlignment", _jsonFileName.c_str())]);
                 label->setVerticalAlignment(
                     vertical[alignmentOf(options, "vAlignment", _jsonFileName.c_str())]);
-                if (const char* text = skel::Json::getString(options, "text", nullptr))
+                if (const char* text = QZLayoutReading::getString(options, "text", nullptr))
                     label->setString(text);
                 if (!font) {
                     label->setSystemFontName("");
@@ -330,10 +321,10 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
             }
             break;
         case kJsonNodeSkeleton: {
-            const char* property = skel::Json::getString(options, "customProperty", nullptr);
+            const char* property = QZLayoutReading::getString(options, "customProperty", nullptr);
             skel::JsonPtr custom(property ? skel::Json::parse(property) : nullptr);
-            const char* json = skel::Json::getString(custom.get(), "JsonFile", nullptr);
-            const char* atlas = skel::Json::getString(custom.get(), "AtlasFile", nullptr);
+            const char* json = QZLayoutReading::getString(custom.get(), "JsonFile", nullptr);
+            const char* atlas = QZLayoutReading::getString(custom.get(), "AtlasFile", nullptr);
             if (!json || !atlas) {
                 engine::Log::print(kTag,
                                    "%s: skeleton \"%s\" has no readable \"customProperty\" with both files; "
@@ -348,12 +339,12 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
                                    _jsonFileName.c_str(), name, json);
                 return nullptr;
             }
-            if (const char* skin = skel::Json::getString(custom.get(), "Skin", nullptr)) {
+            if (const char* skin = QZLayoutReading::getString(custom.get(), "Skin", nullptr)) {
                 if (*skin && !skeleton->setSkin(skin))
                     engine::Log::print(kTag, "%s: skeleton \"%s\" has no skin \"%s\"", _jsonFileName.c_str(),
                                        name, skin);
             }
-            if (const char* animation = skel::Json::getString(custom.get(), "Animation", nullptr)) {
+            if (const char* animation = QZLayoutReading::getString(custom.get(), "Animation", nullptr)) {
                 if (*animation &&
                     !skeleton->playAnimation(animation, Json_getBool(custom.get(), "AniLoop", false), 0))
                     engine::Log::print(kTag, "%s: skeleton \"%s\" has no animation \"%s\"",
@@ -370,7 +361,7 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
                         engine::Log::print(kTag, "%s: bitmap font %s of \"%s\" not loaded",
                                            _jsonFileName.c_str(), path, name);
                 }
-                if (const char* text = skel::Json::getString(options, "text", nullptr))
+                if (const char* text = QZLayoutReading::getString(options, "text", nullptr))
                     label->setString(text);
                 if (!ignoreSize) label->setContentSize(engine::Size(width, height));
             }
@@ -383,13 +374,13 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
         return nullptr;
     }
 
-    node->setLocalZOrder(skel::Json::getInt(options, "ZOrder", 0));
+    node->setLocalZOrder(QZLayoutReading::getInt(options, "ZOrder", 0));
     node->setPosition(Vec2(number(options, "x", 0), number(options, "y", 0)));
     node->setScaleX(number(options, "scaleX", 1));
     node->setScaleY(number(options, "scaleY", 1));
     node->setAnchorPoint(Vec2(number(options, "anchorPointX", 0.5f), number(options, "anchorPointY", 0.5f)));
     node->setRotation(number(options, "rotation", 0));
-    node->setTag(skel::Json::getInt(options, "tag", 0));
+    node->setTag(QZLayoutReading::getInt(options, "tag", 0));
     node->setVisible(Json_getBool(options, "visible", true));
     if (kind == kJsonNodeSkeleton && !ignoreSize) {
         if (auto* skeleton = dynamic_cast<QZSkeletonAnimation*>(node))
@@ -406,20 +397,20 @@ Node* QZLayerJson1x::readJsonNodeOptions(const skel::Json* options, Node* node, 
 // --- animations ---
 
 void QZLayerJson1x::readAllJsonAnimation(const skel::Json* animation) {
-    const skel::Json* list = animation ? animation->getItem("actionlist") : nullptr;
+    const skel::Json* list = QZLayoutReading::member(animation, "actionlist");
     if (!list) return;
     for (const skel::Json* item = list->child; item; item = item->next) readJsonAnimation(item);
 }
 
 void QZLayerJson1x::readJsonAnimation(const skel::Json* animation) {
-    const char* name = skel::Json::getString(animation, "name", nullptr);
-    const skel::Json* entries = animation->getItem("actionnodelist");
+    const char* name = QZLayoutReading::getString(animation, "name", nullptr);
+    const skel::Json* entries = QZLayoutReading::member(animation, "actionnodelist");
     if (!name || !entries || entries->size == 0) return;
     auto record = std::make_unique<QZJsonAnimation>(Json_getBool(animation, "loop", false));
     const float unittime = number(animation, "unittime", 0.1f);
     float longest = 0;
     for (const skel::Json* entry = entries->child; entry; entry = entry->next) {
-        const char* nodeName = skel::Json::getString(entry, "name", nullptr);
+        const char* nodeName = QZLayoutReading::getString(entry, "name", nullptr);
         Node* node = nodeName ? getSubNode(nodeName) : nullptr;
         if (!node) {
             engine::Log::print(kTag, "%s: animation \"%s\" names node \"%s\", which the layout lacks",
@@ -435,13 +426,13 @@ void QZLayerJson1x::readJsonAnimation(const skel::Json* animation) {
 
 engine::Action* QZLayerJson1x::readJsonNodeAnimation(Node* node, const skel::Json* entry, bool loop,
                                                      float unittime, float* longest) {
-    const skel::Json* frames = entry->getItem("actionframelist");
+    const skel::Json* frames = QZLayoutReading::member(entry, "actionframelist");
     if (!frames || frames->size == 0) return nullptr;
     std::vector<engine::FiniteTimeAction*> steps;
     int previous = 0;
     float last = 0;
     for (const skel::Json* frame = frames->child; frame; frame = frame->next) {
-        const int id = skel::Json::getInt(frame, "frameid", 0);
+        const int id = QZLayoutReading::getInt(frame, "frameid", 0);
         if (id < previous) {
             engine::Log::print(kTag, "%s: frame %d of \"%s\" comes after frame %d; it takes no time",
                                _jsonFileName.c_str(), id, node->getName().c_str(), previous);
@@ -456,7 +447,7 @@ engine::Action* QZLayerJson1x::readJsonNodeAnimation(Node* node, const skel::Jso
     engine::Action* action = engine::Sequence::create(steps);
     if (action && loop) action = engine::RepeatForever::create(static_cast<engine::Sequence*>(action));
     if (!action) return nullptr;
-    action->setTag(skel::Json::getInt(entry, "ActionTag", 0));
+    action->setTag(QZLayoutReading::getInt(entry, "ActionTag", 0));
     if (longest && last > *longest) *longest = last;
     return action;
 }
@@ -469,9 +460,9 @@ engine::FiniteTimeAction* QZLayerJson1x::readJsonNodeAnimationFrame(Node* node, 
         engine::MoveTo::create(seconds, position),
         engine::RotateTo::create(seconds, number(frame, "rotation", 0)),
         engine::ScaleTo::create(seconds, number(frame, "scalex", 1), number(frame, "scaley", 1)),
-        engine::FadeTo::create(seconds, byteOf(skel::Json::getInt(frame, "opacity", 255))));
+        engine::FadeTo::create(seconds, byteOf(QZLayoutReading::getInt(frame, "opacity", 255))));
     if (!spawn) return nullptr;
-    return easeByTweenType(spawn, skel::Json::getInt(frame, "tweenType", 0));
+    return easeByTweenType(spawn, QZLayoutReading::getInt(frame, "tweenType", 0));
 }
 
 engine::ActionInterval* QZLayerJson1x::easeByTweenType(engine::ActionInterval* action, int tweenType) {

@@ -17,23 +17,14 @@ using engine::Vec2;
 
 namespace {
 
-const char* const kTag = "QZLayerJson2x";
+constexpr auto orEmpty = &QZLayoutReading::orEmpty;
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
+const char* const kTag = "QZLayerJson2x";
 
 }  // namespace
 
 QZLayerJson2x* QZLayerJson2x::create(const char* file) {
-    auto* layer = new (std::nothrow) QZLayerJson2x();
-    if (!layer) return nullptr;
-    if (!layer->initFromJsonFile(file)) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createFromJsonFile<QZLayerJson2x>(file);
 }
 
 QZLayerJson* QZLayerJson2x::makeDialect() {
@@ -47,12 +38,7 @@ QZLayerJson2x::~QZLayerJson2x() {
 }
 
 bool QZLayerJson2x::initFromJsonFile(const char* file) {
-    bool flag = false;
-    skel::Json* tree = readJsonFromFile(file, &flag);
-    if (!tree) return false;
-    const bool ok = initFromJson(tree, file);
-    disposeJson(tree, flag);
-    return ok;
+    return readAndInitFromJsonFile(file);
 }
 
 void QZLayerJson2x::clearEarlierContent() {
@@ -76,15 +62,15 @@ bool QZLayerJson2x::initFromJson(skel::Json* tree, const char* file) {
     if (!QZLayer::init()) return false;
     clearEarlierContent();
     QZLayerJson::initFromJson(tree, file);
-    const skel::Json* outer = tree->getItem("Content");
-    const skel::Json* content = outer ? outer->getItem("Content") : nullptr;
+    const skel::Json* outer = QZLayoutReading::member(tree, "Content");
+    const skel::Json* content = QZLayoutReading::member(outer, "Content");
     if (!content || !content->isObject()) {
         engine::Log::print(kTag, "%s: not a layout of either dialect (no \"Content\"/\"Content\" object)",
                            orEmpty(file));
         return false;
     }
     QZLayoutReading::FileGuard reading(file);
-    if (const skel::Json* root = content->getItem("ObjectData")) {
+    if (const skel::Json* root = QZLayoutReading::member(content, "ObjectData")) {
         readJsonNode(root, this);
     } else {
         engine::Log::print(kTag, "%s: the layout has no \"ObjectData\"; it stays empty", orEmpty(file));
@@ -122,8 +108,9 @@ Node* QZLayerJson2x::createJsonNodeByType(const char* name, int type, const char
 
 // --- animation ---
 
-QZActionTimeline* QZLayerJson2x::playAllAnimation(bool stopOthers, bool loop, Node* target,
-                                                  const AnimationStartCallback& onStart) {
+QZActionTimeline* QZLayerJson2x::startClone(bool stopOthers, Node* target,
+                                            const AnimationStartCallback& onStart, const char* narrowTo,
+                                            bool framesOnly) {
     if (!_actionTimeline) return nullptr;
     if (stopOthers) {
         stopAllAnimation();
@@ -132,6 +119,7 @@ QZActionTimeline* QZLayerJson2x::playAllAnimation(bool stopOthers, bool loop, No
     QZActionTimeline* clone = _actionTimeline->clone();
     if (!clone) return nullptr;
     clone->setTag(kTimelineActionTag);
+    if (narrowTo) clone->removeOtherAnimationTimeline(narrowTo, framesOnly);
     if (target) {
         clone->setAnimationTarget(target);
         target->runAction(clone);
@@ -139,29 +127,21 @@ QZActionTimeline* QZLayerJson2x::playAllAnimation(bool stopOthers, bool loop, No
         runAction(clone);
     }
     if (onStart) onStart(clone);
-    clone->gotoFrameAndPlay(0, loop);
+    return clone;
+}
+
+QZActionTimeline* QZLayerJson2x::playAllAnimation(bool stopOthers, bool loop, Node* target,
+                                                  const AnimationStartCallback& onStart) {
+    QZActionTimeline* clone = startClone(stopOthers, target, onStart, nullptr, false);
+    if (clone) clone->gotoFrameAndPlay(0, loop);
     return clone;
 }
 
 QZActionTimeline* QZLayerJson2x::playAnimation(const char* name, bool stopOthers, bool loop, Node* target,
                                                const AnimationStartCallback& onStart) {
     if (!name || !*name) return playAllAnimation(stopOthers, loop, target, nullptr);
-    if (!_actionTimeline) return nullptr;
-    if (stopOthers) {
-        stopAllAnimation();
-        _actionTimeline->stopAllNodeAction(this);
-    }
-    QZActionTimeline* clone = _actionTimeline->clone();
-    if (!clone) return nullptr;
-    clone->setTag(kTimelineActionTag);
-    if (target) {
-        clone->setAnimationTarget(target);
-        target->runAction(clone);
-    } else {
-        runAction(clone);
-    }
-    if (onStart) onStart(clone);
-    clone->play(name, loop);
+    QZActionTimeline* clone = startClone(stopOthers, target, onStart, nullptr, false);
+    if (clone) clone->play(name, loop);
     return clone;
 }
 
@@ -179,23 +159,8 @@ QZActionTimeline* QZLayerJson2x::playAnimationFramesOnly(const char* name, bool 
 QZActionTimeline* QZLayerJson2x::playAnimationFramesOnly(const char* name, bool stopOthers, bool loop,
                                                          Node* target, const AnimationStartCallback& onStart,
                                                          bool framesOnly) {
-    if (!_actionTimeline) return nullptr;
-    if (stopOthers) {
-        stopAllAnimation();
-        _actionTimeline->stopAllNodeAction(this);
-    }
-    QZActionTimeline* clone = _actionTimeline->clone();
-    if (!clone) return nullptr;
-    clone->setTag(kTimelineActionTag);
-    clone->removeOtherAnimationTimeline(name, framesOnly);
-    if (target) {
-        clone->setAnimationTarget(target);
-        target->runAction(clone);
-    } else {
-        runAction(clone);
-    }
-    if (onStart) onStart(clone);
-    clone->play(orEmpty(name), loop);
+    QZActionTimeline* clone = startClone(stopOthers, target, onStart, orEmpty(name), framesOnly);
+    if (clone) clone->play(orEmpty(name), loop);
     return clone;
 }
 
@@ -248,7 +213,7 @@ int QZLayerJson2x::getJsonNodeType(const skel::Json* object) {
         {"PageViewObjectData", kJsonNodePageView},   {"ParticleObjectData", kJsonNodeParticle},
         {"ProjectNodeObjectData", kJsonNodeLayout},  {"GameMapObjectData", kJsonNodeTMXTiledMap},
     };
-    const char* ctype = skel::Json::getString(object, "ctype", nullptr);
+    const char* ctype = QZLayoutReading::getString(object, "ctype", nullptr);
     if (!ctype) return kJsonNodeNone;
     for (const auto& kind : kinds) {
         if (std::strcmp(kind.ctype, ctype) == 0) return kind.type;
@@ -257,60 +222,60 @@ int QZLayerJson2x::getJsonNodeType(const skel::Json* object) {
 }
 
 float QZLayerJson2x::Json_getFloatRound2(const skel::Json* object, const char* key, float defaultValue) {
-    const float value = skel::Json::getFloat(object, key, defaultValue);
+    const float value = QZLayoutReading::getFloat(object, key, defaultValue);
     return std::trunc(value * 100.0f) / 100.0f;
 }
 
 Vec2 QZLayerJson2x::parseJsonPosition(const skel::Json* object, const char* key) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, key);
     if (!value) return Vec2(0, 0);
     return Vec2(Json_getFloatRound2(value, "X", 0), Json_getFloatRound2(value, "Y", 0));
 }
 
 engine::Size QZLayerJson2x::parseJsonSize(const skel::Json* object, const char* key, bool* found) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, key);
     if (found) *found = value != nullptr;
     if (!value) return engine::Size(0, 0);
     return engine::Size(Json_getFloatRound2(value, "X", 0), Json_getFloatRound2(value, "Y", 0));
 }
 
 Vec2 QZLayerJson2x::parseJsonScale(const skel::Json* object, const char* key) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, key);
     if (!value) return Vec2(1, 1);
     return Vec2(Json_getFloatRound2(value, "ScaleX", 1), Json_getFloatRound2(value, "ScaleY", 1));
 }
 
 Vec2 QZLayerJson2x::parseJsonAnchorPoint(const skel::Json* object, const char* key) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, key);
     if (!value) return Vec2(0, 0);
     return Vec2(Json_getFloatRound2(value, "ScaleX", 0), Json_getFloatRound2(value, "ScaleY", 0));
 }
 
 engine::Color3B QZLayerJson2x::parseJsonColor(const skel::Json* object, const char* key) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, key);
     if (!value) return engine::Color3B(255, 255, 255);
     auto channel = [value](const char* name) {
-        return static_cast<uint8_t>(skel::Json::getInt(value, name, 255) & 0xff);
+        return static_cast<uint8_t>(QZLayoutReading::getInt(value, name, 255) & 0xff);
     };
     return engine::Color3B(channel("R"), channel("G"), channel("B"));
 }
 
 const char* QZLayerJson2x::parseJsonFilePath(const skel::Json* object, const char* key) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
-    const char* path = skel::Json::getString(value, "Path", nullptr);
+    const skel::Json* value = QZLayoutReading::member(object, key);
+    const char* path = QZLayoutReading::getString(value, "Path", nullptr);
     return path && *path ? path : nullptr;
 }
 
 engine::BlendFunc QZLayerJson2x::parseJsonBlendFunc(const skel::Json* object, const char* key) {
-    const skel::Json* value = object ? object->getItem(key) : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, key);
     engine::BlendFunc blend;
-    blend.src = static_cast<uint32_t>(skel::Json::getInt(value, "Src", 1));
-    blend.dst = static_cast<uint32_t>(skel::Json::getInt(value, "Dst", 771));
+    blend.src = static_cast<uint32_t>(QZLayoutReading::getInt(value, "Src", 1));
+    blend.dst = static_cast<uint32_t>(QZLayoutReading::getInt(value, "Dst", 771));
     return blend;
 }
 
 engine::TextHAlignment QZLayerJson2x::parseJsonTextHAlignment(const skel::Json* object) {
-    const skel::Json* value = object ? object->getItem("HorizontalAlignmentType") : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, "HorizontalAlignmentType");
     if (!value) return engine::TextHAlignment::LEFT;
     const char* text = orEmpty(value->valueString);
     return std::strcmp(text, "HT_Center") == 0 ? engine::TextHAlignment::CENTER
@@ -318,7 +283,7 @@ engine::TextHAlignment QZLayerJson2x::parseJsonTextHAlignment(const skel::Json* 
 }
 
 engine::TextVAlignment QZLayerJson2x::parseJsonTextVAlignment(const skel::Json* object) {
-    const skel::Json* value = object ? object->getItem("VerticalAlignmentType") : nullptr;
+    const skel::Json* value = QZLayoutReading::member(object, "VerticalAlignmentType");
     if (!value) return engine::TextVAlignment::TOP;
     const char* text = orEmpty(value->valueString);
     return std::strcmp(text, "VT_Center") == 0 ? engine::TextVAlignment::CENTER
@@ -328,10 +293,11 @@ engine::TextVAlignment QZLayerJson2x::parseJsonTextVAlignment(const skel::Json* 
 // --- reading ---
 
 Node* QZLayerJson2x::readJsonNode(const skel::Json* object, Node* node) {
+    QZLayoutReading::MemberIndex members(object);
     int type = kJsonNodeNone;
     Node* result = readJsonNodeOptions(object, node, &type);
     if (!result) return nullptr;
-    if (const skel::Json* children = object->getItem("Children")) {
+    if (const skel::Json* children = QZLayoutReading::member(object, "Children")) {
         int z = 10;
         for (const skel::Json* item = children->child; item; item = item->next) {
             int childType = kJsonNodeNone;
@@ -354,9 +320,9 @@ Node* QZLayerJson2x::readJsonNode(const skel::Json* object, Node* node) {
 Node* QZLayerJson2x::createAndReadJsonNode(const skel::Json* object, int* type) {
     const int kind = getJsonNodeType(object);
     if (type) *type = kind;
-    const char* name = orEmpty(skel::Json::getString(object, "Name", ""));
+    const char* name = orEmpty(QZLayoutReading::getString(object, "Name", ""));
     if (kind == kJsonNodeNone) {
-        const char* ctype = skel::Json::getString(object, "ctype", nullptr);
+        const char* ctype = QZLayoutReading::getString(object, "ctype", nullptr);
         engine::Log::print(kTag, "%s: node \"%s\" of unknown kind \"%s\" skipped with its children",
                            _jsonFileName.c_str(), name, ctype ? ctype : "(none)");
         return nullptr;
@@ -380,7 +346,7 @@ Node* QZLayerJson2x::createAndReadJsonNode(const skel::Json* object, int* type) 
 
 Node* QZLayerJson2x::readJsonNodeOptions(const skel::Json* object, Node* node, int* type) {
     int kind = getJsonNodeType(object);
-    const char* name = orEmpty(skel::Json::getString(object, "Name", ""));
+    const char* name = orEmpty(QZLayoutReading::getString(object, "Name", ""));
     if (node == this && kind != kJsonNodeNone && kind != kJsonNodeLayer) {
         // The readers of the other kinds expect a node of their own type, which this layer is not.
         engine::Log::print(kTag,
@@ -439,7 +405,7 @@ Node* QZLayerJson2x::readJsonNodeOptions(const skel::Json* object, Node* node, i
 }
 
 void QZLayerJson2x::readJsonNodeOptionsGeneral(const skel::Json* object, Node* node, int type) {
-    node->setTag(skel::Json::getInt(object, "Tag", -1));
+    node->setTag(QZLayoutReading::getInt(object, "Tag", -1));
     const Vec2 anchor = parseJsonAnchorPoint(object, "AnchorPoint");
     node->setAnchorPoint(anchor);
     if (type == kJsonNodeLayer && (anchor.x != 0 || anchor.y != 0))
@@ -456,17 +422,17 @@ void QZLayerJson2x::readJsonNodeOptionsGeneral(const skel::Json* object, Node* n
     node->setRotationSkewY(std::fabs(skewX - skewY) < 0.25f ? skewX : skewY);
     if (type != kJsonNodeLabel) node->setColor(parseJsonColor(object, "CColor"));
     node->setVisible(Json_getBool(object, "VisibleForFrame", true));
-    node->setOpacity(static_cast<uint8_t>(skel::Json::getInt(object, "Alpha", 255) & 0xff));
+    node->setOpacity(static_cast<uint8_t>(QZLayoutReading::getInt(object, "Alpha", 255) & 0xff));
 
     QZBase* base = QZBase::convertToQZBase(node);
-    const int actionTag = skel::Json::getInt(object, "ActionTag", 0);
+    const int actionTag = QZLayoutReading::getInt(object, "ActionTag", 0);
     if (base) {
-        base->setUserString(orEmpty(skel::Json::getString(object, "UserData", "")));
+        base->setUserString(orEmpty(QZLayoutReading::getString(object, "UserData", "")));
         base->setAnimationActionTag(actionTag);
     } else {
         node->setUserData(actionTag);
     }
-    const skel::Json* callBack = object->getItem("CallBackName");
+    const skel::Json* callBack = QZLayoutReading::member(object, "CallBackName");
     if (base && callBack && callBack->isString()) {
         base->setTouchSwallowsTouches(true);
         base->setClickAble(true);

@@ -144,6 +144,11 @@ class QZLayerJson2x : public QZLayerJson {
     static void parseJsonPreloadNodeAnimations(skel::Json* tracks, PreloadJsonResourceInfo* info);
 
   protected:
+    // What the plays share: stops what runs (stopOthers), clones the template (tag
+    // kTimelineActionTag), narrows the clone to `narrowTo` when given, runs it on `target` (its
+    // animation target) or on this layer, and hands it to onStart. Null without a timeline.
+    QZActionTimeline* startClone(bool stopOthers, engine::Node* target, const AnimationStartCallback& onStart,
+                                 const char* narrowTo, bool framesOnly);
     // Forgets what an earlier file left on this layer: its timeline (stopped and released), the
     // clones it runs, the background pieces and the clip area.
     void clearEarlierContent();

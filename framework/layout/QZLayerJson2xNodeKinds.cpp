@@ -26,11 +26,9 @@ using engine::Size;
 
 namespace {
 
-const char* const kTag = "QZLayerJson2x";
+constexpr auto orEmpty = &QZLayoutReading::orEmpty;
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
+const char* const kTag = "QZLayerJson2x";
 
 engine::Color4B opaque(const engine::Color3B& c, uint8_t alpha = 255) {
     return engine::Color4B(c.r, c.g, c.b, alpha);
@@ -47,9 +45,10 @@ Node* layoutOnlyNode() {
 }
 
 Rect capInsets(const skel::Json* object) {
-    return Rect(
-        skel::Json::getFloat(object, "Scale9OriginX", 0), skel::Json::getFloat(object, "Scale9OriginY", 0),
-        skel::Json::getFloat(object, "Scale9Width", 0), skel::Json::getFloat(object, "Scale9Height", 0));
+    return Rect(QZLayoutReading::getFloat(object, "Scale9OriginX", 0),
+                QZLayoutReading::getFloat(object, "Scale9OriginY", 0),
+                QZLayoutReading::getFloat(object, "Scale9Width", 0),
+                QZLayoutReading::getFloat(object, "Scale9Height", 0));
 }
 
 // Backgrounds sit in the middle of the layer, below its children, in its protected node.
@@ -71,8 +70,8 @@ Node* QZLayerJson2x::readJsonNodeOptionsLayer(const skel::Json* object, Node* no
     const Size size = layer->getContentSize();
     if (Json_getBool(object, "ClipAble", false)) layer->setClipArea(Rect(0, 0, size.width, size.height));
 
-    const uint8_t alpha = static_cast<uint8_t>(skel::Json::getInt(object, "BackColorAlpha", 255) & 0xff);
-    const int background = skel::Json::getInt(object, "ComboBoxIndex", 0);
+    const uint8_t alpha = static_cast<uint8_t>(QZLayoutReading::getInt(object, "BackColorAlpha", 255) & 0xff);
+    const int background = QZLayoutReading::getInt(object, "ComboBoxIndex", 0);
     Node* colour = nullptr;
     if (background == 1) {
         colour = engine::LayerColor::create(opaque(parseJsonColor(object, "SingleColor"), alpha), size.width,
@@ -117,7 +116,7 @@ Node* QZLayerJson2x::readJsonNodeOptionsSprite(const skel::Json* object, Node* n
     if (const char* file = parseJsonFilePath(object, "FileData")) {
         if (!sprite->initWithFile(file, true)) {
             engine::Log::print(kTag, "%s: picture %s of \"%s\" not loaded", _jsonFileName.c_str(), file,
-                               orEmpty(skel::Json::getString(object, "Name", "")));
+                               orEmpty(QZLayoutReading::getString(object, "Name", "")));
         }
     }
     sprite->setFlippedX(Json_getBool(object, "FlipX", false));
@@ -148,7 +147,7 @@ Node* QZLayerJson2x::readJsonNodeOptionsButton(const skel::Json* object, Node* n
     if (normal) {
         if (!button->initWithFile(normal, true)) {
             engine::Log::print(kTag, "%s: picture %s of button \"%s\" not loaded", _jsonFileName.c_str(),
-                               normal, orEmpty(skel::Json::getString(object, "Name", "")));
+                               normal, orEmpty(QZLayoutReading::getString(object, "Name", "")));
         }
         button->setNormalFileName(normal);
     }
@@ -159,8 +158,8 @@ Node* QZLayerJson2x::readJsonNodeOptionsButton(const skel::Json* object, Node* n
         // A pressed picture of its own shows the press; the default press effect would double it.
         if (normal && std::strcmp(normal, pressed) != 0) button->noClickMoveEffect();
     }
-    const char* text = orEmpty(skel::Json::getString(object, "ButtonText", ""));
-    const int fontSize = skel::Json::getInt(object, "FontSize", 14);
+    const char* text = orEmpty(QZLayoutReading::getString(object, "ButtonText", ""));
+    const int fontSize = QZLayoutReading::getInt(object, "FontSize", 14);
     const engine::Color3B colour = parseJsonColor(object, "TextColor");
     if (const char* font = parseJsonFilePath(object, "FontResource")) {
         button->setTitle(text, font, static_cast<float>(fontSize), colour);
@@ -181,7 +180,7 @@ Node* QZLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* object, Node* no
     if (Json_getBool(object, "IsCustomSize", false) && hasSize) label->setDimensions(size.width, size.height);
     label->setHorizontalAlignment(parseJsonTextHAlignment(object));
     label->setVerticalAlignment(parseJsonTextVAlignment(object));
-    const int fontSize = skel::Json::getInt(object, "FontSize", 14);
+    const int fontSize = QZLayoutReading::getInt(object, "FontSize", 14);
     bool ttf = false;
     if (const char* font = parseJsonFilePath(object, "FontResource")) {
         engine::TTFConfig config = label->getTTFConfig();
@@ -193,7 +192,7 @@ Node* QZLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* object, Node* no
                                _jsonFileName.c_str(), font, label->getName().c_str());
         } else if (Json_getBool(object, "OutlineEnabled", false)) {
             label->enableOutline(opaque(parseJsonColor(object, "OutlineColor")),
-                                 skel::Json::getInt(object, "OutlineSize", 1));
+                                 QZLayoutReading::getInt(object, "OutlineSize", 1));
         }
     }
     if (!ttf) {
@@ -203,12 +202,12 @@ Node* QZLayerJson2x::readJsonNodeOptionsLabel(const skel::Json* object, Node* no
     }
     if (Json_getBool(object, "ShadowEnabled", false)) {
         label->enableShadow(opaque(parseJsonColor(object, "ShadowColor")),
-                            Size(static_cast<float>(skel::Json::getInt(object, "ShadowOffsetX", 2)),
-                                 static_cast<float>(skel::Json::getInt(object, "ShadowOffsetY", -2))),
+                            Size(static_cast<float>(QZLayoutReading::getInt(object, "ShadowOffsetX", 2)),
+                                 static_cast<float>(QZLayoutReading::getInt(object, "ShadowOffsetY", -2))),
                             0);
     }
     label->setTextColor(opaque(parseJsonColor(object, "CColor")));
-    const skel::Json* text = object->getItem("LabelText");
+    const skel::Json* text = QZLayoutReading::member(object, "LabelText");
     if (text && text->valueString) label->setString(text->valueString);
     return node;
 }
@@ -219,10 +218,10 @@ Node* QZLayerJson2x::readJsonNodeOptionsBMFont(const skel::Json* object, Node* n
     if (const char* file = parseJsonFilePath(object, "LabelBMFontFile_CNB")) {
         if (!label->setBMFontFilePath(file)) {
             engine::Log::print(kTag, "%s: bitmap font %s of \"%s\" not loaded", _jsonFileName.c_str(), file,
-                               orEmpty(skel::Json::getString(object, "Name", "")));
+                               orEmpty(QZLayoutReading::getString(object, "Name", "")));
         }
     }
-    const skel::Json* text = object->getItem("LabelText");
+    const skel::Json* text = QZLayoutReading::member(object, "LabelText");
     if (text && text->valueString) label->setString(text->valueString);
     return node;
 }
@@ -244,12 +243,12 @@ Node* QZLayerJson2x::readJsonNodeOptionsSpine(const skel::Json* object, const ch
                            orEmpty(name), file);
         return nullptr;
     }
-    const char* skin = skel::Json::getString(object, "Skin", nullptr);
+    const char* skin = QZLayoutReading::getString(object, "Skin", nullptr);
     if (skin && *skin && !skeleton->setSkin(skin)) {
         engine::Log::print(kTag, "%s: skeleton \"%s\" has no skin \"%s\"", _jsonFileName.c_str(),
                            orEmpty(name), skin);
     }
-    const char* animation = skel::Json::getString(object, "Animation", nullptr);
+    const char* animation = QZLayoutReading::getString(object, "Animation", nullptr);
     if (Json_getBool(object, "AutoPlay", true) && animation && *animation) {
         if (!skeleton->playAnimation(animation, Json_getBool(object, "Loop", true), 0)) {
             engine::Log::print(kTag, "%s: skeleton \"%s\" has no animation \"%s\"", _jsonFileName.c_str(),
@@ -260,7 +259,7 @@ Node* QZLayerJson2x::readJsonNodeOptionsSpine(const skel::Json* object, const ch
 }
 
 Node* QZLayerJson2x::readJsonNodeOptionsScrollLayer(const skel::Json* object, const char* name, int type) {
-    const char* direction = skel::Json::getString(
+    const char* direction = QZLayoutReading::getString(
         object, type == kJsonNodeScrollView ? "ScrollDirectionType" : "DirectionType", "");
     const bool vertical = direction && std::strcmp(direction, "Vertical") == 0;
     Node* node = createJsonNodeByType(name, type, nullptr, nullptr, !vertical);

@@ -1,6 +1,5 @@
 #include "game/shell/ProgressBar.h"
 
-#include <new>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -20,13 +19,8 @@ void playKey(const char* key) {
 }  // namespace
 
 ProgressBar* ProgressBar::create(const char* file) {
-    auto* bar = new (std::nothrow) ProgressBar();
+    ProgressBar* bar = createFromJsonFile<ProgressBar>(file);
     if (!bar) return nullptr;
-    if (!bar->initFromJsonFile(file)) {
-        bar->release();
-        return nullptr;
-    }
-    bar->autorelease();
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     bar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     bar->setIgnoreAnchorPointForPosition(false);

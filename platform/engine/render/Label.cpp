@@ -78,6 +78,14 @@ class FreeTypeLibrary {
         return lib;
     }
     FT_Library library() const { return _lib; }
+    // FT_Set_Pixel_Sizes runs the font's size program each time; labels of one size share the
+    // face, so the size is set only when it changes.
+    void setPixelSize(FT_Face face, FT_UInt pixels) {
+        auto it = _pixelSizes.find(face);
+        if (it != _pixelSizes.end() && it->second == pixels) return;
+        FT_Set_Pixel_Sizes(face, 0, pixels);
+        _pixelSizes[face] = pixels;
+    }
     // Faces stay open for the process; null with a log line when the file is no font.
     FT_Face face(const std::string& path) {
         auto it = _faces.find(path);
@@ -113,6 +121,7 @@ class FreeTypeLibrary {
     }
     FT_Library _lib = nullptr;
     std::unordered_map<std::string, FT_Face> _faces;
+    std::unordered_map<FT_Face, FT_UInt> _pixelSizes;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> _data;
 };
 
@@ -536,7 +545,7 @@ void Label::rebuild() {
         face = FreeTypeLibrary::get().face(_resolvedFontFile);
         if (!face) return;
         float size = _fontType == FontType::TTF ? _ttfConfig.fontSize : _systemFontSize;
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1.0f, std::round(size))));
+        FreeTypeLibrary::get().setPixelSize(face, static_cast<FT_UInt>(std::max(1.0f, std::round(size))));
         ascender = face->size->metrics.ascender / 64.0f;
         lineHeight = face->size->metrics.height / 64.0f;
         outline = _outlineSize;
