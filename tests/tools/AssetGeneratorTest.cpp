@@ -1,7 +1,7 @@
 // The generator as a program: the same manifests give the same bytes, manifest faults stop it
 // with a message naming the fault, "for" entries expand, files named by layouts are planned at
-// the size the layout gives unless a manifest says otherwise, skeleton entries join and repeated layout nodes
-// expand.
+// the size the layout gives unless a manifest says otherwise, skeleton entries join and
+// repeated layout nodes expand.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
