@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Under CI (CI=true) it first checks the formatting, and the
-# suite also runs under AddressSanitizer + UndefinedBehaviorSanitizer. Every preset builds with
-# warnings as errors.
+# Sets up, builds and runs every test. Under CI (CI=true) it first checks the formatting and that
+# includes point one way down the layers, and the suite also runs under AddressSanitizer +
+# UndefinedBehaviorSanitizer. Every preset builds with warnings as errors.
 #   tools/test.sh            normal suite (and sanitizers when CI=true)
 #   tools/test.sh --asan     sanitizer suite only
 #   tools/test.sh --no-asan  normal suite only
@@ -25,6 +25,7 @@ case "$mode" in
   auto)
     if [ "${CI:-}" = "true" ]; then
       bash tools/check-format.sh
+      bash tools/check-layers.sh
     fi
     run_preset dev
     if [ "${CI:-}" = "true" ]; then
