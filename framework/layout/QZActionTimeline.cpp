@@ -10,6 +10,7 @@
 #include "framework/layout/QZInnerActionFrame.h"
 #include "framework/layout/QZLayerJson2x.h"
 #include "framework/layout/QZLayoutReading.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/Json.h"
 #include "timeline/AlphaFrame.h"
 #include "timeline/AnchorPointFrame.h"
@@ -31,7 +32,7 @@ using engine::timeline::Timeline;
 
 namespace {
 
-constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+using qz::orEmpty;
 
 const char* const kTag = "QZActionTimeline";
 

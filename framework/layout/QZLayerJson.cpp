@@ -19,11 +19,12 @@
 #include "framework/nodes/QZSpriteImageView.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/Json.h"
 
 namespace {
 
-constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+using qz::orEmpty;
 
 const char* const kTag = "QZLayerJson";
 constexpr size_t kKeptBufferBytes = 4 * 1024 * 1024;

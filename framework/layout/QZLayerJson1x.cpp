@@ -16,6 +16,7 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 #include "skeleton/Json.h"
 
@@ -24,7 +25,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+using qz::orEmpty;
 
 const char* const kTag = "QZLayerJson1x";
 

@@ -10,6 +10,7 @@
 #include "framework/layout/QZActionTimeline.h"
 #include "framework/layout/QZLayoutReading.h"
 #include "framework/lists/QZScrollLayer.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/Json.h"
 
 using engine::Node;
@@ -17,7 +18,7 @@ using engine::Vec2;
 
 namespace {
 
-constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+using qz::orEmpty;
 
 const char* const kTag = "QZLayerJson2x";
 

@@ -17,6 +17,7 @@
 #include "framework/nodes/QZSprite.h"
 #include "framework/nodes/QZSpriteImageView.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 #include "skeleton/Json.h"
 
@@ -26,7 +27,7 @@ using engine::Size;
 
 namespace {
 
-constexpr auto orEmpty = &QZLayoutReading::orEmpty;
+using qz::orEmpty;
 
 const char* const kTag = "QZLayerJson2x";
 

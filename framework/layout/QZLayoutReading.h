@@ -14,9 +14,6 @@ class QZLayoutReading {
   public:
     QZLayoutReading() = delete;
 
-    // The text, or "" for null (names and paths read from a file may be absent).
-    static const char* orEmpty(const char* text) { return text ? text : ""; }
-
     // Marks a layout file as being read for its lifetime, so that a nested layout can tell it
     // would include a file already open above it.
     class FileGuard {
