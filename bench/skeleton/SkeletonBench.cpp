@@ -1,5 +1,6 @@
-// Skeleton runtime costs: per-frame update and draw of a crowd of skeletons, and building the
-// JSON tree of a 1 MB text next to RapidJSON's own DOM parse of the same text.
+// Skeleton runtime costs: per-frame update and draw of a crowd of skeletons (plain, and rigged
+// with IK and deformed meshes), and building the JSON tree of a 1 MB text next to RapidJSON's own
+// DOM parse of the same text.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -58,6 +59,74 @@ std::string crowdSkeletonJson() {
     return j;
 }
 
+constexpr int kIkChains = 6;
+constexpr int kMeshes = 4;
+constexpr int kMeshGrid = 5;  // cells per side: 36 vertices, 50 triangles
+
+// The crowd skeleton rigged: six two-bone IK chains whose targets move and whose mix is keyed,
+// and four 5 x 5 meshes with deform keys, on top of the same bones, slots and animation.
+std::string rigSkeletonJson() {
+    std::string j = crowdSkeletonJson();
+    // Targets: bones hanging from the root, moved by the animation.
+    std::string targets, ik, ikKeys, targetKeys;
+    const int parents[kIkChains] = {1, 2, 4, 6, 7, 8};
+    for (int i = 0; i < kIkChains; ++i) {
+        std::string t = "t" + std::to_string(i), p = "b" + std::to_string(parents[i]);
+        std::string c = "b" + std::to_string(2 * parents[i] + 1);
+        targets += ",{\"name\":\"" + t + "\",\"parent\":\"root\",\"x\":" + std::to_string(20 + i * 7) +
+                   ",\"y\":" + std::to_string(30 - i * 5) + "}";
+        ik += std::string(i ? "," : "") + "{\"name\":\"ik" + std::to_string(i) + "\",\"bones\":[\"" + p +
+              "\",\"" + c + "\"],\"target\":\"" + t + "\",\"bendPositive\":" + (i % 2 ? "true" : "false") +
+              "}";
+        ikKeys += std::string(i ? "," : "") + "\"ik" + std::to_string(i) +
+                  R"(":[{"time":0,"mix":1},{"time":1,"mix":0.6},{"time":2,"mix":1}])";
+        targetKeys +=
+            ",\"" + t +
+            R"(":{"translate":[{"time":0,"x":0,"y":0},{"time":1,"x":-15,"y":10},{"time":2,"x":0,"y":0}]})";
+    }
+    j.insert(j.find("],\"slots\""), targets);
+    // Mesh slots with their grids, then the constraint list.
+    std::string slots, meshes, vertices, uvs, triangles, zero, moved;
+    const int side = kMeshGrid + 1;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            vertices += std::string(x || y ? "," : "") + std::to_string(x * 6) + "," + std::to_string(y * 6);
+            uvs += std::string(x || y ? "," : "") + std::to_string(x / double(kMeshGrid)) + "," +
+                   std::to_string(1 - y / double(kMeshGrid));
+            zero += std::string(x || y ? "," : "") + "0,0";
+            moved += std::string(x || y ? "," : "") + std::to_string((x * y) % 3) + "," +
+                     std::to_string((x + y) % 4);
+        }
+    }
+    for (int y = 0; y < kMeshGrid; ++y) {
+        for (int x = 0; x < kMeshGrid; ++x) {
+            int i = y * side + x;
+            for (int v : {i, i + 1, i + side + 1, i + side + 1, i + side, i})
+                triangles += std::string(triangles.empty() ? "" : ",") + std::to_string(v);
+        }
+    }
+    std::string deformKeys;
+    for (int m = 0; m < kMeshes; ++m) {
+        std::string name = "m" + std::to_string(m);
+        slots += ",{\"name\":\"" + name + "\",\"bone\":\"b" + std::to_string(10 + m) +
+                 "\",\"attachment\":\"" + name + "\"}";
+        meshes += ",\"" + name + "\":{\"" + name + "\":{\"type\":\"mesh\",\"path\":\"r" + std::to_string(m) +
+                  "\",\"uvs\":[" + uvs + "],\"triangles\":[" + triangles + "],\"vertices\":[" + vertices +
+                  "],\"hull\":" + std::to_string(4 * kMeshGrid) + "}}";
+        deformKeys += std::string(m ? "," : "") + "\"" + name + "\":{\"" + name +
+                      R"(":[{"time":0},{"time":1,"vertices":[)" + moved +
+                      R"(],"curve":[0.25,0,0.75,1]},{"time":2}]})";
+    }
+    j.insert(j.find("],\"skins\""), slots);
+    j.insert(j.find("}},\"events\""), meshes);
+    j.insert(j.find(",\"events\":{"), ",\"ik\":[" + ik + "]");
+    // Keys: IK mixes, target moves and deforms in the "run" animation.
+    j.insert(j.find("},\"events\":[{\"time\":0.5"), targetKeys);
+    j.insert(j.rfind(",\"events\":[{\"time\":0.5"),
+             "},\"ik\":{" + ikKeys + "},\"deform\":{\"default\":{" + deformKeys + "}");
+    return j;
+}
+
 const char* kAtlas =
     "\nbench.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
     "r0\n  xy: 0, 0\n  size: 32, 32\nr1\n  xy: 32, 0\n  size: 32, 32\n"
@@ -65,13 +134,14 @@ const char* kAtlas =
 
 // A crowd on a headless GL context (drawing is real GL on llvmpipe).
 struct Crowd {
+    explicit Crowd(const std::string& json = crowdSkeletonJson()) { build(json); }
     std::unique_ptr<engine::GLContext> context = engine::GLContext::createHeadless(256, 256);
     engine::Texture2D* page = nullptr;
     std::unique_ptr<skel::Atlas> atlas;
     std::unique_ptr<skel::SkeletonData> data;
     std::vector<skel::SkeletonNode*> nodes;
 
-    Crowd() {
+    void build(const std::string& json) {
         std::vector<unsigned char> pixels(64 * 64 * 4, 200);
         page = new engine::Texture2D();
         page->initWithData(pixels.data(), 64, 64, true);
@@ -79,7 +149,6 @@ struct Crowd {
         atlas = skel::Atlas::createFromText(kAtlas, "", skel::EngineTextureLoader::create());
         skel::SlotTextureRegistry::getInstance().remove("bench.png");
         skel::SkeletonJson reader(atlas.get());
-        std::string json = crowdSkeletonJson();
         data = reader.readSkeletonData(json.c_str());
         if (!data) std::abort();  // the generated skeleton must read
         for (int i = 0; i < kSkeletons; ++i) {
@@ -106,6 +175,19 @@ void BM_CrowdUpdate(benchmark::State& state) {
     state.counters["skeletons"] = kSkeletons;
 }
 BENCHMARK(BM_CrowdUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same crowd rigged with six IK chains and four deformed meshes each.
+void BM_RigCrowdUpdate(benchmark::State& state) {
+    Crowd crowd(rigSkeletonJson());
+    if (crowd.data->ikConstraints.size() != kIkChains) std::abort();
+    for (auto _ : state) {
+        for (auto* n : crowd.nodes) n->update(1.0f / 60);
+    }
+    state.counters["skeletons"] = kSkeletons;
+    state.counters["ik"] = static_cast<double>(crowd.data->ikConstraints.size());
+    state.counters["meshes"] = kMeshes;
+}
+BENCHMARK(BM_RigCrowdUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Update plus building and queueing the triangles, then running the queue through GL.
 void BM_CrowdUpdateAndDraw(benchmark::State& state) {

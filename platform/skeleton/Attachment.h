@@ -11,7 +11,7 @@ class Slot;
 
 class Attachment {
   public:
-    enum class Type { Region, Mesh, BoundingBox };
+    enum class Type { Region, Mesh, BoundingBox, Path, Point, Clipping };
 
     virtual ~Attachment() = default;
     Type getType() const { return _type; }
@@ -36,8 +36,15 @@ class VertexAttachment : public Attachment {
     int worldVerticesLength = 0;  // 2 x vertex count
 
     bool isWeighted() const { return !bones.empty(); }
-    // Writes worldVerticesLength floats (x, y pairs) in skeleton space into `out`.
+    // Writes worldVerticesLength floats (x, y pairs) in skeleton space into `out`. The slot's
+    // deform, when it has the right length, replaces the local vertices (plain) or moves each
+    // bone's local position (weighted).
     void computeWorldVertices(const Slot& slot, float* out) const;
+    // How many floats a deform of this attachment holds: x, y per vertex (plain) or per bone of
+    // each vertex (weighted).
+    size_t getDeformLength() const { return bones.empty() ? vertices.size() : vertices.size() / 3 * 2; }
+    // The attachment whose deform keys move this one (a linked mesh may share its parent's).
+    virtual const VertexAttachment* getDeformAttachment() const { return this; }
 
   protected:
     using Attachment::Attachment;

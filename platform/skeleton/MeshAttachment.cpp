@@ -16,6 +16,17 @@ void MeshAttachment::setRegion(AtlasRegion* region) {
     regionHeight = static_cast<float>(region->height);
 }
 
+void MeshAttachment::setParentMesh(const MeshAttachment* parent) {
+    parentMesh = parent;
+    if (!parent) return;
+    bones = parent->bones;
+    vertices = parent->vertices;
+    worldVerticesLength = parent->worldVerticesLength;
+    regionUVs = parent->regionUVs;
+    triangles = parent->triangles;
+    hullLength = parent->hullLength;
+}
+
 void MeshAttachment::updateUVs() {
     uvs.resize(regionUVs.size());
     float w = regionU2 - regionU, h = regionV2 - regionV;

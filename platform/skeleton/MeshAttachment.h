@@ -1,5 +1,7 @@
 #pragma once
-// A textured triangle mesh, plain or weighted to several bones ("skinned").
+// A textured triangle mesh, plain or weighted to several bones ("skinned"). A linked mesh shares
+// the vertices, triangles and uvs of its parent mesh (copied when the skeleton is read) and takes
+// its own region; with inheritDeform it is moved by the parent's deform keys.
 
 #include <cstdint>
 
@@ -18,6 +20,12 @@ class MeshAttachment : public VertexAttachment {
     void setRegion(AtlasRegion* region);
     // Maps regionUVs (0..1 over the picture) into page uvs.
     void updateUVs();
+    // Takes the parent's shape (vertices, bones, regionUVs, triangles, hull) and keeps it as
+    // parent; call updateUVs() afterwards. The parent must outlive this mesh.
+    void setParentMesh(const MeshAttachment* parent);
+    const VertexAttachment* getDeformAttachment() const override {
+        return parentMesh && inheritDeform ? parentMesh->getDeformAttachment() : this;
+    }
 
     std::string path;
     std::vector<float> regionUVs;
@@ -30,6 +38,8 @@ class MeshAttachment : public VertexAttachment {
     bool regionRotate = false;
     float regionWidth = 0, regionHeight = 0;  // pixels
     AtlasRegion* rendererObject = nullptr;
+    const MeshAttachment* parentMesh = nullptr;  // linked meshes only
+    bool inheritDeform = true;
 };
 
 }  // namespace skel

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "skeleton/Bone.h"
+#include "skeleton/IkConstraint.h"
+#include "skeleton/PathConstraint.h"
 #include "skeleton/Slot.h"
+#include "skeleton/TransformConstraint.h"
 
 namespace skel {
 
@@ -18,11 +21,16 @@ class Skeleton {
     const SkeletonData& getData() const { return _data; }
 
     void setToSetupPose();
+    // Bones and constraints.
     void setBonesToSetupPose();
     // Colours, setup attachments and the setup draw order.
     void setSlotsToSetupPose();
-    // Bones in data order, so parents are posed before children.
+    // Poses the active bones and runs the active constraints: constraints in their order, each
+    // after the bones it reads, and the bones below a constrained bone after the constraint.
     void updateWorldTransform();
+    // Rebuilds that order and what is active (skin-required bones and constraints follow the
+    // skin); setSkin calls it.
+    void updateCache();
 
     Bone* getRootBone() const { return _bones.empty() ? nullptr : _bones.front().get(); }
     Bone* findBone(const std::string& name) const;
@@ -30,6 +38,16 @@ class Skeleton {
     int findSlotIndex(const std::string& name) const;
     const std::vector<std::unique_ptr<Bone>>& getBones() const { return _bones; }
     const std::vector<std::unique_ptr<Slot>>& getSlots() const { return _slots; }
+    const std::vector<std::unique_ptr<IkConstraint>>& getIkConstraints() const { return _ikConstraints; }
+    const std::vector<std::unique_ptr<TransformConstraint>>& getTransformConstraints() const {
+        return _transformConstraints;
+    }
+    const std::vector<std::unique_ptr<PathConstraint>>& getPathConstraints() const {
+        return _pathConstraints;
+    }
+    IkConstraint* findIkConstraint(const std::string& name) const;
+    TransformConstraint* findTransformConstraint(const std::string& name) const;
+    PathConstraint* findPathConstraint(const std::string& name) const;
     // Slots in drawing order (back to front); draw-order timelines permute it.
     std::vector<Slot*>& getDrawOrder() { return _drawOrder; }
     const std::vector<Slot*>& getDrawOrder() const { return _drawOrder; }
@@ -52,9 +70,23 @@ class Skeleton {
     float x = 0, y = 0;  // the root's origin in skeleton space
 
   private:
+    struct Step {
+        enum class Kind { Bone, Ik, Transform, Path } kind;
+        void* item;
+    };
+    void sortBone(Bone* bone, std::vector<char>& sorted);
+    // Marks the bones below the constrained ones (not the constrained ones) as to be posed again.
+    void resetBelow(const std::vector<Bone*>& constrained, std::vector<char>& sorted);
+
     const SkeletonData& _data;
     std::vector<std::unique_ptr<Bone>> _bones;
     std::vector<std::unique_ptr<Slot>> _slots;
+    std::vector<std::unique_ptr<IkConstraint>> _ikConstraints;
+    std::vector<std::unique_ptr<TransformConstraint>> _transformConstraints;
+    std::vector<std::unique_ptr<PathConstraint>> _pathConstraints;
+    std::vector<Step> _updateCache;
+    std::vector<Bone*> _sortScratch;
+    std::vector<char> _constrainedScratch, _belowScratch;
     std::vector<Slot*> _drawOrder;
     const Skin* _skin = nullptr;
 };

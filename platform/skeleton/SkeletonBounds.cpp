@@ -15,7 +15,7 @@ void SkeletonBounds::update(const Skeleton& skeleton) {
     maxX = maxY = -FLT_MAX;
     for (auto& slot : skeleton.getSlots()) {
         Attachment* a = slot->getAttachment();
-        if (!a || a->getType() != Attachment::Type::BoundingBox) continue;
+        if (!a || !slot->bone.active || a->getType() != Attachment::Type::BoundingBox) continue;
         auto* box = static_cast<BoundingBoxAttachment*>(a);
         if (_polygons.size() <= used) _polygons.emplace_back();
         std::vector<float>& polygon = _polygons[used++];

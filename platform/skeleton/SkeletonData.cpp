@@ -48,4 +48,16 @@ Animation* SkeletonData::findAnimation(const std::string& name) const {
     return nullptr;
 }
 
+IkConstraintData* SkeletonData::findIkConstraint(const std::string& name) const {
+    return findByName(ikConstraints, name);
+}
+
+TransformConstraintData* SkeletonData::findTransformConstraint(const std::string& name) const {
+    return findByName(transformConstraints, name);
+}
+
+PathConstraintData* SkeletonData::findPathConstraint(const std::string& name) const {
+    return findByName(pathConstraints, name);
+}
+
 }  // namespace skel

@@ -3,12 +3,17 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "skeleton/AtlasAttachmentLoader.h"
+#include "skeleton/ClippingAttachment.h"
 #include "skeleton/Json.h"
+#include "skeleton/PathAttachment.h"
+#include "skeleton/PointAttachment.h"
 
 namespace skel {
 
@@ -60,6 +65,22 @@ void readCurve(const Json& key, CurveTimeline& timeline, int index) {
     }
 }
 
+// A number member that must stay finite (a huge literal reads as infinity, which would reach the
+// vertices as NaN): the default otherwise.
+float finite(const Json& map, const char* key, float def) {
+    float v = Json::getFloat(&map, key, def);
+    return std::isfinite(v) ? v : def;
+}
+
+// Only the literal true (or false) switches a flag away from its default.
+bool flag(const Json& map, const char* key, bool def) {
+    const Json* item = map.getItem(key);
+    if (!item) return def;
+    if (item->type == Json::Type::True) return true;
+    if (item->type == Json::Type::False) return false;
+    return def;
+}
+
 bool readTimes(const Json& keys, Timeline& timeline, std::string& error, const std::string& what) {
     timeline.times.reserve(static_cast<size_t>(keys.size));
     for (const Json* k = keys.child; k; k = k->next) {
@@ -78,6 +99,12 @@ bool readTimes(const Json& keys, Timeline& timeline, std::string& error, const s
 bool SkeletonJson::fail(const std::string& message) {
     _error = message;
     return false;
+}
+
+void SkeletonJson::skipped(const std::string& kind, const std::string& detail) {
+    if (!_skippedKinds.insert(kind).second) return;
+    engine::Log::print(kTag, "skeleton %s: %s skipped (%s); later ones are skipped without a line",
+                       _source.c_str(), kind.c_str(), detail.c_str());
 }
 
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::string& path) {
@@ -108,6 +135,9 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json,
 std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const Json& root,
                                                              const std::string& sourceName) {
     _error.clear();
+    _source = sourceName;
+    _skippedKinds.clear();
+    _links.clear();
     auto data = std::make_unique<SkeletonData>();
     bool ok = root.isObject() || fail("the root is not an object");
     if (ok) {
@@ -117,7 +147,10 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const Json& root,
             data->width = Json::getFloat(skeleton, "width", 0);
             data->height = Json::getFloat(skeleton, "height", 0);
         }
-        ok = readBones(root, *data) && readSlots(root, *data) && readSkins(root, *data);
+        ok = readBones(root, *data) && readSlots(root, *data);
+        if (ok) readConstraints(root, *data);
+        ok = ok && readSkins(root, *data);
+        if (ok) resolveLinkedMeshes(*data);
     }
     if (ok) {
         if (const Json* events = root.getItem("events")) {
@@ -164,10 +197,36 @@ bool SkeletonJson::readBones(const Json& root, SkeletonData& data) {
         bd->scaleY = Json::getFloat(b, "scaleY", 1);
         bd->shearX = Json::getFloat(b, "shearX", 0);
         bd->shearY = Json::getFloat(b, "shearY", 0);
-        const Json* ir = b->getItem("inheritRotation");
-        const Json* is = b->getItem("inheritScale");
-        bd->inheritRotation = !ir || ir->type != Json::Type::False;
-        bd->inheritScale = !is || is->type != Json::Type::False;
+        using Mode = BoneData::TransformMode;
+        if (const char* mode = str(*b, "transform")) {
+            static const std::pair<const char*, Mode> kModes[] = {
+                {"normal", Mode::Normal},
+                {"onlyTranslation", Mode::OnlyTranslation},
+                {"noRotationOrReflection", Mode::NoRotationOrReflection},
+                {"noScale", Mode::NoScale},
+                {"noScaleOrReflection", Mode::NoScaleOrReflection}};
+            bool known = false;
+            for (const auto& [text, value] : kModes) {
+                if (strcasecmp(mode, text) == 0) {
+                    bd->transformMode = value;
+                    known = true;
+                }
+            }
+            if (!known)
+                skipped("bone transform mode", std::string(mode) + " on " + name + ", read as normal");
+        } else {
+            // Exports before the "transform" key: two switches.
+            bool rotation = flag(*b, "inheritRotation", true), scale = flag(*b, "inheritScale", true);
+            bd->transformMode = !rotation && !scale ? Mode::OnlyTranslation
+                                : !rotation         ? Mode::NoRotationOrReflection
+                                : !scale            ? Mode::NoScale
+                                                    : Mode::Normal;
+        }
+        bd->inheritRotation =
+            bd->transformMode != Mode::OnlyTranslation && bd->transformMode != Mode::NoRotationOrReflection;
+        bd->inheritScale =
+            bd->transformMode == Mode::Normal || bd->transformMode == Mode::NoRotationOrReflection;
+        bd->skinRequired = flag(*b, "skin", false);
         data.bones.push_back(std::move(bd));
     }
     return true;
@@ -194,6 +253,8 @@ bool SkeletonJson::readSlots(const Json& root, SkeletonData& data) {
             sd->a = c[3];
         }
         sd->attachmentName = str(*s, "attachment", "");
+        if (s->getItem("dark"))
+            skipped("two-colour tint", "slot " + sd->name + " is drawn with its light colour only");
         const char* blend = str(*s, "blend", "normal");
         if (strcasecmp(blend, "additive") == 0)
             sd->blend = SlotData::Blend::Additive;
@@ -216,6 +277,7 @@ bool SkeletonJson::readSkins(const Json& root, SkeletonData& data) {
             const Json* attachments = s->getItem("attachments");
             if (!name) return fail("a skin without a name");
             if (!readSkin(attachments, name, data)) return false;
+            readSkinLists(*s, *data.skins.back(), data);
         } else if (!readSkin(s, s->key ? s->key : "", data)) {
             return false;
         }
@@ -304,8 +366,67 @@ bool SkeletonJson::readAttachment(const Json& map, const std::string& key, int s
         skin.addAttachment(slotIndex, key, std::move(box));
         return true;
     }
-    // Kinds this runtime does not draw (paths, points, clipping, linked meshes) are left out.
-    engine::Log::print(kTag, "skeleton: attachment %s of type %s skipped", name.c_str(), type.c_str());
+    if (type == "linkedmesh") {
+        auto mesh = loader.newMeshAttachment(name, path, &error);
+        if (!mesh) return fail(error);
+        mesh->width = finite(map, "width", 0) * _scale;
+        mesh->height = finite(map, "height", 0) * _scale;
+        mesh->r = color[0];
+        mesh->g = color[1];
+        mesh->b = color[2];
+        mesh->a = color[3];
+        // 3.x calls the switch "deform" ("ffd" before); the shape comes from the parent once
+        // every skin is read.
+        mesh->inheritDeform = flag(map, "deform", flag(map, "ffd", true));
+        const char* parent = str(map, "parent");
+        if (!parent) {
+            skipped("linked mesh without a parent", "mesh " + name + " stays empty");
+        } else {
+            _links.push_back({mesh.get(), &skin, slotIndex, key, str(map, "skin", ""), parent});
+        }
+        skin.addAttachment(slotIndex, key, std::move(mesh));
+        return true;
+    }
+    if (type == "path" || type == "clipping") {
+        const Json* vertices = map.getItem("vertices");
+        const int listed = vertices && vertices->isArray() ? vertices->size : 0;
+        const int count = Json::getInt(&map, "vertexCount", listed / 2);
+        // Every vertex takes at least one number, so a count above the list's length is damage
+        // (and would overflow when doubled).
+        if (count < 0 || count > listed) return fail("attachment " + name + ": bad vertex count");
+        if (type == "path") {
+            auto pathAttachment = std::make_unique<PathAttachment>(name);
+            if (!readVertices(map, *pathAttachment, count, data)) return false;
+            pathAttachment->closed = flag(map, "closed", false);
+            pathAttachment->constantSpeed = flag(map, "constantSpeed", true);
+            if (const Json* lengths = map.getItem("lengths"); lengths && lengths->isArray()) {
+                for (const Json* l = lengths->child; l; l = l->next)
+                    pathAttachment->lengths.push_back(std::isfinite(l->valueFloat) ? l->valueFloat * _scale
+                                                                                   : 0);
+            }
+            skin.addAttachment(slotIndex, key, std::move(pathAttachment));
+            return true;
+        }
+        auto clipping = std::make_unique<ClippingAttachment>(name);
+        if (!readVertices(map, *clipping, count, data)) return false;
+        if (const char* end = str(map, "end")) {
+            clipping->endSlot = data.findSlot(end);
+            if (!clipping->endSlot)
+                skipped("clipping end slot not found",
+                        "clipping " + name + " clips to the end of the draw order");
+        }
+        skin.addAttachment(slotIndex, key, std::move(clipping));
+        return true;
+    }
+    if (type == "point") {
+        auto point = std::make_unique<PointAttachment>(name);
+        point->x = finite(map, "x", 0) * _scale;
+        point->y = finite(map, "y", 0) * _scale;
+        point->rotation = finite(map, "rotation", 0);
+        skin.addAttachment(slotIndex, key, std::move(point));
+        return true;
+    }
+    skipped("attachment type " + type, "attachment " + name);
     return true;
 }
 
@@ -370,8 +491,7 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
                 else if (kindName == "shear")
                     kind = BoneTimeline::Kind::Shear;
                 else {
-                    engine::Log::print(kTag, "skeleton: %s: bone timeline %s skipped", where.c_str(),
-                                       kindName.c_str());
+                    skipped("bone timeline " + kindName, where);
                     continue;
                 }
                 auto timeline = std::make_unique<BoneTimeline>(kind, boneIndex);
@@ -422,8 +542,7 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
                     }
                     animation->addTimeline(std::move(timeline));
                 } else {
-                    engine::Log::print(kTag, "skeleton: %s: slot timeline %s skipped", where.c_str(),
-                                       kindName.c_str());
+                    skipped("slot timeline " + kindName, where);
                 }
             }
         }
@@ -483,11 +602,373 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
         animation->addTimeline(std::move(timeline));
     }
 
+    readConstraintTimelines(map, data, *animation, where);
+    // 3.x writes "deform"; earlier exports "ffd".
+    if (const Json* deform = map.getItem("deform")) readDeformTimelines(*deform, data, *animation, where);
+    if (const Json* ffd = map.getItem("ffd")) readDeformTimelines(*ffd, data, *animation, where);
+
     float duration = 0;
     for (auto& t : animation->getTimelines()) duration = std::max(duration, t->getDuration());
     animation->setDuration(duration);
     data.animations.push_back(std::move(animation));
     return true;
+}
+
+bool SkeletonJson::readBoneList(const Json& map, const std::string& what, SkeletonData& data,
+                                std::vector<BoneData*>& out) {
+    const Json* bones = map.getItem("bones");
+    if (!bones || !bones->isArray() || bones->size == 0) {
+        skipped("constraint without bones", what);
+        return false;
+    }
+    for (const Json* b = bones->child; b; b = b->next) {
+        BoneData* bone = b->isString() ? data.findBone(b->valueString) : nullptr;
+        if (!bone) {
+            skipped("constraint naming a missing bone",
+                    what + ": " + (b->isString() ? b->valueString : "(not a name)"));
+            return false;
+        }
+        if (std::find(out.begin(), out.end(), bone) != out.end()) {
+            skipped("constraint naming a bone twice", what + ": " + bone->name);
+            return false;
+        }
+        out.push_back(bone);
+    }
+    return true;
+}
+
+void SkeletonJson::readConstraints(const Json& root, SkeletonData& data) {
+    auto each = [](const Json* list, auto&& read) {
+        if (!list || !list->isArray()) return;
+        for (const Json* c = list->child; c; c = c->next) {
+            if (c->isObject()) read(*c);
+        }
+    };
+    each(root.getItem("ik"), [&](const Json& c) {
+        auto ik = std::make_unique<IkConstraintData>();
+        ik->name = str(c, "name", "");
+        const std::string what = "IK constraint " + ik->name;
+        if (!readBoneList(c, what, data, ik->bones)) return;
+        if (ik->bones.size() > 2 || (ik->bones.size() == 2 && ik->bones[1]->parent != ik->bones[0])) {
+            skipped("IK constraint of unfit bones", what + ": one bone, or a bone and its child");
+            return;
+        }
+        const char* target = str(c, "target");
+        ik->target = target ? data.findBone(target) : nullptr;
+        if (!ik->target || std::find(ik->bones.begin(), ik->bones.end(), ik->target) != ik->bones.end()) {
+            skipped("constraint target missing or constrained", what);
+            return;
+        }
+        ik->order = Json::getInt(&c, "order", 0);
+        ik->skinRequired = flag(c, "skin", false);
+        ik->mix = finite(c, "mix", 1);
+        ik->softness = std::max(0.0f, finite(c, "softness", 0) * _scale);
+        ik->bendDirection = flag(c, "bendPositive", true) ? 1 : -1;
+        ik->compress = flag(c, "compress", false);
+        ik->stretch = flag(c, "stretch", false);
+        ik->uniform = flag(c, "uniform", false);
+        data.ikConstraints.push_back(std::move(ik));
+    });
+    each(root.getItem("transform"), [&](const Json& c) {
+        auto tc = std::make_unique<TransformConstraintData>();
+        tc->name = str(c, "name", "");
+        const std::string what = "transform constraint " + tc->name;
+        if (!readBoneList(c, what, data, tc->bones)) return;
+        const char* target = str(c, "target");
+        tc->target = target ? data.findBone(target) : nullptr;
+        if (!tc->target || std::find(tc->bones.begin(), tc->bones.end(), tc->target) != tc->bones.end()) {
+            skipped("constraint target missing or constrained", what);
+            return;
+        }
+        tc->order = Json::getInt(&c, "order", 0);
+        tc->skinRequired = flag(c, "skin", false);
+        tc->local = flag(c, "local", false);
+        tc->relative = flag(c, "relative", false);
+        tc->offsetRotation = finite(c, "rotation", 0);
+        tc->offsetX = finite(c, "x", 0) * _scale;
+        tc->offsetY = finite(c, "y", 0) * _scale;
+        tc->offsetScaleX = finite(c, "scaleX", 0);
+        tc->offsetScaleY = finite(c, "scaleY", 0);
+        tc->offsetShearY = finite(c, "shearY", 0);
+        tc->rotateMix = finite(c, "rotateMix", 1);
+        tc->translateMix = finite(c, "translateMix", 1);
+        tc->scaleMix = finite(c, "scaleMix", 1);
+        tc->shearMix = finite(c, "shearMix", 1);
+        data.transformConstraints.push_back(std::move(tc));
+    });
+    each(root.getItem("path"), [&](const Json& c) {
+        auto pc = std::make_unique<PathConstraintData>();
+        pc->name = str(c, "name", "");
+        const std::string what = "path constraint " + pc->name;
+        if (!readBoneList(c, what, data, pc->bones)) return;
+        const char* target = str(c, "target");
+        pc->target = target ? data.findSlot(target) : nullptr;
+        if (!pc->target) {
+            skipped("constraint target missing or constrained", what);
+            return;
+        }
+        using D = PathConstraintData;
+        pc->order = Json::getInt(&c, "order", 0);
+        pc->skinRequired = flag(c, "skin", false);
+        const char* positionMode = str(c, "positionMode", "percent");
+        pc->positionMode =
+            strcasecmp(positionMode, "fixed") == 0 ? D::PositionMode::Fixed : D::PositionMode::Percent;
+        const char* spacingMode = str(c, "spacingMode", "length");
+        pc->spacingMode = strcasecmp(spacingMode, "fixed") == 0     ? D::SpacingMode::Fixed
+                          : strcasecmp(spacingMode, "percent") == 0 ? D::SpacingMode::Percent
+                                                                    : D::SpacingMode::Length;
+        const char* rotateMode = str(c, "rotateMode", "tangent");
+        pc->rotateMode = strcasecmp(rotateMode, "chain") == 0        ? D::RotateMode::Chain
+                         : strcasecmp(rotateMode, "chainScale") == 0 ? D::RotateMode::ChainScale
+                                                                     : D::RotateMode::Tangent;
+        pc->offsetRotation = finite(c, "rotation", 0);
+        pc->position = finite(c, "position", 0);
+        if (pc->positionMode == D::PositionMode::Fixed) pc->position *= _scale;
+        pc->spacing = finite(c, "spacing", 0);
+        if (pc->spacingMode != D::SpacingMode::Percent) pc->spacing *= _scale;
+        pc->rotateMix = finite(c, "rotateMix", 1);
+        pc->translateMix = finite(c, "translateMix", 1);
+        data.pathConstraints.push_back(std::move(pc));
+    });
+}
+
+void SkeletonJson::readSkinLists(const Json& map, Skin& skin, SkeletonData& data) {
+    auto names = [&](const char* key, auto&& add) {
+        const Json* list = map.getItem(key);
+        if (!list || !list->isArray()) return;
+        for (const Json* n = list->child; n; n = n->next) {
+            if (!n->isString() || !add(n->valueString))
+                skipped(std::string("skin ") + key + " entry not found",
+                        "skin " + skin.getName() + ": " + (n->isString() ? n->valueString : "(not a name)"));
+        }
+    };
+    names("bones", [&](const char* n) {
+        const BoneData* b = data.findBone(n);
+        if (b) skin.bones.push_back(b);
+        return b != nullptr;
+    });
+    names("ik", [&](const char* n) {
+        const IkConstraintData* c = data.findIkConstraint(n);
+        if (c) skin.ikConstraints.push_back(c);
+        return c != nullptr;
+    });
+    names("transform", [&](const char* n) {
+        const TransformConstraintData* c = data.findTransformConstraint(n);
+        if (c) skin.transformConstraints.push_back(c);
+        return c != nullptr;
+    });
+    names("path", [&](const char* n) {
+        const PathConstraintData* c = data.findPathConstraint(n);
+        if (c) skin.pathConstraints.push_back(c);
+        return c != nullptr;
+    });
+}
+
+void SkeletonJson::resolveLinkedMeshes(SkeletonData& data) {
+    // A parent may itself be linked: resolve in rounds, parents first; what never resolves (a
+    // missing parent, or links in a circle) stays an empty mesh that draws nothing.
+    std::vector<Link> pending = std::move(_links);
+    _links.clear();
+    bool progress = true;
+    while (!pending.empty() && progress) {
+        progress = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            // Only while the skin still holds this very mesh (a repeated key replaces it).
+            if (it->skin->getAttachment(it->slotIndex, it->key) != it->mesh) {
+                it = pending.erase(it);
+                continue;
+            }
+            Skin* parentSkin = it->parentSkin.empty() ? data.defaultSkin : data.findSkin(it->parentSkin);
+            Attachment* parent = parentSkin ? parentSkin->getAttachment(it->slotIndex, it->parent) : nullptr;
+            bool parentPending =
+                std::any_of(pending.begin(), pending.end(), [&](const Link& l) { return l.mesh == parent; });
+            if (parent && parent != it->mesh && parent->getType() == Attachment::Type::Mesh &&
+                !parentPending) {
+                it->mesh->setParentMesh(static_cast<MeshAttachment*>(parent));
+                it->mesh->updateUVs();
+                it = pending.erase(it);
+                progress = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Link& l : pending)
+        skipped("linked mesh without its parent", "mesh " + l.mesh->getName() + " (parent " + l.parent + ")");
+}
+
+void SkeletonJson::readConstraintTimelines(const Json& map, SkeletonData& data, Animation& animation,
+                                           const std::string& where) {
+    auto indexOf = [](const auto& list, const char* name) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (name && list[i]->name == name) return static_cast<int>(i);
+        return -1;
+    };
+    // One constraint's keys into `timeline` (times, curves and what readKey takes of each key),
+    // which is then added; a damaged list is skipped.
+    auto addKeys = [&](const Json& keys, std::unique_ptr<CurveTimeline> timeline, const std::string& what,
+                       auto&& readKey) {
+        if (!keys.isArray() || keys.size == 0) {
+            skipped("constraint timeline without keys", what);
+            return;
+        }
+        std::string error;
+        if (!readTimes(keys, *timeline, error, what)) {
+            skipped("constraint timeline out of order", what);
+            return;
+        }
+        timeline->setKeyCount(keys.size);
+        int i = 0;
+        for (const Json* k = keys.child; k; k = k->next, ++i) {
+            readKey(*k);
+            readCurve(*k, *timeline, i);
+        }
+        animation.addTimeline(std::move(timeline));
+    };
+    // The timelines of each constraint of `list` named under `key`.
+    auto eachNamed = [&](const Json* named, const auto& list, const char* label, auto&& read) {
+        if (!named || !named->isObject()) return;
+        for (const Json* keys = named->child; keys; keys = keys->next) {
+            const std::string what = where + ": " + label + " " + (keys->key ? keys->key : "");
+            int index = indexOf(list, keys->key);
+            if (index < 0) {
+                skipped("timeline of a missing constraint", what);
+                continue;
+            }
+            read(*keys, index, what);
+        }
+    };
+
+    eachNamed(map.getItem("ik"), data.ikConstraints, "IK",
+              [&](const Json& keys, int index, const std::string& what) {
+                  auto timeline = std::make_unique<IkConstraintTimeline>(index);
+                  auto& out = timeline->keys;
+                  addKeys(keys, std::move(timeline), what, [&](const Json& k) {
+                      IkConstraintTimeline::Key key;
+                      key.mix = finite(k, "mix", 1);
+                      key.softness = std::max(0.0f, finite(k, "softness", 0) * _scale);
+                      key.bendDirection = flag(k, "bendPositive", true) ? 1 : -1;
+                      key.compress = flag(k, "compress", false);
+                      key.stretch = flag(k, "stretch", false);
+                      out.push_back(key);
+                  });
+              });
+    eachNamed(map.getItem("transform"), data.transformConstraints, "transform",
+              [&](const Json& keys, int index, const std::string& what) {
+                  auto timeline = std::make_unique<TransformConstraintTimeline>(index);
+                  auto& out = timeline->values;
+                  addKeys(keys, std::move(timeline), what, [&](const Json& k) {
+                      for (const char* mix : {"rotateMix", "translateMix", "scaleMix", "shearMix"})
+                          out.push_back(finite(k, mix, 1));
+                  });
+              });
+    // 3.x writes "paths"; accept the singular too.
+    const Json* paths = map.getItem("paths");
+    if (!paths) paths = map.getItem("path");
+    eachNamed(paths, data.pathConstraints, "path",
+              [&](const Json& constraint, int index, const std::string& what) {
+                  const PathConstraintData& pc = *data.pathConstraints[static_cast<size_t>(index)];
+                  if (!constraint.isObject()) {
+                      skipped("constraint timeline without keys", what);
+                      return;
+                  }
+                  using Position = PathConstraintPositionTimeline;
+                  for (const Json* keys = constraint.child; keys; keys = keys->next) {
+                      const std::string kind = keys->key ? keys->key : "";
+                      if (kind == "position" || kind == "spacing") {
+                          const bool position = kind == "position";
+                          // Lengths scale with the skeleton; percentages do not.
+                          const float scale =
+                              (position ? pc.positionMode == PathConstraintData::PositionMode::Fixed
+                                        : pc.spacingMode != PathConstraintData::SpacingMode::Percent)
+                                  ? _scale
+                                  : 1.0f;
+                          auto timeline = std::make_unique<Position>(
+                              position ? Position::Kind::Position : Position::Kind::Spacing, index);
+                          auto& out = timeline->values;
+                          addKeys(*keys, std::move(timeline), what + " " + kind, [&](const Json& k) {
+                              out.push_back(finite(k, position ? "position" : "spacing", 0) * scale);
+                          });
+                      } else if (kind == "mix") {
+                          auto timeline = std::make_unique<PathConstraintMixTimeline>(index);
+                          auto& out = timeline->values;
+                          addKeys(*keys, std::move(timeline), what + " " + kind, [&](const Json& k) {
+                              out.push_back(finite(k, "rotateMix", 1));
+                              out.push_back(finite(k, "translateMix", 1));
+                          });
+                      } else {
+                          skipped("path timeline " + kind, what);
+                      }
+                  }
+              });
+}
+
+void SkeletonJson::readDeformTimelines(const Json& deform, SkeletonData& data, Animation& animation,
+                                       const std::string& where) {
+    if (!deform.isObject()) {
+        skipped("deform timelines not keyed by skin", where);
+        return;
+    }
+    for (const Json* skinMap = deform.child; skinMap; skinMap = skinMap->next) {
+        Skin* skin = skinMap->key ? data.findSkin(skinMap->key) : nullptr;
+        if (!skin || !skinMap->isObject()) {
+            skipped("deform of a missing skin", where + ": " + (skinMap->key ? skinMap->key : ""));
+            continue;
+        }
+        for (const Json* slotMap = skinMap->child; slotMap; slotMap = slotMap->next) {
+            int slotIndex = slotMap->key ? data.findSlotIndex(slotMap->key) : -1;
+            if (slotIndex < 0 || !slotMap->isObject()) {
+                skipped("deform of a missing slot", where + ": " + (slotMap->key ? slotMap->key : ""));
+                continue;
+            }
+            for (const Json* keys = slotMap->child; keys; keys = keys->next) {
+                const std::string what =
+                    where + ": deform " + slotMap->key + "/" + (keys->key ? keys->key : "");
+                Attachment* attachment = keys->key ? skin->getAttachment(slotIndex, keys->key) : nullptr;
+                if (!attachment || attachment->getType() == Attachment::Type::Region ||
+                    attachment->getType() == Attachment::Type::Point) {
+                    skipped("deform of a missing or non-vertex attachment", what);
+                    continue;
+                }
+                if (!keys->isArray() || keys->size == 0) {
+                    skipped("deform timeline without keys", what);
+                    continue;
+                }
+                const auto* vertexAttachment = static_cast<const VertexAttachment*>(attachment);
+                const int64_t length = static_cast<int64_t>(vertexAttachment->getDeformLength());
+                auto timeline = std::make_unique<DeformTimeline>(slotIndex, vertexAttachment);
+                std::string error;
+                if (!readTimes(*keys, *timeline, error, what)) {
+                    skipped("deform timeline out of order", what);
+                    continue;
+                }
+                timeline->setKeyCount(keys->size);
+                bool fits = true;
+                int i = 0;
+                for (const Json* k = keys->child; k && fits; k = k->next, ++i) {
+                    std::vector<float> offsets(static_cast<size_t>(length), 0.0f);
+                    const Json* vertices = k->getItem("vertices");
+                    if (vertices && vertices->isArray()) {
+                        const int64_t start = Json::getInt(k, "offset", 0);
+                        if (start < 0 || start + vertices->size > length) {
+                            fits = false;
+                            break;
+                        }
+                        size_t o = static_cast<size_t>(start);
+                        for (const Json* v = vertices->child; v; v = v->next, ++o)
+                            offsets[o] = std::isfinite(v->valueFloat) ? v->valueFloat * _scale : 0;
+                    }
+                    timeline->offsets.push_back(std::move(offsets));
+                    readCurve(*k, *timeline, i);
+                }
+                if (!fits) {
+                    skipped("deform keys that do not fit their attachment", what);
+                    continue;
+                }
+                animation.addTimeline(std::move(timeline));
+            }
+        }
+    }
 }
 
 }  // namespace skel

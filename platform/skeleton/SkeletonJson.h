@@ -4,7 +4,9 @@
 // which must outlive the data. Re-entrant: one reader per thread.
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "skeleton/SkeletonData.h"
 
@@ -23,6 +25,9 @@ class SkeletonJson {
 
     // Null on a damaged text, a reference to a missing bone, slot or event, or an attachment
     // naming a region the atlas lacks; getError() then says why and a log line names the source.
+    // Constraints (and their timelines) naming missing or unfit bones, linked meshes without
+    // their parent, and deform keys that do not fit their attachment are skipped instead, and
+    // so is what this runtime does not build; each kind of skip logs one line per file.
     std::unique_ptr<SkeletonData> readSkeletonData(const char* json,
                                                    const std::string& sourceName = "(text)");
     std::unique_ptr<SkeletonData> readSkeletonData(const Json& root,
@@ -40,11 +45,33 @@ class SkeletonJson {
     bool readVertices(const Json& map, class VertexAttachment& attachment, int vertexCount,
                       SkeletonData& data);
     bool readAnimation(const Json& map, SkeletonData& data);
+    void readConstraints(const Json& root, SkeletonData& data);
+    void readSkinLists(const Json& map, Skin& skin, SkeletonData& data);
+    void readConstraintTimelines(const Json& map, SkeletonData& data, class Animation& animation,
+                                 const std::string& where);
+    void readDeformTimelines(const Json& deform, SkeletonData& data, class Animation& animation,
+                             const std::string& where);
+    void resolveLinkedMeshes(SkeletonData& data);
+    // Bones named by a constraint's "bones"; false (logged) when one is missing.
+    bool readBoneList(const Json& map, const std::string& what, SkeletonData& data,
+                      std::vector<BoneData*>& out);
+    // Logs the first skip of each kind in this file; later ones of the kind are counted silently.
+    void skipped(const std::string& kind, const std::string& detail);
     bool fail(const std::string& message);
+
+    struct Link {
+        class MeshAttachment* mesh;
+        Skin* skin;  // holds the mesh under (slotIndex, key)
+        int slotIndex;
+        std::string key, parentSkin, parent;
+    };
 
     const Atlas* _atlas;
     float _scale = 1;
     std::string _error;
+    std::string _source;
+    std::set<std::string> _skippedKinds;
+    std::vector<Link> _links;
 };
 
 }  // namespace skel

@@ -13,6 +13,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/Vertex.h"
 #include "skeleton/BoundingBoxAttachment.h"
+#include "skeleton/ClippingAttachment.h"
 #include "skeleton/MeshAttachment.h"
 #include "skeleton/RegionAttachment.h"
 #include "skeleton/SkeletonJson.h"
@@ -138,7 +139,7 @@ engine::Rect SkeletonNode::getBoundingBox() const {
     std::vector<float> vertices;
     for (Slot* slot : _skeleton->getDrawOrder()) {
         Attachment* a = slot->getAttachment();
-        if (!a) continue;
+        if (!a || !slot->bone.active) continue;
         if (a->getType() == Attachment::Type::Region) {
             vertices.resize(8);
             static_cast<RegionAttachment*>(a)->computeWorldVertices(slot->bone, vertices.data());
@@ -233,9 +234,28 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
     float nodeAlpha = getDisplayedOpacity() / 255.0f;
     const Skeleton& sk = *_skeleton;
 
+    SkeletonClipping& clipper = _clipping;
+    const SlotData* clipEnd = nullptr;
     for (Slot* slot : sk.getDrawOrder()) {
+        // Clipping ends after its end slot, whether or not that slot draws anything.
+        struct EndClip {
+            SkeletonClipping& clipper;
+            const SlotData*& end;
+            const Slot* slot;
+            ~EndClip() {
+                if (clipper.isClipping() && end == &slot->data) clipper.end();
+            }
+        } endClip{clipper, clipEnd, slot};
         Attachment* attachment = slot->getAttachment();
-        if (!attachment) continue;
+        if (!attachment || !slot->bone.active) continue;
+        if (attachment->getType() == Attachment::Type::Clipping) {
+            auto* clip = static_cast<ClippingAttachment*>(attachment);
+            _worldVertices.resize(static_cast<size_t>(clip->worldVerticesLength));
+            clip->computeWorldVertices(*slot, _worldVertices.data());
+            clipper.begin(_worldVertices.data(), _worldVertices.size());
+            clipEnd = clip->endSlot;
+            continue;
+        }
         const AtlasRegion* region = nullptr;
         const float* uvs = nullptr;
         const uint16_t* triangles = nullptr;
@@ -273,6 +293,16 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         auto* texture =
             region && region->page ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
         if (!texture || vertexCount == 0 || vertexCount > 65535) continue;
+        const float* positions = _worldVertices.data();
+        if (clipper.isClipping()) {
+            clipper.clipTriangles(positions, uvs, vertexCount, triangles, triangleCount);
+            positions = clipper.getVertices().data();
+            uvs = clipper.getUVs().data();
+            triangles = clipper.getTriangles().data();
+            vertexCount = clipper.getVertices().size() / 2;
+            triangleCount = clipper.getTriangles().size();
+            if (vertexCount == 0) continue;
+        }
 
         bool premultiplied = texture->hasPremultipliedAlpha();
         engine::BlendFunc blend = blendFor(slot->data.blend, premultiplied);
@@ -299,7 +329,7 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         uint16_t base = static_cast<uint16_t>(batch->vertexCount);
         for (size_t i = 0; i < vertexCount; ++i) {
             engine::V2F_C4B_T2F v;
-            v.vertices = engine::Vec2(_worldVertices[2 * i], _worldVertices[2 * i + 1]);
+            v.vertices = engine::Vec2(positions[2 * i], positions[2 * i + 1]);
             v.colors = color;
             v.texCoords.u = uvs[2 * i];
             v.texCoords.v = uvs[2 * i + 1];
@@ -311,6 +341,7 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         batch->indexCount += triangleCount;
         _lastTriangles += triangleCount / 3;
     }
+    clipper.end();
     _lastBatches = geometry->batches.size();
     if (geometry->batches.empty()) return;
 

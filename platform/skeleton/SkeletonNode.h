@@ -4,7 +4,8 @@
 // update(dt) (scheduled per frame while the node is running) advances the state by dt x the node's
 // time scale (negative runs time backwards), poses the skeleton and updates world transforms;
 // update(0) just poses. draw() queues the region and mesh attachments as textured triangles with
-// premultiplied alpha, in draw order, batched per page texture and blend mode. Page renderer
+// premultiplied alpha, in draw order, batched per page texture and blend mode; a clipping
+// attachment cuts what the slots up to its end slot draw. Page renderer
 // objects must be engine::Texture2D (EngineTextureLoader) or null (the attachment is skipped).
 // Skeleton space is the node space: the root bone's origin is the node's origin.
 // Main thread only.
@@ -19,6 +20,7 @@
 #include "skeleton/Atlas.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonBounds.h"
+#include "skeleton/SkeletonClipping.h"
 
 namespace skel {
 
@@ -121,6 +123,7 @@ class SkeletonNode : public engine::Node {
     CompleteListener _completeListener;
     EventListener _eventListener;
     std::vector<float> _worldVertices;  // scratch for draw()
+    SkeletonClipping _clipping;
     size_t _lastTriangles = 0, _lastBatches = 0;
 };
 

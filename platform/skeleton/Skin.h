@@ -5,12 +5,17 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "skeleton/Attachment.h"
 
 namespace skel {
 
 class Skeleton;
+struct BoneData;
+struct IkConstraintData;
+struct TransformConstraintData;
+struct PathConstraintData;
 
 class Skin {
   public:
@@ -24,6 +29,12 @@ class Skin {
     const std::string* findNameOf(int slotIndex, const Attachment* attachment) const;
     // Each slot showing an attachment of `oldSkin` gets this skin's attachment of the same name.
     void attachAll(Skeleton& skeleton, const Skin& oldSkin) const;
+
+    // Skin-required bones and constraints: posed only while this skin is the skeleton's.
+    std::vector<const BoneData*> bones;
+    std::vector<const IkConstraintData*> ikConstraints;
+    std::vector<const TransformConstraintData*> transformConstraints;
+    std::vector<const PathConstraintData*> pathConstraints;
 
     using Key = std::pair<int, std::string>;
     const std::map<Key, std::unique_ptr<Attachment>>& attachments() const { return _attachments; }

@@ -9,6 +9,7 @@ void Slot::setToSetupPose() {
     g = data.g;
     b = data.b;
     a = data.a;
+    deform.clear();
     _attachment =
         data.attachmentName.empty() ? nullptr : skeleton.getAttachment(data.index, data.attachmentName);
 }

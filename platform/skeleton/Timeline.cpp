@@ -3,21 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skeleton/Attachment.h"
 #include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonMath.h"
 
 namespace skel {
-
-namespace {
-// Wraps a degree difference into [-180, 180] so rotations take the short way round.
-float wrapDegrees(float degrees) {
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees > 180)
-        degrees -= 360;
-    else if (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
-}  // namespace
 
 void CurveTimeline::setKeyCount(int count) {
     _curves.assign(static_cast<size_t>(count), Curve::Linear);
@@ -158,6 +148,103 @@ void EventTimeline::collectBackward(float from, float to, std::vector<const Even
     for (auto it = end; it != begin;) {
         --it;
         out.push_back(events[static_cast<size_t>(it - times.begin())].get());
+    }
+}
+
+void IkConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    int key;
+    float percent;
+    if (!locate(time, key, percent)) return;
+    IkConstraint& c = *skeleton.getIkConstraints()[static_cast<size_t>(constraintIndex)];
+    size_t k = static_cast<size_t>(key);
+    const Key& from = keys[k];
+    float mix = from.mix, softness = from.softness;
+    if (k + 1 < keys.size()) {
+        mix += (keys[k + 1].mix - mix) * percent;
+        softness += (keys[k + 1].softness - softness) * percent;
+    }
+    c.mix += (mix - c.mix) * alpha;
+    c.softness += (softness - c.softness) * alpha;
+    // Switches cannot be blended: they follow the animation that weighs most.
+    if (alpha >= 0.5f) {
+        c.bendDirection = from.bendDirection;
+        c.compress = from.compress;
+        c.stretch = from.stretch;
+    }
+}
+
+void TransformConstraintTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    int key;
+    float percent;
+    if (!locate(time, key, percent)) return;
+    TransformConstraint& c = *skeleton.getTransformConstraints()[static_cast<size_t>(constraintIndex)];
+    size_t k = static_cast<size_t>(key) * 4;
+    float v[4];
+    for (size_t i = 0; i < 4; ++i) {
+        v[i] = values[k + i];
+        if (k + 4 < values.size()) v[i] += (values[k + 4 + i] - v[i]) * percent;
+    }
+    c.rotateMix += (v[0] - c.rotateMix) * alpha;
+    c.translateMix += (v[1] - c.translateMix) * alpha;
+    c.scaleMix += (v[2] - c.scaleMix) * alpha;
+    c.shearMix += (v[3] - c.shearMix) * alpha;
+}
+
+void PathConstraintPositionTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    int key;
+    float percent;
+    if (!locate(time, key, percent)) return;
+    PathConstraint& c = *skeleton.getPathConstraints()[static_cast<size_t>(constraintIndex)];
+    size_t k = static_cast<size_t>(key);
+    float v = values[k];
+    if (k + 1 < values.size()) v += (values[k + 1] - v) * percent;
+    float& field = kind == Kind::Position ? c.position : c.spacing;
+    field += (v - field) * alpha;
+}
+
+void PathConstraintMixTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    int key;
+    float percent;
+    if (!locate(time, key, percent)) return;
+    PathConstraint& c = *skeleton.getPathConstraints()[static_cast<size_t>(constraintIndex)];
+    size_t k = static_cast<size_t>(key) * 2;
+    float rotate = values[k], translate = values[k + 1];
+    if (k + 2 < values.size()) {
+        rotate += (values[k + 2] - rotate) * percent;
+        translate += (values[k + 3] - translate) * percent;
+    }
+    c.rotateMix += (rotate - c.rotateMix) * alpha;
+    c.translateMix += (translate - c.translateMix) * alpha;
+}
+
+void DeformTimeline::apply(Skeleton& skeleton, float time, float alpha) const {
+    Slot& slot = *skeleton.getSlots()[static_cast<size_t>(slotIndex)];
+    Attachment* shown = slot.getAttachment();
+    if (!shown || shown->getType() == Attachment::Type::Region || shown->getType() == Attachment::Type::Point)
+        return;
+    const auto* vertexAttachment = static_cast<const VertexAttachment*>(shown);
+    if (vertexAttachment->getDeformAttachment() != attachment) return;
+    int key;
+    float percent;
+    if (!locate(time, key, percent)) return;
+    const size_t n = vertexAttachment->getDeformLength();
+    size_t k = static_cast<size_t>(key);
+    const std::vector<float>& from = offsets[k];
+    const std::vector<float>* to = k + 1 < offsets.size() ? &offsets[k + 1] : nullptr;
+    if (from.size() != n || (to && to->size() != n)) return;
+    const bool weighted = vertexAttachment->isWeighted();
+    const std::vector<float>& setup = vertexAttachment->vertices;
+    std::vector<float>& deform = slot.deform;
+    if (deform.size() != n) {
+        if (weighted)
+            deform.assign(n, 0.0f);
+        else
+            deform = setup;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        float offset = to ? from[i] + ((*to)[i] - from[i]) * percent : from[i];
+        float target = weighted ? offset : setup[i] + offset;
+        deform[i] += (target - deform[i]) * alpha;
     }
 }
 

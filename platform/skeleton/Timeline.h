@@ -11,6 +11,7 @@
 namespace skel {
 
 class Skeleton;
+class VertexAttachment;
 
 class Timeline {
   public:
@@ -91,6 +92,67 @@ class EventTimeline : public Timeline {
     void collectBackward(float from, float to, std::vector<const Event*>& out) const;
 
     std::vector<std::unique_ptr<Event>> events;  // one per key
+};
+
+// IK mix and softness (blended), bend direction, compress and stretch (taken from the key).
+class IkConstraintTimeline : public CurveTimeline {
+  public:
+    explicit IkConstraintTimeline(int constraintIndex) : constraintIndex(constraintIndex) {}
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+
+    int constraintIndex;  // into SkeletonData::ikConstraints
+    struct Key {
+        float mix = 1, softness = 0;
+        int bendDirection = 1;
+        bool compress = false, stretch = false;
+    };
+    std::vector<Key> keys;
+};
+
+class TransformConstraintTimeline : public CurveTimeline {
+  public:
+    explicit TransformConstraintTimeline(int constraintIndex) : constraintIndex(constraintIndex) {}
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+
+    int constraintIndex;        // into SkeletonData::transformConstraints
+    std::vector<float> values;  // rotate, translate, scale, shear mixes per key
+};
+
+// A path constraint's position or spacing.
+class PathConstraintPositionTimeline : public CurveTimeline {
+  public:
+    enum class Kind { Position, Spacing };
+    PathConstraintPositionTimeline(Kind kind, int constraintIndex)
+        : kind(kind), constraintIndex(constraintIndex) {}
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+
+    Kind kind;
+    int constraintIndex;        // into SkeletonData::pathConstraints
+    std::vector<float> values;  // one per key
+};
+
+class PathConstraintMixTimeline : public CurveTimeline {
+  public:
+    explicit PathConstraintMixTimeline(int constraintIndex) : constraintIndex(constraintIndex) {}
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+
+    int constraintIndex;
+    std::vector<float> values;  // rotate, translate mixes per key
+};
+
+// Moves the vertices of one vertex attachment (and of linked meshes sharing its deform) while
+// the slot shows it: plain vertices become setup + offset, weighted ones are moved by the offset
+// in each bone's space.
+class DeformTimeline : public CurveTimeline {
+  public:
+    DeformTimeline(int slotIndex, const VertexAttachment* attachment)
+        : slotIndex(slotIndex), attachment(attachment) {}
+    void apply(Skeleton& skeleton, float time, float alpha) const override;
+
+    int slotIndex;
+    const VertexAttachment* attachment;  // owned by a skin of the same data
+    // Per key, getDeformLength() offsets (zero where the key gives none).
+    std::vector<std::vector<float>> offsets;
 };
 
 class DrawOrderTimeline : public Timeline {

@@ -49,4 +49,36 @@ TEST(AssetPackSkeletonRead, FixtureSkeletonKeepsItsSkinsEventsAndDurations) {
     }
 }
 
+TEST(AssetPackSkeletonRead, RigFixtureCarriesConstraintsMeshesAndTheirTimelines) {
+    auto atlas = skel::Atlas::createFromFile(PackReader::path("fixtures/skeleton/rig.atlas"));
+    ASSERT_TRUE(atlas);
+    skel::SkeletonJson reader(atlas.get());
+    auto data = reader.readSkeletonDataFile(PackReader::path("fixtures/skeleton/rig.json"));
+    ASSERT_TRUE(data) << reader.getError();
+    EXPECT_EQ(data->ikConstraints.size(), 1u);
+    EXPECT_EQ(data->transformConstraints.size(), 1u);
+    EXPECT_EQ(data->pathConstraints.size(), 1u);
+    EXPECT_EQ(data->findBone("flat")->transformMode, skel::BoneData::TransformMode::OnlyTranslation);
+    using Type = skel::Attachment::Type;
+    for (const auto& [slot, type] : {std::pair<const char*, Type>{"cape", Type::Mesh},
+                                     {"rail", Type::Path},
+                                     {"tip", Type::Point},
+                                     {"clip", Type::Clipping}}) {
+        skel::Attachment* a = data->defaultSkin->getAttachment(data->findSlotIndex(slot), slot);
+        ASSERT_TRUE(a) << slot;
+        EXPECT_EQ(a->getType(), type) << slot;
+    }
+    // The wave animation keys every constraint and the cape's vertices.
+    const skel::Animation* wave = data->findAnimation("wave");
+    ASSERT_TRUE(wave);
+    size_t constraintOrDeform = 0;
+    for (const auto& t : wave->getTimelines()) {
+        constraintOrDeform += dynamic_cast<const skel::IkConstraintTimeline*>(t.get()) ||
+                              dynamic_cast<const skel::TransformConstraintTimeline*>(t.get()) ||
+                              dynamic_cast<const skel::PathConstraintPositionTimeline*>(t.get()) ||
+                              dynamic_cast<const skel::DeformTimeline*>(t.get());
+    }
+    EXPECT_EQ(constraintOrDeform, 4u);
+}
+
 }  // namespace

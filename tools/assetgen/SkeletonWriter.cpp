@@ -8,6 +8,7 @@
 #include "AtlasWriter.h"
 #include "Fields.h"
 #include "JsonText.h"
+#include "SkeletonWriterRig.h"
 
 namespace assetgen {
 
@@ -83,9 +84,11 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         rapidjson::Value bone(rapidjson::kObjectType);
         bone.AddMember("name", str(name, a), a);
         bone.AddMember("parent", str(parent, a), a);
-        for (const char* key : {"length", "x", "y", "rotation", "scaleX", "scaleY"})
+        for (const char* key : {"length", "x", "y", "rotation", "scaleX", "scaleY", "shearX", "shearY"})
             if (boneEntry.IsObject() && boneEntry.HasMember(key) && boneEntry[key].IsNumber())
                 bone.AddMember(rapidjson::StringRef(key), boneEntry[key].GetDouble(), a);
+        if (boneEntry.IsObject() && boneEntry.HasMember("transform") && boneEntry["transform"].IsString())
+            bone.AddMember("transform", str(boneEntry["transform"].GetString(), a), a);
         bones.PushBack(bone, a);
         known.insert(name);
         if (firstBone.empty()) firstBone = name;
@@ -106,6 +109,9 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
     std::map<std::string, std::pair<int, int>> slotSize;
     std::string firstSlot;
     std::set<std::string> slotSet;
+    const std::set<std::string> allSlots(slotNames.begin(), slotNames.end());
+    std::map<std::string, SkeletonWriterRig::VertexSlot> vertexSlots;
+    std::set<std::string> meshSlots;
     auto boneOf = [&](const rapidjson::Value& slotEntry) -> std::string {
         const std::string bone = slotEntry.IsObject() ? Fields::text(slotEntry, "bone", "root") : "root";
         return bone;
@@ -143,13 +149,28 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         // The region exists for every slot, so a slot without a setup attachment can still be
         // shown by a skin or a key.
         rapidjson::Value region(rapidjson::kObjectType);
-        region.AddMember("x", slotEntry.IsObject() ? Fields::number(slotEntry, "x", 0) : 0.0, a);
-        region.AddMember("y", slotEntry.IsObject() ? Fields::number(slotEntry, "y", 0) : 0.0, a);
-        for (const char* key : {"rotation", "scaleX", "scaleY"})
-            if (slotEntry.IsObject() && slotEntry.HasMember(key) && slotEntry[key].IsNumber())
-                region.AddMember(rapidjson::StringRef(key), slotEntry[key].GetDouble(), a);
-        region.AddMember("width", w, a);
-        region.AddMember("height", h, a);
+        const std::string type = slotEntry.IsObject() ? Fields::text(slotEntry, "type", "region") : "region";
+        if (SkeletonWriterRig::isRigType(type)) {
+            SkeletonWriterRig::VertexSlot vertexSlot{attachment, 0};
+            std::string error;
+            if (!SkeletonWriterRig::attachment(slotEntry, type, Fields::number(slotEntry, "x", 0),
+                                               Fields::number(slotEntry, "y", 0), w, h, allSlots, region, a,
+                                               &vertexSlot, error)) {
+                std::fprintf(stderr, "assetgen: %s: slot %s: %s\n", path.c_str(), name.c_str(),
+                             error.c_str());
+                return false;
+            }
+            if (type != "point") vertexSlots[name] = vertexSlot;
+            if (type == "mesh") meshSlots.insert(name);
+        } else {
+            region.AddMember("x", slotEntry.IsObject() ? Fields::number(slotEntry, "x", 0) : 0.0, a);
+            region.AddMember("y", slotEntry.IsObject() ? Fields::number(slotEntry, "y", 0) : 0.0, a);
+            for (const char* key : {"rotation", "scaleX", "scaleY"})
+                if (slotEntry.IsObject() && slotEntry.HasMember(key) && slotEntry[key].IsNumber())
+                    region.AddMember(rapidjson::StringRef(key), slotEntry[key].GetDouble(), a);
+            region.AddMember("width", w, a);
+            region.AddMember("height", h, a);
+        }
         rapidjson::Value slotAttachments(rapidjson::kObjectType);
         slotAttachments.AddMember(str(attachment, a), region, a);
         defaultSkin.AddMember(str(name, a), slotAttachments, a);
@@ -195,6 +216,13 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         return false;
     }
     doc.AddMember("slots", slots, a);
+    {
+        std::string error;
+        if (!SkeletonWriterRig::constraints(entry, known, allSlots, doc, a, error)) {
+            std::fprintf(stderr, "assetgen: %s: %s\n", path.c_str(), error.c_str());
+            return false;
+        }
+    }
 
     rapidjson::Value skins(rapidjson::kObjectType);
     skins.AddMember("default", defaultSkin, a);
@@ -204,6 +232,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                 const std::string skinName = skinEntry.name.GetString();
                 if (skinName == "default") continue;
                 std::vector<std::pair<std::string, std::pair<int, int>>> covered;
+                std::set<std::string> linked;
                 if (skinEntry.value.IsArray()) {
                     for (const auto& s : skinEntry.value.GetArray())
                         if (s.IsString()) covered.push_back({s.GetString(), {-1, -1}});
@@ -212,6 +241,7 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                         const auto sz = Fields::pair(s.value, "size", {-1, -1});
                         covered.push_back(
                             {s.name.GetString(), {static_cast<int>(sz.first), static_cast<int>(sz.second)}});
+                        if (Fields::flag(s.value, "linked", false)) linked.insert(s.name.GetString());
                     }
                 }
                 if (covered.empty()) covered.push_back({firstSlot, {-1, -1}});
@@ -229,11 +259,20 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                     const int h = c.second.second > 0 ? c.second.second : slotSize[c.first].second;
                     const std::string region = skinName + "_" + attachment;
                     rapidjson::Value att(rapidjson::kObjectType);
-                    att.AddMember("name", str(region, a), a);
-                    att.AddMember("x", 0, a);
-                    att.AddMember("y", 0, a);
-                    att.AddMember("width", w, a);
-                    att.AddMember("height", h, a);
+                    if (linked.count(c.first)) {
+                        if (!meshSlots.count(c.first)) {
+                            std::fprintf(stderr, "assetgen: %s: skin %s links slot %s, which shows no mesh\n",
+                                         path.c_str(), skinName.c_str(), c.first.c_str());
+                            return false;
+                        }
+                        att = SkeletonWriterRig::linkedMesh(attachment, region, w, h, a);
+                    } else {
+                        att.AddMember("name", str(region, a), a);
+                        att.AddMember("x", 0, a);
+                        att.AddMember("y", 0, a);
+                        att.AddMember("width", w, a);
+                        att.AddMember("height", h, a);
+                    }
                     rapidjson::Value slotAttachments(rapidjson::kObjectType);
                     slotAttachments.AddMember(str(attachment, a), att, a);
                     skin.AddMember(str(c.first, a), slotAttachments, a);
@@ -360,6 +399,15 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
                     list.PushBack(key, a);
                 }
                 anim.AddMember("events", list, a);
+            }
+        }
+        if (animationEntry) {
+            std::string error;
+            if (!SkeletonWriterRig::timelines(*animationEntry, entry, vertexSlots, duration, anim, a,
+                                              error)) {
+                std::fprintf(stderr, "assetgen: %s: animation %s: %s\n", path.c_str(),
+                             animationNames[i].c_str(), error.c_str());
+                return false;
             }
         }
         animations.AddMember(str(animationNames[i], a), anim, a);

@@ -19,6 +19,7 @@
 // colour key at 0 and at the end of the first slot, and a small rotation on the first bone other
 // than the root. Events used by animations and not declared are declared with empty values.
 // Entries for one file from several manifests join (names seen again are skipped).
+// Meshes, paths, points, clipping, linked meshes, constraints and deform keys: SkeletonWriterRig.h.
 
 #include "AssetWriter.h"
 

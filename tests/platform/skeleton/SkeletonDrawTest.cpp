@@ -53,6 +53,25 @@ engine::Texture2D* makePage() {
     return texture;
 }
 
+// The page's halves as regions "red" and "green".
+const char* const kAtlasText =
+    "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
+    "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
+    "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
+
+// Draws the node alone into a size x size render texture and reads it back (rows bottom-up);
+// the caller releases the image.
+engine::Image* drawAndRead(SkeletonNode* node, int size) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::RenderTexture* rt = engine::RenderTexture::create(size, size);
+    if (!rt) return nullptr;
+    rt->beginWithClear(0, 0, 0, 0);
+    node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), 0);
+    rt->end();
+    renderer->render();
+    return rt->newImage(false);
+}
+
 int diff(const engine::Color4B& a, const engine::Color4B& b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
 }
@@ -64,11 +83,7 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
     engine::Texture2D* page = makePage();
     SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        const char* atlasText =
-            "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
-            "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
-            "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
-        auto atlas = Atlas::createFromText(atlasText, "", EngineTextureLoader::create());
+        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
         ASSERT_TRUE(atlas);
         EXPECT_EQ(atlas->pages()[0]->rendererObject, page);
         EXPECT_EQ(atlas->pages()[0]->width, 4);    // the texture's size, no "size:" line
@@ -110,6 +125,50 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
         image->release();
     }
     // Disposing of the atlas released the page.
+    EXPECT_EQ(page->getReferenceCount(), 1u);
+    page->release();
+}
+
+TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
+    ASSERT_NE(context, nullptr);
+    engine::Texture2D* page = makePage();
+    SlotTextureRegistry::getInstance().add("page.png", page);
+    {
+        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
+        ASSERT_TRUE(atlas);
+        SlotTextureRegistry::getInstance().remove("page.png");
+        // A triangle over the lower left half clips "a" (a red square over everything) and ends
+        // there: "b" (green, upper right) draws whole.
+        SkeletonJson reader(atlas.get());
+        auto data = reader.readSkeletonData(R"({"bones":[{"name":"root"}],
+            "slots":[{"name":"clip","bone":"root","attachment":"clip"},
+                     {"name":"a","bone":"root","attachment":"red"},
+                     {"name":"b","bone":"root","attachment":"green"}],
+            "skins":{"default":{"clip":{"clip":{"type":"clipping","end":"a","vertexCount":3,
+                                                "vertices":[0,0,32,0,0,32]}},
+                                "a":{"red":{"x":16,"y":16,"width":32,"height":32}},
+                                "b":{"green":{"x":28,"y":28,"width":8,"height":8}}}}})");
+        ASSERT_TRUE(data);
+        SkeletonNode* node = SkeletonNode::createWithData(data.get());
+        node->update(0);
+
+        engine::Image* image = drawAndRead(node, 32);
+        ASSERT_NE(image, nullptr);
+        // Inside points stay clear of the page's red-green edge, which linear filtering mixes.
+        const engine::Color4B red(255, 0, 0, 255), green(0, 255, 0, 255);
+        for (auto [x, y] : {std::make_pair(2, 2), std::make_pair(12, 12), std::make_pair(16, 4),
+                            std::make_pair(2, 28), std::make_pair(14, 16)}) {
+            SCOPED_TRACE(testing::Message() << "inside " << x << "," << y);
+            EXPECT_LE(diff(image->getPixel(x, y), red), 2);
+        }
+        for (auto [x, y] : {std::make_pair(18, 18), std::make_pair(30, 20), std::make_pair(20, 30),
+                            std::make_pair(22, 12)}) {
+            SCOPED_TRACE(testing::Message() << "outside " << x << "," << y);
+            EXPECT_EQ(image->getPixel(x, y).a, 0);
+        }
+        EXPECT_LE(diff(image->getPixel(28, 28), green), 2);  // after the end slot: not clipped
+        image->release();
+    }
     EXPECT_EQ(page->getReferenceCount(), 1u);
     page->release();
 }

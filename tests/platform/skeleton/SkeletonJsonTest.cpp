@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "SkeletonFixtures.h"
@@ -7,6 +8,7 @@
 #include "skeleton/BoundingBoxAttachment.h"
 #include "skeleton/MeshAttachment.h"
 #include "skeleton/RegionAttachment.h"
+#include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonJson.h"
 
 using namespace skel;
@@ -143,5 +145,110 @@ TEST(SkeletonJsonTest, BadInputGivesNullAnErrorAndALogLine) {
     SkeletonJson reader(atlas.get());
     EXPECT_EQ(reader.readSkeletonData(nullptr), nullptr);
     EXPECT_EQ(reader.readSkeletonDataFile("/nonexistent/girl.json"), nullptr);
+    engine::Log::setEchoToStderr(true);
+}
+
+TEST(SkeletonJsonTest, DamagedRigDataIsSkippedWithOneLinePerKind) {
+    engine::Log::setEchoToStderr(false);
+    const std::string good = skeleton_fixtures::skeletonJson();
+    auto with = [&](const std::string& before, const std::string& inserted) {
+        std::string s = good;
+        size_t at = s.find(before);
+        EXPECT_NE(at, std::string::npos) << before;
+        return s.insert(at, inserted);
+    };
+    const std::string root = "\"events\":{\"hit\"";
+    const std::string idle = "\"events\":[{\"time\":0.5";
+    const std::string skin = "\"box\":{\"box\"";
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"IK bone missing", with(root, R"("ik":[{"name":"a","bones":["nose"],"target":"head"}],)"),
+         "constraint naming a missing bone"},
+        {"IK bones not a list", with(root, R"("ik":[{"name":"a","bones":"body","target":"head"}],)"),
+         "constraint without bones"},
+        {"IK target missing", with(root, R"("ik":[{"name":"a","bones":["body"],"target":"tail"}],)"),
+         "constraint target missing or constrained"},
+        {"IK target constrained", with(root, R"("ik":[{"name":"a","bones":["body"],"target":"body"}],)"),
+         "constraint target missing or constrained"},
+        {"IK of three bones",
+         with(root, R"("ik":[{"name":"a","bones":["root","body","head"],"target":"root"}],)"),
+         "IK constraint of unfit bones"},
+        {"IK bones not parent and child",
+         with(root, R"("ik":[{"name":"a","bones":["head","body"],"target":"root"}],)"),
+         "IK constraint of unfit bones"},
+        {"transform target missing",
+         with(root, R"("transform":[{"name":"t","bones":["head"],"target":"tail"}],)"),
+         "constraint target missing or constrained"},
+        {"path target not a slot", with(root, R"("path":[{"name":"p","bones":["head"],"target":"head2"}],)"),
+         "constraint target missing or constrained"},
+        {"timeline of a missing constraint", with(idle, R"("ik":{"ghost":[{"time":0,"mix":0}]},)"),
+         "timeline of a missing constraint"},
+        {"deform past the vertices",
+         with(idle, R"("deform":{"default":{"cape":{"cape":[{"time":0,"offset":9,"vertices":[1,1]}]}}},)"),
+         "deform keys that do not fit"},
+        {"deform of a missing skin", with(idle, R"("deform":{"skin9":{"cape":{"cape":[{"time":0}]}}},)"),
+         "deform of a missing skin"},
+        {"deform of a region", with(idle, R"("ffd":{"default":{"body":{"body":[{"time":0}]}}},)"),
+         "deform of a missing or non-vertex attachment"},
+        {"linked mesh without its parent",
+         with(skin, R"("box":{"cape2":{"type":"linkedmesh","parent":"nothing","path":"cape"}},)"),
+         "linked mesh without its parent"},
+        {"unknown attachment type", with(skin, R"("box":{"s":{"type":"sprite"}},)"),
+         "attachment type sprite"},
+        {"unknown transform mode", with("\"length\":40", R"("transform":"wobbly",)"), "bone transform mode"},
+    };
+    auto atlas = Atlas::createFromText(skeleton_fixtures::atlasText(), "", skeleton_fixtures::fakeLoader());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Log::clear();
+        SkeletonJson reader(atlas.get());
+        auto data = reader.readSkeletonData(c.json.c_str(), "girl.json");
+        ASSERT_NE(data, nullptr) << reader.getError();
+        EXPECT_TRUE(data->ikConstraints.empty() && data->transformConstraints.empty() &&
+                    data->pathConstraints.empty());
+        bool logged = false;
+        for (const auto& line : engine::Log::lines())
+            logged |= line.text.find("girl.json") != std::string::npos &&
+                      line.text.find(c.line) != std::string::npos;
+        EXPECT_TRUE(logged) << c.line;
+        // What was read still poses and plays without a NaN.
+        Skeleton skeleton(*data);
+        for (auto& animation : data->animations) animation->apply(skeleton, 0.5f, false, 1);
+        skeleton.updateWorldTransform();
+        for (auto& bone : skeleton.getBones())
+            EXPECT_TRUE(std::isfinite(bone->a) && std::isfinite(bone->worldX));
+    }
+
+    // Many skips of one kind make one line.
+    engine::Log::clear();
+    SkeletonJson reader(atlas.get());
+    auto data = reader.readSkeletonData(
+        with(
+            root,
+            R"("ik":[{"name":"a","bones":["nose"],"target":"head"},{"name":"b","bones":["ear"],"target":"head"},
+                            {"name":"c","bones":["body"],"target":"head"}],)")
+            .c_str(),
+        "girl.json");
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->ikConstraints.size(), 1u);
+    EXPECT_EQ(data->ikConstraints[0]->name, "c");
+    size_t lines = 0;
+    for (const auto& line : engine::Log::lines())
+        lines += line.text.find("missing bone") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+
+    // A vertex count far past the listed vertices (which would overflow when doubled) is damage.
+    engine::Log::clear();
+    EXPECT_EQ(
+        reader.readSkeletonData(
+            with(skin, R"("box":{"rail":{"type":"path","vertexCount":2000000000,"vertices":[0,0,1,1]}},)")
+                .c_str(),
+            "girl.json"),
+        nullptr);
+    EXPECT_NE(reader.getError().find("bad vertex count"), std::string::npos) << reader.getError();
     engine::Log::setEchoToStderr(true);
 }
