@@ -7,6 +7,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,50 @@ void parseLayout(benchmark::State& state, int dialect) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Read and parse taken turn about in each iteration, so that a load on the machine that comes and
+// goes weighs on both alike: the counter "ratio" is the reading time over the parsing time.
+template <class Layout>
+void readOverParse(benchmark::State& state, int dialect) {
+    const std::string& file = pack().largest[dialect];
+    const std::string& text = pack().text[dialect];
+    if (file.empty()) {
+        state.SkipWithError("no layout of this dialect in the pack");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration reading{}, parsing{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            benchmark::DoNotOptimize(doc.IsObject());
+        }
+        const Clock::time_point parsed = Clock::now();
+        Layout* layout = Layout::create(file.c_str());
+        const Clock::time_point read = Clock::now();
+        if (!layout) {
+            state.SkipWithError("the layout does not read");
+            return;
+        }
+        parsing += parsed - start;
+        reading += read - parsed;
+        state.PauseTiming();
+        layout->cleanup();
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(reading).count() / std::chrono::duration<double>(parsing).count();
+}
+
+void BM_ReadOverParseLargestLayout2(benchmark::State& state) {
+    readOverParse<QZLayerJson2x>(state, 2);
+}
+void BM_ReadOverParseLargestLayout1(benchmark::State& state) {
+    readOverParse<QZLayerJson1x>(state, 1);
+}
+
 void BM_ReadLargestLayout2(benchmark::State& state) {
     readLayout<QZLayerJson2x>(state, 2);
 }
@@ -135,5 +180,7 @@ LAYOUT_BENCHMARK(BM_ReadLargestLayout2);
 LAYOUT_BENCHMARK(BM_RapidJsonDomParseLargestLayout2);
 LAYOUT_BENCHMARK(BM_ReadLargestLayout1);
 LAYOUT_BENCHMARK(BM_RapidJsonDomParseLargestLayout1);
+LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout2);
+LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout1);
 
 }  // namespace

@@ -172,7 +172,10 @@ Node* QZLayerJson1x::readJsonNode(const skel::Json* object, Node* node) {
             result->addChild(child, child->getLocalZOrder());
             child->setPosition(child->getPosition() + anchorOffsetOf(result));
             QZBase* base = QZBase::convertToQZBase(child);
-            if (base) base->saveCurrentPosition();
+            if (!base) continue;
+            base->saveCurrentPosition();
+            // Lists are layers; the instance type spares the cast for every other node.
+            if (base->getQZInstanceType() != QZBase::kInstanceLayer) continue;
             if (auto* list = dynamic_cast<QZScrollLayer*>(child))
                 list->initWithSubNodes(list->isClipAreaEnabled());
         }
