@@ -79,6 +79,18 @@ TEST_F(LabelTest, OutlineAndShadowAddTheirColours) {
     EXPECT_GT(countNear(box, Color4B(0, 60, 0, 255), 40), 20);
 }
 
+TEST_F(LabelTest, GlyphsOfOneFontAreReusedOnlyAtTheirSizeAndOutline) {
+    // Glyphs rendered once are kept; a label of another size or outline must not get them.
+    const Size small = Label::createWithTTF("Ab", kFont, 20)->getContentSize();
+    const Size large = Label::createWithTTF("Ab", kFont, 40)->getContentSize();
+    Label* outlined = Label::createWithTTF("Ab", kFont, 20);
+    outlined->enableOutline(Color4B(0, 0, 0, 255), 3);
+    EXPECT_GT(large.width, 1.8f * small.width);
+    EXPECT_GT(outlined->getContentSize().width, small.width);
+    EXPECT_EQ(Label::createWithTTF("Ab", kFont, 20)->getContentSize(), small);
+    EXPECT_EQ(Label::createWithTTF("Ab", kFont, 40)->getContentSize(), large);
+}
+
 TEST_F(LabelTest, WrapsAtTheMaximumLineWidthAndAligns) {
     Label* label = Label::createWithTTF("one two three four", kFont, 20);
     EXPECT_EQ(label->getStringNumLines(), 1);
