@@ -2,7 +2,6 @@
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
-#include <strings.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +12,19 @@
 namespace skel {
 
 namespace {
+
+unsigned char lowerAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// strcasecmp of the "C" locale (ASCII letters only), inlined.
+bool sameKeyIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char x = lowerAscii(static_cast<unsigned char>(*a));
+        if (x != lowerAscii(static_cast<unsigned char>(*b))) return false;
+        if (x == 0) return true;
+    }
+}
 
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kMaxPooledBlocks = 256;  // 16 MB of small blocks per thread
@@ -240,7 +252,7 @@ void Json::dispose(Json* root) {
 Json* Json::getItem(const char* name) const {
     if (type != Type::Object || !name) return nullptr;
     for (Json* c = child; c; c = c->next) {
-        if (c->key && strcasecmp(c->key, name) == 0) return c;
+        if (c->key && sameKeyIgnoringCase(c->key, name)) return c;
     }
     return nullptr;
 }

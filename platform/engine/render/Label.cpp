@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -78,6 +79,20 @@ class FreeTypeLibrary {
         return lib;
     }
     FT_Library library() const { return _lib; }
+    // FT_Set_Pixel_Sizes runs the font's size program each time; labels of one size share the
+    // face, so the size is set only when it changes.
+    // Rendered TrueType glyphs by face, pixel size, outline width and character: labels draw the
+    // same characters of a few fonts again and again. Emptied as a whole once it holds more than
+    // kMaxCachedGlyphs, at the start of a rebuild (never while one holds references into it).
+    using GlyphKey = std::tuple<FT_Face, FT_UInt, int, char32_t>;
+    static constexpr size_t kMaxCachedGlyphs = 2048;
+    std::map<GlyphKey, GlyphMetrics>& glyphCache() { return _glyphs; }
+    void setPixelSize(FT_Face face, FT_UInt pixels) {
+        auto it = _pixelSizes.find(face);
+        if (it != _pixelSizes.end() && it->second == pixels) return;
+        FT_Set_Pixel_Sizes(face, 0, pixels);
+        _pixelSizes[face] = pixels;
+    }
     // Faces stay open for the process; null with a log line when the file is no font.
     FT_Face face(const std::string& path) {
         auto it = _faces.find(path);
@@ -113,6 +128,8 @@ class FreeTypeLibrary {
     }
     FT_Library _lib = nullptr;
     std::unordered_map<std::string, FT_Face> _faces;
+    std::unordered_map<FT_Face, FT_UInt> _pixelSizes;
+    std::map<GlyphKey, GlyphMetrics> _glyphs;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> _data;
 };
 
@@ -525,6 +542,7 @@ void Label::rebuild() {
 
     // Glyph source.
     FT_Face face = nullptr;
+    FT_UInt pixelSize = 0;
     std::shared_ptr<BMFontData> bm;
     float ascender = 0, lineHeight = 0;
     int outline = 0;
@@ -536,20 +554,29 @@ void Label::rebuild() {
         face = FreeTypeLibrary::get().face(_resolvedFontFile);
         if (!face) return;
         float size = _fontType == FontType::TTF ? _ttfConfig.fontSize : _systemFontSize;
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1.0f, std::round(size))));
+        pixelSize = static_cast<FT_UInt>(std::max(1.0f, std::round(size)));
+        FreeTypeLibrary::get().setPixelSize(face, pixelSize);
         ascender = face->size->metrics.ascender / 64.0f;
         lineHeight = face->size->metrics.height / 64.0f;
         outline = _outlineSize;
     }
-    std::map<char32_t, GlyphMetrics> glyphs;
+    std::map<char32_t, GlyphMetrics> glyphs;  // bitmap fonts
+    auto& cache = FreeTypeLibrary::get().glyphCache();
+    if (cache.size() > FreeTypeLibrary::kMaxCachedGlyphs) cache.clear();
     FT_Stroker stroker = nullptr;
     if (face && outline > 0) {
         FT_Stroker_New(FreeTypeLibrary::get().library(), &stroker);
         FT_Stroker_Set(stroker, outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
     auto glyphFor = [&](char32_t cp) -> const GlyphMetrics& {
-        auto it = glyphs.find(cp);
-        if (it != glyphs.end()) return it->second;
+        const FreeTypeLibrary::GlyphKey key(face, pixelSize, outline, cp);
+        if (!bm) {
+            auto cached = cache.find(key);
+            if (cached != cache.end()) return cached->second;
+        } else {
+            auto it = glyphs.find(cp);
+            if (it != glyphs.end()) return it->second;
+        }
         GlyphMetrics g;
         if (bm) {
             auto c = bm->chars.find(cp);
@@ -585,6 +612,7 @@ void Label::rebuild() {
                 g.fill = toBitmap(glyph);
             }
         }
+        if (!bm) return cache.emplace(key, std::move(g)).first->second;
         return glyphs.emplace(cp, std::move(g)).first->second;
     };
     auto kerning = [&](char32_t a, char32_t b) -> float {

@@ -72,6 +72,13 @@ class Label : public Node {
     void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2),
                       int blur = 0);
     void disableEffect();
+    // The effects as set (outline size 0 and no shadow when off).
+    int getOutlineSize() const { return _outlineSize; }
+    const Color4B& getOutlineColor() const { return _outlineColor; }
+    bool isShadowEnabled() const { return _shadow; }
+    const Color4B& getShadowColor() const { return _shadowColor; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    int getShadowBlurRadius() const { return _shadowBlur; }
 
     // A fixed box; zero width or height means "fit the text" on that axis.
     void setDimensions(float width, float height);

@@ -214,8 +214,18 @@ bool FileUtils::readFileFromDisk(const std::string& fullPath, std::vector<unsign
     if (fullPath.empty() || !isRegularFile(fullPath)) return false;
     FILE* file = std::fopen(fullPath.c_str(), "rb");
     if (!file) return false;
-    unsigned char buffer[16384];
+    // Read at once into room for the whole file; a file that grew meanwhile is read on below.
     size_t n = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            out.resize(static_cast<size_t>(size));
+            n = std::fread(out.data(), 1, out.size(), file);
+            out.resize(n);
+        }
+    }
+    unsigned char buffer[16384];
     bool ok = true;
     while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) out.insert(out.end(), buffer, buffer + n);
     if (std::ferror(file)) ok = false;

@@ -59,6 +59,8 @@ TEST(JsonTest, LookupIgnoresCaseAndTakesTheFirstMatch) {
     ASSERT_TRUE(root);
     EXPECT_STREQ(root->getItem("NAME")->valueString, "first");
     EXPECT_STREQ(Json::getString(root.get(), "nAmE", "def"), "first");
+    EXPECT_EQ(root->getItem("nam"), nullptr);  // a prefix is another key
+    EXPECT_EQ(root->getItem("names"), nullptr);
     // Defaults only for absent members; a present member of another type gives its own field.
     EXPECT_STREQ(Json::getString(root.get(), "missing", "def"), "def");
     EXPECT_EQ(Json::getString(root.get(), "big", "def"), nullptr);
