@@ -13,6 +13,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/BitmapFont.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -239,6 +240,7 @@ void Director::setAnimationInterval(double seconds) {
 }
 
 void Director::purgeCachedData() {
+    BitmapFont::purgeCache();
     // Copy: a hook may remove itself.
     std::vector<PurgeHook> hooks = _purgeHooks;
     for (auto& h : hooks) h.fn();
