@@ -67,6 +67,7 @@ run_target() {
               -print_final_stats=1 -artifact_prefix="$build/findings/$name/")
   if [ -n "$dict" ]; then args+=(-dict="$dict"); fi
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_SYMBOLIZER_PATH=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true) \
     LP_NUM_THREADS=0 "$exe" "${args[@]}" "$build/corpus/$name" "$build/seeds/$name" \
     >"$build/logs/$name.log" 2>&1 </dev/null
 }
