@@ -25,6 +25,8 @@ find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 add_library(dep_mp3lame INTERFACE)
 target_link_libraries(dep_mp3lame INTERFACE ${MP3LAME_LIBRARY})
 add_library(dep::mp3lame ALIAS dep_mp3lame)
+pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
+add_library(dep::assimp ALIAS PkgConfig::ASSIMP)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 add_library(dep::sdl2 ALIAS PkgConfig::SDL2)
 find_package(box2d QUIET)
@@ -34,6 +36,9 @@ if(NOT TARGET box2d::box2d)
   target_link_libraries(box2d_imported INTERFACE ${BOX2D_LIBRARY})
   add_library(box2d::box2d ALIAS box2d_imported)
 endif()
+add_library(dep_box2d INTERFACE)  # Box2D 2.4.1 as Debian packages it: no particle extension
+target_link_libraries(dep_box2d INTERFACE box2d::box2d)
+add_library(dep::box2d ALIAS dep_box2d)
 
 # The app's Java side is reached through JNI. The build machine has more than one JDK and no
 # JAVA_HOME; the tests embed OpenJDK 17, so point the finders at it unless told otherwise.

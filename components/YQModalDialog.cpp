@@ -10,13 +10,7 @@
 using namespace engine;
 
 YQModalDialog* YQModalDialog::create(QZBase* content, bool removeOnClose) {
-    auto* dialog = new YQModalDialog();
-    if (!dialog->init(content, removeOnClose)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return engine::createAndInit<YQModalDialog>(content, removeOnClose);
 }
 
 bool YQModalDialog::init(QZBase* content, bool removeOnClose) {

@@ -13,13 +13,7 @@ constexpr const char* kOpenedSuffix = "_opened";
 }
 
 YQPopupMenu* YQPopupMenu::create(const ClickCallback& callback) {
-    auto* menu = new YQPopupMenu();
-    if (!menu->init(callback)) {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return engine::createAndInit<YQPopupMenu>(callback);
 }
 
 // The back key must reach a back button folded (hidden) inside the closed menu.

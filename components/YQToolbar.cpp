@@ -19,13 +19,7 @@ constexpr const char* kDefaultMusicOff = "button/music_def_off.png";
 }  // namespace
 
 YQToolbar* YQToolbar::create(const ClickCallback& callback) {
-    auto* toolbar = new YQToolbar();
-    if (!toolbar->init(callback)) {
-        delete toolbar;
-        return nullptr;
-    }
-    toolbar->autorelease();
-    return toolbar;
+    return engine::createAndInit<YQToolbar>(callback);
 }
 
 YQToolbar* YQToolbar::createBackKey(const BackKeyCallback& callback) {

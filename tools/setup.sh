@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libmpg123-dev libmp3lame-dev
+  libassimp-dev
   libsdl2-dev
   openjdk-17-jdk-headless
 )

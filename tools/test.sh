@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test. Under CI (CI=true) it first checks the formatting, and then
-# also runs the suite under AddressSanitizer + UndefinedBehaviorSanitizer, the tests with threads
-# under ThreadSanitizer, and every fuzz target for a short while. Every preset builds with
-# warnings as errors.
+# Sets up, builds and runs every test. Under CI (CI=true) it first checks the formatting and that
+# includes point one way down the layers, and then also runs the suite under AddressSanitizer +
+# UndefinedBehaviorSanitizer, the tests with threads under ThreadSanitizer, and every fuzz target
+# for a short while. Every preset builds with warnings as errors.
 #   tools/test.sh            normal suite (and the sanitizer and fuzz runs when CI=true)
 #   tools/test.sh --asan     sanitizer suite only
 #   tools/test.sh --tsan     the tests with threads under ThreadSanitizer only
@@ -30,6 +30,7 @@ case "$mode" in
   auto)
     if [ "${CI:-}" = "true" ]; then
       bash tools/check-format.sh
+      bash tools/check-layers.sh
     fi
     run_preset dev
     if [ "${CI:-}" = "true" ]; then

@@ -47,8 +47,8 @@ QZBase::QZBase() = default;
 
 QZBase::~QZBase() {
     followNode(nullptr, Vec2(), true, true);
-    // Mended: listeners and the pending end-touch call hold this pointer, so they must not outlive
-    // the mix-in (auto register off and fixed priorities would otherwise keep them registered).
+    // Listeners and the pending end-touch call hold this pointer, so they must not outlive the
+    // mix-in (auto register off and fixed priorities would otherwise keep them registered).
     removeTouchEventListener();
     if (engine::Scheduler* s = scheduler()) s->unscheduleAllForTarget(this);
     if (_associatedNode) _associatedNode->removeAssociatedSchedulerTarget(this);
@@ -316,8 +316,8 @@ void QZBase::addTouchEventListener(bool single, bool multi) {
 }
 
 void QZBase::removeTouchEventListener() {
-    // Mended: without its listeners the touch in progress can never end, so its finger id must not
-    // stay owned (every node with touch-one-node-once would refuse that id afterwards).
+    // Without its listeners the touch in progress can never end, so its finger id must not stay
+    // owned (every node with touch-one-node-once would refuse that id afterwards).
     if (_touching) resetVariable();
     engine::EventDispatcher* d = dispatcher();
     auto drop = [d](auto*& listener) {
@@ -561,8 +561,8 @@ void QZBase::touchesBegan(const std::vector<Touch*>& touches, engine::Event*) {
         if (_pinchAtCentre && !node->isIgnoreAnchorPointForPosition()) {
             const engine::Size size = node->getContentSize();
             Node* parent = node->getParent();
-            // Mended: a zero-size node has no anchor between the fingers (the division would make
-            // the anchor NaN and the node vanish), so it keeps its anchor.
+            // A zero-size node has no anchor between the fingers (the division would make the
+            // anchor NaN and the node vanish), so it keeps its anchor.
             if (size.width != 0 && size.height != 0 && parent) {
                 const Vec2 a = node->convertToNodeSpace(_lastWorldPoint);
                 const Vec2 b = node->convertToNodeSpace(t->getLocation());

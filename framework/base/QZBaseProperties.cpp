@@ -487,8 +487,8 @@ void QZBase::copyProperties(QZBase* source, QZBase* target, bool withEvents) {
     }
     if (source->_customTouchRectOn)
         target->setCustomizeTouchRect(source->_customTouchRect, source->_customTouchRectInNode);
-    // Mended: the copy needs the normal and disabled file names too. Without them, removing a "|"
-    // suffix (setIsSelected(false) just below) would load an empty file name and blank the copy.
+    // The copy needs the normal and disabled file names too. Without them, removing a "|" suffix
+    // (setIsSelected(false) just below) would load an empty file name and blank the copy.
     if (!source->_normalFileName.empty()) target->_normalFileName = source->_normalFileName;
     if (source->_disabledSuffix)
         target->setDisabledSpriteSuffix(source->_disabledSuffix, source->_disabledFileName.c_str());

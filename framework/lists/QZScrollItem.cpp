@@ -1,19 +1,16 @@
 #include "framework/lists/QZScrollItem.h"
 
-#include <new>
-
 #include "engine/base/Log.h"
 #include "framework/base/QZBase.h"
 #include "framework/nodes/QZSprite.h"
 
 QZScrollItem* QZScrollItem::create(QZBase* content, float width, float height) {
-    auto* item = new (std::nothrow) QZScrollItem();
-    if (!item) return nullptr;
-    item->_content = content;
-    item->_width = width;
-    item->_height = height;
-    item->autorelease();
-    return item;
+    return engine::createWith<QZScrollItem>([&](QZScrollItem* item) {
+        item->_content = content;
+        item->_width = width;
+        item->_height = height;
+        return true;
+    });
 }
 
 engine::Vector<QZScrollItem*> QZScrollItem::create(const std::vector<std::string>& files, float x, float y,

@@ -8,8 +8,8 @@
 //
 // Abstract: QZHScrollLayer (cells left to right, moving forward is a smaller x) and QZVScrollLayer
 // (cells top to bottom from the viewport's top edge, moving forward is a larger y). Create with
-// `new (std::nothrow)`, init(), autorelease(). Positions are the list's own position on its axis,
-// in its parent's space; durations in seconds unless named otherwise. Main thread only.
+// engine::createAndInit<QZHScrollLayer>() (or the vertical one). Positions are the list's own position on its
+// axis, in its parent's space; durations in seconds unless named otherwise. Main thread only.
 
 #include <functional>
 

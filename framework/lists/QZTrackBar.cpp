@@ -1,7 +1,5 @@
 #include "framework/lists/QZTrackBar.h"
 
-#include <new>
-
 #include "engine/base/Log.h"
 #include "framework/nodes/QZSprite.h"
 
@@ -72,13 +70,11 @@ void QZTrackBar::recreateSprites() {
 }
 
 QZBase* QZTrackBar::clone(bool, bool) {
-    auto* bar = new (std::nothrow) QZTrackBar();
-    if (!bar || !bar->init()) {
-        delete bar;
+    auto* bar = engine::createAndInit<QZTrackBar>();
+    if (!bar) {
         engine::Log::print("QZTrackBar", "cannot make a copy of the bar");
         return nullptr;
     }
-    bar->autorelease();
     QZBase::copyProperties(this, bar, true);
     bar->_dotFile = _dotFile;
     bar->_markerFile = _markerFile;

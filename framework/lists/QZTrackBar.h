@@ -1,7 +1,7 @@
 #pragma once
 // A page indicator: a row of identical dots, one per page, and a marker picture covering the dot
 // of the selected page (that dot is hidden while covered). Positioned by its centre. Create with
-// `new (std::nothrow)`, init(), autorelease(). Main thread only.
+// engine::createAndInit<QZTrackBar>(). Main thread only.
 
 #include "framework/nodes/QZLayer.h"
 

@@ -1,11 +1,11 @@
 #include "framework/nodes/QZButton.h"
 
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/render/Label.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::Color3B;
@@ -14,6 +14,7 @@ using engine::FiniteTimeAction;
 using engine::Label;
 using engine::Node;
 using engine::Vec2;
+using qz::orEmpty;
 
 QZButton::ClickAniType QZButton::s_defaultClickAniType = 0;
 QZButton::NormalAniType QZButton::s_defaultNormalAniType = 0;
@@ -30,23 +31,11 @@ FiniteTimeAction* sequence(std::initializer_list<FiniteTimeAction*> steps) {
 // ---------------------------------------------------------------- creators
 
 QZButton* QZButton::create(const char* file) {
-    auto* button = new (std::nothrow) QZButton();
-    if (button && button->initWithFile(file, true)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return engine::createWith<QZButton>([&](QZButton* button) { return button->initWithFile(file, true); });
 }
 
 QZButton* QZButton::create() {
-    auto* button = new (std::nothrow) QZButton();
-    if (button && button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return engine::createAndInit<QZButton>();
 }
 
 QZButton::QZButton()
@@ -233,14 +222,14 @@ void QZButton::checkLabelControl() {
 
 void QZButton::setTitle(const char* text) {
     checkLabelControl();
-    const std::string title = text ? text : "";
+    const std::string title = orEmpty(text);
     _titleLabel->setString(title);
     _titleLabel->setVisible(!title.empty());
 }
 
 void QZButton::setTitle(const char* text, const char* fontFile, float size, const Color3B& color) {
     if (_titleLabel) return;
-    Label* label = Label::createWithTTF(text ? text : "", fontFile ? fontFile : "", size, engine::Size(),
+    Label* label = Label::createWithTTF(orEmpty(text), orEmpty(fontFile), size, engine::Size(),
                                         engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (!label) return;
     label->setTextColor(Color4B(color.r, color.g, color.b, 255));
@@ -249,9 +238,8 @@ void QZButton::setTitle(const char* text, const char* fontFile, float size, cons
 
 void QZButton::setTitleSystemFont(const char* text, const char* fontName, float size, const Color3B& color) {
     if (_titleLabel) return;
-    Label* label =
-        Label::createWithSystemFont(text ? text : "", fontName ? fontName : "", size, engine::Size(),
-                                    engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
+    Label* label = Label::createWithSystemFont(orEmpty(text), orEmpty(fontName), size, engine::Size(),
+                                               engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
     if (!label) return;
     label->setTextColor(Color4B(color.r, color.g, color.b, 255));
     addTitleLabel(label);
@@ -260,7 +248,7 @@ void QZButton::setTitleSystemFont(const char* text, const char* fontName, float 
 void QZButton::setTitleFont(const char* fontFile) {
     checkLabelControl();
     engine::TTFConfig config = _titleLabel->getTTFConfig();
-    config.fontFilePath = fontFile ? fontFile : "";
+    config.fontFilePath = orEmpty(fontFile);
     _titleLabel->setTTFConfig(config);
 }
 

@@ -221,8 +221,8 @@ void QZLayer::onAfterDrawScissor() {
     engine::Renderer* renderer = director->getRenderer();
     if (!renderer) return;
     if (_drawingCapture) {
-        // Mended: putting the screen's viewport back here would make everything drawn after this
-        // layer in the same capture land in the wrong place of the picture.
+        // Putting the screen's viewport back here would make everything drawn after this layer in
+        // the same capture land in the wrong place of the picture.
         renderer->setViewport(_enclosingViewport[0], _enclosingViewport[1], _enclosingViewport[2],
                               _enclosingViewport[3]);
     } else {

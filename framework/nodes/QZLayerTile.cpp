@@ -1,26 +1,21 @@
 #include "framework/nodes/QZLayerTile.h"
 
-#include <new>
-
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteBatchNode.h"
+#include "framework/utils/QZStringsInternal.h"
 
 using engine::Sprite;
 using engine::SpriteBatchNode;
+using qz::orEmpty;
 
 QZLayerTile* QZLayerTile::create(const char* file, float scale, int columns, int rows) {
-    auto* layer = new (std::nothrow) QZLayerTile(file, scale, columns, rows);
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::createWith<QZLayerTile>([&](QZLayerTile* layer) { return layer->init(); }, file, scale,
+                                           columns, rows);
 }
 
 QZLayerTile::QZLayerTile(const char* file, float scale, int columns, int rows)
-    : _fileName(file ? file : ""), _scale(scale), _columns(columns), _rows(rows) {}
+    : _fileName(orEmpty(file)), _scale(scale), _columns(columns), _rows(rows) {}
 
 bool QZLayerTile::init() {
     if (!QZLayer::init()) return false;

@@ -1,13 +1,12 @@
 #include "framework/nodes/QZSprite.h"
 
-#include <new>
-
 #include "engine/core/Director.h"
-#include "engine/render/Image.h"
+#include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::Director;
@@ -18,6 +17,7 @@ using engine::SpriteFrame;
 using engine::SpriteFrameCache;
 using engine::Texture2D;
 using engine::TextureCache;
+using qz::orEmpty;
 
 namespace {
 
@@ -25,43 +25,16 @@ bool startsWithBar(const char* suffix) {
     return suffix && suffix[0] == '|';
 }
 
-// Holds PNG premultiplication off for this thread while alive (when asked to).
-class PremultiplySwitch {
-  public:
-    explicit PremultiplySwitch(bool off) : _off(off) {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(false);
-    }
-    ~PremultiplySwitch() {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(true);
-    }
-    PremultiplySwitch(const PremultiplySwitch&) = delete;
-    PremultiplySwitch& operator=(const PremultiplySwitch&) = delete;
-
-  private:
-    bool _off;
-};
-
-template <typename Init>
-QZSprite* makeSprite(Init init) {
-    auto* sprite = new (std::nothrow) QZSprite();
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- creators
 
 QZSprite* QZSprite::create() {
-    return makeSprite([](QZSprite* s) { return s->init(); });
+    return engine::createAndInit<QZSprite>();
 }
 
 QZSprite* QZSprite::create(const char* file, bool premultiplied) {
-    return makeSprite([&](QZSprite* s) { return s->initWithFile(file, premultiplied); });
+    return engine::createWith<QZSprite>([&](QZSprite* s) { return s->initWithFile(file, premultiplied); });
 }
 
 QZSprite* QZSprite::spriteWithFile(const char* file) {
@@ -69,7 +42,7 @@ QZSprite* QZSprite::spriteWithFile(const char* file) {
 }
 
 QZSprite* QZSprite::createWithTexture(Texture2D* texture, const char* fileName) {
-    return makeSprite([&](QZSprite* s) {
+    return engine::createWith<QZSprite>([&](QZSprite* s) {
         if (!s->engine::Sprite::initWithTexture(texture)) return false;
         if (fileName) s->_spriteFileName = fileName;
         return true;
@@ -78,11 +51,11 @@ QZSprite* QZSprite::createWithTexture(Texture2D* texture, const char* fileName) 
 
 QZSprite* QZSprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return makeSprite([&](QZSprite* s) { return s->initWithSpriteFrame(frame); });
+    return engine::createWith<QZSprite>([&](QZSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 QZSprite* QZSprite::createWithSpriteFrameName(const char* name) {
-    return makeSprite([&](QZSprite* s) { return s->initWithSpriteFrameName(name); });
+    return engine::createWith<QZSprite>([&](QZSprite* s) { return s->initWithSpriteFrameName(name); });
 }
 
 QZSprite* QZSprite::createWithSpriteFrame() {
@@ -92,14 +65,14 @@ QZSprite* QZSprite::createWithSpriteFrame() {
 }
 
 QZSprite* QZSprite::spriteWithoutLoad(const char* file) {
-    auto* sprite = new QZSprite();
-    sprite->loadLazySpriteTexture();
-    // Without the placeholder the sprite still works, as an untextured one.
-    if (!sprite->getTexture()) sprite->engine::Sprite::init();
-    sprite->_spriteLoaded = false;
-    if (file) sprite->_spriteFileName = file;
-    sprite->autorelease();
-    return sprite;
+    return engine::createWith<QZSprite>([&](QZSprite* sprite) {
+        sprite->loadLazySpriteTexture();
+        // Without the placeholder the sprite still works, as an untextured one.
+        if (!sprite->getTexture()) sprite->engine::Sprite::init();
+        sprite->_spriteLoaded = false;
+        if (file) sprite->_spriteFileName = file;
+        return true;
+    });
 }
 
 QZSprite::QZSprite() {
@@ -119,20 +92,20 @@ QZSprite::~QZSprite() {
 
 bool QZSprite::initWithFile(const char* file, bool premultiplied) {
     _spriteLoaded = true;
-    _spriteFileName = file ? file : "";
-    PremultiplySwitch keepStored(!premultiplied);
+    _spriteFileName = orEmpty(file);
+    engine::PngPremultiplyOff keepStored(!premultiplied);
     return engine::Sprite::initWithFile(_spriteFileName);
 }
 
 bool QZSprite::initWithFile(const char* file, const Rect& rect, bool premultiplied) {
     _spriteLoaded = true;
-    _spriteFileName = file ? file : "";
-    PremultiplySwitch keepStored(!premultiplied);
+    _spriteFileName = orEmpty(file);
+    engine::PngPremultiplyOff keepStored(!premultiplied);
     return engine::Sprite::initWithFile(_spriteFileName, rect);
 }
 
 bool QZSprite::initWithSpriteFrameName(const char* name) {
-    _spriteFileName = name ? name : "";
+    _spriteFileName = orEmpty(name);
     // A missing frame is a failed load: the engine logs it and the picture stays.
     return engine::Sprite::initWithSpriteFrameName(_spriteFileName);
 }
@@ -197,9 +170,9 @@ void QZSprite::asyncLoadFailCallback() {
 }
 
 void QZSprite::loadSpriteTexture(const char* file, bool async, bool premultiplied) {
-    _spriteFileName = file ? file : "";
+    _spriteFileName = orEmpty(file);
     _spriteLoaded = false;
-    PremultiplySwitch keepStored(!async && !premultiplied);
+    engine::PngPremultiplyOff keepStored(!async && !premultiplied);
     loadSpriteTexture(async);
 }
 
@@ -218,11 +191,11 @@ void QZSprite::unloadSpriteTexture() {
 void QZSprite::loadSpriteTextureAddSuffix(const char* suffix, const char* extra, bool async) {
     if (!suffix) return;
     if (startsWithBar(suffix)) {
-        loadSpriteTexture(extra ? extra : "", async, true);
+        loadSpriteTexture(orEmpty(extra), async, true);
         return;
     }
     if (_spriteFileName.empty()) return;
-    const std::string swapped = QZUtils::addFileSuffix(_spriteFileName.c_str(), suffix, extra ? extra : "");
+    const std::string swapped = QZUtils::addFileSuffix(_spriteFileName.c_str(), suffix, orEmpty(extra));
     if (swapped != _spriteFileName) loadSpriteTexture(swapped.c_str(), async, true);
 }
 

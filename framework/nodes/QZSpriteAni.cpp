@@ -1,6 +1,5 @@
 #include "framework/nodes/QZSpriteAni.h"
 
-#include <new>
 #include <vector>
 
 #include "engine/actions/RepeatForever.h"
@@ -17,13 +16,8 @@ constexpr const char* kTag = "QZSpriteAni";
 }
 
 QZSpriteAni* QZSpriteAni::create(const char* file) {
-    auto* sprite = new (std::nothrow) QZSpriteAni();
-    if (!sprite || !sprite->initWithFile(file, true)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return engine::createWith<QZSpriteAni>(
+        [&](QZSpriteAni* sprite) { return sprite->initWithFile(file, true); });
 }
 
 QZSpriteAni::~QZSpriteAni() {

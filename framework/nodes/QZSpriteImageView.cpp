@@ -1,31 +1,15 @@
 #include "framework/nodes/QZSpriteImageView.h"
 
-#include <new>
-
-#include "engine/render/Image.h"
+#include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/Scale9Sprite.h"
+#include "framework/utils/QZStringsInternal.h"
 
 using engine::Rect;
 using engine::Scale9Sprite;
 using engine::Size;
+using qz::orEmpty;
 
 namespace {
-
-// Holds PNG premultiplication off for this thread while alive (when asked to).
-class PremultiplySwitch {
-  public:
-    explicit PremultiplySwitch(bool off) : _off(off) {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(false);
-    }
-    ~PremultiplySwitch() {
-        if (_off) engine::Image::setPNGPremultipliedAlphaEnabled(true);
-    }
-    PremultiplySwitch(const PremultiplySwitch&) = delete;
-    PremultiplySwitch& operator=(const PremultiplySwitch&) = delete;
-
-  private:
-    bool _off;
-};
 
 bool isZero(const Size& size) {
     return size.width == 0 && size.height == 0;
@@ -36,23 +20,12 @@ bool isZero(const Size& size) {
 // ---------------------------------------------------------------- creators
 
 QZSpriteImageView* QZSpriteImageView::create() {
-    auto* view = new (std::nothrow) QZSpriteImageView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createAndInit<QZSpriteImageView>();
 }
 
 QZSpriteImageView* QZSpriteImageView::create(const char* file, bool premultiplied) {
-    auto* view = new (std::nothrow) QZSpriteImageView();
-    if (view && view->initWithFile(file, premultiplied)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::createWith<QZSpriteImageView>(
+        [&](QZSpriteImageView* view) { return view->initWithFile(file, premultiplied); });
 }
 
 // ---------------------------------------------------------------- building and loading
@@ -91,9 +64,9 @@ bool QZSpriteImageView::initWithFile(const char* file, bool premultiplied) {
 
 bool QZSpriteImageView::initWithFile(const char* file, const Rect& rect, bool premultiplied) {
     if (!init()) return false;
-    const std::string name = file ? file : "";
+    const std::string name = orEmpty(file);
     {
-        PremultiplySwitch keepStored(!premultiplied);
+        engine::PngPremultiplyOff keepStored(!premultiplied);
         initScale9SpriteWithFile(name, rect);
     }
     return loadTextureAfter(name.c_str());
@@ -101,7 +74,7 @@ bool QZSpriteImageView::initWithFile(const char* file, const Rect& rect, bool pr
 
 bool QZSpriteImageView::loadTextureAfter(const char* file) {
     _spriteLoaded = true;
-    _spriteFileName = file ? file : "";
+    _spriteFileName = orEmpty(file);
     if (_keepContentSize && !isZero(_keptContentSize)) {
         // The kept size is applied, not merely requested: setContentSize would ignore it, which
         // would leave a reloaded lazy view at the placeholder's size.

@@ -3,7 +3,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstddef>
-#include <new>
 
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
@@ -17,17 +16,6 @@ using namespace engine;
 
 namespace {
 
-template <typename Init>
-QZPenSprite* make(Init init) {
-    auto* sprite = new (std::nothrow) QZPenSprite();
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 GLProgramState* mvpState() {
     return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
 }
@@ -35,11 +23,11 @@ GLProgramState* mvpState() {
 }  // namespace
 
 QZPenSprite* QZPenSprite::create(const std::string& file) {
-    return make([&](QZPenSprite* s) { return s->initWithFile(file); });
+    return createWith<QZPenSprite>([&](QZPenSprite* s) { return s->initWithFile(file); });
 }
 
 QZPenSprite* QZPenSprite::createWithTexture(Texture2D* texture) {
-    return make([&](QZPenSprite* s) { return texture && s->initWithTexture(texture); });
+    return createWith<QZPenSprite>([&](QZPenSprite* s) { return texture && s->initWithTexture(texture); });
 }
 
 bool QZPenSprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {

@@ -1,19 +1,12 @@
 #include "framework/shaders/QZSpriteBlendEquation.h"
 
-#include <new>
-
 #include "engine/core/Director.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/Renderer.h"
 
 QZSpriteBlendEquation* QZSpriteBlendEquation::create(const char* file) {
-    auto* sprite = new (std::nothrow) QZSpriteBlendEquation();
-    if (sprite && sprite->QZSprite::initWithFile(file, true)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return engine::createWith<QZSpriteBlendEquation>(
+        [&](QZSpriteBlendEquation* sprite) { return sprite->QZSprite::initWithFile(file, true); });
 }
 
 void QZSpriteBlendEquation::onBeforeVisitScissor() {

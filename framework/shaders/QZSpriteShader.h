@@ -61,13 +61,7 @@ class QZSpriteShader : public QZSpriteBlendEquation {
     // when the image cannot be loaded).
     template <typename T>
     static T* createFromFile(const char* file) {
-        auto* sprite = new T();
-        if (sprite->QZSprite::initWithFile(file, true)) {
-            sprite->autorelease();
-            return sprite;
-        }
-        delete sprite;
-        return nullptr;
+        return engine::createWith<T>([&](T* sprite) { return sprite->QZSprite::initWithFile(file, true); });
     }
     // The size in pixels of the sprite's texture (1 x 1 without one).
     void texturePixels(float& width, float& height) const;

@@ -1,19 +1,14 @@
 #include "framework/shaders/QZSpriteShaderGray.h"
 
-#include <new>
-
 #include "framework/shaders/QZSpriteShader.h"
 #include "framework/shaders/QZSpriteShaderSources.h"
 
 QZSpriteShaderGray* QZSpriteShaderGray::create(const char* file) {
-    auto* sprite = new (std::nothrow) QZSpriteShaderGray();
-    if (sprite && sprite->initWithFile(file, true)) {
+    return engine::createWith<QZSpriteShaderGray>([&](QZSpriteShaderGray* sprite) {
+        if (!sprite->initWithFile(file, true)) return false;
         sprite->onInit();
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+        return true;
+    });
 }
 
 engine::GLProgram* QZSpriteShaderGray::getShader() {

@@ -10,6 +10,7 @@
 #include "engine/render/TextureCache.h"
 #include "framework/skeleton/QZSkeletonData.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/AtlasAttachmentLoader.h"
 #include "skeleton/EngineTextureLoader.h"
 #include "skeleton/MeshAttachment.h"
@@ -20,6 +21,7 @@
 using engine::Rect;
 using engine::Size;
 using engine::Vec2;
+using qz::orEmpty;
 
 namespace {
 const char* const kTag = "QZUtils";
@@ -38,7 +40,7 @@ int toPixel(float pageSize, float normalised) {
 // ---------------------------------------------------------------- creation
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* name, float scale) {
-    const std::string base = name ? name : "";
+    const std::string base = orEmpty(name);
     return createWithFile((base + ".json").c_str(), (base + ".atlas").c_str(), scale);
 }
 
@@ -50,31 +52,20 @@ QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFil
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithData(QZSkeletonData* data) {
     if (!data) return nullptr;
-    auto* node = new QZSkeletonAnimation();
-    if (!node->initWithCachedData(data)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createWith<QZSkeletonAnimation>(
+        [&](QZSkeletonAnimation* node) { return node->initWithCachedData(data); });
 }
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithData(const skel::SkeletonData* data) {
     if (!data) return nullptr;
-    auto* node = new QZSkeletonAnimation();
-    if (!node->initWithRuntimeData(data)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return engine::createWith<QZSkeletonAnimation>(
+        [&](QZSkeletonAnimation* node) { return node->initWithRuntimeData(data); });
 }
 
 QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFile, const skel::Atlas* atlas,
                                                          float scale) {
     if (!atlas || !hasText(skeletonFile)) {
-        engine::Log::print(kTag, "createWithFile: no atlas or skeleton file for %s",
-                           skeletonFile ? skeletonFile : "");
+        engine::Log::print(kTag, "createWithFile: no atlas or skeleton file for %s", orEmpty(skeletonFile));
         return nullptr;
     }
     skel::SkeletonJson reader(atlas);
@@ -84,15 +75,12 @@ QZSkeletonAnimation* QZSkeletonAnimation::createWithFile(const char* skeletonFil
         engine::Log::print(kTag, "create spine data failed: %s", skeletonFile);
         return nullptr;
     }
-    auto* node = new QZSkeletonAnimation();
-    const skel::SkeletonData* raw = data.get();
-    if (!node->initWithData(raw, std::move(data))) {
-        delete node;
-        return nullptr;
-    }
-    node->afterInit();
-    node->autorelease();
-    return node;
+    return engine::createWith<QZSkeletonAnimation>([&](QZSkeletonAnimation* node) {
+        const skel::SkeletonData* raw = data.get();
+        if (!node->initWithData(raw, std::move(data))) return false;
+        node->afterInit();
+        return true;
+    });
 }
 
 QZSkeletonAnimation::QZSkeletonAnimation() = default;
@@ -108,8 +96,8 @@ QZSkeletonAnimation::~QZSkeletonAnimation() {
 
 bool QZSkeletonAnimation::initWithFiles(const char* skeletonFile, const char* atlasFile, float scale) {
     if (!hasText(skeletonFile) || !hasText(atlasFile) || !initWithFile(skeletonFile, atlasFile, scale)) {
-        engine::Log::print(kTag, "create spine data failed: %s, %s", skeletonFile ? skeletonFile : "",
-                           atlasFile ? atlasFile : "");
+        engine::Log::print(kTag, "create spine data failed: %s, %s", orEmpty(skeletonFile),
+                           orEmpty(atlasFile));
         return false;
     }
     _skeletonFile = skeletonFile;
@@ -223,11 +211,11 @@ void QZSkeletonAnimation::onAnimationStateEvent(int trackIndex, skel::EventType 
 
 skel::TrackEntry* QZSkeletonAnimation::playAnimation(const char* name, bool loop, int track) {
     if (getTimeScale() < 0) setTimeScale(-getTimeScale());
-    return setAnimation(track, name ? name : "", loop);
+    return setAnimation(track, orEmpty(name), loop);
 }
 
 skel::TrackEntry* QZSkeletonAnimation::addAnimation(const char* name, bool loop, int track, float delay) {
-    return SkeletonNode::addAnimation(track, name ? name : "", loop, delay);
+    return SkeletonNode::addAnimation(track, orEmpty(name), loop, delay);
 }
 
 void QZSkeletonAnimation::stopAnimation(int track) {
@@ -281,8 +269,7 @@ std::string QZSkeletonAnimation::getAnimationName(int track) const {
 
 void QZSkeletonAnimation::setAnimationMix(const char* from, const char* to, float duration, int) {
     if (!from || !to || !setMix(from, to, duration)) {
-        engine::Log::print(kTag, "setAnimationMix: unknown animation %s or %s", from ? from : "",
-                           to ? to : "");
+        engine::Log::print(kTag, "setAnimationMix: unknown animation %s or %s", orEmpty(from), orEmpty(to));
     }
 }
 
@@ -537,7 +524,7 @@ bool QZSkeletonAnimation::setSlotTexture(const char* slotName, const char* image
 
 bool QZSkeletonAnimation::setSlotTexture(const char* slotName, engine::Texture2D* texture, bool flip) {
     if (!texture) {
-        engine::Log::print(kTag, "setSlotTexture: null texture for slot %s", slotName ? slotName : "");
+        engine::Log::print(kTag, "setSlotTexture: null texture for slot %s", orEmpty(slotName));
         return false;
     }
     skel::SlotTextureRegistry& registry = skel::SlotTextureRegistry::getInstance();

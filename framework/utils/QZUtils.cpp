@@ -18,17 +18,17 @@
 #include "engine/core/TransitionFade.h"
 #include "engine/math/AffineTransform.h"
 #include "engine/storage/FileUtils.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtilsTimer.h"
 
 using engine::Node;
 using engine::Rect;
 using engine::Vec2;
+using qz::endsWith;
+using qz::orEmpty;
+using qz::startsWith;
 
 namespace {
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
 
 // The padding rule: a printf format built as "%" + digits with at least two digits + "d".
 std::string formatPadded(int number, int digits, size_t limit) {
@@ -315,8 +315,7 @@ std::string QZUtils::replaceAll(const char* text, const char* from, const char* 
 }
 
 bool QZUtils::startWith(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(orEmpty(prefix));
-    return text.size() >= n && text.compare(0, n, orEmpty(prefix)) == 0;
+    return startsWith(text, orEmpty(prefix));
 }
 
 bool QZUtils::startWith(const char* text, const char* prefix) {
@@ -324,8 +323,7 @@ bool QZUtils::startWith(const char* text, const char* prefix) {
 }
 
 bool QZUtils::endWith(const std::string& text, const char* suffix) {
-    const size_t n = std::strlen(orEmpty(suffix));
-    return text.size() >= n && text.compare(text.size() - n, n, orEmpty(suffix)) == 0;
+    return endsWith(text, orEmpty(suffix));
 }
 
 bool QZUtils::endWith(const char* text, const char* suffix) {

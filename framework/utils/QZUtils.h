@@ -333,8 +333,10 @@ class QZUtils {
                                                                             int samples);
     // Per curve, the actions that carry a node along it (the caller runs them as a sequence): a
     // place at the first point, then one absolute Bezier move of `secondsPerSegment` to each
-    // further point (out control of the previous listed point, in control of the point). With
-    // `closed` the last listed point is replaced by a move back to the curve's first point.
+    // further point k (out control of point k - 1 of the points array, in control of point k).
+    // With `closed` the last listed point is replaced by a move back to point 0 (out control of
+    // the array's last point, in control of point 0). A curve listing point 0 where a move would
+    // need point -1 is logged and gives an empty list.
     static std::vector<engine::Vector<engine::FiniteTimeAction*>> readBezierActionPlist(
         const char* file, float secondsPerSegment, bool closed);
     // Appends points of the cubic p0..p3 evenly spaced in t, about one per `spacing` units of the

@@ -11,9 +11,12 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "java/JavaBridge.h"
+
+using qz::orEmpty;
 
 namespace {
 
@@ -38,10 +41,6 @@ struct BridgeState {
 BridgeState& bridge() {
     static BridgeState s;
     return s;
-}
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
 }
 
 engine::EventDispatcher* dispatcher() {

@@ -14,7 +14,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/painting/QZGraphics.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
+
+using qz::endsWith;
 
 namespace {
 
@@ -37,11 +40,6 @@ engine::TextureCache* cache() {
 
 std::string fullPathOf(const std::string& file) {
     return engine::FileUtils::getInstance()->existingFullPath(file);
-}
-
-bool endsWith(const std::string& text, const char* suffix) {
-    const std::string s(suffix);
-    return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
 
 // The kept picture becomes the last screenshot; its texture replaces the one under the key.

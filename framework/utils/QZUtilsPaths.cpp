@@ -151,21 +151,44 @@ std::vector<engine::Vector<engine::FiniteTimeAction*>> QZUtils::readBezierAction
                                                                                       float secondsPerSegment,
                                                                                       bool closed) {
     std::vector<engine::Vector<engine::FiniteTimeAction*>> result;
-    // Each move follows the curve's own previous point, so a curve listing points out of array
-    // order moves along the same segments as its polyline, and a closed curve returns to its own
-    // start.
-    for (const Curve& curve : preReadBezierPlist(file)) {
+    PathFile path;
+    if (!readPathFile(file, path)) return result;
+    const std::string name = file ? file : "";
+    // Path files are authored for moves whose first control is the out control of the point just
+    // before the target in the points array, not of the curve's previous point (the two agree for
+    // curves listing consecutive ascending points). Point 0 has no point before it, so it may only
+    // start a curve or, closed, end it; a curve listing it anywhere else gives no actions.
+    for (size_t c = 0; c < path.curves.size(); ++c) {
+        const std::vector<int>& indices = path.curves[c];
         engine::Vector<engine::FiniteTimeAction*> actions;
-        for (size_t m = 0; m < curve.size(); ++m) {
+        const size_t closing = closed && indices.size() > 1 ? indices.size() - 1 : indices.size();
+        size_t unreadable = 0;
+        for (size_t m = 1; m < closing && !unreadable; ++m)
+            if (indices[m] == 0) unreadable = m;
+        if (unreadable) {
+            engine::Log::print(
+                kTag, "Bezier path %s: curve %zu lists point 0 at position %zu, with no point before it",
+                name.c_str(), c, unreadable);
+            result.push_back(std::move(actions));
+            continue;
+        }
+        for (size_t m = 0; m < indices.size(); ++m) {
+            const size_t k = static_cast<size_t>(indices[m]);
             if (m == 0) {
-                actions.pushBack(engine::Place::create(curve[0].endPosition));
+                actions.pushBack(engine::Place::create(path.points[k].endPosition));
                 continue;
             }
-            const BezierConfig& target = closed && m + 1 == curve.size() ? curve[0] : curve[m];
             BezierConfig move;
-            move.endPosition = target.endPosition;
-            move.controlPoint1 = curve[m - 1].controlPoint2;
-            move.controlPoint2 = target.controlPoint1;
+            if (m == closing) {
+                // Closing goes back to the start of the points array, whatever index is listed last.
+                move.endPosition = path.points.front().endPosition;
+                move.controlPoint1 = path.points.back().controlPoint2;
+                move.controlPoint2 = path.points.front().controlPoint1;
+            } else {
+                move.endPosition = path.points[k].endPosition;
+                move.controlPoint1 = path.points[k - 1].controlPoint2;
+                move.controlPoint2 = path.points[k].controlPoint1;
+            }
             actions.pushBack(engine::BezierTo::create(secondsPerSegment, move));
         }
         result.push_back(std::move(actions));

@@ -18,7 +18,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
+
+using qz::endsWith;
+using qz::orEmpty;
+using qz::startsWith;
 
 namespace {
 
@@ -44,9 +49,6 @@ ServiceState& services() {
     return s;
 }
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
 const char* flag(bool on) {
     return on ? "1" : "0";
 }
@@ -123,15 +125,6 @@ const std::string& askUntilAnswered(std::string& cache, int action) {
 bool once(OnceFlag& f, bool (*test)(const std::string&)) {
     if (f.value < 0) f.value = test(QZUtils::getDeviceType()) ? 1 : 0;
     return f.value == 1;
-}
-
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -472,7 +465,7 @@ bool QZUtils::isSmallScreen() {
 
 bool QZUtils::isLowPerformanceDevice() {
     return once(services().lowPerformance,
-                [](const std::string& t) { return t == "iPhone" || t.rfind("Android", 0) == 0; });
+                [](const std::string& t) { return t == "iPhone" || startsWith(t, "Android"); });
 }
 
 bool QZUtils::isIosLowPerformanceDevice() {

@@ -13,10 +13,12 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/actions/QZActionStopEffect.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 
 using engine::AudioEngine;
+using qz::orEmpty;
 
 namespace {
 
@@ -49,10 +51,6 @@ SoundState& sound() {
 
 AudioEngine* audio() {
     return AudioEngine::getInstance();
-}
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
 }
 
 bool readMute(int& cache, const char* key) {

@@ -87,7 +87,7 @@ bool AppShell::applicationDidFinishLaunching() {
 
     QZUtils::start();
     QZUtils::randomize();
-    m_sessionTimer.sessionStart();
+    _sessionTimer.sessionStart();
     Common::loadCommonEffect();
 
     if (DEBUG_NO_ADS) QZUtils::setAdsDisabled(true);
@@ -100,17 +100,17 @@ bool AppShell::applicationDidFinishLaunching() {
 void AppShell::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
     QZUtils::pauseSound3x();
-    m_backgroundTime = QZUtils::millisecond();
+    _backgroundTime = QZUtils::millisecond();
 }
 
 void AppShell::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     QZUtils::resumeSound();
 
-    const int64_t elapsed = static_cast<int64_t>(QZUtils::millisecond()) - m_backgroundTime;
+    const int64_t elapsed = static_cast<int64_t>(QZUtils::millisecond()) - _backgroundTime;
     if (elapsed > kSessionThresholdMs - 1) {
         QZUtils::showChartboostOnAppResume(true, false, 1);
-        m_sessionTimer.sessionResume();
+        _sessionTimer.sessionResume();
         QZUtils::onAppResume(true);
     } else {
         engine::Log::print(kTag, "%s: %s %d", "applicationWillEnterForeground",

@@ -33,8 +33,8 @@ class AppShell : public engine::Application {
     // the GL context exists.
     virtual void initGLContextAttrs();
 
-    int64_t getBackgroundTime() const { return m_backgroundTime; }
-    AppSessionTimer& getSessionTimer() { return m_sessionTimer; }
+    int64_t getBackgroundTime() const { return _backgroundTime; }
+    AppSessionTimer& getSessionTimer() { return _sessionTimer; }
 
     static constexpr float kDesignWidth = 1363.0f;
     static constexpr float kDesignHeight = 768.0f;
@@ -42,8 +42,8 @@ class AppShell : public engine::Application {
     static constexpr int64_t kSessionThresholdMs = 30000;
 
   private:
-    int64_t m_backgroundTime = 0;
-    AppSessionTimer m_sessionTimer;
+    int64_t _backgroundTime = 0;
+    AppSessionTimer _sessionTimer;
 };
 
 // What the host's native-library start calls: logs under "main" and makes the one AppShell (the

@@ -9,7 +9,7 @@ PLoader::CreateSplashFunction g_splashCreator = nullptr;
 }  // namespace
 
 PLoader::PLoader(GameNumber number, CreateSceneFunction create, AsyncLoadFunction asyncLoad)
-    : m_number(number), m_create(create), m_asyncLoad(asyncLoad) {
+    : _number(number), _create(create), _asyncLoad(asyncLoad) {
     if (!s_loaderMap) s_loaderMap = new std::map<GameNumber, PLoader*>();
     s_loaderMap->emplace(number, this);  // keeps the first entry of a number
 }

@@ -33,10 +33,10 @@ class PLoader {
     // The entry registered under `number`, or null when nobody registered it.
     static PLoader* getLoader(GameNumber number);
 
-    GameNumber getGameNumber() const { return m_number; }
-    CreateSceneFunction getCreateSceneSelector() const { return m_create; }
+    GameNumber getGameNumber() const { return _number; }
+    CreateSceneFunction getCreateSceneSelector() const { return _create; }
     // Null for the scenes without a preload step.
-    AsyncLoadFunction getAsyncLoadSceneSelector() const { return m_asyncLoad; }
+    AsyncLoadFunction getAsyncLoadSceneSelector() const { return _asyncLoad; }
 
     // The splash slot: the first non-null registration wins; false when it was dropped. The
     // splash's source file registers with a static: `const bool r = PLoader::registerSplash(f);`.
@@ -49,7 +49,7 @@ class PLoader {
     static std::map<GameNumber, PLoader*>* s_loaderMap;
 
   private:
-    GameNumber m_number;
-    CreateSceneFunction m_create;
-    AsyncLoadFunction m_asyncLoad;
+    GameNumber _number;
+    CreateSceneFunction _create;
+    AsyncLoadFunction _asyncLoad;
 };

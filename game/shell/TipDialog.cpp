@@ -9,13 +9,7 @@
 using engine::Node;
 
 TipDialog* TipDialog::create(const char* file) {
-    auto* dialog = new TipDialog();
-    if (!dialog->init(file)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return engine::createAndInit<TipDialog>(file);
 }
 
 bool TipDialog::init(const char* file) {

@@ -27,8 +27,8 @@ void ConfigLanguageSetting::release() {
 int ConfigLanguageSetting::queryUsedLanguage() {
     int number = engine::UserDefault::getInstance()->getIntegerForKey(kLanguageKey, -1);
     if (number == -1) number = static_cast<int>(engine::Application::getInstance()->getCurrentLanguage());
-    m_number = number;
-    m_name = calcLanguageName(number);
+    _number = number;
+    _name = calcLanguageName(number);
     return number;
 }
 
@@ -66,6 +66,6 @@ std::string ConfigLanguageSetting::calcLanguageName(int number) {
 void ConfigLanguageSetting::setCurLanguage(int number) {
     engine::UserDefault::getInstance()->setIntegerForKey(kLanguageKey, number);
     engine::UserDefault::getInstance()->flush();
-    m_number = number;
-    m_name = calcLanguageName(number);
+    _number = number;
+    _name = calcLanguageName(number);
 }

@@ -18,8 +18,8 @@ class ConfigLanguageSetting {
     // "English", "Chinese", ... for the platform numbers 0 ... 12; "Default" for 6 and any other number.
     static std::string calcLanguageName(int number);
 
-    int getCurLanguage() const { return m_number; }
-    std::string getCurLanguageName() const { return m_name; }
+    int getCurLanguage() const { return _number; }
+    std::string getCurLanguageName() const { return _name; }
     // Stores `number` under "LanguageType", flushes the store, then takes number and name. Any
     // number is accepted (-1 lets the next start follow the device; the running name is "Default").
     void setCurLanguage(int number);
@@ -27,8 +27,8 @@ class ConfigLanguageSetting {
   private:
     ConfigLanguageSetting() = default;
 
-    std::string m_name;
-    int m_number = 0;
+    std::string _name;
+    int _number = 0;
 
     static ConfigLanguageSetting* s_pInstance;
 };

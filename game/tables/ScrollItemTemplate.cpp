@@ -36,7 +36,7 @@ std::string numbered(const std::string& pattern, int step) {
 class Family {
   public:
     Family(std::vector<ScrollItemTemplate>& out, const char* prefix, int first, int last)
-        : out_(out), first_(first), last_(last) {
+        : _out(out), _first(first), _last(last) {
         for (int n = first; n <= last; ++n) {
             ScrollItemTemplate row;
             char number[8];
@@ -50,47 +50,47 @@ class Family {
             row.itemMoveAble = true;
             row.itemRotateTo = 0.0f;
             row.offsetWhenDragOut = engine::Vec2(-10.0f, 10.0f);
-            rows_.push_back(row);
+            _rows.push_back(row);
         }
     }
-    ~Family() { out_.insert(out_.end(), rows_.begin(), rows_.end()); }
+    ~Family() { _out.insert(_out.end(), _rows.begin(), _rows.end()); }
 
     // Pictures: one pattern for every row of the range ("{N}" counts up), or one name per row.
-    Family& icon(const char* pattern) { return icon(first_, last_, pattern); }
+    Family& icon(const char* pattern) { return icon(_first, _last, pattern); }
     Family& icon(int n, const char* path) { return icon(n, n, path); }
     Family& icon(int from, int to, const char* pattern) {
         for (int n = from; n <= to; ++n) at(n).itemIconFile = fullPath(numbered(pattern, n - from));
         return *this;
     }
     Family& icons(const char* folder, std::initializer_list<const char*> names) {
-        assert(static_cast<int>(names.size()) == last_ - first_ + 1 && "one icon name per row");
-        int n = first_;
+        assert(static_cast<int>(names.size()) == _last - _first + 1 && "one icon name per row");
+        int n = _first;
         for (const char* name : names) at(n++).itemIconFile = fullPath(std::string(folder) + name);
         return *this;
     }
-    Family& item(const char* pattern) { return item(first_, last_, pattern); }
+    Family& item(const char* pattern) { return item(_first, _last, pattern); }
     Family& item(int n, const char* path) { return item(n, n, path); }
     Family& item(int from, int to, const char* pattern) {
         for (int n = from; n <= to; ++n) at(n).itemFilePath = fullPath(numbered(pattern, n - from));
         return *this;
     }
     Family& items(const char* folder, std::initializer_list<const char*> names) {
-        assert(static_cast<int>(names.size()) == last_ - first_ + 1 && "one item name per row");
-        int n = first_;
+        assert(static_cast<int>(names.size()) == _last - _first + 1 && "one item name per row");
+        int n = _first;
         for (const char* name : names) at(n++).itemFilePath = fullPath(std::string(folder) + name);
         return *this;
     }
     Family& itemSameAsIcon() {
-        for (auto& row : rows_) row.itemFilePath = row.itemIconFile;
+        for (auto& row : _rows) row.itemFilePath = row.itemIconFile;
         return *this;
     }
 
-    Family& type(int t) { return type(first_, last_, t); }
+    Family& type(int t) { return type(_first, _last, t); }
     Family& type(int from, int to, int t) {
         for (int n = from; n <= to; ++n) at(n).dragOutType = t;
         return *this;
     }
-    Family& scaleTo(float s) { return scaleTo(first_, last_, s); }
+    Family& scaleTo(float s) { return scaleTo(_first, _last, s); }
     Family& scaleTo(int from, int to, float s) {
         for (int n = from; n <= to; ++n) at(n).itemScaleTo = s;
         return *this;
@@ -104,7 +104,7 @@ class Family {
     }
     // A menu column of a two-level panel: no object to drag.
     Family& menu() {
-        for (auto& row : rows_) {
+        for (auto& row : _rows) {
             row.itemFilePath.clear();
             row.dragOutType = 0;
             row.itemScaleTo = 0.0f;
@@ -113,17 +113,17 @@ class Family {
         }
         return *this;
     }
-    Family& offset0() { return offset0(first_, last_); }
+    Family& offset0() { return offset0(_first, _last); }
     Family& offset0(int from, int to) {
         for (int n = from; n <= to; ++n) at(n).offsetWhenDragOut = engine::Vec2(0.0f, 0.0f);
         return *this;
     }
-    Family& notMoveAble() { return notMoveAble(first_, last_); }
+    Family& notMoveAble() { return notMoveAble(_first, _last); }
     Family& notMoveAble(int from, int to) {
         for (int n = from; n <= to; ++n) at(n).itemMoveAble = false;
         return *this;
     }
-    Family& flag() { return flag(first_, last_); }
+    Family& flag() { return flag(_first, _last); }
     Family& flag(int from, int to) {
         for (int n = from; n <= to; ++n) at(n).markFlag = true;
         return *this;
@@ -132,30 +132,30 @@ class Family {
         for (int n : numbers) at(n).markFlag = true;
         return *this;
     }
-    Family& iconScale(float s) { return iconScale(first_, last_, s); }
+    Family& iconScale(float s) { return iconScale(_first, _last, s); }
     Family& iconScale(int from, int to, float s) {
         for (int n = from; n <= to; ++n) at(n).itemIconScale = s;
         return *this;
     }
     Family& rotateTo(float degrees) {
-        for (auto& row : rows_) row.itemRotateTo = degrees;
+        for (auto& row : _rows) row.itemRotateTo = degrees;
         return *this;
     }
     Family& spacing(float s) {
-        for (auto& row : rows_) row.itemSpacing = s;
+        for (auto& row : _rows) row.itemSpacing = s;
         return *this;
     }
 
   private:
     ScrollItemTemplate& at(int n) {
-        assert(n >= first_ && n <= last_ && "row number outside its family");
-        return rows_[static_cast<size_t>(n - first_)];
+        assert(n >= _first && n <= _last && "row number outside its family");
+        return _rows[static_cast<size_t>(n - _first)];
     }
 
-    std::vector<ScrollItemTemplate>& out_;
-    std::vector<ScrollItemTemplate> rows_;
-    int first_;
-    int last_;
+    std::vector<ScrollItemTemplate>& _out;
+    std::vector<ScrollItemTemplate> _rows;
+    int _first;
+    int _last;
 };
 
 std::vector<ScrollItemTemplate> itemRows() {

@@ -12,7 +12,7 @@ const char* const kTag = "XmlTable";
 }  // namespace
 
 XmlTable::~XmlTable() {
-    for (auto& row : m_rows) delete row.second;
+    for (auto& row : _rows) delete row.second;
 }
 
 void XmlTable::parse(std::string path) {
@@ -43,15 +43,15 @@ void XmlTable::parse(std::string path) {
         const tinyxml2::XMLAttribute* first = element->FirstAttribute();
         if (first == nullptr) continue;
         const std::string key = first->Value();
-        if (m_rows.count(key) != 0) continue;  // the first row of a key stays
+        if (_rows.count(key) != 0) continue;  // the first row of a key stays
         auto* row = new XmlTableAttributes();
         for (const tinyxml2::XMLAttribute* a = first; a != nullptr; a = a->Next())
             row->addAttribute(a->Name(), a->Value());
-        m_rows.emplace(key, row);
+        _rows.emplace(key, row);
     }
 }
 
 XmlTableAttributes* XmlTable::queryAttribute(std::string key) const {
-    auto it = m_rows.find(key);
-    return it == m_rows.end() ? nullptr : it->second;
+    auto it = _rows.find(key);
+    return it == _rows.end() ? nullptr : it->second;
 }

@@ -21,10 +21,10 @@ class XmlTable {
     void parse(std::string path);
 
     // Every row by key, byte-wise key order. The table owns the rows.
-    const std::map<std::string, XmlTableAttributes*>& queryAttributes() const { return m_rows; }
+    const std::map<std::string, XmlTableAttributes*>& queryAttributes() const { return _rows; }
     // The row of `key`, or null; the table is not changed.
     XmlTableAttributes* queryAttribute(std::string key) const;
 
   private:
-    std::map<std::string, XmlTableAttributes*> m_rows;
+    std::map<std::string, XmlTableAttributes*> _rows;
 };

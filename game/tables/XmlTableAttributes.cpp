@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 void XmlTableAttributes::addAttribute(const std::string& name, const std::string& value) {
-    m_attributes.emplace(name, value);
+    _attributes.emplace(name, value);
 }
 
 std::string XmlTableAttributes::convertToString(std::string name) const {
-    auto it = m_attributes.find(name);
-    return it == m_attributes.end() ? std::string() : it->second;
+    auto it = _attributes.find(name);
+    return it == _attributes.end() ? std::string() : it->second;
 }
 
 int XmlTableAttributes::convertToInt(std::string name) const {

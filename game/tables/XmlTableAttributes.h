@@ -11,7 +11,7 @@ class XmlTableAttributes {
 
     // Keeps the first value of a name.
     void addAttribute(const std::string& name, const std::string& value);
-    const std::map<std::string, std::string>& attributes() const { return m_attributes; }
+    const std::map<std::string, std::string>& attributes() const { return _attributes; }
 
     // The value, or empty text.
     std::string convertToString(std::string name) const;
@@ -24,5 +24,5 @@ class XmlTableAttributes {
     bool convertToBool(std::string name) const;
 
   private:
-    std::map<std::string, std::string> m_attributes;
+    std::map<std::string, std::string> _attributes;
 };

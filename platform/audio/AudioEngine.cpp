@@ -7,6 +7,7 @@
 #include "audio/Mp3Reader.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
@@ -27,6 +28,11 @@ double now() {
 AudioEngine* AudioEngine::getInstance() {
     static AudioEngine engine;
     return &engine;
+}
+
+AudioEngine::AudioEngine() {
+    // Sounds end on the same clock as everything else; stopped frames (background) do not count.
+    Director::getInstance()->addFrameHook([this](float dt) { update(dt); });
 }
 
 std::string AudioEngine::resolve(const std::string& file) const {

@@ -13,8 +13,9 @@
 // never given out because callers end variadic id lists with 0. INVALID_AUDIO_ID (-1) means "no
 // sound"; in the "all but" operations it excepts nothing.
 //
-// Time. update() (once per frame, from the director's scheduler) ends every non-looping sound whose
-// playing time has reached its duration and then calls the finish callbacks. Playing time is engine
+// Time. update() (once per frame, from the frame hook the mixer registers with the director when
+// it is first used) ends every non-looping sound whose playing time has reached its duration and
+// then calls the finish callbacks. Playing time is engine
 // frame time spent in the playing state: a paused sound does not advance.
 // Main thread only.
 
@@ -110,7 +111,8 @@ class AudioEngine {
     void reset();
 
   private:
-    AudioEngine() = default;
+    // Registers the frame hook that calls update().
+    AudioEngine();
 
     struct Sound {
         std::string file;  // as given to play()

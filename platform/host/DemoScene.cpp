@@ -52,13 +52,7 @@ Texture2D* dotTexture(const std::string& key, int size, const Color3B& color) {
 class ClippingLayer : public LayerColor {
   public:
     static ClippingLayer* create(const Color4B& color, float w, float h) {
-        auto* l = new ClippingLayer();
-        if (l->initWithColor(color, w, h)) {
-            l->autorelease();
-            return l;
-        }
-        delete l;
-        return nullptr;
+        return createWith<ClippingLayer>([&](ClippingLayer* l) { return l->initWithColor(color, w, h); });
     }
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
         if (!renderer || !_visible) return;

@@ -17,6 +17,7 @@
 #include "PackReader.h"
 #include "audio/Mp3Reader.h"
 #include "engine/render/Image.h"
+#include "engine/render/PngPremultiplyOff.h"
 #include "engine/storage/Plist.h"
 
 namespace {
@@ -27,11 +28,10 @@ struct Picture {
 };
 
 engine::RefPtr<engine::Image> load(const std::string& relative) {
-    engine::Image::setPNGPremultipliedAlphaEnabled(false);
+    engine::PngPremultiplyOff keepStored;
     auto image = engine::RefPtr<engine::Image>(new engine::Image());
     image->release();
     const bool ok = image->initWithImageFile(PackReader::path(relative));
-    engine::Image::setPNGPremultipliedAlphaEnabled(true);
     return ok ? image : engine::RefPtr<engine::Image>();
 }
 

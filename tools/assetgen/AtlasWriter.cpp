@@ -69,12 +69,12 @@ bool AtlasWriter::writeAtlas(const std::string& path, const std::vector<Region>&
     text += "format: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (size_t i = 0; i < regions.size(); ++i) {
         const Region& r = regions[i];
-        rapidjson::Document spec(rapidjson::kObjectType);
+        rapidjson::Document pictureEntry(rapidjson::kObjectType);
         rapidjson::Value size(rapidjson::kArrayType);
-        size.PushBack(r.width, spec.GetAllocator()).PushBack(r.height, spec.GetAllocator());
-        spec.AddMember("size", size, spec.GetAllocator());
+        size.PushBack(r.width, pictureEntry.GetAllocator()).PushBack(r.height, pictureEntry.GetAllocator());
+        pictureEntry.AddMember("size", size, pictureEntry.GetAllocator());
         Raster picture(1, 1);
-        if (!PictureWriter::render(r.name, spec, pack, picture)) return false;
+        if (!PictureWriter::render(r.name, pictureEntry, pack, picture)) return false;
         sheet.blit(picture, at[i].first, at[i].second);
         const std::string w = std::to_string(r.width), h = std::to_string(r.height);
         text += r.name + "\n";

@@ -54,25 +54,27 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
     for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
     rapidjson::Value header(rapidjson::kObjectType);
     header.AddMember("hash", str(std::to_string(hash), a), a);
-    header.AddMember("spine", "3.3.07", a);
+    // The format's version field names the generation of the format the files follow, not the
+    // release of any tool that writes it.
+    header.AddMember("spine", "3.x", a);
     header.AddMember("width", size.first, a);
     header.AddMember("height", size.second, a);
     doc.AddMember("skeleton", header, a);
 
     // Bones: root first, parents before children (a bone's parent must be listed earlier).
     std::vector<std::string> boneNames;
-    const auto boneSpecs = named(entry, "bones", boneNames);
+    const auto boneEntries = named(entry, "bones", boneNames);
     rapidjson::Value bones(rapidjson::kArrayType);
     rapidjson::Value root(rapidjson::kObjectType);
     root.AddMember("name", "root", a);
     bones.PushBack(root, a);
     std::set<std::string> known{"root"};
     std::string firstBone;
-    for (size_t i = 0; i < boneSpecs.size(); ++i) {
-        const rapidjson::Value& spec = *boneSpecs[i];
+    for (size_t i = 0; i < boneEntries.size(); ++i) {
+        const rapidjson::Value& boneEntry = *boneEntries[i];
         const std::string& name = boneNames[i];
         if (name == "root") continue;
-        const std::string parent = spec.IsObject() ? Fields::text(spec, "parent", "root") : "root";
+        const std::string parent = boneEntry.IsObject() ? Fields::text(boneEntry, "parent", "root") : "root";
         if (!known.count(parent)) {
             std::fprintf(stderr, "assetgen: %s: bone %s names the parent %s before it is listed\n",
                          path.c_str(), name.c_str(), parent.c_str());
@@ -82,8 +84,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         bone.AddMember("name", str(name, a), a);
         bone.AddMember("parent", str(parent, a), a);
         for (const char* key : {"length", "x", "y", "rotation", "scaleX", "scaleY"})
-            if (spec.IsObject() && spec.HasMember(key) && spec[key].IsNumber())
-                bone.AddMember(rapidjson::StringRef(key), spec[key].GetDouble(), a);
+            if (boneEntry.IsObject() && boneEntry.HasMember(key) && boneEntry[key].IsNumber())
+                bone.AddMember(rapidjson::StringRef(key), boneEntry[key].GetDouble(), a);
         bones.PushBack(bone, a);
         known.insert(name);
         if (firstBone.empty()) firstBone = name;
@@ -92,10 +94,10 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
 
     // Slots, then bounding-box slots, in draw order.
     std::vector<std::string> slotNames;
-    auto slotSpecs = named(entry, "slots", slotNames);
+    auto slotEntries = named(entry, "slots", slotNames);
     static const rapidjson::Value kDefaultSlot("body");
-    if (slotSpecs.empty() && !Fields::list(entry, "boxes")) {
-        slotSpecs.push_back(&kDefaultSlot);
+    if (slotEntries.empty() && !Fields::list(entry, "boxes")) {
+        slotEntries.push_back(&kDefaultSlot);
         slotNames.push_back("body");
     }
     rapidjson::Value slots(rapidjson::kArrayType);
@@ -104,26 +106,27 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
     std::map<std::string, std::pair<int, int>> slotSize;
     std::string firstSlot;
     std::set<std::string> slotSet;
-    auto boneOf = [&](const rapidjson::Value& spec) -> std::string {
-        const std::string bone = spec.IsObject() ? Fields::text(spec, "bone", "root") : "root";
+    auto boneOf = [&](const rapidjson::Value& slotEntry) -> std::string {
+        const std::string bone = slotEntry.IsObject() ? Fields::text(slotEntry, "bone", "root") : "root";
         return bone;
     };
-    for (size_t i = 0; i < slotSpecs.size(); ++i) {
-        const rapidjson::Value& spec = *slotSpecs[i];
+    for (size_t i = 0; i < slotEntries.size(); ++i) {
+        const rapidjson::Value& slotEntry = *slotEntries[i];
         const std::string& name = slotNames[i];
-        const std::string bone = boneOf(spec);
+        const std::string bone = boneOf(slotEntry);
         if (!known.count(bone)) {
             std::fprintf(stderr, "assetgen: %s: slot %s names the unknown bone %s\n", path.c_str(),
                          name.c_str(), bone.c_str());
             return false;
         }
-        const auto sz = spec.IsObject() ? Fields::pair(spec, "size", {40, 40}) : std::make_pair(40.0, 40.0);
+        const auto sz =
+            slotEntry.IsObject() ? Fields::pair(slotEntry, "size", {40, 40}) : std::make_pair(40.0, 40.0);
         const int w = static_cast<int>(sz.first), h = static_cast<int>(sz.second);
         bool hasAttachment = true;
         std::string attachment = name;
-        if (spec.IsObject() && spec.HasMember("attachment")) {
-            if (spec["attachment"].IsString() && spec["attachment"].GetStringLength() > 0)
-                attachment = spec["attachment"].GetString();
+        if (slotEntry.IsObject() && slotEntry.HasMember("attachment")) {
+            if (slotEntry["attachment"].IsString() && slotEntry["attachment"].GetStringLength() > 0)
+                attachment = slotEntry["attachment"].GetString();
             else
                 hasAttachment = false;
         }
@@ -140,11 +143,11 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         // The region exists for every slot, so a slot without a setup attachment can still be
         // shown by a skin or a key.
         rapidjson::Value region(rapidjson::kObjectType);
-        region.AddMember("x", spec.IsObject() ? Fields::number(spec, "x", 0) : 0.0, a);
-        region.AddMember("y", spec.IsObject() ? Fields::number(spec, "y", 0) : 0.0, a);
+        region.AddMember("x", slotEntry.IsObject() ? Fields::number(slotEntry, "x", 0) : 0.0, a);
+        region.AddMember("y", slotEntry.IsObject() ? Fields::number(slotEntry, "y", 0) : 0.0, a);
         for (const char* key : {"rotation", "scaleX", "scaleY"})
-            if (spec.IsObject() && spec.HasMember(key) && spec[key].IsNumber())
-                region.AddMember(rapidjson::StringRef(key), spec[key].GetDouble(), a);
+            if (slotEntry.IsObject() && slotEntry.HasMember(key) && slotEntry[key].IsNumber())
+                region.AddMember(rapidjson::StringRef(key), slotEntry[key].GetDouble(), a);
         region.AddMember("width", w, a);
         region.AddMember("height", h, a);
         rapidjson::Value slotAttachments(rapidjson::kObjectType);
@@ -195,17 +198,17 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
 
     rapidjson::Value skins(rapidjson::kObjectType);
     skins.AddMember("default", defaultSkin, a);
-    if (const rapidjson::Value* skinSpecs = Fields::object(entry, "skins")) {
-        if (skinSpecs->IsObject()) {
-            for (const auto& skinSpec : skinSpecs->GetObject()) {
-                const std::string skinName = skinSpec.name.GetString();
+    if (const rapidjson::Value* skinEntries = Fields::object(entry, "skins")) {
+        if (skinEntries->IsObject()) {
+            for (const auto& skinEntry : skinEntries->GetObject()) {
+                const std::string skinName = skinEntry.name.GetString();
                 if (skinName == "default") continue;
                 std::vector<std::pair<std::string, std::pair<int, int>>> covered;
-                if (skinSpec.value.IsArray()) {
-                    for (const auto& s : skinSpec.value.GetArray())
+                if (skinEntry.value.IsArray()) {
+                    for (const auto& s : skinEntry.value.GetArray())
                         if (s.IsString()) covered.push_back({s.GetString(), {-1, -1}});
-                } else if (skinSpec.value.IsObject()) {
-                    for (const auto& s : skinSpec.value.GetObject()) {
+                } else if (skinEntry.value.IsObject()) {
+                    for (const auto& s : skinEntry.value.GetObject()) {
                         const auto sz = Fields::pair(s.value, "size", {-1, -1});
                         covered.push_back(
                             {s.name.GetString(), {static_cast<int>(sz.first), static_cast<int>(sz.second)}});
@@ -244,30 +247,30 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
 
     // Events: declared ones first, then those animations use.
     std::vector<std::string> eventNames;
-    const auto eventSpecs = named(entry, "events", eventNames);
+    const auto eventEntries = named(entry, "events", eventNames);
     std::vector<std::string> animationNames;
-    const auto animationSpecs = named(entry, "animations", animationNames);
-    if (animationSpecs.empty()) {
+    const auto animationEntries = named(entry, "animations", animationNames);
+    if (animationEntries.empty()) {
         animationNames.push_back("aniIdle");
     }
     rapidjson::Value events(rapidjson::kObjectType);
     std::set<std::string> declared;
-    auto declare = [&](const std::string& name, const rapidjson::Value* spec) {
+    auto declare = [&](const std::string& name, const rapidjson::Value* eventEntry) {
         if (!declared.insert(name).second) return;
         rapidjson::Value e(rapidjson::kObjectType);
-        e.AddMember("int", spec ? Fields::integer(*spec, "int", 0) : 0, a);
-        e.AddMember("float", spec ? Fields::number(*spec, "float", 0) : 0.0, a);
-        e.AddMember("string", str(spec ? Fields::text(*spec, "string") : std::string(), a), a);
+        e.AddMember("int", eventEntry ? Fields::integer(*eventEntry, "int", 0) : 0, a);
+        e.AddMember("float", eventEntry ? Fields::number(*eventEntry, "float", 0) : 0.0, a);
+        e.AddMember("string", str(eventEntry ? Fields::text(*eventEntry, "string") : std::string(), a), a);
         events.AddMember(str(name, a), e, a);
     };
-    for (size_t i = 0; i < eventSpecs.size(); ++i)
-        declare(eventNames[i], eventSpecs[i]->IsObject() ? eventSpecs[i] : nullptr);
+    for (size_t i = 0; i < eventEntries.size(); ++i)
+        declare(eventNames[i], eventEntries[i]->IsObject() ? eventEntries[i] : nullptr);
 
     rapidjson::Value animations(rapidjson::kObjectType);
     for (size_t i = 0; i < animationNames.size(); ++i) {
-        const rapidjson::Value* spec =
-            i < animationSpecs.size() && animationSpecs[i]->IsObject() ? animationSpecs[i] : nullptr;
-        const double duration = spec ? Fields::number(*spec, "duration", 0.5) : 0.5;
+        const rapidjson::Value* animationEntry =
+            i < animationEntries.size() && animationEntries[i]->IsObject() ? animationEntries[i] : nullptr;
+        const double duration = animationEntry ? Fields::number(*animationEntry, "duration", 0.5) : 0.5;
         if (!(duration > 0)) {
             std::fprintf(stderr, "assetgen: %s: animation %s needs a positive duration\n", path.c_str(),
                          animationNames[i].c_str());
@@ -284,8 +287,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
         }
         rapidjson::Value firstSlotTimelines(rapidjson::kObjectType);
         firstSlotTimelines.AddMember("color", colour, a);
-        if (spec) {
-            if (const rapidjson::Value* keys = Fields::list(*spec, "attachments")) {
+        if (animationEntry) {
+            if (const rapidjson::Value* keys = Fields::list(*animationEntry, "attachments")) {
                 std::map<std::string, rapidjson::Value> bySlot;
                 for (const auto& k : keys->GetArray()) {
                     const std::string slot = Fields::text(k, "slot");
@@ -333,8 +336,8 @@ bool SkeletonWriter::write(const std::string& path, const rapidjson::Value& entr
             bonesOfAnim.AddMember(str(firstBone, a), boneTimelines, a);
             anim.AddMember("bones", bonesOfAnim, a);
         }
-        if (spec) {
-            if (const rapidjson::Value* keys = Fields::list(*spec, "events")) {
+        if (animationEntry) {
+            if (const rapidjson::Value* keys = Fields::list(*animationEntry, "events")) {
                 rapidjson::Value list(rapidjson::kArrayType);
                 for (const auto& k : keys->GetArray()) {
                     const std::string name = Fields::text(k, "name");

@@ -26,22 +26,22 @@ bool SpriteSheetWriter::write(const std::string& path, const rapidjson::Value& e
     }
     for (const auto& f : list->GetArray()) {
         Frame frame;
-        rapidjson::Document spec(rapidjson::kObjectType);
+        rapidjson::Document frameEntry(rapidjson::kObjectType);
         if (f.IsString()) {
             frame.name = f.GetString();
         } else if (f.IsObject() && f.HasMember("name") && f["name"].IsString()) {
             frame.name = f["name"].GetString();
-            spec.CopyFrom(f, spec.GetAllocator());
+            frameEntry.CopyFrom(f, frameEntry.GetAllocator());
         } else {
             std::fprintf(stderr, "assetgen: %s: a frame needs a name\n", path.c_str());
             return false;
         }
-        if (!Fields::has(spec, "size")) {
+        if (!Fields::has(frameEntry, "size")) {
             rapidjson::Value size(rapidjson::kArrayType);
-            size.PushBack(32, spec.GetAllocator()).PushBack(32, spec.GetAllocator());
-            spec.AddMember("size", size, spec.GetAllocator());
+            size.PushBack(32, frameEntry.GetAllocator()).PushBack(32, frameEntry.GetAllocator());
+            frameEntry.AddMember("size", size, frameEntry.GetAllocator());
         }
-        if (!PictureWriter::render(frame.name, spec, pack, frame.raster)) return false;
+        if (!PictureWriter::render(frame.name, frameEntry, pack, frame.raster)) return false;
         frames.push_back(std::move(frame));
     }
     int page = 64;

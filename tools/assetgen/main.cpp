@@ -19,6 +19,7 @@
 #include "BezierWriter.h"
 #include "BitmapFontWriter.h"
 #include "FontWriter.h"
+#include "GltfWriter.h"
 #include "LayoutWriter1.h"
 #include "LayoutWriter2.h"
 #include "ManifestReader.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     pack.addWriter(std::make_unique<Mp3Writer>());
     pack.addWriter(std::make_unique<MessageTableWriter>());
     pack.addWriter(std::make_unique<TextFileWriter>());
+    pack.addWriter(std::make_unique<GltfWriter>());
 
     bool ok = true;
     for (const std::string& f : files) ok = ManifestReader::read(f, pack) && ok;

@@ -6,33 +6,32 @@
 // (In <-> Out, InOut stays), so that playing it back retraces the same motion.
 // Game code can derive its own curve: override ease(t), clone() and reverse().
 
-#include "engine/actions/Action.h"
+#include "engine/actions/ActionWrapper.h"
 
 namespace engine {
 
-class ActionEase : public ActionInterval {
+class ActionEase : public ActionWrapper {
   public:
     // False (logged) for a null action.
     bool init(ActionInterval* action);
-    ~ActionEase() override;
 
     ActionEase* clone() const override = 0;
     ActionEase* reverse() const override = 0;
-    void startWithTarget(Node* target) override;
     void update(float t) override;
-    void stop() override;
 
-    ActionInterval* getInnerAction() const { return _inner; }
+    // init() takes only interval actions.
+    ActionInterval* getInnerAction() const { return static_cast<ActionInterval*>(_inner); }
 
   protected:
     // The curve: progress in, eased progress out.
     virtual float ease(float t) const = 0;
-    // Copy / reverse of the inner action; null (logged, naming `who`) when it has none.
-    ActionInterval* cloneInner(const char* who) const;
-    ActionInterval* reverseInner(const char* who) const;
-
-    ActionInterval* _inner = nullptr;  // retained
-    bool _innerRunning = false;
+    // ActionWrapper's, typed: the copy and the reverse of an interval action are interval actions.
+    ActionInterval* cloneInner(const char* who) const {
+        return static_cast<ActionInterval*>(ActionWrapper::cloneInner(who));
+    }
+    ActionInterval* reverseInner(const char* who) const {
+        return static_cast<ActionInterval*>(ActionWrapper::reverseInner(who));
+    }
 };
 
 }  // namespace engine

@@ -10,26 +10,12 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action) {
 }
 
 bool ReverseTime::init(FiniteTimeAction* action) {
-    if (!action) {
-        ENGINE_LOG("ReverseTime::create: null action");
-        return false;
-    }
-    _inner = action;
-    _inner->retain();
-    return initWithDuration(action->getDuration());
-}
-
-ReverseTime::~ReverseTime() {
-    safeRelease(_inner);
+    return initWithInner(action, "ReverseTime::create: null action");
 }
 
 ReverseTime* ReverseTime::clone() const {
-    FiniteTimeAction* c = _inner->clone();
-    if (!c) {
-        ENGINE_LOG("ReverseTime::clone: the inner action cannot be copied");
-        return nullptr;
-    }
-    return create(c);
+    FiniteTimeAction* c = cloneInner("ReverseTime");
+    return c ? create(c) : nullptr;
 }
 
 ActionInterval* ReverseTime::reverse() const {
@@ -42,27 +28,8 @@ ActionInterval* ReverseTime::reverse() const {
     return Sequence::create(c);
 }
 
-void ReverseTime::startWithTarget(Node* target) {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
-    ActionInterval::startWithTarget(target);
-    const unsigned int generation = _runGeneration;
-    _inner->startWithTarget(target);
-    if (generation == _runGeneration) _innerRunning = true;
-}
-
 void ReverseTime::update(float t) {
     if (_innerRunning) _inner->update(1 - t);
-}
-
-void ReverseTime::stop() {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
-    ActionInterval::stop();
 }
 
 }  // namespace engine

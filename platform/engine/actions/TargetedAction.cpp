@@ -10,50 +10,33 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
 }
 
 bool TargetedAction::init(Node* target, FiniteTimeAction* action) {
-    if (!target || !action) {
-        ENGINE_LOG("TargetedAction::create: null %s", target ? "action" : "target");
+    if (!target) {
+        ENGINE_LOG("TargetedAction::create: null target");
         return false;
     }
+    if (!initWithInner(action, "TargetedAction::create: null action")) return false;
     _forcedTarget = target;
     _forcedTarget->retain();
-    _inner = action;
-    _inner->retain();
-    return initWithDuration(action->getDuration());
+    return true;
 }
 
 TargetedAction::~TargetedAction() {
-    safeRelease(_inner);
     safeRelease(_forcedTarget);
 }
 
 TargetedAction* TargetedAction::clone() const {
-    FiniteTimeAction* c = _inner->clone();
-    if (!c) {
-        ENGINE_LOG("TargetedAction::clone: the action cannot be copied");
-        return nullptr;
-    }
-    return create(_forcedTarget, c);
+    FiniteTimeAction* c = cloneInner("TargetedAction");
+    return c ? create(_forcedTarget, c) : nullptr;
 }
 
 TargetedAction* TargetedAction::reverse() const {
-    FiniteTimeAction* r = _inner->reverse();
-    if (!r) {
-        ENGINE_LOG("TargetedAction::reverse: the action has no reverse");
-        return nullptr;
-    }
-    return create(_forcedTarget, r);
+    FiniteTimeAction* r = reverseInner("TargetedAction");
+    return r ? create(_forcedTarget, r) : nullptr;
 }
 
 void TargetedAction::startWithTarget(Node* target) {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
-    ActionInterval::startWithTarget(target);
     _fired = false;
-    const unsigned int generation = _runGeneration;
-    _inner->startWithTarget(_forcedTarget);
-    if (generation == _runGeneration) _innerRunning = true;
+    ActionWrapper::startWithTarget(target);
 }
 
 void TargetedAction::update(float t) {
@@ -64,14 +47,6 @@ void TargetedAction::update(float t) {
         _fired = true;
         _inner->update(1);
     }
-}
-
-void TargetedAction::stop() {
-    if (_innerRunning) {
-        _innerRunning = false;
-        _inner->stop();
-    }
-    ActionInterval::stop();
 }
 
 }  // namespace engine

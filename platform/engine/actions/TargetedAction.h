@@ -2,11 +2,11 @@
 // Runs an action on another node than the one it is run on (one node's sequence drives a second
 // node). The forced target and the action are retained.
 
-#include "engine/actions/Action.h"
+#include "engine/actions/ActionWrapper.h"
 
 namespace engine {
 
-class TargetedAction : public ActionInterval {
+class TargetedAction : public ActionWrapper {
   public:
     // Null (logged) for a null target or action.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
@@ -18,14 +18,13 @@ class TargetedAction : public ActionInterval {
     TargetedAction* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    void stop() override;
 
     Node* getForcedTarget() const { return _forcedTarget; }
 
   protected:
-    Node* _forcedTarget = nullptr;       // retained
-    FiniteTimeAction* _inner = nullptr;  // retained
-    bool _innerRunning = false;
+    Node* innerTarget(Node*) const override { return _forcedTarget; }
+
+    Node* _forcedTarget = nullptr;  // retained
     bool _fired = false;
 };
 

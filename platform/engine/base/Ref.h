@@ -35,17 +35,26 @@ class Ref {
     unsigned int _referenceCount = 1;
 };
 
-// create -> init -> autorelease, for classes whose init() takes the given arguments.
-// Returns null (and deletes the object) when init() fails.
-template <typename T, typename... Args>
-T* createAndInit(Args&&... args) {
-    T* obj = new (std::nothrow) T();
-    if (obj && obj->init(static_cast<Args&&>(args)...)) {
+// create -> init -> autorelease with any init step: makes a T (from `ctorArgs`, if any) and
+// runs `initialise(obj)`; true gives the object back autoreleased, false (or no memory) deletes it
+// and gives null. The one place every create() goes through:
+//   return createWith<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
+template <typename T, typename Initialise, typename... CtorArgs>
+T* createWith(Initialise&& initialise, CtorArgs&&... ctorArgs) {
+    T* obj = new (std::nothrow) T(static_cast<CtorArgs&&>(ctorArgs)...);
+    if (obj && initialise(obj)) {
         obj->autorelease();
         return obj;
     }
     delete obj;
     return nullptr;
+}
+
+// create -> init -> autorelease, for classes whose init() takes the given arguments.
+// Returns null (and deletes the object) when init() fails.
+template <typename T, typename... Args>
+T* createAndInit(Args&&... args) {
+    return createWith<T>([&](T* obj) { return obj->init(static_cast<Args&&>(args)...); });
 }
 
 // Declares `static T* create()` calling the class's `bool init()`.

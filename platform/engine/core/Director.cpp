@@ -1,9 +1,7 @@
 #include "engine/core/Director.h"
 
-#include <algorithm>
 #include <cassert>
 
-#include "audio/AudioEngine.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineClock.h"
@@ -180,8 +178,7 @@ void Director::stepFrame(float dt) {
         _deltaTime = dt;
         _scheduler->update(dt);
         _actionManager->update(dt * _scheduler->getTimeScale());
-        // Sounds end on the same clock as everything else; stopped frames (background) do not count.
-        AudioEngine::getInstance()->update(dt);
+        _frameHooks.call(dt);
         if (_nextScene) setNextScene();
         drawScene();
         ++_totalFrames;
@@ -241,22 +238,23 @@ void Director::setAnimationInterval(double seconds) {
 
 void Director::purgeCachedData() {
     BitmapFont::purgeCache();
-    // Copy: a hook may remove itself.
-    std::vector<PurgeHook> hooks = _purgeHooks;
-    for (auto& h : hooks) h.fn();
+    _purgeHooks.call();
 }
 
 int Director::addPurgeHook(std::function<void()> hook) {
-    if (!hook) return 0;
-    const int id = _nextPurgeHookId++;
-    _purgeHooks.push_back({id, std::move(hook)});
-    return id;
+    return _purgeHooks.add(std::move(hook));
 }
 
 void Director::removePurgeHook(int id) {
-    _purgeHooks.erase(std::remove_if(_purgeHooks.begin(), _purgeHooks.end(),
-                                     [id](const PurgeHook& h) { return h.id == id; }),
-                      _purgeHooks.end());
+    _purgeHooks.remove(id);
+}
+
+int Director::addFrameHook(std::function<void(float)> hook) {
+    return _frameHooks.add(std::move(hook));
+}
+
+void Director::removeFrameHook(int id) {
+    _frameHooks.remove(id);
 }
 
 // --- sizes ---

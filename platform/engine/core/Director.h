@@ -6,16 +6,18 @@
 //   1. the engine clock advances (virtual mode: by dt);
 //   2. the scheduler ticks (per-frame updates, then timers);
 //   3. the action manager steps (finished actions are gone afterwards);
-//   4. a pending scene change takes effect, then the running scene is visited and drawn and the
+//   4. the frame hooks run (the audio mixer ends the sounds whose time is up);
+//   5. a pending scene change takes effect, then the running scene is visited and drawn and the
 //      renderer runs its queue;
-//   5. the autorelease pool drains.
-// While the animation is stopped (app in the background) steps 2-4 are skipped: actions and timers
-// do not advance; wall time goes on.
+//   6. the autorelease pool drains.
+// While the animation is stopped (app in the background) steps 2-5 are skipped: actions, timers
+// and sounds do not advance; wall time goes on.
 // Events are delivered between frames. Main thread only.
 
 #include <functional>
 #include <vector>
 
+#include "engine/base/HookList.h"
 #include "engine/math/Mat4.h"
 
 namespace engine {
@@ -86,6 +88,13 @@ class Director {
     int addPurgeHook(std::function<void()> hook);
     void removePurgeHook(int id);
 
+    // Services that tick with the frames but live beside the engine (the audio mixer) register
+    // here, so that the Director needs to know nothing of them. Hooks run in registration order
+    // after the action manager, with the frame's dt, on every frame that advances (not while
+    // stopped); reset() keeps them. Returns an id for removeFrameHook (0 for an empty hook).
+    int addFrameHook(std::function<void(float)> hook);
+    void removeFrameHook(int id);
+
     // The frame statistics overlay: accepted and remembered, never drawn.
     void setDisplayStats(bool show) { _displayStats = show; }
     bool isDisplayStats() const { return _displayStats; }
@@ -151,12 +160,8 @@ class Director {
     float _deltaTime = 0;
     unsigned long _totalFrames = 0;
 
-    struct PurgeHook {
-        int id;
-        std::function<void()> fn;
-    };
-    std::vector<PurgeHook> _purgeHooks;
-    int _nextPurgeHookId = 1;
+    HookList<> _purgeHooks;
+    HookList<float> _frameHooks;
 
     std::function<void(const Rect&)> _viewportHook;
     Rect _lastViewport;

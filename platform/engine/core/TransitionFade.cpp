@@ -13,13 +13,7 @@ TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color
         Log::print("engine", "TransitionFade: needs a scene and a duration >= 0");
         return nullptr;
     }
-    auto* t = new (std::nothrow) TransitionFade();
-    if (!t || !t->init(duration, scene, color)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createAndInit<TransitionFade>(duration, scene, color);
 }
 
 bool TransitionFade::init(float duration, Scene* scene, const Color3B& color) {

@@ -11,13 +11,8 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                    eventName.c_str());
         return nullptr;
     }
-    auto* listener = new (std::nothrow) EventListenerCustom(eventName);
-    if (!listener || !listener->init(std::move(callback))) {
-        delete listener;
-        return nullptr;
-    }
-    listener->autorelease();
-    return listener;
+    return createWith<EventListenerCustom>(
+        [&](EventListenerCustom* listener) { return listener->init(std::move(callback)); }, eventName);
 }
 
 bool EventListenerCustom::init(std::function<void(EventCustom*)> callback) {

@@ -50,4 +50,14 @@ struct Color4F {
     }
 };
 
+// The vertex colour that draws `color` at `opacity` over a premultiplied texture: its pixels already
+// hold colour x alpha, so the colour is scaled by the opacity too, (r·o, g·o, b·o, o) with each
+// product rounded as (c·o + 127) / 255. Over a straight-alpha texture the colour is (r, g, b, o).
+constexpr Color4B premultipliedColor(const Color3B& color, uint8_t opacity) {
+    const unsigned o = opacity;
+    return Color4B(static_cast<uint8_t>((color.r * o + 127) / 255),
+                   static_cast<uint8_t>((color.g * o + 127) / 255),
+                   static_cast<uint8_t>((color.b * o + 127) / 255), opacity);
+}
+
 }  // namespace engine

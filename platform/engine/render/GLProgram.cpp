@@ -51,13 +51,8 @@ GLuint compile(GLenum type, const std::string& source) {
 }  // namespace
 
 GLProgram* GLProgram::createWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
-    auto* program = new (std::nothrow) GLProgram();
-    if (program && program->initWithSources(vertexSource, fragmentSource)) {
-        program->autorelease();
-        return program;
-    }
-    delete program;
-    return nullptr;
+    return createWith<GLProgram>(
+        [&](GLProgram* program) { return program->initWithSources(vertexSource, fragmentSource); });
 }
 
 bool GLProgram::initWithSources(const std::string& vertexSource, const std::string& fragmentSource) {

@@ -13,13 +13,7 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
-    auto* l = new (std::nothrow) LayerGradient();
-    if (l && l->initWithColor(start, end, vector)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createWith<LayerGradient>([&](LayerGradient* l) { return l->initWithColor(start, end, vector); });
 }
 
 bool LayerGradient::init() {

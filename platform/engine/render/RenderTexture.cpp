@@ -30,13 +30,8 @@ void clearBound(const Color4F& c, float depth, int stencil, bool depthStencil) {
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height, DepthStencil depthStencil) {
-    auto* rt = new (std::nothrow) RenderTexture();
-    if (rt && rt->initWithWidthAndHeight(width, height, depthStencil)) {
-        rt->autorelease();
-        return rt;
-    }
-    delete rt;
-    return nullptr;
+    return createWith<RenderTexture>(
+        [&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height, depthStencil); });
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, DepthStencil depthStencil) {

@@ -44,33 +44,16 @@ Scale9Sprite* Scale9Sprite::create() {
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    auto* s = new (std::nothrow) Scale9Sprite();
-    if (s && s->initWithFile(file)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    auto* s = new (std::nothrow) Scale9Sprite();
-    if (s && s->initWithFile(file, rect, capInsets)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    auto* s = new (std::nothrow) Scale9Sprite();
-    if (s && s->initWithSpriteFrame(frame, capInsets)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
@@ -156,12 +139,9 @@ void Scale9Sprite::setContentSize(const Size& size) {
 }
 
 Color4B Scale9Sprite::vertexColor() const {
-    const unsigned o = _displayedOpacity;
     bool premultiplied = !_sprite || !_sprite->getTexture() || _sprite->getTexture()->hasPremultipliedAlpha();
-    if (!premultiplied) return Color4B(_displayedColor, static_cast<uint8_t>(o));
-    return Color4B(static_cast<uint8_t>((_displayedColor.r * o + 127) / 255),
-                   static_cast<uint8_t>((_displayedColor.g * o + 127) / 255),
-                   static_cast<uint8_t>((_displayedColor.b * o + 127) / 255), static_cast<uint8_t>(o));
+    return premultiplied ? premultipliedColor(_displayedColor, _displayedOpacity)
+                         : Color4B(_displayedColor, _displayedOpacity);
 }
 
 void Scale9Sprite::rebuild() {

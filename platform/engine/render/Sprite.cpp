@@ -18,63 +18,27 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithFile(filename)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite* s) { return s->initWithFile(filename); });
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithFile(filename, rect)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite* s) { return s->initWithFile(filename, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture, rect, rotated)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrame(frame)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrameName(frameName)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createWith<Sprite>([&](Sprite* s) { return s->initWithSpriteFrameName(frameName); });
 }
 
 Sprite::Sprite() {
@@ -320,13 +284,8 @@ void Sprite::updateDisplayedColor(const Color3B& parentColor) {
 }
 
 void Sprite::updateColor() {
-    const unsigned o = _displayedOpacity;
-    Color4B c(_displayedColor, static_cast<uint8_t>(o));
-    if (_opacityModifyRGB) {
-        c.r = static_cast<uint8_t>((_displayedColor.r * o + 127) / 255);
-        c.g = static_cast<uint8_t>((_displayedColor.g * o + 127) / 255);
-        c.b = static_cast<uint8_t>((_displayedColor.b * o + 127) / 255);
-    }
+    const Color4B c = _opacityModifyRGB ? premultipliedColor(_displayedColor, _displayedOpacity)
+                                        : Color4B(_displayedColor, _displayedOpacity);
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
 }
 

@@ -72,7 +72,7 @@ TEST_F(QZInstantActionsTest, EachActionChangesWhatItNames) {
 }
 
 TEST_F(QZInstantActionsTest, CopiesOfSequencesRunTheirInstantActions) {
-    // Mended: a copied sequence must not hold a null step where an instant action was.
+    // A copied sequence must not hold a null step where an instant action was.
     QZTestHost* a = addHost({0, 0});
     QZTestHost* b = addHost({0, 0});
     engine::Sequence* original = engine::Sequence::create(

@@ -34,7 +34,7 @@
 namespace skeleton_test {
 
 inline const char* girlJson() {
-    return R"({"skeleton":{"hash":"synthetic","spine":"3.3.07","width":200,"height":400},
+    return R"({"skeleton":{"hash":"synthetic","spine":"3.x","width":200,"height":400},
  "bones":[{"name":"root"},{"name":"body","parent":"root","length":100,"y":50,"rotation":90},
           {"name":"head","parent":"body","length":40,"x":100}],
  "slots":[{"name":"body","bone":"body","attachment":"body"},

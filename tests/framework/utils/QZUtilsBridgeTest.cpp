@@ -139,7 +139,7 @@ TEST_F(QZUtilsBridgeTest, PlainMessageBoxClearsThePendingCallback) {
 }
 
 TEST_F(QZUtilsBridgeTest, HandledAnswerDoesNotOverwriteTheWaitingOne) {
-    // Mended: an event arriving in the same frame used to take the answer slot and free its text.
+    // An event arriving in the same frame must not take the answer slot and free its text.
     listen("yqGetFreeRewardNotif", DataKind::Value);
     QZUtils::callaction_void_callback(3, 11, "a", recorder());
     port.sendAnswer(11, "chosen", 3);
@@ -152,7 +152,7 @@ TEST_F(QZUtilsBridgeTest, HandledAnswerDoesNotOverwriteTheWaitingOne) {
 }
 
 TEST_F(QZUtilsBridgeTest, CallbackMayReplaceItselfWhileItRuns) {
-    // Mended: the running callback is a copy, so opening another box from it destroys nothing in use.
+    // The running callback is a copy, so opening another box from it destroys nothing in use.
     std::vector<Answer> second;
     std::string big(200, 'x');  // a capture large enough to live on the heap
     QZUtils::callaction_void_callback(3, 1, "a", [&, big](int v, const char* t) {

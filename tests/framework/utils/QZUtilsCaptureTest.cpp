@@ -16,6 +16,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/ParallaxNode.h"
+#include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
 #include "framework/nodes/QZLayer.h"
@@ -27,7 +28,9 @@
 using engine::Color4B;
 using engine::Image;
 using engine::InProcessJavaPort;
+using engine::PngPremultiplyOff;
 using engine::Rect;
+using engine::RefPtr;
 using engine::Vec2;
 using Call = InProcessJavaPort::Call;
 using Form = engine::JavaPort::Form;
@@ -288,12 +291,13 @@ TEST_F(QZUtilsCaptureTest, UnpremultipliedSavesLeaveTheKeptPictureAlone) {
     EXPECT_EQ(image()->getPixel(10, 10), kept);
 
     // The file holds straight alpha: read back as stored, the colours are divided by alpha once.
-    Image::setPNGPremultipliedAlphaEnabled(false);
-    Image* straight = new Image();
-    ASSERT_TRUE(straight->initWithImageFile(a));
-    Image::setPNGPremultipliedAlphaEnabled(true);
-    EXPECT_TRUE(render_test::near(straight->getPixel(10, 10), expected, 1));
+    RefPtr<Image> straight(new Image());
     straight->release();
+    {
+        PngPremultiplyOff keepStored;
+        ASSERT_TRUE(straight->initWithImageFile(a));
+    }
+    EXPECT_TRUE(render_test::near(straight->getPixel(10, 10), expected, 1));
 }
 
 TEST_F(QZUtilsCaptureTest, SavesIntoTheTemporaryFolderAndTheAlbum) {

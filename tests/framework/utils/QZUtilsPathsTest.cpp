@@ -1,7 +1,9 @@
 // Bezier path files read into polylines and move actions, and particle effects started on nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,9 +78,10 @@ class QZUtilsPathsTest : public SpriteTestFixture {
         return pos(p.anchor) + "|" + pos(p.in) + "|" + pos(p.out);
     }
 
-    std::string writeStandardPath(const std::vector<std::string>& curves) {
+    // The first `count` of kPoints and the given curves.
+    std::string writeStandardPath(const std::vector<std::string>& curves, size_t count = kPoints.size()) {
         std::vector<std::string> points;
-        for (const PathPoint& p : kPoints) points.push_back(pointText(p));
+        for (size_t i = 0; i < count; ++i) points.push_back(pointText(kPoints[i]));
         return writePath("path.plist", &points, &curves);
     }
 };
@@ -151,45 +154,119 @@ TEST_F(QZUtilsPathsTest, PointsAreReadPerCurveAndPolylinesJoinTheirSegments) {
     expectNear(lines[2].back(), kPoints[3].anchor);
 }
 
-TEST_F(QZUtilsPathsTest, MoveActionsPlaceThenFollowEachSegment) {
+TEST_F(QZUtilsPathsTest, MoveActionsTakeTheirFirstControlFromThePointBeforeTheirTargetInTheArray) {
+    // A move that starts on point `from`'s anchor and ends on point `to`'s, through the out
+    // control of point `control` and the in control of `to`.
+    struct Move {
+        int from, control, to;
+    };
     struct Case {
         const char* curve;
+        size_t points;  // how many of kPoints the file holds
         bool closed;
-        std::vector<int> visits;  // listed points the node reaches, in order (the first is placed)
+        int placed;
+        std::vector<Move> moves;
     } cases[] = {
-        {"0,1,2", false, {0, 1, 2}},
-        {"0,1,2,0", true, {0, 1, 2, 0}},
-        {"1,2,3,2", true, {1, 2, 3, 1}},  // closing returns to the curve's own start
-        {"2,0,3", false, {2, 0, 3}},      // out of array order: the listed neighbours' controls
+        {"0,1,2", 3, false, 0, {{0, 0, 1}, {1, 1, 2}}},
+        {"0,2", 3, false, 0, {{0, 1, 2}}},  // point 1 is skipped, its out control is not
+        {"2,1,3", 4, false, 2, {{2, 0, 1}, {1, 2, 3}}},
+        {"0,1,2,0", 3, true, 0, {{0, 0, 1}, {1, 1, 2}, {2, 2, 0}}},
+        // Closing comes from the array's last point and goes back to point 0, whatever is listed.
+        {"0,1,2,0", 4, true, 0, {{0, 0, 1}, {1, 1, 2}, {2, 3, 0}}},
+        {"1,2,3,2", 4, true, 1, {{1, 1, 2}, {2, 2, 3}, {3, 3, 0}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.curve);
-        const std::string file = writeStandardPath({c.curve});
+        SCOPED_TRACE(testing::Message()
+                     << c.curve << " over " << c.points << " points" << (c.closed ? ", closed" : ""));
+        const std::string file = writeStandardPath({c.curve}, c.points);
         auto lists = QZUtils::readBezierActionPlist(file.c_str(), 1.0f, c.closed);
         ASSERT_EQ(lists.size(), 1u);
         const auto& actions = lists[0];
-        ASSERT_EQ(actions.size(), c.visits.size());
+        ASSERT_EQ(actions.size(), c.moves.size() + 1);
         ASSERT_NE(dynamic_cast<Place*>(actions.at(0)), nullptr);
 
-        // Each move, started where the previous one ended, passes the cubic of its listed
-        // neighbours at every chosen time.
         Node* node = Node::create();
         actions.at(0)->startWithTarget(node);
         actions.at(0)->update(1);
-        expectNear(node->getPosition(), kPoints[c.visits[0]].anchor);
+        expectNear(node->getPosition(), kPoints[c.placed].anchor);
+        // Each move, started where the previous one ended, passes its cubic at every chosen time.
         for (size_t m = 1; m < actions.size(); ++m) {
+            SCOPED_TRACE(testing::Message() << "move " << m);
             auto* move = dynamic_cast<BezierTo*>(actions.at(m));
             ASSERT_NE(move, nullptr);
             EXPECT_FLOAT_EQ(move->getDuration(), 1.0f);
-            const PathPoint& from = kPoints[c.visits[m - 1]];
-            const PathPoint& to = kPoints[c.visits[m]];
+            const Move& expected = c.moves[m - 1];
+            const PathPoint& from = kPoints[expected.from];
+            const PathPoint& to = kPoints[expected.to];
             node->setPosition(from.anchor);
             move->startWithTarget(node);
             for (float t : {0.25f, 0.5f, 0.8f, 1.0f}) {
                 move->update(t);
-                expectNear(node->getPosition(), cubic(from.anchor, from.out, to.in, to.anchor, t), 0.05f);
+                expectNear(node->getPosition(),
+                           cubic(from.anchor, kPoints[expected.control].out, to.in, to.anchor, t), 0.05f);
             }
         }
+    }
+}
+
+TEST_F(QZUtilsPathsTest, ACurveOfConsecutivePointsMovesAlongItsPolyline) {
+    const std::string file = writeStandardPath({"0,1,2"}, 3);
+    const auto lines = QZUtils::readBezierPonitsFromPlist(file.c_str(), 5, 20);
+    const auto lists = QZUtils::readBezierActionPlist(file.c_str(), 1.0f, false);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0].size(), 3u);
+    // The polyline holds each segment's points evenly spaced in t, the second segment starting on
+    // point 1's anchor, then point 2's anchor.
+    const std::vector<Vec2>& line = lines[0];
+    size_t second = 1;
+    while (second < line.size() && line[second].distance(kPoints[1].anchor) > 0.01f) ++second;
+    ASSERT_LT(second + 1, line.size());
+    const size_t starts[] = {0, second, line.size() - 1};
+
+    Node* node = Node::create();
+    for (size_t m = 1; m < 3; ++m) {
+        SCOPED_TRACE(testing::Message() << "move " << m);
+        auto* move = dynamic_cast<BezierTo*>(lists[0].at(m));
+        ASSERT_NE(move, nullptr);
+        node->setPosition(kPoints[m - 1].anchor);
+        move->startWithTarget(node);
+        const size_t count = starts[m] - starts[m - 1];
+        for (size_t i = 0; i < count; ++i) {
+            move->update(static_cast<float>(i) / static_cast<float>(count));
+            expectNear(node->getPosition(), line[starts[m - 1] + i], 0.05f);
+        }
+        move->update(1);
+        expectNear(node->getPosition(), line[starts[m]], 0.05f);
+    }
+}
+
+TEST_F(QZUtilsPathsTest, ACurveWhoseMoveWouldNeedAPointBeforePointZeroGivesNoActions) {
+    struct Case {
+        const char* curve;
+        bool closed;
+        bool refused;
+    } cases[] = {
+        {"1,0,2", false, true}, {"1,0,2", true, true}, {"2,0", false, true},
+        {"2,0", true, false},  // the closing move goes back to point 0 whatever is listed
+        {"0,2", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.curve << (c.closed ? " closed" : " open"));
+        Log::clear();
+        const std::string file = writeStandardPath({"0,1", c.curve}, 3);
+        auto lists = QZUtils::readBezierActionPlist(file.c_str(), 1.0f, c.closed);
+        // The other curve is unaffected, and each list stays at its curve's place.
+        ASSERT_EQ(lists.size(), 2u);
+        EXPECT_EQ(lists[0].size(), 2u);
+        const size_t listed = std::count(c.curve, c.curve + std::strlen(c.curve), ',') + 1u;
+        EXPECT_EQ(lists[1].size(), c.refused ? 0u : listed);
+        EXPECT_EQ(Log::contains("curve 1 lists point 0"), c.refused);
+        EXPECT_EQ(Log::contains(file), c.refused);
+        // The polyline reader has no such neighbour to read: the curve is a polyline there.
+        const auto lines = QZUtils::readBezierPonitsFromPlist(file.c_str(), 5, 10);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_FALSE(lines[1].empty());
     }
 }
 
@@ -228,6 +305,12 @@ TEST_F(QZUtilsPathsTest, DamagedPathFilesAreLoggedAndGiveNothing) {
         {"no-points.plist", good, curves, false, true, "no \"points\" or \"curves\""},
         {"index-past.plist", good, {"0,1", "1,2"}, true, true, "lists point 2 of 2"},
         {"index-negative.plist", good, {"-1,0"}, true, true, "lists point -1"},
+        {"index-far.plist",
+         {good[0], good[1], pointText(kPoints[2])},
+         {"0,5"},
+         true,
+         true,
+         "curve 0 lists point 5 of 3"},
         {"two-parts.plist", {pointText(kPoints[0]), "{1,2}|{3,4}"}, curves, true, true, "point 1 is not"},
         {"no-comma.plist",
          {pointText(kPoints[0]), "{1,2}|{3 4}|{5,6}"},

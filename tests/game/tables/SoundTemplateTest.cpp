@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -44,44 +45,41 @@ class SoundTemplateTest : public ::testing::Test {
 TEST_F(SoundTemplateTest, EveryGroupHoldsExactlyItsKeys) {
     struct Group {
         const char* name;
-        size_t rows;
         std::vector<std::string> keys;
     };
     const std::vector<Group> groups = {
-        {"Common", 35,
-         keysOf({{"Common:button", "Common:camera", "Common:close", "Common:popup"},
-                 {"Common:001", "Common:003", "Common:005"},
-                 run("Common", 8, 10),
-                 run("Common", 12, 15),
-                 {"Common:017"},
-                 run("Common", 19, 33),
-                 run("Common", 35, 39)})},
-        {"BGM", 5, keysOf({{"BGM:Homepage"}, run("BGM", 1, 4)})},
-        {"Home", 5, run("Home", 1, 5)},
-        {"P001", 7, keysOf({{"P001:001", "P001:002"}, run("P001", 4, 8)})},
-        {"P002", 15, run("P002", 1, 15)},
-        {"P003", 31, run("P003", 1, 31)},
-        {"P004", 23, keysOf({run("P004", 1, 21), {"P004:023", "P004:024"}})},
-        {"P005", 23, run("P005", 1, 23)},
-        {"P006", 19, keysOf({run("P006", 1, 8), run("P006", 10, 20)})},
-        {"P007", 19, run("P007", 1, 19)},
-        {"P008", 20,
+        {"Common", keysOf({{"Common:button", "Common:camera", "Common:close", "Common:popup"},
+                           {"Common:001", "Common:003", "Common:005"},
+                           run("Common", 8, 10),
+                           run("Common", 12, 15),
+                           {"Common:017"},
+                           run("Common", 19, 33),
+                           run("Common", 35, 39)})},
+        {"BGM", keysOf({{"BGM:Homepage"}, run("BGM", 1, 4)})},
+        {"Home", run("Home", 1, 5)},
+        {"P001", keysOf({{"P001:001", "P001:002"}, run("P001", 4, 8)})},
+        {"P002", run("P002", 1, 15)},
+        {"P003", run("P003", 1, 31)},
+        {"P004", keysOf({run("P004", 1, 21), {"P004:023", "P004:024"}})},
+        {"P005", run("P005", 1, 23)},
+        {"P006", keysOf({run("P006", 1, 8), run("P006", 10, 20)})},
+        {"P007", run("P007", 1, 19)},
+        {"P008",
          keysOf({run("P008", 1, 10), {"P008:014", "P008:015"}, run("P008", 17, 21), run("P008", 23, 25)})},
-        {"P009", 18,
-         keysOf({run("P009", 1, 13), {"P009:015", "P009:016", "P009:018", "P009:019", "P009:021"}})},
-        {"P010", 26, keysOf({run("P010", 1, 15), run("P010", 17, 21), run("P010", 23, 28)})},
-        {"P011", 19, keysOf({run("P011", 1, 8), run("P011", 11, 13), run("P011", 15, 22)})},
-        {"P012", 28, run("P012", 1, 28)},
-        {"P013", 6, keysOf({run("P013", 1, 4), {"P013:006", "P013:007"}})},
+        {"P009", keysOf({run("P009", 1, 13), {"P009:015", "P009:016", "P009:018", "P009:019", "P009:021"}})},
+        {"P010", keysOf({run("P010", 1, 15), run("P010", 17, 21), run("P010", 23, 28)})},
+        {"P011", keysOf({run("P011", 1, 8), run("P011", 11, 13), run("P011", 15, 22)})},
+        {"P012", run("P012", 1, 28)},
+        {"P013", keysOf({run("P013", 1, 4), {"P013:006", "P013:007"}})},
     };
-    size_t total = 0;
+    size_t inGroups = 0;
     for (const Group& g : groups) {
         SCOPED_TRACE(g.name);
-        EXPECT_EQ(g.keys.size(), g.rows);
         EXPECT_EQ(listed(g.name), g.keys);
-        total += g.rows;
+        inGroups += g.keys.size();
     }
-    EXPECT_EQ(total, 299u);
+    // No row outside these groups.
+    EXPECT_EQ(Sounds::mapdata.size(), inGroups);
     EXPECT_EQ(Sounds::mapdata.size(), 299u);
 }
 
@@ -155,41 +153,62 @@ TEST_F(SoundTemplateTest, SpotRowsMatchTheSoundList) {
     }
 }
 
-TEST_F(SoundTemplateTest, ModesFilesAndTimingsAddUp) {
-    std::map<std::string, int> modes;
-    std::set<std::string> distinctFiles;
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+TEST_F(SoundTemplateTest, EveryRowFollowsTheTableRules) {
+    // The three mode texts stored with a trailing blank.
+    const std::map<std::string, std::string> oddModes = {
+        {"P006:014", "NoRepetitionRandom "}, {"P006:019", "Order "}, {"P006:020", "Order "}};
     std::vector<std::string> withoutFile;
-    int severalFiles = 0;
-    int otherTiming = 0;
     Sounds::InitData();
-    ASSERT_EQ(Sounds::mapdata.size(), 299u);
+    ASSERT_FALSE(Sounds::mapdata.empty());
     for (const auto& entry : Sounds::mapdata) {
         const SoundTemplate& s = *entry.second;
-        ++modes[s.playMode];
-        if (s.files.empty()) withoutFile.push_back(s.key);
-        if (s.files.find(':') != std::string::npos) ++severalFiles;
-        size_t start = 0;
-        while (!s.files.empty()) {
-            const size_t end = s.files.find(':', start);
-            const std::string file = s.files.substr(start, end - start);
-            EXPECT_EQ(file.rfind("sound/", 0), 0u) << s.key;
-            EXPECT_EQ(file.substr(file.size() - 4), ".mp3") << s.key;
-            distinctFiles.insert(file);
-            if (end == std::string::npos) break;
-            start = end + 1;
+        SCOPED_TRACE(s.key);
+        EXPECT_EQ(s.key, entry.first);
+
+        // A row plays in list order or at random without repeating itself.
+        const auto odd = oddModes.find(s.key);
+        if (odd != oddModes.end()) {
+            EXPECT_EQ(s.playMode, odd->second);
+        } else {
+            EXPECT_TRUE(s.playMode == "Order" || s.playMode == "NoRepetitionRandom") << s.playMode;
         }
-        if (s.duration != 0 || s.delay != 0 || !s.blockers.empty() || s.volume != 1.0f) ++otherTiming;
+
+        // Files are MP3 files under "sound/", joined by ':' with none left empty.
+        if (s.files.empty()) withoutFile.push_back(s.key);
+        for (const std::string& file : s.files.empty() ? std::vector<std::string>() : split(s.files, ':')) {
+            EXPECT_EQ(file.rfind("sound/", 0), 0u) << file;
+            ASSERT_GT(file.size(), std::string("sound/.mp3").size()) << file;
+            EXPECT_EQ(file.substr(file.size() - 4), ".mp3") << file;
+        }
+
+        // A sound that holds its time keeps itself busy for it, and every blocker is a row.
+        const std::vector<std::string> blockers = split(s.blockers, ',');
+        if (s.duration > 0) {
+            EXPECT_NE(std::find(blockers.begin(), blockers.end(), s.key), blockers.end()) << s.blockers;
+        }
+        for (const std::string& b : blockers) {
+            if (b.find_first_not_of(' ') == std::string::npos) continue;  // a blank list
+            EXPECT_EQ(Sounds::mapdata.count(b), 1u) << b;
+        }
+
+        EXPECT_GE(s.delay, 0.0f);
+        EXPECT_FALSE(s.loop);
+        // Full volume, but for the one silent row, which has no file either.
+        EXPECT_FLOAT_EQ(s.volume, s.key == "Common:009" ? 0.0f : 1.0f);
     }
-    EXPECT_EQ(modes["Order"], 96);
-    EXPECT_EQ(modes["NoRepetitionRandom"], 200);
-    EXPECT_EQ(modes["Order "], 2);
-    EXPECT_EQ(modes["NoRepetitionRandom "], 1);
-    EXPECT_EQ(modes.size(), 4u);
     EXPECT_EQ(withoutFile,
               (std::vector<std::string>{"Common:001", "Common:009", "Common:025", "Common:027", "P013:002"}));
-    EXPECT_EQ(severalFiles, 38);
-    EXPECT_EQ(distinctFiles.size(), 257u);
-    EXPECT_EQ(otherTiming, 37);
 }
 
 TEST_F(SoundTemplateTest, VoiceMedleyDurationsFollowTheLanguage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "TimelineTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
@@ -234,6 +236,11 @@ struct InnerCase {
     int expectStart, expectEnd;
     bool expectPlaying, expectLoop;
 };
+
+// Test listings and failures name the case instead of dumping its bytes (which vary by run).
+void PrintTo(const InnerCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class InnerActionFrameTest : public KeyFrameTest, public ::testing::WithParamInterface<InnerCase> {};
 

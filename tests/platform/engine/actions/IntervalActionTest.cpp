@@ -282,4 +282,62 @@ TEST_F(IntervalActions, TargetedActionDrivesAnotherNode) {
     EXPECT_TRUE(Log::contains("Sequence::create: null action"));
 }
 
+// Counts how the wrapper around it drives it.
+struct CountingAction : ActionInterval {
+    static CountingAction* create(float duration) {
+        return createWith<CountingAction>([&](CountingAction* a) { return a->initWithDuration(duration); });
+    }
+    CountingAction* clone() const override { return create(_duration); }
+    CountingAction* reverse() const override { return create(_duration); }
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        ++starts;
+        startedOn = target;
+    }
+    void stop() override {
+        ActionInterval::stop();
+        ++stops;
+    }
+    void update(float) override { ++updates; }
+    int starts = 0, stops = 0, updates = 0;
+    Node* startedOn = nullptr;
+};
+
+TEST_F(IntervalActions, WrappersStartAndStopTheirInnerActionOncePerRun) {
+    Node* n = addNode();
+    Node* other = addNode();
+    struct Case {
+        const char* name;
+        std::function<ActionInterval*(FiniteTimeAction*)> wrap;
+        Node* runsOn;
+    };
+    const Case cases[] = {
+        {"ease", [](FiniteTimeAction* a) { return EaseSineIn::create(static_cast<ActionInterval*>(a)); }, n},
+        {"reverse time", [](FiniteTimeAction* a) { return ReverseTime::create(a); }, n},
+        {"targeted", [&](FiniteTimeAction* a) { return TargetedAction::create(other, a); }, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Held here: the node drops the wrapper (and with it the inner action) when it is stopped.
+        const RefPtr<CountingAction> inner = CountingAction::create(1);
+        const RefPtr<ActionInterval> wrapper = c.wrap(inner.get());
+        ASSERT_NE(wrapper.get(), nullptr);
+        EXPECT_FLOAT_EQ(wrapper->getDuration(), 1);
+        n->runAction(wrapper.get());
+        stepFrames(1, 0.25f);
+        EXPECT_EQ(inner->starts, 1);
+        EXPECT_EQ(inner->startedOn, c.runsOn);
+        EXPECT_EQ(inner->updates, 1);
+        // Starting again while running ends the earlier run of the inner action first.
+        wrapper->startWithTarget(n);
+        EXPECT_EQ(inner->stops, 1);
+        EXPECT_EQ(inner->starts, 2);
+        n->stopAction(wrapper.get());
+        EXPECT_EQ(inner->stops, 2);
+        stepFrames(1, 0.25f);
+        EXPECT_EQ(inner->updates, 1);
+        EXPECT_EQ(inner->stops, 2);
+    }
+}
+
 }  // namespace

@@ -8,7 +8,10 @@ using namespace engine;
 
 namespace {
 struct Probe : Ref {
+    Probe() = default;
+    explicit Probe(int v) : value(v) {}
     bool initOk = true;
+    int value = 0;
     bool init(bool ok) { return initOk = ok; }
 };
 }  // namespace
@@ -29,6 +32,25 @@ TEST(Ref, CreateAutoreleasesAndPoolDrainFrees) {
 TEST(Ref, FailedInitDeletesAndReturnsNull) {
     const int live = Ref::liveObjectCount();
     EXPECT_EQ(createAndInit<Probe>(false), nullptr);
+    EXPECT_EQ(createWith<Probe>([](Probe*) { return false; }, 3), nullptr);
+    EXPECT_EQ(Ref::liveObjectCount(), live);
+}
+
+TEST(Ref, CreateWithRunsTheGivenInitStepOnAnObjectMadeFromTheArguments) {
+    const int live = Ref::liveObjectCount();
+    int seen = 0;
+    Probe* p = createWith<Probe>(
+        [&](Probe* made) {
+            seen = made->value;
+            return made->init(true);
+        },
+        7);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(seen, 7);
+    EXPECT_TRUE(p->initOk);
+    EXPECT_EQ(p->getReferenceCount(), 1u);
+    EXPECT_TRUE(AutoreleasePool::current().contains(p));
+    AutoreleasePool::current().clear();
     EXPECT_EQ(Ref::liveObjectCount(), live);
 }
 

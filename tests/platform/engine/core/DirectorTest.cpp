@@ -62,12 +62,19 @@ TEST_F(EngineTest, FrameRunsClockSchedulerActionsVisitThenDrainsThePool) {
             Node::create();
         },
         0, "t");
+    Director* d = Director::getInstance();
+    const int hook = d->addFrameHook([&](float dt) {
+        // After the actions: the move has already been applied.
+        log.push_back("hook " + std::to_string(static_cast<int>(probe->getPositionX())));
+        EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+    });
     const int liveBefore = Ref::liveObjectCount();
     auto* move = Slide::create(1.0f / 60.0f, 10);
     move->setTag(7);
     probe->runAction(move);
-    Director::getInstance()->stepFrame(1.0f / 60.0f);
-    EXPECT_EQ(log, (std::vector<std::string>{"timer", "draw"}));
+    d->stepFrame(1.0f / 60.0f);
+    d->removeFrameHook(hook);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "hook 10", "draw"}));
     // The action finished in this frame: applied, and gone by the end of the step.
     EXPECT_NEAR(probe->getPositionX(), 10, 1e-3);
     EXPECT_EQ(probe->getActionByTag(7), nullptr);
@@ -76,26 +83,53 @@ TEST_F(EngineTest, FrameRunsClockSchedulerActionsVisitThenDrainsThePool) {
 }
 
 TEST_F(EngineTest, StoppedAnimationFreezesSchedulerAndActionsButNotWallTime) {
-    int ticks = 0;
+    int ticks = 0, hooked = 0;
     scene()->schedule([&](float) { ++ticks; }, 0, "t");
+    Director* d = Director::getInstance();
+    const int hook = d->addFrameHook([&](float) { ++hooked; });
     Node* n = Node::create();
     scene()->addChild(n);
     n->runAction(Slide::create(1.0f, 60));
     stepFrames(30);
     EXPECT_EQ(ticks, 30);
+    EXPECT_EQ(hooked, 30);
     const float x = n->getPositionX();
-    Director* d = Director::getInstance();
     d->stopAnimation();
     const int64_t wall = EngineClock::instance().wallMillis();
     stepFrames(60);
     advanceWall(5000);
     EXPECT_EQ(ticks, 30);
+    EXPECT_EQ(hooked, 30);
     EXPECT_FLOAT_EQ(n->getPositionX(), x);
     EXPECT_GE(EngineClock::instance().wallMillis() - wall, 6000);
     d->startAnimation();
     stepFrames(30);
     EXPECT_EQ(ticks, 60);
+    EXPECT_EQ(hooked, 60);
     EXPECT_NEAR(n->getPositionX(), 60, 1e-2);
+    d->removeFrameHook(hook);
+    stepFrames(1);
+    EXPECT_EQ(hooked, 60);
+}
+
+TEST_F(EngineTest, FrameHooksMayChangeTheListWhileTheyRun) {
+    Director* d = Director::getInstance();
+    std::vector<std::string> log;
+    int later = 0;
+    int once = 0;
+    once = d->addFrameHook([&](float) {
+        log.push_back("once");
+        d->removeFrameHook(once);
+        later = d->addFrameHook([&](float) { log.push_back("later"); });
+    });
+    const int after = d->addFrameHook([&](float) { log.push_back("after"); });
+    EXPECT_EQ(d->addFrameHook(nullptr), 0);
+    stepFrames(2);
+    d->removeFrameHook(after);
+    d->removeFrameHook(later);
+    stepFrames(1);
+    // Removing itself does not skip the next hook; an added hook runs from the next frame on.
+    EXPECT_EQ(log, (std::vector<std::string>{"once", "after", "after", "later"}));
 }
 
 TEST_F(EngineTest, ReplaceSceneTakesEffectNextFrameAndCleansTheOldScene) {

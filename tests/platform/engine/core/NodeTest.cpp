@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct TransformCase {
     Vec2 local;     // a point in node space
     Vec2 expected;  // where it lands in the parent
 };
+
+// Test listings and failures name the case instead of dumping its bytes (which vary by run).
+void PrintTo(const TransformCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NodeTransform : public ::testing::TestWithParam<TransformCase> {};
 

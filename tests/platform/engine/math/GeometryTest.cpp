@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/math/Color.h"
 #include "engine/math/Mat4.h"
 
 using namespace engine;
@@ -45,4 +46,24 @@ TEST(Mat4, MatchesAffineAndInverse) {
     Vec2 c = ortho.transformPoint(Vec2(100, 50));
     EXPECT_NEAR(c.x, 1, 1e-6);
     EXPECT_NEAR(c.y, 1, 1e-6);
+}
+
+TEST(Color, PremultipliedColorScalesTheColourByTheOpacityRoundingToTheNearestByte) {
+    struct Case {
+        Color3B color;
+        uint8_t opacity;
+        Color4B expected;
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, 255, {255, 255, 255, 255}},  // opaque: unchanged
+        {{255, 128, 10}, 0, {0, 0, 0, 0}},             // invisible: all zero
+        {{255, 255, 255}, 128, {128, 128, 128, 128}},
+        {{200, 100, 1}, 128, {100, 50, 1, 128}},  // 1 x 128 / 255 = 0.502 rounds up
+        {{255, 3, 1}, 1, {1, 0, 0, 1}},           // 3 x 1 / 255 rounds down
+    };
+    for (const Case& c : cases) {
+        const Color4B got = premultipliedColor(c.color, c.opacity);
+        EXPECT_EQ(got, c.expected) << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
+                                   << int(got.a);
+    }
 }

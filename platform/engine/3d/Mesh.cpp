@@ -1,0 +1,113 @@
+#include "engine/3d/Mesh.h"
+
+#include "engine/3d/Sprite3D.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLInternal.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+Mesh* Mesh::create(Sprite3D* owner, std::shared_ptr<const Model3D> model, const Model3D::Mesh* data) {
+    if (!owner || !model || !data) return nullptr;
+    auto* mesh = new (std::nothrow) Mesh();
+    if (!mesh) return nullptr;
+    mesh->_owner = owner;
+    mesh->_model = std::move(model);
+    mesh->_data = data;
+    mesh->autorelease();
+    return mesh;
+}
+
+Mesh::~Mesh() {
+    safeRelease(_texture);
+    if ((_vbo || _ibo) && GLContext::current() == _bufferContext) {
+        glDeleteBuffers(1, &_vbo);
+        glDeleteBuffers(1, &_ibo);
+    }
+}
+
+void Mesh::setTexture(Texture2D* texture) {
+    if (texture == _texture) return;
+    safeRetain(texture);
+    safeRelease(_texture);
+    _texture = texture;
+}
+
+void Mesh::computePalette(float* rows) const {
+    auto put = [rows](int bone, const Mat4& m) {
+        float* r = rows + bone * 12;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) r[row * 4 + col] = m.m[col * 4 + row];
+    };
+    if (_data->bones.empty()) {
+        put(0, _owner->getPoseNodeModelTransform(static_cast<size_t>(_data->node)));
+        return;
+    }
+    for (size_t b = 0; b < _data->bones.size(); ++b) {
+        const Model3D::Bone& bone = _data->bones[b];
+        put(static_cast<int>(b),
+            _owner->getPoseNodeModelTransform(static_cast<size_t>(bone.node)) * bone.offset);
+    }
+}
+
+void Mesh::calculateAABB() {
+    _aabb.reset();
+    const size_t n = _data->vertexCount();
+    if (n == 0) return;
+    float rows[Model3D::kMaxBones * 12];
+    computePalette(rows);
+    const size_t bones = _data->bones.empty() ? 1 : _data->bones.size();
+    for (size_t v = 0; v < n; ++v) {
+        const float* in = &_data->vertices[v * Model3D::kVertexFloats];
+        Vec3 p;
+        for (int k = 0; k < 4; ++k) {
+            const float w = in[5 + k];
+            if (w == 0) continue;
+            const size_t b = static_cast<size_t>(in[9 + k]);
+            if (b >= bones) continue;
+            const float* r = rows + b * 12;
+            p.x += w * (r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3]);
+            p.y += w * (r[4] * in[0] + r[5] * in[1] + r[6] * in[2] + r[7]);
+            p.z += w * (r[8] * in[0] + r[9] * in[1] + r[10] * in[2] + r[11]);
+        }
+        _aabb.updateMinMax(p);
+    }
+}
+
+bool Mesh::ensureBuffers() {
+    const void* context = GLContext::current();
+    if (!context) return false;
+    if (_vbo && _bufferContext == context) return true;
+    // Buffers of another (gone) context are names that mean nothing here: make new ones.
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->vertices.size() * sizeof(float)),
+                 _data->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->indices.size() * sizeof(uint16_t)),
+                 _data->indices.data(), GL_STATIC_DRAW);
+    _bufferContext = context;
+    ENGINE_CHECK_GL();
+    return true;
+}
+
+void Mesh::drawNow(int weightLocation, int indexLocation) {
+    if (_data->indices.empty() || !ensureBuffers()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    const GLsizei stride = Model3D::kVertexFloats * sizeof(float);
+    auto offset = [](int floats) {
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(floats * sizeof(float)));
+    };
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride, offset(0));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride, offset(3));
+    if (weightLocation >= 0)
+        glVertexAttribPointer(static_cast<GLuint>(weightLocation), 4, GL_FLOAT, GL_FALSE, stride, offset(5));
+    if (indexLocation >= 0)
+        glVertexAttribPointer(static_cast<GLuint>(indexLocation), 4, GL_FLOAT, GL_FALSE, stride, offset(9));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_data->indices.size()), GL_UNSIGNED_SHORT, nullptr);
+}
+
+}  // namespace engine

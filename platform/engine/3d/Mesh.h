@@ -1,0 +1,61 @@
+#pragma once
+// One mesh of a 3D sprite: the sprite's own view of a mesh of its model, with its visibility,
+// texture and box. The triangles belong to the shared model; the GL buffers to this mesh (made on
+// its first draw, deleted with it). Made and owned by its Sprite3D. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "engine/3d/AABB.h"
+#include "engine/3d/Model3D.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Sprite3D;
+class Texture2D;
+
+class Mesh : public Ref {
+  public:
+    // `owner` is not retained (it owns the mesh); the mesh keeps `model` (and so `data`, one of
+    // its meshes) alive, also for a render command that outlives the sprite.
+    static Mesh* create(Sprite3D* owner, std::shared_ptr<const Model3D> model, const Model3D::Mesh* data);
+    ~Mesh() override;
+
+    const std::string& getName() const { return _data->name; }
+    void setVisible(bool visible) { _visible = visible; }
+    bool isVisible() const { return _visible; }
+    // Retained; null draws the mesh in its material's colour.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
+    // The box of the mesh's vertices in its sprite's current pose, in the sprite's (model) space;
+    // empty for a mesh without vertices. calculateAABB() recomputes it.
+    void calculateAABB();
+    const AABB& getAABB() const { return _aabb; }
+    const Model3D::Mesh& getData() const { return *_data; }
+    size_t getVertexCount() const { return _data->vertexCount(); }
+    size_t getIndexCount() const { return _data->indices.size(); }
+
+    // Draws the triangles with the current program and palette (the attribute locations of the
+    // bone weights and indices, -1 when the program has none). Internal to the sprite's render
+    // command: needs a current GL context.
+    void drawNow(int weightLocation, int indexLocation);
+    // The palette of this mesh in the sprite's current pose: three rows (x, y, z of an affine
+    // matrix) per bone, or for a rigid mesh one entry, its node's transform.
+    void computePalette(float* rows) const;
+
+  private:
+    Mesh() = default;
+    bool ensureBuffers();
+
+    Sprite3D* _owner = nullptr;
+    std::shared_ptr<const Model3D> _model;
+    const Model3D::Mesh* _data = nullptr;
+    bool _visible = true;
+    Texture2D* _texture = nullptr;  // retained
+    AABB _aabb;
+    unsigned _vbo = 0, _ibo = 0;
+    const void* _bufferContext = nullptr;  // the GL context the buffers live in
+};
+
+}  // namespace engine

@@ -1,0 +1,359 @@
+#include "engine/3d/Sprite3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/3d/Matrix3D.h"
+#include "engine/3d/Mesh.h"
+#include "engine/3d/Model3D.h"
+#include "engine/3d/Model3DCache.h"
+#include "engine/base/Log.h"
+#include "engine/render/CustomCommand.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLInternal.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+
+// Rigid meshes go through the plain program with their node folded into the matrix; skinned
+// ones through the skinning program, whose palette holds three rows (an affine matrix) per bone.
+const char* const kRigidVertexSource = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kSkinVertexSource = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_blendWeight;
+attribute vec4 a_blendIndex;
+uniform mat4 u_MVPMatrix;
+uniform vec4 u_matrixPalette[96];
+varying vec2 v_texCoord;
+void main() {
+    vec4 p = vec4(0.0);
+    for (int i = 0; i < 4; ++i) {
+        float w = a_blendWeight[i];
+        int b = int(a_blendIndex[i]) * 3;
+        p.x += w * dot(a_position, u_matrixPalette[b]);
+        p.y += w * dot(a_position, u_matrixPalette[b + 1]);
+        p.z += w * dot(a_position, u_matrixPalette[b + 2]);
+    }
+    p.w = 1.0;
+    gl_Position = u_MVPMatrix * p;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kFragmentSource = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+uniform vec4 u_color;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;
+}
+)";
+
+// A program with its locations, looked up once per program (the cache makes it again after a
+// context change).
+struct SpriteProgram {
+    GLProgram* program = nullptr;
+    unsigned name = 0;
+    int mvp = -1, color = -1, palette = -1, weight = -1, index = -1;
+};
+
+const SpriteProgram* spriteProgram(bool skinned) {
+    static SpriteProgram infos[2];
+    SpriteProgram& info = infos[skinned ? 1 : 0];
+    const char* name = skinned ? "engine_sprite3d_skin" : "engine_sprite3d";
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* p = cache->getGLProgram(name);
+    if (!p) {
+        p = GLProgram::createWithSources(skinned ? kSkinVertexSource : kRigidVertexSource, kFragmentSource);
+        if (!p) return nullptr;
+        cache->addGLProgram(p, name);
+    }
+    if (info.program != p || info.name != p->getProgram()) {
+        info.program = p;
+        info.name = p->getProgram();
+        info.mvp = p->getUniformLocation("u_MVPMatrix");
+        info.color = p->getUniformLocation("u_color");
+        info.palette = p->getUniformLocation("u_matrixPalette");
+        info.weight = p->getAttribLocation("a_blendWeight");
+        info.index = p->getAttribLocation("a_blendIndex");
+    }
+    return &info;
+}
+
+// What one draw needs, captured when the sprite is visited.
+struct MeshDraw {
+    RefPtr<Mesh> mesh;
+    RefPtr<Texture2D> texture;
+    Color4F color;
+    bool skinned = false;
+    Mat4 node;                   // rigid: the mesh's node in the model's space
+    std::vector<float> palette;  // skinned: the bones
+};
+
+}  // namespace
+
+Sprite3D* Sprite3D::create(const std::string& modelFile) {
+    auto* sprite = new (std::nothrow) Sprite3D();
+    if (sprite && sprite->init() && sprite->initWithFile(modelFile)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+Sprite3D::Sprite3D() = default;
+
+Sprite3D::~Sprite3D() {
+    for (Mesh* m : _meshes) m->release();
+}
+
+bool Sprite3D::initWithFile(const std::string& modelFile) {
+    std::shared_ptr<const Model3D> model = Model3DCache::getInstance()->getModel(modelFile);
+    if (!model) return false;
+    for (Mesh* m : _meshes) m->release();
+    _meshes.clear();
+    _model = model;
+    resetPose();
+    TextureCache* textures = TextureCache::getInstance();
+    for (const Model3D::Mesh& data : _model->meshes) {
+        Mesh* mesh = Mesh::create(this, _model, &data);
+        if (!mesh) return false;
+        mesh->retain();
+        _meshes.push_back(mesh);
+        const Model3D::Material* material =
+            data.material >= 0 ? &_model->materials[static_cast<size_t>(data.material)] : nullptr;
+        Texture2D* texture = nullptr;
+        if (material && !material->texture.empty()) {
+            texture = textures->addImage(material->texture);
+            if (!texture)
+                Log::print("engine", "Sprite3D: texture %s of %s cannot be loaded; drawn white",
+                           material->texture.c_str(), modelFile.c_str());
+        }
+        mesh->setTexture(texture);
+    }
+    return true;
+}
+
+void Sprite3D::setTexture(const std::string& file) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    if (!texture) {
+        Log::print("engine", "Sprite3D: texture %s cannot be loaded; the sprite keeps its own", file.c_str());
+        return;
+    }
+    setTexture(texture);
+}
+
+void Sprite3D::setTexture(Texture2D* texture) {
+    for (Mesh* m : _meshes) m->setTexture(texture);
+}
+
+Mesh* Sprite3D::getMeshByName(const std::string& name) const {
+    for (Mesh* m : _meshes)
+        if (m->getName() == name) return m;
+    return nullptr;
+}
+
+AABB Sprite3D::getAABB() const {
+    AABB box;
+    for (Mesh* m : _meshes) {
+        if (!m->isVisible()) continue;
+        m->calculateAABB();
+        box.merge(m->getAABB());
+    }
+    return box;
+}
+
+Rect Sprite3D::getBoundingBox() const {
+    AABB box = getAABB();
+    if (box.isEmpty()) return Rect(_position.x, _position.y, 0, 0);
+    box.transform(getNodeToParentTransform());
+    return Rect(box._min.x, box._min.y, box._max.x - box._min.x, box._max.y - box._min.y);
+}
+
+void Sprite3D::setPositionZ(float z) {
+    if (_positionZ == z) return;
+    _positionZ = z;
+    _transformUpdated = _transformDirty = _inverseDirty = true;
+}
+
+void Sprite3D::setRotation3D(const Vec3& degrees) {
+    _rotation3D = degrees;
+    _transformUpdated = _transformDirty = _inverseDirty = true;
+}
+
+const Mat4& Sprite3D::getNodeToParentTransform() const {
+    if (_transformDirty) {
+        const Mat4& flat = Node::getNodeToParentTransform();  // clears the dirty flag
+        _transform3D = flat * Mat4::translation(0, 0, _positionZ) * Matrix3D::rotationY(_rotation3D.y) *
+                       Matrix3D::rotationX(_rotation3D.x);
+    }
+    return _transform3D;
+}
+
+// --- pose ---
+
+void Sprite3D::resetPose() {
+    _nodeLocal.clear();
+    if (_model)
+        for (const Model3D::Node& n : _model->nodes) _nodeLocal.push_back(n.local);
+    _nodeModel.assign(_nodeLocal.size(), Mat4());
+    _poseDirty = true;
+}
+
+void Sprite3D::setPoseNodeTransform(size_t node, const Mat4& local) {
+    if (node >= _nodeLocal.size()) return;
+    _nodeLocal[node] = local;
+    _poseDirty = true;
+}
+
+const Mat4& Sprite3D::getPoseNodeTransform(size_t node) const {
+    static const Mat4 kIdentity;
+    return node < _nodeLocal.size() ? _nodeLocal[node] : kIdentity;
+}
+
+const Mat4& Sprite3D::getPoseNodeModelTransform(size_t node) const {
+    static const Mat4 kIdentity;
+    if (node >= _nodeLocal.size()) return kIdentity;
+    updatePose();
+    return _nodeModel[node];
+}
+
+void Sprite3D::updatePose() const {
+    if (!_poseDirty) return;
+    for (size_t i = 0; i < _nodeLocal.size(); ++i) {
+        const int parent = _model->nodes[i].parent;
+        _nodeModel[i] = parent >= 0 ? _nodeModel[static_cast<size_t>(parent)] * _nodeLocal[i] : _nodeLocal[i];
+    }
+    _poseDirty = false;
+}
+
+// --- drawing ---
+
+void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    if (!renderer || _meshes.empty()) return;
+    const float opacity = _displayedOpacity / 255.0f;
+    auto draws = std::make_shared<std::vector<MeshDraw>>();
+    for (Mesh* m : _meshes) {
+        if (!m->isVisible() || m->getIndexCount() == 0) continue;
+        MeshDraw d;
+        d.mesh = m;
+        d.texture = m->getTexture();
+        const Model3D::Mesh& data = m->getData();
+        Color4F c =
+            data.material >= 0 ? _model->materials[static_cast<size_t>(data.material)].color : Color4F();
+        c.r *= _displayedColor.r / 255.0f;
+        c.g *= _displayedColor.g / 255.0f;
+        c.b *= _displayedColor.b / 255.0f;
+        c.a *= opacity;
+        // Premultiplied like the textures: the alpha scales the colour too.
+        d.color = Color4F(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+        d.skinned = !data.bones.empty();
+        if (d.skinned) {
+            d.palette.resize(data.bones.size() * 12);
+            m->computePalette(d.palette.data());
+        } else {
+            d.node = getPoseNodeModelTransform(static_cast<size_t>(data.node));
+        }
+        draws->push_back(std::move(d));
+    }
+    if (draws->empty()) return;
+    const BlendFunc blend = _blendFunc;
+    const bool writeDepth = _displayedOpacity == 255;
+    // A mirrored transform turns the triangles' winding round: the front faces are then the
+    // clockwise ones.
+    const float* m = transform.m;
+    const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                      m[8] * (m[1] * m[6] - m[5] * m[2]);
+    const bool mirrored = det < 0;
+    CustomCommand cmd;
+    cmd.globalZOrder = _globalZOrder;
+    cmd.func = [renderer, draws, blend, transform, writeDepth, mirrored] {
+        const Mat4 viewProjection = renderer->getMatrix(MatrixStack::Projection) * transform;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
+        // Only the faces towards the viewer: a translucent model would otherwise show its back
+        // faces through its front ones.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(mirrored ? GL_CW : GL_CCW);
+        glEnable(GL_BLEND);
+        glBlendFunc(blend.src, blend.dst);
+        glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        glActiveTexture(GL_TEXTURE0);
+        Texture2D* white = TextureCache::getInstance()->getWhiteTexture();
+        size_t vertices = 0;
+        const SpriteProgram* current = nullptr;
+        auto setSkinAttributes = [](const SpriteProgram* info, bool on) {
+            for (int location : {info->weight, info->index}) {
+                if (location < 0) continue;
+                if (on)
+                    glEnableVertexAttribArray(static_cast<GLuint>(location));
+                else
+                    glDisableVertexAttribArray(static_cast<GLuint>(location));
+            }
+        };
+        for (MeshDraw& d : *draws) {
+            const SpriteProgram* info = spriteProgram(d.skinned);
+            if (!info) continue;
+            if (info != current) {
+                if (current && current->program != info->program) setSkinAttributes(current, false);
+                info->program->use();
+                if (d.skinned) {
+                    info->program->setUniformLocationWithMatrix4fv(info->mvp, viewProjection.m);
+                    setSkinAttributes(info, true);
+                }
+                current = info;
+            }
+            if (!d.skinned) {
+                const Mat4 mvp = viewProjection * d.node;
+                info->program->setUniformLocationWithMatrix4fv(info->mvp, mvp.m);
+            } else if (info->palette >= 0) {
+                glUniform4fv(info->palette, static_cast<GLsizei>(d.palette.size() / 4), d.palette.data());
+            }
+            Texture2D* texture = d.texture ? d.texture.get() : white;
+            glBindTexture(GL_TEXTURE_2D, texture ? texture->getName() : 0);
+            info->program->setUniformLocationWith4f(info->color, d.color.r, d.color.g, d.color.b, d.color.a);
+            d.mesh->drawNow(d.skinned ? info->weight : -1, d.skinned ? info->index : -1);
+            vertices += d.mesh->getVertexCount();
+        }
+        if (current) setSkinAttributes(current, false);
+        // Leave the attribute set as the renderer's quads expect it.
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        renderer->addDrawnBatches(draws->size());
+        renderer->addDrawnVertices(vertices);
+        ENGINE_CHECK_GL();
+    };
+    renderer->addCommand(cmd);
+}
+
+}  // namespace engine
