@@ -276,10 +276,7 @@ void Label::rebuild() {
 }
 
 void Label::updateQuadColor() {
-    const unsigned o = _displayedOpacity;
-    Color4B c(static_cast<uint8_t>((_displayedColor.r * o + 127) / 255),
-              static_cast<uint8_t>((_displayedColor.g * o + 127) / 255),
-              static_cast<uint8_t>((_displayedColor.b * o + 127) / 255), static_cast<uint8_t>(o));
+    const Color4B c = premultipliedColor(_displayedColor, _displayedOpacity);
     _quad.tl.colors = _quad.bl.colors = _quad.tr.colors = _quad.br.colors = c;
 }
 
