@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "engine/core/Director.h"
 #include "framework/utils/QZUtils.h"
 #include "java/JavaBridge.h"
 #include "java/JavaPort.h"
@@ -67,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::JavaBridge::receive(value, input.ConsumeRandomLengthString(64), action);
     }
     engine::JavaBridge::setPort(nullptr);
+    // The answers post their events a moment later, as the game's frames would deliver them; an
+    // advertisement's start stops the frame loop until its end.
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+    for (int frame = 0; frame < 4; ++frame) director->stepFrame(0.25f);
     fuzz::endInput();
     return 0;
 }

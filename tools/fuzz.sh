@@ -39,7 +39,8 @@ mkdir -p "$build/logs"
 # and the hand-made inputs in fuzz/seeds/<target>/.
 make_seeds() {
   local name=$1 corpus=$2 ext=$3 dir=$build/seeds/$1
-  rm -rf "$dir" && mkdir -p "$dir" "$build/corpus/$name" "$build/findings/$name"
+  # Findings are of this run only; the corpus carries over.
+  rm -rf "$dir" "$build/findings/$name" && mkdir -p "$dir" "$build/corpus/$name" "$build/findings/$name"
   if [ -d "fuzz/seeds/$name" ]; then cp -r "fuzz/seeds/$name/." "$dir/"; fi
   [ -n "$corpus" ] || return 0
   local folders=() patterns=()
