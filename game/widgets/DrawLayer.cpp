@@ -261,7 +261,7 @@ void DrawLayer::doToolMovingEventVisitStar() {
 void DrawLayer::doToolMoveEndEventVisitStar() {
     if (_paintState == kPaintStateColour) return;
     PaintComposer::drawInto(_starTexture, false, {_starPreviewTexture});
-    PaintComposer::drawInto(_starBackupTexture, true, {_starTexture});
+    PaintComposer::copyInto(_starTexture, _starBackupTexture);
     _starTexture->setVisible(true);
     const Vec2 at = _starPreviewTexture->getPosition();
     _starTexture->setPosition(at);
@@ -293,7 +293,7 @@ void DrawLayer::doToolMoveEndEarseStar() {
     _canvas->getCanvasSprite()->setBlendFunc(PaintComposer::kMaskMultiply);
     if (QZPen* pen = _canvas->getPen()) pen->setPenEraserMode(false);
     PaintComposer::drawInto(_starTexture, true, {_starPreviewTexture});
-    PaintComposer::drawInto(_starBackupTexture, true, {_starTexture});
+    PaintComposer::copyInto(_starTexture, _starBackupTexture);
     _starTexture->setVisible(true);
 }
 

@@ -59,7 +59,8 @@ class DrawLayer : public QZLayer {
     void doToolMovingEventVisitStar();
     void doToolMoveEndEventVisitStar();
 
-    // Keeps all colour painted so far in the paint texture and switches to patterns.
+    // Keeps all colour painted so far in the paint texture and switches to patterns; a later call
+    // changes nothing.
     void intoPaintState();
     // Marks the region coloured; the particles play only the first time.
     void setCompletedDrawLayer();

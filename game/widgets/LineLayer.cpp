@@ -269,7 +269,7 @@ void LineLayer::visitRender() {
 
 void LineLayer::onLineMoveEndPoint() {
     Node* parent = getParent();
-    if (_nextLine && parent) {
+    if (_nextLine && parent && _star2->getParent()) {
         const Vec2 p =
             parent->convertToNodeSpace(_star2->getParent()->convertToWorldSpace(_star2->getPosition()));
         BezierConfig path;

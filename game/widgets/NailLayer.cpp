@@ -349,7 +349,7 @@ void NailLayer::onShowSingleNailNotification(Ref* object) {
 // ---------------------------------------------------------------- colour, pattern, glitter
 
 void NailLayer::update(float) {
-    if (_nailState == kNailStateColour && _nailCanvas->isTouchDrawing()) visitColor();
+    if (_nailState == kNailStateColour && _nailCanvas && _nailCanvas->isTouchDrawing()) visitColor();
     if (_nailState == kNailStatePattern) visitPattern();
 }
 
@@ -390,6 +390,7 @@ void NailLayer::changStarSprite(const std::string& file, int index) {
 }
 
 void NailLayer::doToolTouchAbleEventVisitStar() {
+    if (!_starCanvas || !_starTexture) return;
     _starCanvas->clear(0, 0, 0, 0);
 }
 
@@ -400,11 +401,13 @@ void NailLayer::doToolMovingEventVisitStar() {
 }
 
 void NailLayer::doToolMoveEndEventVisitStar() {
+    if (!_starCanvas || !_starTexture) return;
     PaintComposer::copyInto(_starTexture, _starBackupTexture);
     _starTexture->setVisible(true);
 }
 
 void NailLayer::doToolTouchAbleEarseStar() {
+    if (!_starCanvas || !_starTexture) return;
     if (QZPen* pen = _starCanvas->getPen()) pen->setPenEraserMode(true);
     _starCanvas->clear(0, 0, 0, 0);
     // The canvas holds the nail; erasing strokes cut holes in it.
@@ -422,6 +425,7 @@ void NailLayer::doToolMovingEarseStar() {
 }
 
 void NailLayer::doToolMoveEndEarseStar() {
+    if (!_starCanvas || !_starTexture) return;
     _starCanvas->getCanvasSprite()->setBlendFunc(PaintComposer::kMaskMultiply);
     if (QZPen* pen = _starCanvas->getPen()) pen->setPenEraserMode(false);
     doToolMoveEndEventVisitStar();
