@@ -7,6 +7,7 @@
 // two single ones show each side alone.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,13 @@ constexpr float kScale = 0.35f;
 
 GLContext* context() {
     static std::unique_ptr<GLContext> ctx = [] {
+        // llvmpipe takes its binning memory for a frame (megabytes, in blocks) from the heap and
+        // frees it when the frame is rasterised. glibc would hand the top of the heap back to the
+        // system each time, and fault the pages in again during the next frame, or not, depending
+        // on what else happens to lie above them: a few allocations more or less anywhere would
+        // double or halve either side. Freed memory stays in the process instead.
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
         auto c = GLContext::createHeadless(kWidth, kHeight);
         FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
         return c;
