@@ -1,5 +1,7 @@
 #include "engine/3d/Mesh.h"
 
+#include <unordered_map>
+
 #include "engine/3d/Sprite3D.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
@@ -7,6 +9,36 @@
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+// The GL buffers of one model mesh and the context they live in.
+struct MeshBuffers {
+    const Model3D::Mesh* data = nullptr;
+    unsigned vbo = 0, ibo = 0;
+    const void* context = nullptr;
+    ~MeshBuffers();
+};
+
+namespace {
+
+// The buffers in use, by model mesh. Never destroyed: meshes held until the program ends still
+// find it when they let their buffers go.
+std::unordered_map<const Model3D::Mesh*, std::weak_ptr<MeshBuffers>>& sharedBuffers() {
+    static auto* buffers = new std::unordered_map<const Model3D::Mesh*, std::weak_ptr<MeshBuffers>>();
+    return *buffers;
+}
+
+}  // namespace
+
+MeshBuffers::~MeshBuffers() {
+    // Buffers of another (gone) context are names that mean nothing in the current one.
+    if ((vbo || ibo) && GLContext::current() == context) {
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
+    auto& shared = sharedBuffers();
+    auto it = shared.find(data);
+    if (it != shared.end() && it->second.expired()) shared.erase(it);
+}
 
 Mesh* Mesh::create(Sprite3D* owner, std::shared_ptr<const Model3D> model, const Model3D::Mesh* data) {
     if (!owner || !model || !data) return nullptr;
@@ -21,10 +53,6 @@ Mesh* Mesh::create(Sprite3D* owner, std::shared_ptr<const Model3D> model, const 
 
 Mesh::~Mesh() {
     safeRelease(_texture);
-    if ((_vbo || _ibo) && GLContext::current() == _bufferContext) {
-        glDeleteBuffers(1, &_vbo);
-        glDeleteBuffers(1, &_ibo);
-    }
 }
 
 void Mesh::setTexture(Texture2D* texture) {
@@ -78,25 +106,36 @@ void Mesh::calculateAABB() {
 bool Mesh::ensureBuffers() {
     const void* context = GLContext::current();
     if (!context) return false;
-    if (_vbo && _bufferContext == context) return true;
-    // Buffers of another (gone) context are names that mean nothing here: make new ones.
-    glGenBuffers(1, &_vbo);
-    glGenBuffers(1, &_ibo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    if (!_buffers) {
+        std::weak_ptr<MeshBuffers>& shared = sharedBuffers()[_data];
+        _buffers = shared.lock();
+        if (!_buffers) {
+            _buffers = std::make_shared<MeshBuffers>();
+            _buffers->data = _data;
+            shared = _buffers;
+        }
+    }
+    MeshBuffers& b = *_buffers;
+    if (b.vbo && b.context == context) return true;
+    // Buffers of another (gone) context are names that mean nothing here: make new ones, for
+    // every mesh that shares them.
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->vertices.size() * sizeof(float)),
                  _data->vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->indices.size() * sizeof(uint16_t)),
                  _data->indices.data(), GL_STATIC_DRAW);
-    _bufferContext = context;
+    b.context = context;
     ENGINE_CHECK_GL();
     return true;
 }
 
 void Mesh::drawNow(int weightLocation, int indexLocation) {
     if (_data->indices.empty() || !ensureBuffers()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffers->vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers->ibo);
     const GLsizei stride = Model3D::kVertexFloats * sizeof(float);
     auto offset = [](int floats) {
         return reinterpret_cast<const void*>(static_cast<uintptr_t>(floats * sizeof(float)));

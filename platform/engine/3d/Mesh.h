@@ -1,7 +1,10 @@
 #pragma once
 // One mesh of a 3D sprite: the sprite's own view of a mesh of its model, with its visibility,
-// texture and box. The triangles belong to the shared model; the GL buffers to this mesh (made on
-// its first draw, deleted with it). Made and owned by its Sprite3D. Main thread only.
+// texture and box. The triangles belong to the shared model, and so do their GL buffers: every
+// mesh drawn from the same model mesh in the same GL context draws from one vertex and one index
+// buffer (made on the first draw, deleted with the last mesh that holds them), so that a hundred
+// sprites of one model keep three buffers in the driver and its caches, not three hundred. Made
+// and owned by its Sprite3D. Main thread only.
 
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@ namespace engine {
 
 class Sprite3D;
 class Texture2D;
+struct MeshBuffers;  // the GL buffers of one model mesh (Mesh.cpp)
 
 class Mesh : public Ref {
   public:
@@ -54,8 +58,7 @@ class Mesh : public Ref {
     bool _visible = true;
     Texture2D* _texture = nullptr;  // retained
     AABB _aabb;
-    unsigned _vbo = 0, _ibo = 0;
-    const void* _bufferContext = nullptr;  // the GL context the buffers live in
+    std::shared_ptr<MeshBuffers> _buffers;  // those of _data, shared; null until the first draw
 };
 
 }  // namespace engine

@@ -162,6 +162,42 @@ TEST_F(Sprite3DTest, DrawsTexturedWithColourOpacityAndCountsItsDraws) {
         << "a hidden mesh is not drawn";
 }
 
+TEST_F(Sprite3DTest, SpritesOfOneModelDrawFromBuffersTheLastOneKeeps) {
+    // Every sprite of the model draws from the same buffers: the first one going must not take
+    // them from the others, nor the last one leave a later sprite without any.
+    Sprite3D* first = Sprite3D::create(kModel);
+    Sprite3D* second = Sprite3D::create(kModel);
+    ASSERT_TRUE(first && second);
+    first->setTexture("models/toy3d_red.png");
+    second->setTexture("models/toy3d_red.png");
+    first->setPosition(250, 300);
+    second->setPosition(550, 300);
+    scene()->addChild(first);
+    scene()->addChild(second);
+    frame();
+    EXPECT_TRUE(render_test::near(screen(250, 300), Color4B(255, 0, 0, 255), 2));
+    EXPECT_TRUE(render_test::near(screen(550, 300), Color4B(255, 0, 0, 255), 2));
+
+    first->removeFromParent();
+    drainPool();
+    frame();
+    EXPECT_TRUE(render_test::near(screen(250, 300), Color4B(0, 0, 0, 255), 0)) << "gone";
+    EXPECT_TRUE(render_test::near(screen(550, 300), Color4B(255, 0, 0, 255), 2)) << "still drawn";
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u);
+
+    second->removeFromParent();
+    drainPool();
+    frame();
+    EXPECT_TRUE(render_test::near(screen(550, 300), Color4B(0, 0, 0, 255), 0));
+    Sprite3D* third = Sprite3D::create(kModel);
+    ASSERT_NE(third, nullptr);
+    third->setTexture("models/toy3d_red.png");
+    third->setPosition(400, 300);
+    scene()->addChild(third);
+    frame();
+    EXPECT_TRUE(render_test::near(screen(400, 300), Color4B(255, 0, 0, 255), 2)) << "buffers made again";
+}
+
 TEST_F(Sprite3DTest, NearerFacesHideFartherOnesWithTheDepthBuffer) {
     // Two sprites at one place: the one nearer to the viewer (larger z) wins whatever the order.
     Sprite3D* farSprite = Sprite3D::create(kModel);
