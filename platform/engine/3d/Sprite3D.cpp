@@ -100,14 +100,18 @@ const SpriteProgram* spriteProgram(bool skinned) {
     return &info;
 }
 
+// Rigid meshes up to this many vertices share the skinning program with the skinned meshes of
+// their model (see Sprite3D::draw).
+constexpr size_t kMaxRigidVerticesSkinned = 256;
+
 // What one draw needs, captured when the sprite is visited.
 struct MeshDraw {
     RefPtr<Mesh> mesh;
     RefPtr<Texture2D> texture;
     Color4F color;
-    bool skinned = false;
-    Mat4 node;                   // rigid: the mesh's node in the model's space
-    std::vector<float> palette;  // skinned: the bones
+    bool skinned = false;        // drawn with the skinning program
+    Mat4 node;                   // rigid program: the mesh's node in the model's space
+    std::vector<float> palette;  // skinning program: the bones (a rigid mesh: its node)
 };
 
 }  // namespace
@@ -253,7 +257,15 @@ void Sprite3D::updatePose() const {
 void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || _meshes.empty()) return;
     const float opacity = _displayedOpacity / 255.0f;
+    // A model with skinned meshes draws its small rigid ones through the skinning program too,
+    // their node as a one-bone palette (the reader puts all of a rigid vertex's weight on entry
+    // 0), so that the model draws with one program: a change of program costs the driver a new
+    // rasteriser state (some 30 KB on llvmpipe), more than skinning a few hundred vertices.
+    bool anySkinned = false;
+    for (Mesh* m : _meshes)
+        if (m->isVisible() && m->getIndexCount() > 0 && !m->getData().bones.empty()) anySkinned = true;
     auto draws = std::make_shared<std::vector<MeshDraw>>();
+    draws->reserve(_meshes.size());
     for (Mesh* m : _meshes) {
         if (!m->isVisible() || m->getIndexCount() == 0) continue;
         MeshDraw d;
@@ -268,9 +280,9 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         c.a *= opacity;
         // Premultiplied like the textures: the alpha scales the colour too.
         d.color = Color4F(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        d.skinned = !data.bones.empty();
+        d.skinned = !data.bones.empty() || (anySkinned && m->getVertexCount() <= kMaxRigidVerticesSkinned);
         if (d.skinned) {
-            d.palette.resize(data.bones.size() * 12);
+            d.palette.resize(std::max<size_t>(data.bones.size(), 1) * 12);
             m->computePalette(d.palette.data());
         } else {
             d.node = getPoseNodeModelTransform(static_cast<size_t>(data.node));

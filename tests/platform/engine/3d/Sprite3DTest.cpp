@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
@@ -160,6 +161,30 @@ TEST_F(Sprite3DTest, DrawsTexturedWithColourOpacityAndCountsItsDraws) {
     frame();
     EXPECT_TRUE(render_test::near(screen(400, 300), Color4B(0, 0, 0, 255), 0))
         << "a hidden mesh is not drawn";
+}
+
+TEST_F(Sprite3DTest, RigidMeshesLandAlikeWithAndWithoutASkinnedMeshBeside) {
+    // With the tail (skinned) shown, the body and the arm go through the skinning program; with
+    // it hidden, through the rigid one. Both must put every pixel of theirs at the same place.
+    Sprite3D* sprite = Sprite3D::create(kModel);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(400, 300);
+    sprite->setRotation3D(Vec3{20, 30, 0});
+    scene()->addChild(sprite);
+    frame();
+    std::vector<Color4B> withTail;
+    for (int y = 230; y <= 370; y += 7)
+        for (int x = 380; x <= 520; x += 7) withTail.push_back(screen(x, y));
+    sprite->getMeshByName("tail")->setVisible(false);
+    frame();
+    size_t i = 0, lit = 0;
+    for (int y = 230; y <= 370; y += 7)
+        for (int x = 380; x <= 520; x += 7, ++i) {
+            const Color4B c = screen(x, y);
+            EXPECT_TRUE(render_test::near(c, withTail[i], 1)) << "at " << x << ", " << y;
+            lit += Sprite3DTest::lit(c);
+        }
+    EXPECT_GT(lit, 20u) << "the body and the arm cover part of the samples";
 }
 
 TEST_F(Sprite3DTest, SpritesOfOneModelDrawFromBuffersTheLastOneKeeps) {
