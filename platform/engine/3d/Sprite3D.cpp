@@ -179,12 +179,20 @@ Mesh* Sprite3D::getMeshByName(const std::string& name) const {
 }
 
 AABB Sprite3D::getAABB() const {
+    bool same = _aabbPoseVersion == _poseVersion && _aabbVisible.size() == _meshes.size();
+    for (size_t i = 0; same && i < _meshes.size(); ++i) same = _aabbVisible[i] == _meshes[i]->isVisible();
+    if (same) return _aabb;
     AABB box;
-    for (Mesh* m : _meshes) {
+    _aabbVisible.resize(_meshes.size());
+    for (size_t i = 0; i < _meshes.size(); ++i) {
+        Mesh* m = _meshes[i];
+        _aabbVisible[i] = m->isVisible();
         if (!m->isVisible()) continue;
         m->calculateAABB();
         box.merge(m->getAABB());
     }
+    _aabb = box;
+    _aabbPoseVersion = _poseVersion;
     return box;
 }
 
@@ -223,12 +231,14 @@ void Sprite3D::resetPose() {
         for (const Model3D::Node& n : _model->nodes) _nodeLocal.push_back(n.local);
     _nodeModel.assign(_nodeLocal.size(), Mat4());
     _poseDirty = true;
+    ++_poseVersion;
 }
 
 void Sprite3D::setPoseNodeTransform(size_t node, const Mat4& local) {
     if (node >= _nodeLocal.size()) return;
     _nodeLocal[node] = local;
     _poseDirty = true;
+    ++_poseVersion;
 }
 
 const Mat4& Sprite3D::getPoseNodeTransform(size_t node) const {

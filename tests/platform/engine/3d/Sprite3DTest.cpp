@@ -163,6 +163,27 @@ TEST_F(Sprite3DTest, DrawsTexturedWithColourOpacityAndCountsItsDraws) {
         << "a hidden mesh is not drawn";
 }
 
+TEST_F(Sprite3DTest, BoxFollowsEveryPoseChangeAndTheMeshesShown) {
+    // The box is merged again only when the pose or the meshes shown changed: every such change
+    // must show, and asking twice must give the same box.
+    Sprite3D* sprite = Sprite3D::create(kModel);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 90, 1e-3f);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 90, 1e-3f) << "asked again";
+    size_t arm = 0;
+    while (arm < sprite->getPoseNodeCount() && sprite->getModel()->nodes[arm].name != "arm") ++arm;
+    ASSERT_LT(arm, sprite->getPoseNodeCount());
+    sprite->setPoseNodeTransform(arm, Mat4::translation(100, 0, 0));
+    EXPECT_NEAR(sprite->getAABB()._max.x, 115, 1e-3f) << "the arm moved on its node";
+    EXPECT_NEAR(sprite->getMeshByName("arm")->getAABB()._max.x, 115, 1e-3f);
+    sprite->getMeshByName("arm")->setVisible(false);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 50, 1e-3f);
+    sprite->getMeshByName("arm")->setVisible(true);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 115, 1e-3f) << "shown again";
+    sprite->resetPose();
+    EXPECT_NEAR(sprite->getAABB()._max.x, 90, 1e-3f) << "the bind pose";
+}
+
 TEST_F(Sprite3DTest, RigidMeshesLandAlikeWithAndWithoutASkinnedMeshBeside) {
     // With the tail (skinned) shown, the body and the arm go through the skinning program; with
     // it hidden, through the rigid one. Both must put every pixel of theirs at the same place.
