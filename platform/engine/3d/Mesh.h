@@ -41,9 +41,13 @@ class Mesh : public Ref {
     size_t getIndexCount() const { return _data->indices.size(); }
 
     // Draws the triangles with the current program and palette (the attribute locations of the
-    // bone weights and indices, -1 when the program has none). Internal to the sprite's render
-    // command: needs a current GL context.
-    void drawNow(int weightLocation, int indexLocation);
+    // bone weights and indices, -1 when the program has none). ownArrays: from the buffers' own
+    // vertex array object, made on the first such draw and left bound (the caller binds 0 when
+    // done; only where VertexArrays::isSupported()); else from the current attribute set, whose
+    // position, texture and bone arrays the caller enables. False when nothing was drawn (no
+    // triangles, no context, no vertex array object to be had). Internal to the sprite's render
+    // command.
+    bool drawNow(int weightLocation, int indexLocation, bool ownArrays);
     // The palette of this mesh in the sprite's current pose: three rows (x, y, z of an affine
     // matrix) per bone, or for a rigid mesh one entry, its node's transform.
     void computePalette(float* rows) const;

@@ -7,6 +7,7 @@
 #include "engine/3d/Mesh.h"
 #include "engine/3d/Model3D.h"
 #include "engine/3d/Model3DCache.h"
+#include "engine/3d/VertexArrays.h"
 #include "engine/base/Log.h"
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GLContext.h"
@@ -104,7 +105,7 @@ const SpriteProgram* spriteProgram(bool skinned) {
 // their model (see Sprite3D::draw).
 constexpr size_t kMaxRigidVerticesSkinned = 256;
 
-// What one draw needs, captured when the sprite is visited.
+// What one mesh's draw needs, captured when the sprite is visited.
 struct MeshDraw {
     RefPtr<Mesh> mesh;
     RefPtr<Texture2D> texture;
@@ -115,6 +116,18 @@ struct MeshDraw {
 };
 
 }  // namespace
+
+// What one render command of a sprite draws: the first `count` entries of `meshes`.
+struct Sprite3DDraw {
+    std::vector<MeshDraw> meshes;
+    size_t count = 0;
+    Mat4 transform;
+    BlendFunc blend;
+    bool writeDepth = true;
+    bool mirrored = false;
+
+    void execute(Renderer* renderer);
+};
 
 Sprite3D* Sprite3D::create(const std::string& modelFile) {
     auto* sprite = new (std::nothrow) Sprite3D();
@@ -274,11 +287,16 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     bool anySkinned = false;
     for (Mesh* m : _meshes)
         if (m->isVisible() && m->getIndexCount() > 0 && !m->getData().bones.empty()) anySkinned = true;
-    auto draws = std::make_shared<std::vector<MeshDraw>>();
-    draws->reserve(_meshes.size());
+    // The record of the last visit is filled again once its command has run and let it go (a
+    // command still queued, say for a render texture, keeps its own): a frame then allocates
+    // nothing for the sprite's meshes and palettes.
+    if (!_lastDraw || _lastDraw.use_count() > 1) _lastDraw = std::make_shared<Sprite3DDraw>();
+    Sprite3DDraw& record = *_lastDraw;
+    record.count = 0;
     for (Mesh* m : _meshes) {
         if (!m->isVisible() || m->getIndexCount() == 0) continue;
-        MeshDraw d;
+        if (record.meshes.size() <= record.count) record.meshes.emplace_back();
+        MeshDraw& d = record.meshes[record.count++];
         d.mesh = m;
         d.texture = m->getTexture();
         const Model3D::Mesh& data = m->getData();
@@ -297,59 +315,76 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         } else {
             d.node = getPoseNodeModelTransform(static_cast<size_t>(data.node));
         }
-        draws->push_back(std::move(d));
     }
-    if (draws->empty()) return;
-    const BlendFunc blend = _blendFunc;
-    const bool writeDepth = _displayedOpacity == 255;
+    if (record.count == 0) return;
+    record.transform = transform;
+    record.blend = _blendFunc;
+    record.writeDepth = _displayedOpacity == 255;
     // A mirrored transform turns the triangles' winding round: the front faces are then the
     // clockwise ones.
     const float* m = transform.m;
     const float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
                       m[8] * (m[1] * m[6] - m[5] * m[2]);
-    const bool mirrored = det < 0;
+    record.mirrored = det < 0;
     CustomCommand cmd;
     cmd.globalZOrder = _globalZOrder;
-    cmd.func = [renderer, draws, blend, transform, writeDepth, mirrored] {
-        const Mat4 viewProjection = renderer->getMatrix(MatrixStack::Projection) * transform;
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
-        // Only the faces towards the viewer: a translucent model would otherwise show its back
-        // faces through its front ones.
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(mirrored ? GL_CW : GL_CCW);
-        glEnable(GL_BLEND);
-        glBlendFunc(blend.src, blend.dst);
+    cmd.func = [renderer, record = _lastDraw] { record->execute(renderer); };
+    renderer->addCommand(cmd);
+}
+
+void Sprite3DDraw::execute(Renderer* renderer) {
+    const Mat4 viewProjection = renderer->getMatrix(MatrixStack::Projection) * transform;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
+    // Only the faces towards the viewer: a translucent model would otherwise show its back
+    // faces through its front ones.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(mirrored ? GL_CW : GL_CCW);
+    glEnable(GL_BLEND);
+    glBlendFunc(blend.src, blend.dst);
+    glActiveTexture(GL_TEXTURE0);
+    // With vertex array objects each mesh brings its own attribute set and the shared one stays
+    // as it is. Without, the meshes draw from the shared set: position and texture coordinates
+    // on, colour off, the bone arrays on while the skinning program draws.
+    const bool ownArrays = VertexArrays::isSupported();
+    if (!ownArrays) {
         glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        glActiveTexture(GL_TEXTURE0);
-        Texture2D* white = TextureCache::getInstance()->getWhiteTexture();
-        size_t vertices = 0;
-        const SpriteProgram* current = nullptr;
-        auto setSkinAttributes = [](const SpriteProgram* info, bool on) {
-            for (int location : {info->weight, info->index}) {
-                if (location < 0) continue;
-                if (on)
-                    glEnableVertexAttribArray(static_cast<GLuint>(location));
-                else
-                    glDisableVertexAttribArray(static_cast<GLuint>(location));
-            }
-        };
-        for (MeshDraw& d : *draws) {
-            const SpriteProgram* info = spriteProgram(d.skinned);
-            if (!info) continue;
-            if (info != current) {
-                if (current && current->program != info->program) setSkinAttributes(current, false);
-                info->program->use();
-                if (d.skinned) {
-                    info->program->setUniformLocationWithMatrix4fv(info->mvp, viewProjection.m);
-                    setSkinAttributes(info, true);
-                }
-                current = info;
-            }
+    }
+    auto setBoneArrays = [](const SpriteProgram* info, bool on) {
+        for (int location : {info->weight, info->index}) {
+            if (location < 0) continue;
+            if (on)
+                glEnableVertexAttribArray(static_cast<GLuint>(location));
+            else
+                glDisableVertexAttribArray(static_cast<GLuint>(location));
+        }
+    };
+    Texture2D* white = TextureCache::getInstance()->getWhiteTexture();
+    const SpriteProgram* programs[2] = {nullptr, nullptr};
+    const SpriteProgram* current = nullptr;
+    // What the meshes before set, so that the next one changes only what differs.
+    unsigned boundTexture = 0;
+    bool textureBound = false;
+    Color4F currentColor;
+    bool colorSet = false;
+    size_t vertices = 0, drawn = 0;
+    for (size_t i = 0; i < count; ++i) {
+        MeshDraw& d = meshes[i];
+        const SpriteProgram*& info = programs[d.skinned ? 1 : 0];
+        if (!info) info = spriteProgram(d.skinned);
+        if (info && info != current) {
+            if (current && !ownArrays) setBoneArrays(current, false);
+            info->program->use();
+            if (d.skinned) info->program->setUniformLocationWithMatrix4fv(info->mvp, viewProjection.m);
+            if (!ownArrays) setBoneArrays(info, true);
+            current = info;
+            colorSet = false;
+        }
+        if (info) {
             if (!d.skinned) {
                 const Mat4 mvp = viewProjection * d.node;
                 info->program->setUniformLocationWithMatrix4fv(info->mvp, mvp.m);
@@ -357,25 +392,45 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
                 glUniform4fv(info->palette, static_cast<GLsizei>(d.palette.size() / 4), d.palette.data());
             }
             Texture2D* texture = d.texture ? d.texture.get() : white;
-            glBindTexture(GL_TEXTURE_2D, texture ? texture->getName() : 0);
-            info->program->setUniformLocationWith4f(info->color, d.color.r, d.color.g, d.color.b, d.color.a);
-            d.mesh->drawNow(d.skinned ? info->weight : -1, d.skinned ? info->index : -1);
-            vertices += d.mesh->getVertexCount();
+            const unsigned name = texture ? texture->getName() : 0;
+            if (!textureBound || name != boundTexture) {
+                glBindTexture(GL_TEXTURE_2D, name);
+                boundTexture = name;
+                textureBound = true;
+            }
+            if (!colorSet || !(d.color == currentColor)) {
+                info->program->setUniformLocationWith4f(info->color, d.color.r, d.color.g, d.color.b,
+                                                        d.color.a);
+                currentColor = d.color;
+                colorSet = true;
+            }
+            const int weight = d.skinned ? info->weight : -1, index = d.skinned ? info->index : -1;
+            if (d.mesh->drawNow(weight, index, ownArrays)) {
+                vertices += d.mesh->getVertexCount();
+                ++drawn;
+            }
         }
-        if (current) setSkinAttributes(current, false);
-        // Leave the attribute set as the renderer's quads expect it.
+        // The command holds the mesh and its texture only until it has drawn them.
+        d.mesh = nullptr;
+        d.texture = nullptr;
+    }
+    if (ownArrays) {
+        // The shared set (and its element buffer) is as the command found it.
+        VertexArrays::bind(0);
+    } else {
+        if (current) setBoneArrays(current, false);
+        // Leave the shared attribute set as the renderer's quads expect it.
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        renderer->addDrawnBatches(draws->size());
-        renderer->addDrawnVertices(vertices);
-        ENGINE_CHECK_GL();
-    };
-    renderer->addCommand(cmd);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    renderer->addDrawnBatches(drawn);
+    renderer->addDrawnVertices(vertices);
+    ENGINE_CHECK_GL();
 }
 
 }  // namespace engine

@@ -27,6 +27,7 @@ namespace engine {
 class Mesh;
 class Model3D;
 class Texture2D;
+struct Sprite3DDraw;  // what a render command of the sprite draws (Sprite3D.cpp)
 
 class Sprite3D : public Node {
   public:
@@ -97,6 +98,7 @@ class Sprite3D : public Node {
     mutable AABB _aabb;
     mutable uint64_t _aabbPoseVersion = UINT64_MAX;
     mutable std::vector<bool> _aabbVisible;
+    std::shared_ptr<Sprite3DDraw> _lastDraw;  // the record of the last visit
 };
 
 }  // namespace engine
