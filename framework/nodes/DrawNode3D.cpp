@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/3d/VertexArrays.h"
 #include "engine/input/EventDispatcher.h"
@@ -22,7 +23,8 @@ static_assert(sizeof(DrawNode3D::Vertex) == 16, "GL reads the vertex records as 
 namespace {
 
 GLProgram* lineProgram() {
-    return GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+    static const std::string name = GLProgram::SHADER_NAME_POSITION_COLOR;
+    return GLProgramCache::getInstance()->getGLProgram(name);
 }
 
 void setAttributes() {
@@ -140,8 +142,7 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
     if (!_vbo) setupBuffers();
     GLProgram* program = lineProgram();
     if (!_vbo || !program) return;
-    program->use();
-    program->setUniformsForBuiltins(renderer->getMatrix(MatrixStack::Projection), transform);
+    program->setUniformsForBuiltins(renderer->getMatrix(MatrixStack::Projection), transform);  // uses it
     renderer->setDepthTest(true);
     glEnable(GL_BLEND);
     glBlendFunc(_blendFunc.src, _blendFunc.dst);
@@ -163,9 +164,12 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
     }
     glDrawArrays(GL_LINES, 0, _bufferCount);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    // The renderer binds its own buffers next: they must not land in this node's vertex array.
-    if (_vao) VertexArrays::bind(0);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    if (_vao) {
+        // The renderer binds its own buffers next: they must not land in this node's vertex array.
+        VertexArrays::bind(0);
+    } else {
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    }
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(_bufferCount));
     renderer->setDepthTest(false);
