@@ -23,7 +23,9 @@ namespace engine {
 namespace {
 
 // Rigid meshes go through the plain program with their node folded into the matrix; skinned
-// ones through the skinning program, whose palette holds three rows (an affine matrix) per bone.
+// ones through a skinning program, whose palette holds three rows (an affine matrix) per bone.
+// There is one skinning program per number of weights it blends (INFLUENCES: 1, 2 or 4, defined
+// before the source), so that a model whose vertices follow one bone each does not gather four.
 const char* const kRigidVertexSource = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
@@ -45,7 +47,7 @@ uniform vec4 u_matrixPalette[96];
 varying vec2 v_texCoord;
 void main() {
     vec4 p = vec4(0.0);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < INFLUENCES; ++i) {
         float w = a_blendWeight[i];
         int b = int(a_blendIndex[i]) * 3;
         p.x += w * dot(a_position, u_matrixPalette[b]);
@@ -78,16 +80,30 @@ struct SpriteProgram {
     int mvp = -1, color = -1, palette = -1, weight = -1, index = -1;
 };
 
-const SpriteProgram* spriteProgram(bool skinned) {
-    static SpriteProgram infos[2];
-    SpriteProgram& info = infos[skinned ? 1 : 0];
-    const char* name = skinned ? "engine_sprite3d_skin" : "engine_sprite3d";
+// The programs: 0 the rigid one, 1, 2 and 4 the skinning ones blending that many weights.
+constexpr int kSkinPrograms[] = {1, 2, 4};
+
+// The skinning program that blends at least `influences` weights.
+int skinProgramFor(int influences) {
+    for (int n : kSkinPrograms)
+        if (influences <= n) return n;
+    return 4;
+}
+
+const SpriteProgram* spriteProgram(int influences) {
+    static SpriteProgram infos[5];
+    static const std::string names[5] = {"engine_sprite3d", "engine_sprite3d_skin1", "engine_sprite3d_skin2",
+                                         "", "engine_sprite3d_skin4"};
+    SpriteProgram& info = infos[influences];
     GLProgramCache* cache = GLProgramCache::getInstance();
-    GLProgram* p = cache->getGLProgram(name);
+    GLProgram* p = cache->getGLProgram(names[influences]);
     if (!p) {
-        p = GLProgram::createWithSources(skinned ? kSkinVertexSource : kRigidVertexSource, kFragmentSource);
+        const std::string vertex =
+            influences == 0 ? std::string(kRigidVertexSource)
+                            : "#define INFLUENCES " + std::to_string(influences) + "\n" + kSkinVertexSource;
+        p = GLProgram::createWithSources(vertex, kFragmentSource);
         if (!p) return nullptr;
-        cache->addGLProgram(p, name);
+        cache->addGLProgram(p, names[influences]);
     }
     if (info.program != p || info.name != p->getProgram()) {
         info.program = p;
@@ -121,6 +137,7 @@ struct MeshDraw {
 struct Sprite3DDraw {
     std::vector<MeshDraw> meshes;
     size_t count = 0;
+    int influences = 4;  // the skinning program of the skinned meshes (see spriteProgram)
     Mat4 transform;
     BlendFunc blend;
     bool writeDepth = true;
@@ -285,8 +302,12 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     // 0), so that the model draws with one program: a change of program costs the driver a new
     // rasteriser state (some 30 KB on llvmpipe), more than skinning a few hundred vertices.
     bool anySkinned = false;
+    int influences = 1;
     for (Mesh* m : _meshes)
-        if (m->isVisible() && m->getIndexCount() > 0 && !m->getData().bones.empty()) anySkinned = true;
+        if (m->isVisible() && m->getIndexCount() > 0 && !m->getData().bones.empty()) {
+            anySkinned = true;
+            influences = std::max(influences, m->getData().influences);
+        }
     // The record of the last visit is filled again once its command has run and let it go (a
     // command still queued, say for a render texture, keeps its own): a frame then allocates
     // nothing for the sprite's meshes and palettes.
@@ -317,6 +338,7 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         }
     }
     if (record.count == 0) return;
+    record.influences = skinProgramFor(influences);
     record.transform = transform;
     record.blend = _blendFunc;
     record.writeDepth = _displayedOpacity == 255;
@@ -364,7 +386,8 @@ void Sprite3DDraw::execute(Renderer* renderer) {
         }
     };
     Texture2D* white = TextureCache::getInstance()->getWhiteTexture();
-    const SpriteProgram* programs[2] = {nullptr, nullptr};
+    const SpriteProgram* rigid = nullptr;
+    const SpriteProgram* skinning = nullptr;
     const SpriteProgram* current = nullptr;
     // What the meshes before set, so that the next one changes only what differs.
     unsigned boundTexture = 0;
@@ -374,8 +397,8 @@ void Sprite3DDraw::execute(Renderer* renderer) {
     size_t vertices = 0, drawn = 0;
     for (size_t i = 0; i < count; ++i) {
         MeshDraw& d = meshes[i];
-        const SpriteProgram*& info = programs[d.skinned ? 1 : 0];
-        if (!info) info = spriteProgram(d.skinned);
+        const SpriteProgram*& info = d.skinned ? skinning : rigid;
+        if (!info) info = spriteProgram(d.skinned ? influences : 0);
         if (info && info != current) {
             if (current && !ownArrays) setBoneArrays(current, false);
             info->program->use();
