@@ -147,7 +147,9 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
     glEnable(GL_BLEND);
     glBlendFunc(_blendFunc.src, _blendFunc.dst);
     if (_vao) VertexArrays::bind(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    // The vertex array holds the buffer for drawing: it is bound here only to be filled.
+    const bool bindBuffer = _dirty || !_vao;
+    if (bindBuffer) glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     if (_dirty) {
         // The whole buffer: after growth the GL storage must take the new size.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * _bufferCapacity), _buffer,
@@ -163,7 +165,7 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
         setAttributes();
     }
     glDrawArrays(GL_LINES, 0, _bufferCount);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (bindBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (_vao) {
         // The renderer binds its own buffers next: they must not land in this node's vertex array.
         VertexArrays::bind(0);
