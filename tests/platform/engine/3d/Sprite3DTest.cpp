@@ -18,6 +18,7 @@
 #include "engine/3d/Model3D.h"
 #include "engine/3d/Model3DCache.h"
 #include "engine/3d/Sprite3D.h"
+#include "engine/3d/VertexArrays.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -331,6 +332,48 @@ TEST_F(Sprite3DTest, SkinningBlendsEveryWeightSlotInUse) {
     ASSERT_EQ(pictures[0].size(), pictures[1].size());
     for (size_t i = 0; i < pictures[0].size(); ++i)
         EXPECT_TRUE(render_test::near(pictures[0][i], pictures[1][i], 1)) << "sample " << i;
+}
+
+TEST_F(Sprite3DTest, DrawsAlikeWithoutVertexArrayObjects) {
+    // Where the device has none, the meshes draw from the shared attribute set: the same
+    // picture, for a sprite whose buffers were made with an object as for a new one.
+    struct Restore {
+        ~Restore() { VertexArrays::setAllowed(true); }
+    } restore;
+    auto picture = [this] {
+        std::vector<Color4B> samples;
+        for (int y = 230; y <= 370; y += 5)
+            for (int x = 300; x <= 520; x += 5) samples.push_back(screen(x, y));
+        return samples;
+    };
+    Sprite3D* sprite = Sprite3D::create(kModel);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(400, 300);
+    sprite->setRotation3D(Vec3{20, 30, 0});
+    scene()->addChild(sprite);
+    frame();
+    const std::vector<Color4B> withObjects = picture();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u);
+    VertexArrays::setAllowed(false);
+    ASSERT_FALSE(VertexArrays::isSupported());
+    for (int k = 0; k < 2; ++k) {
+        if (k == 1) {
+            sprite->removeFromParent();
+            drainPool();
+            Model3DCache::getInstance()->removeAll();  // a new model: buffers made without an object
+            sprite = Sprite3D::create(kModel);
+            ASSERT_NE(sprite, nullptr);
+            sprite->setPosition(400, 300);
+            sprite->setRotation3D(Vec3{20, 30, 0});
+            scene()->addChild(sprite);
+        }
+        frame();
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u) << k;
+        const std::vector<Color4B> without = picture();
+        ASSERT_EQ(without.size(), withObjects.size());
+        for (size_t i = 0; i < without.size(); ++i)
+            EXPECT_TRUE(render_test::near(without[i], withObjects[i], 1)) << k << ", sample " << i;
+    }
 }
 
 TEST_F(Sprite3DTest, SpritesOfOneModelDrawFromBuffersTheLastOneKeeps) {
