@@ -80,30 +80,27 @@ struct SpriteProgram {
     int mvp = -1, color = -1, palette = -1, weight = -1, index = -1;
 };
 
-// The programs: 0 the rigid one, 1, 2 and 4 the skinning ones blending that many weights.
-constexpr int kSkinPrograms[] = {1, 2, 4};
-
-// The skinning program that blends at least `influences` weights.
+// The skinning program that blends at least `influences` weights: 1, 2 or 4.
 int skinProgramFor(int influences) {
-    for (int n : kSkinPrograms)
-        if (influences <= n) return n;
-    return 4;
+    return influences <= 1 ? 1 : influences == 2 ? 2 : 4;
 }
 
+// By the weights it blends: 0 the rigid program, 1, 2 or 4 a skinning one.
 const SpriteProgram* spriteProgram(int influences) {
-    static SpriteProgram infos[5];
-    static const std::string names[5] = {"engine_sprite3d", "engine_sprite3d_skin1", "engine_sprite3d_skin2",
-                                         "", "engine_sprite3d_skin4"};
-    SpriteProgram& info = infos[influences];
+    const int slot = influences == 4 ? 3 : influences;
+    static SpriteProgram infos[4];
+    static const std::string names[4] = {"engine_sprite3d", "engine_sprite3d_skin1", "engine_sprite3d_skin2",
+                                         "engine_sprite3d_skin4"};
+    SpriteProgram& info = infos[slot];
     GLProgramCache* cache = GLProgramCache::getInstance();
-    GLProgram* p = cache->getGLProgram(names[influences]);
+    GLProgram* p = cache->getGLProgram(names[slot]);
     if (!p) {
         const std::string vertex =
             influences == 0 ? std::string(kRigidVertexSource)
                             : "#define INFLUENCES " + std::to_string(influences) + "\n" + kSkinVertexSource;
         p = GLProgram::createWithSources(vertex, kFragmentSource);
         if (!p) return nullptr;
-        cache->addGLProgram(p, names[influences]);
+        cache->addGLProgram(p, names[slot]);
     }
     if (info.program != p || info.name != p->getProgram()) {
         info.program = p;
