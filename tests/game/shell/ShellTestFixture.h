@@ -48,6 +48,7 @@ class ShellTest : public testing_support::EngineTest {
         YQToolbar::resetSharedStateForTests();
         Loading::s_isLoading = false;
         engine::JavaBridge::setPort(&port);
+        QZUtils::start();  // the advertisement requests end the app without it
     }
 
     void TearDown() override {
