@@ -11,6 +11,7 @@
 #include "framework/utils/QZUtilsTimer.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
+#include "game/widgets/CreateSnowman.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
 #include "skeleton/RegionAttachment.h"
@@ -22,6 +23,7 @@ void WidgetsTest::SetUp() {
     QZUtilsTimer::getInstance();
     QZSkeletonDataCache::getInstance();
     GameManager::getInstance();
+    CreateSnowman::getInstance();
     EngineTest::SetUp();
     skel::EngineTextureLoader::install();
     QZBase::globalMovingTouchId = -1;
@@ -30,9 +32,11 @@ void WidgetsTest::SetUp() {
     QZUtils::resetSoundForTests();
     Common::sound.reset();
     GameManager::resetForTests();
+    CreateSnowman::resetForTests();
 }
 
 void WidgetsTest::TearDown() {
+    CreateSnowman::resetForTests();
     Common::sound.reset();
     QZUtils::resetSoundForTests();
     QZSkeletonDataCache::getInstance()->removeAllSkeletonData();
