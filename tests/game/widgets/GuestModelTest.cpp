@@ -112,7 +112,7 @@ TEST_F(GuestModelTest, TimedStandbyReactionsPlayOnceAndReturnToIdle) {
     ASSERT_NE(guest, nullptr);
     guest->setStandbyAnimation("start", "aniSmile", "aniNod", "aniShake", "end");
     guest->startPlayStandByAnimationSchedule(15);
-    stepTime(14.8f);
+    stepFrames(148, 0.1f);  // long waits in big steps
     EXPECT_EQ(onTrack1(guest), "aniIdle");
     std::set<std::string> seen;
     int previous = -1;
@@ -126,11 +126,11 @@ TEST_F(GuestModelTest, TimedStandbyReactionsPlayOnceAndReturnToIdle) {
         seen.insert(reaction);
         stepTime(0.6f);  // the reactions last 0.5 s
         EXPECT_EQ(onTrack1(guest), "aniIdle") << "back to idle after " << reaction;
-        stepTime(14.0f);
+        stepFrames(140, 0.1f);
     }
     EXPECT_GE(seen.size(), 2u);
     guest->stopStandbyAnimationSchedule();
-    stepTime(30);
+    stepFrames(300, 0.1f);
     EXPECT_EQ(onTrack1(guest), "aniIdle");
 }
 
