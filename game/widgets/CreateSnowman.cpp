@@ -41,14 +41,8 @@ const char* const kClickSound = "P003:026";
 const long kClickMs = 1200;
 const float kPartIdleGap = 6.0f;
 
-std::string threeDigits(int number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%03d", number);
-    return text;
-}
-
 std::string rootName(int slot) {
-    return "snowman" + threeDigits(slot);
+    return QZUtils::stringAddInt("snowman", slot, 3);
 }
 
 std::string printed(const tinyxml2::XMLDocument& document) {
@@ -106,7 +100,8 @@ const char* CreateSnowman::partName(int position) {
 }
 
 std::string CreateSnowman::snowmanFilePath(int slot) {
-    return engine::FileUtils::getInstance()->getWritablePath() + "snowmanInfo" + threeDigits(slot) + ".xml";
+    return engine::FileUtils::getInstance()->getWritablePath() +
+           QZUtils::stringAddInt("snowmanInfo", slot, 3) + ".xml";
 }
 
 MarkDeco* CreateSnowman::getPart(int position) const {
@@ -139,7 +134,8 @@ bool CreateSnowman::writeSnowmanInfo(const MarkDeco* const parts[kPartCount], in
         std::snprintf(x, sizeof x, "%f", static_cast<double>(record.x));
         std::snprintf(y, sizeof y, "%f", static_cast<double>(record.y));
         std::snprintf(index, sizeof index, "%d", record.index);
-        const std::string key = kElementNames[i] + threeDigits(record.index == -1 ? 2 : record.index + 1);
+        const std::string key =
+            QZUtils::stringAddInt(kElementNames[i], record.index == -1 ? 2 : record.index + 1, 3);
         const std::string texts[kValueCount] = {record.name, x, y, index, record.placed ? "1" : "0", key};
 
         tinyxml2::XMLElement* part = document.NewElement(kElementNames[i]);
@@ -216,7 +212,7 @@ void CreateSnowman::loadDefaultSnowman() {
     for (int i = 0; i < kPartCount; ++i) {
         MarkDeco& record = *_parts[static_cast<size_t>(i)];
         record.name = kPartNames[i];
-        record.key = kElementNames[i] + threeDigits(kDefaultRows[i]);
+        record.key = QZUtils::stringAddInt(kElementNames[i], kDefaultRows[i], 3);
         // The index the key stands for, so that a written default gives back the same keys.
         record.index = kDefaultRows[i] - 1;
         record.placed = true;

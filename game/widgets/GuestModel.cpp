@@ -49,13 +49,11 @@ void GuestModel::onCompletedListener(int track, int loopCount) {
 }
 
 void GuestModel::playGuestIdleAni() {
-    if (_playIdle) _skeleton->playAnimation(kIdleAnimation, true, 1);
+    playIdleLoop();
 }
 
 void GuestModel::setModelClickEvent() {
-    _skeleton->setOnClick([this](Node* node, QZTouchEvent* event) { onClickGuestModel(node, event); });
-    _skeleton->setTouchSwallowsTouches(false);
-    _skeleton->noClickMoveEffect();
+    setSkeletonClick([this](Node* node, QZTouchEvent* event) { onClickGuestModel(node, event); });
 }
 
 void GuestModel::onClickGuestModel(Node*, QZTouchEvent*) {

@@ -9,7 +9,6 @@
 
 class GuestModel : public ModelBase {
   public:
-    static constexpr const char* kIdleAnimation = "aniIdle";
     static constexpr const char* kLoveParticle = "particles/love.plist";
 
     // Autoreleased; null (with the reason logged) when the model cannot be built, so that no

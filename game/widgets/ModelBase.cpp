@@ -64,9 +64,7 @@ bool ModelBase::init() {
     _skeleton->setToSetupPose();
     // A skin the skeleton lacks leaves the setup look.
     _skeleton->setSkin(row->skinName);
-    _skeleton->setTouchSwallowsTouches(false);
-    _skeleton->setOnClick([this](Node* node, QZTouchEvent* event) { onClickSkeleton(node, event); });
-    _skeleton->noClickMoveEffect();
+    setSkeletonClick([this](Node* node, QZTouchEvent* event) { onClickSkeleton(node, event); });
     addChild(_skeleton, kSkeletonZOrder);
     return true;
 }
@@ -200,6 +198,16 @@ void ModelBase::playReaction(int index, const std::vector<std::string>& sounds, 
     } else if (sounds.size() == 1) {
         playSoundWithPlayAni(sounds[0].c_str());
     }
+}
+
+void ModelBase::setSkeletonClick(const QZBase::TouchCallback& callback) {
+    _skeleton->setOnClick(callback);
+    _skeleton->setTouchSwallowsTouches(false);
+    _skeleton->noClickMoveEffect();
+}
+
+void ModelBase::playIdleLoop() {
+    if (_playIdle) _skeleton->playAnimation(kIdleAnimation, true, 1);
 }
 
 void ModelBase::playAnimation(const char* name, bool loop, int track) {

@@ -28,6 +28,8 @@ class ModelBase : public QZLayer {
     using ModelTouchCallback = std::function<void(engine::Node*, QZTouchEvent*)>;
 
     static constexpr int kSkeletonZOrder = 10;
+    // The idle loop of every character model.
+    static constexpr const char* kIdleAnimation = "aniIdle";
     // The local z-order of a model the player has picked up.
     static constexpr int kDraggedZOrder = 99998;
 
@@ -127,6 +129,10 @@ class ModelBase : public QZLayer {
     // Picks the reaction as playRandomAnimal does.
     std::string drawRandomAnimation(std::vector<std::string> names);
     void playReaction(int index, const std::vector<std::string>& sounds, bool playSound);
+    // The skeleton's click callback; the touch goes on to what lies below, no press effect.
+    void setSkeletonClick(const QZBase::TouchCallback& callback);
+    // kIdleAnimation looping on track 1 when play idle is on.
+    void playIdleLoop();
     bool onModelTouchAbleWithPhoto(engine::Node* node, QZTouchEvent* event);
     void onModelTouchEndedWithPhoto(engine::Node* node, QZTouchEvent* event);
     void doEventModelTouchEndCallBack(engine::Node* node, QZTouchEvent* event);

@@ -39,9 +39,7 @@ const char* const kHandPoses[] = {"aniChops01hand", "aniChops02hand", "aniChops0
 
 // "glove" + the three-digit slot number.
 std::string gloveSlot(int number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "glove%03d", number);
-    return text;
+    return QZUtils::stringAddInt("glove", number, 3);
 }
 
 std::string makeupKey(int kind) {
@@ -57,6 +55,50 @@ const Row* rowOf(const std::string& key, const char* what) {
     const Row* row = ConfigDataTemplate<Row>::Tem(key);
     if (!row) engine::Log::print(kTag, "%s \"%s\" has no table row; nothing changes", what, key.c_str());
     return row;
+}
+
+// Dress and glove pictures lie in the row's folder; cape and crown rows give full paths.
+std::string folderOf(const ClothTemplate& row) {
+    return row.folder;
+}
+std::string folderOf(const GloveTemplate& row) {
+    return row.folder;
+}
+std::string folderOf(const CappaTemplate&) {
+    return std::string();
+}
+std::string folderOf(const CrownTemplate&) {
+    return std::string();
+}
+
+void showPicture(QZSkeletonAnimation* skeleton, const std::string& slot, const std::string& file) {
+    skeleton->setSlotTexture(slot.c_str(), file.c_str(), "RGBA8888", false);
+}
+
+// Every slot of the key's row takes its picture (or, with `empty`, the picture that empties a
+// slot). False when the key has no row.
+template <class Row>
+bool wearRow(QZSkeletonAnimation* skeleton, const std::string& key, const char* what, bool empty = false) {
+    const Row* row = rowOf<Row>(key, what);
+    if (!row) return false;
+    for (int i = 0; i < Row::kSlotCount; ++i)
+        showPicture(skeleton, row->slotName[i],
+                    empty ? PrincessModel::kNonePicture : folderOf(*row) + row->imageFile[i]);
+    return true;
+}
+
+// Relative to its parent, leaving it once finished; null (logged) when the file cannot be read.
+engine::ParticleSystem* addChangeParticle(const char* file, Node* parent, const Vec2& at) {
+    engine::ParticleSystem* particle = engine::ParticleSystem::create(file);
+    if (!particle) {
+        engine::Log::print(kTag, "%s cannot be read", file);
+        return nullptr;
+    }
+    particle->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
+    particle->setAutoRemoveOnFinish(true);
+    particle->setPosition(at);
+    parent->addChild(particle, kParticleZOrder);
+    return particle;
 }
 
 }  // namespace
@@ -118,13 +160,11 @@ void PrincessModel::update(float dt) {
 }
 
 void PrincessModel::playPrincessIdleAni() {
-    if (_playIdle) _skeleton->playAnimation(kIdleAnimation, true, 1);
+    playIdleLoop();
 }
 
 void PrincessModel::setPrincessModelClickEvent() {
-    _skeleton->setOnClick([this](Node* node, QZTouchEvent* event) { onClickPrincessModel(node, event); });
-    _skeleton->setTouchSwallowsTouches(false);
-    _skeleton->noClickMoveEffect();
+    setSkeletonClick([this](Node* node, QZTouchEvent* event) { onClickPrincessModel(node, event); });
 }
 
 void PrincessModel::onClickPrincessModel(Node*, QZTouchEvent*) {
@@ -142,7 +182,7 @@ void PrincessModel::playMakeupSound(const char* key, float seconds) {
 // ---------------------------------------------------------------- putting items on
 
 void PrincessModel::setSlotPicture(const std::string& slot, const std::string& file) {
-    _skeleton->setSlotTexture(slot.c_str(), file.c_str(), "RGBA8888", false);
+    showPicture(_skeleton, slot, file);
 }
 
 void PrincessModel::onAccessoryChanged(const std::string& key, bool byUser) {
@@ -154,37 +194,23 @@ void PrincessModel::onAccessoryChanged(const std::string& key, bool byUser) {
 }
 
 void PrincessModel::onCappaChanged(const std::string& key, bool byUser) {
-    if (key.empty()) return;
-    const CappaTemplate* row = rowOf<CappaTemplate>(key, "cape");
-    if (!row) return;
-    for (int i = 0; i < CappaTemplate::kSlotCount; ++i) setSlotPicture(row->slotName[i], row->imageFile[i]);
-    finishItemChange(kMakeItemCappa, key, byUser);
+    if (!key.empty() && wearRow<CappaTemplate>(_skeleton, key, "cape"))
+        finishItemChange(kMakeItemCappa, key, byUser);
 }
 
 void PrincessModel::onCrownChanged(const std::string& key, bool byUser) {
-    if (key.empty()) return;
-    const CrownTemplate* row = rowOf<CrownTemplate>(key, "crown");
-    if (!row) return;
-    for (int i = 0; i < CrownTemplate::kSlotCount; ++i) setSlotPicture(row->slotName[i], row->imageFile[i]);
-    finishItemChange(kMakeItemCrown, key, byUser);
+    if (!key.empty() && wearRow<CrownTemplate>(_skeleton, key, "crown"))
+        finishItemChange(kMakeItemCrown, key, byUser);
 }
 
 void PrincessModel::onDressChanged(const std::string& key, bool byUser) {
     const std::string dress = key.empty() ? kDefaultDress : key;
-    const ClothTemplate* row = rowOf<ClothTemplate>(dress, "dress");
-    if (!row) return;
-    for (int i = 0; i < ClothTemplate::kSlotCount; ++i)
-        setSlotPicture(row->slotName[i], row->folder + row->imageFile[i]);
-    finishItemChange(kMakeItemDress, dress, byUser);
+    if (wearRow<ClothTemplate>(_skeleton, dress, "dress")) finishItemChange(kMakeItemDress, dress, byUser);
 }
 
 void PrincessModel::onGloveChanged(const std::string& key, bool byUser) {
-    if (key.empty()) return;
-    const GloveTemplate* row = rowOf<GloveTemplate>(key, "glove");
-    if (!row) return;
-    for (int i = 0; i < GloveTemplate::kSlotCount; ++i)
-        setSlotPicture(row->slotName[i], row->folder + row->imageFile[i]);
-    finishItemChange(kMakeItemGlove, key, byUser);
+    if (!key.empty() && wearRow<GloveTemplate>(_skeleton, key, "glove"))
+        finishItemChange(kMakeItemGlove, key, byUser);
 }
 
 void PrincessModel::onHairChanged(const std::string& key, bool byUser) {
@@ -246,14 +272,7 @@ void PrincessModel::playMakeupParticle(const char* file, int) {
         engine::Log::print(kTag, "%s: the model has no parent to show it in", file);
         return;
     }
-    if (engine::ParticleSystem* particle = engine::ParticleSystem::create(file)) {
-        particle->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-        particle->setAutoRemoveOnFinish(true);
-        particle->setPosition(_skeleton->getPosition());
-        parent->addChild(particle, kParticleZOrder);
-    } else {
-        engine::Log::print(kTag, "%s cannot be read", file);
-    }
+    addChangeParticle(file, parent, _skeleton->getPosition());
     for (int i = 0; i < kSparkRounds; ++i) {
         scheduleOnce(
             [this](float) {
@@ -273,15 +292,8 @@ void PrincessModel::playMakeupSpark(size_t path) {
         engine::Log::print(kTag, "%s has no spark path %d", kSparkPaths, static_cast<int>(path));
         return;
     }
-    engine::ParticleSystem* spark = engine::ParticleSystem::create(kSparkParticle);
-    if (!spark) {
-        engine::Log::print(kTag, "%s cannot be read", kSparkParticle);
-        return;
-    }
-    spark->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
-    spark->setAutoRemoveOnFinish(true);
-    spark->setPosition(_skeleton->getPosition());
-    parent->addChild(spark, kParticleZOrder);
+    engine::ParticleSystem* spark = addChangeParticle(kSparkParticle, parent, _skeleton->getPosition());
+    if (!spark) return;
     std::vector<engine::FiniteTimeAction*> steps(paths[path].begin(), paths[path].end());
     steps.push_back(engine::Hide::create());
     steps.push_back(engine::RemoveSelf::create());
@@ -314,16 +326,12 @@ void PrincessModel::cleanupCrown(const std::string&) {
 }
 
 void PrincessModel::cleanupCappa(const std::string& key) {
-    if (const CappaTemplate* row = rowOf<CappaTemplate>(key, "cape")) {
-        for (const std::string& slot : row->slotName) setSlotPicture(slot, kNonePicture);
-    }
+    wearRow<CappaTemplate>(_skeleton, key, "cape", true);
     saveMakeupKey(kMakeItemCappa, "");
 }
 
 void PrincessModel::cleanupGlove(const std::string& key) {
-    if (const GloveTemplate* row = rowOf<GloveTemplate>(key, "glove")) {
-        for (const std::string& slot : row->slotName) setSlotPicture(slot, kNonePicture);
-    }
+    wearRow<GloveTemplate>(_skeleton, key, "glove", true);
     saveMakeupKey(kMakeItemGlove, "");
 }
 
@@ -331,15 +339,13 @@ void PrincessModel::cleanupGlove(const std::string& key) {
 
 std::string PrincessModel::getGloveFileNameFromSlotIndex(int gloveNumber, int slotNumber) const {
     const std::string slot = gloveSlot(slotNumber);
-    char picture[32];
-    std::snprintf(picture, sizeof picture, "cloth%03d_", gloveNumber - 1);
-    const std::string file = "game/03_minigame/p001/clothes/" + slot + "/" + picture + slot + ".png";
+    const std::string picture = QZUtils::stringAddInt("cloth", gloveNumber - 1, 3) + "_" + slot + ".png";
+    const std::string file = "game/03_minigame/p001/clothes/" + slot + "/" + picture;
     return engine::FileUtils::getInstance()->fullPathForFilename(file).empty() ? kNonePicture : file;
 }
 
 void PrincessModel::cleanupChangeGloveSlot(QZSkeletonAnimation* skeleton) {
-    for (int s = 7; s <= 13; ++s)
-        skeleton->setSlotTexture(gloveSlot(s).c_str(), kNonePicture, "RGBA8888", false);
+    for (int s = 7; s <= 13; ++s) showPicture(skeleton, gloveSlot(s), kNonePicture);
 }
 
 void PrincessModel::onSkeletonHandEvent(int track, const skel::Event* event, QZSkeletonAnimation* skeleton) {
@@ -355,7 +361,7 @@ void PrincessModel::onSkeletonHandEvent(int track, const skel::Event* event, QZS
     const int glove = GameManager::getInstance()->getDressUpIndexFromKey(gloveKey);
 
     auto show = [skeleton](const std::string& slot, const std::string& file) {
-        skeleton->setSlotTexture(slot.c_str(), file.c_str(), "RGBA8888", false);
+        showPicture(skeleton, slot, file);
     };
     show("glove003", kNonePicture);
     if (value == "glove011" || value == "glove012") show("glove004", kNonePicture);

@@ -21,7 +21,6 @@ struct Event;
 
 class PrincessModel : public ModelBase {
   public:
-    static constexpr const char* kIdleAnimation = "aniIdle";
     static constexpr const char* kDefaultDress = "P001_dress_001";
     static constexpr const char* kDefaultHair = "P001_hair_001";
     // The picture that empties a slot.
