@@ -107,10 +107,12 @@ struct HubCase {
             node->getSkeleton()->setSkin(widget->getSkeleton()->getSkin());
             const auto& from = widget->getSkeleton()->getSlots();
             const auto& to = node->getSkeleton()->getSlots();
-            for (size_t i = 0; i < from.size() && i < to.size(); ++i) to[i]->setAttachment(from[i]->getAttachment());
+            for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+                to[i]->setAttachment(from[i]->getAttachment());
             for (int track = 0; track < 3; ++track) {
                 const skel::TrackEntry* entry = widget->getCurrent(track);
-                if (entry && entry->animation) node->setAnimation(track, entry->animation->getName(), entry->loop);
+                if (entry && entry->animation)
+                    node->setAnimation(track, entry->animation->getName(), entry->loop);
             }
             raw.push_back({node, widget->getParent()->getNodeToWorldTransform()});
         }
