@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config clang-format
+  clang-14 libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev libbox2d-dev rapidjson-dev
   libpng-dev libjpeg-dev zlib1g-dev

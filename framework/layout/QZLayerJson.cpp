@@ -9,6 +9,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TMXTiledMap.h"
 #include "engine/storage/FileUtils.h"
+#include "framework/layout/QZLayerJson1x.h"
+#include "framework/layout/QZLayerJson2x.h"
+#include "framework/layout/QZLayoutReading.h"
 #include "framework/lists/QZHScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZButton.h"
@@ -16,17 +19,18 @@
 #include "framework/nodes/QZSpriteImageView.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/Json.h"
 
 namespace {
 
+using qz::orEmpty;
+
 const char* const kTag = "QZLayerJson";
+constexpr size_t kKeptBufferBytes = 4 * 1024 * 1024;
 
-QZLayerJson::DialectMaker gDialectMakers[2] = {nullptr, nullptr};
-
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
+// The two readers of this library, unless a caller installs others.
+QZLayerJson::DialectMaker gDialectMakers[2] = {&QZLayerJson1x::makeDialect, &QZLayerJson2x::makeDialect};
 
 // new -> init -> autorelease for the node kinds the factory makes from a plain constructor.
 template <class T>
@@ -91,7 +95,14 @@ skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
         engine::Log::print(kTag, "%s: layout file not found", file);
         return nullptr;
     }
-    std::vector<unsigned char> data;
+    // The parse copies the text into the tree, so one buffer per thread serves every read and
+    // spares a fresh allocation (and its page faults) per file; very large ones are not kept.
+    thread_local std::vector<unsigned char> data;
+    struct Trim {
+        ~Trim() {
+            if (data.capacity() > kKeptBufferBytes) std::vector<unsigned char>().swap(data);
+        }
+    } trim;
     if (!files->getContents(path, data) || data.empty()) {
         engine::Log::print(kTag, "%s: layout file cannot be read or is empty", file);
         return nullptr;
@@ -105,12 +116,21 @@ skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
     return tree;
 }
 
+bool QZLayerJson::readAndInitFromJsonFile(const char* file) {
+    bool flag = false;
+    skel::Json* tree = readJsonFromFile(file, &flag);
+    if (!tree) return false;
+    const bool ok = initFromJson(tree, file);
+    disposeJson(tree, flag);
+    return ok;
+}
+
 void QZLayerJson::disposeJson(skel::Json* tree, bool /*flag*/) {
     skel::Json::dispose(tree);
 }
 
 bool QZLayerJson::Json_getBool(const skel::Json* object, const char* key, bool defaultValue) {
-    const skel::Json* member = object ? object->getItem(key) : nullptr;
+    const skel::Json* member = QZLayoutReading::member(object, key);
     if (!member) return defaultValue;
     return member->type == skel::Json::Type::True;
 }
@@ -150,15 +170,19 @@ engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, 
                                    _jsonFileName.c_str());
                 return nullptr;
             }
+            QZSkeletonAnimation* node = nullptr;
             if (QZSkeletonData* data = QZSkeletonDataCache::getInstance()->getSkeletonData(file1)) {
-                QZSkeletonAnimation* node = QZSkeletonAnimation::createWithData(data);
-                if (node) {
-                    node->setSkeletonDataFile(file1);
-                    node->setAtlasFile(file2);
-                }
-                return node;
+                node = QZSkeletonAnimation::createWithData(data);
+            } else {
+                node = QZSkeletonAnimation::createWithFile(file1, orEmpty(file2), 1.0f);
             }
-            return QZSkeletonAnimation::createWithFile(file1, orEmpty(file2), 1.0f);
+            // Both ways the node remembers its files, so the first node of a skeleton reads like
+            // the ones after it.
+            if (node) {
+                node->setSkeletonDataFile(file1);
+                node->setAtlasFile(file2);
+            }
+            return node;
         }
         case kJsonNodeScrollView:
         case kJsonNodeListView:

@@ -10,6 +10,7 @@
 // a name may be empty or repeated, and lookups give the first entry. Main thread only.
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ class QZLayerJson : public QZLayer {
     // Receives the timeline that starts playing.
     using AnimationStartCallback = std::function<void(QZActionTimeline*)>;
     // Makes a new, uninitialised layer of one dialect (plain `new`, reference count 1, not
-    // autoreleased); null when it cannot. Each dialect installs its own with setDialectMaker.
+    // autoreleased); null when it cannot. QZLayerJson1x and QZLayerJson2x are installed from the
+    // start; setDialectMaker replaces one (null: no reader for that dialect).
     using DialectMaker = QZLayerJson* (*)();
     static constexpr int kDialect1 = 1;
     static constexpr int kDialect2 = 2;
@@ -163,6 +165,22 @@ class QZLayerJson : public QZLayer {
     engine::TMXTiledMap* getSubTMXTiledMap(const char* name) const;
 
   protected:
+    // readJsonFromFile, initFromJson and disposeJson, as each dialect's initFromJsonFile does;
+    // false (nothing read) when the file cannot be read or parsed.
+    bool readAndInitFromJsonFile(const char* file);
+    // A new T filled by its initFromJsonFile(file), autoreleased; null when that fails.
+    template <class T>
+    static T* createFromJsonFile(const char* file) {
+        T* layout = new (std::nothrow) T();
+        if (!layout) return nullptr;
+        if (!layout->initFromJsonFile(file)) {
+            layout->release();
+            return nullptr;
+        }
+        layout->autorelease();
+        return layout;
+    }
+
     // The registered node of `name` as T; logs when the node exists but is not a T (`typeName`
     // with its article, for the log line).
     template <class T>

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,9 +213,15 @@ engine::Size QZUtils::getAdsSize(char kind) {
             engine::Log::print(kTag, "getAdsSize: answer \"%s\" is not {w,h}", answer.c_str());
         return engine::Size(0, 0);
     }
-    const int w = static_cast<int>(std::strtod(inner.substr(0, comma).c_str(), nullptr));
-    const int h = static_cast<int>(std::strtod(inner.substr(comma + 1).c_str(), nullptr));
-    return engine::Size(runtime2DesignW(w), runtime2DesignH(h));
+    // Pixels of a banner: a number beyond int (or no number) is a damaged answer, not a size.
+    const double w = std::strtod(inner.substr(0, comma).c_str(), nullptr);
+    const double h = std::strtod(inner.substr(comma + 1).c_str(), nullptr);
+    constexpr double kLimit = std::numeric_limits<int>::max();
+    if (!(std::fabs(w) <= kLimit && std::fabs(h) <= kLimit)) {
+        engine::Log::print(kTag, "getAdsSize: answer \"%s\" is out of range", answer.c_str());
+        return engine::Size(0, 0);
+    }
+    return engine::Size(runtime2DesignW(static_cast<int>(w)), runtime2DesignH(static_cast<int>(h)));
 }
 
 void QZUtils::prepareAdsFullScreen(const char* text) {

@@ -2,7 +2,6 @@
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
-#include <strings.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,9 +13,25 @@ namespace skel {
 
 namespace {
 
+unsigned char lowerAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// strcasecmp of the "C" locale (ASCII letters only), inlined.
+bool sameKeyIgnoringCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char x = lowerAscii(static_cast<unsigned char>(*a));
+        if (x != lowerAscii(static_cast<unsigned char>(*b))) return false;
+        if (x == 0) return true;
+    }
+}
+
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kMaxPooledBlocks = 256;  // 16 MB of small blocks per thread
 constexpr size_t kMaxPooledLarge = 8 * 1024 * 1024;
+// Deeper than any skeleton or layout; RapidJSON's reader recurses once per level, so a damaged
+// text of nothing but brackets would otherwise exhaust the stack.
+constexpr size_t kMaxDepth = 512;
 
 // Blocks of freed trees, kept per thread for the next parse: a fresh block costs page faults that
 // would otherwise dominate parsing. Blocks may be freed on another thread than they came from.
@@ -108,6 +123,7 @@ class JsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonB
     explicit JsonBuilder(Json::Arena* arena) : _arena(arena) { _stack.reserve(32); }
 
     Json* root() const { return _root; }
+    bool tooDeep() const { return _tooDeep; }
 
     bool Null() { return add(Json::Type::Null) != nullptr; }
     bool Bool(bool b) {
@@ -174,6 +190,10 @@ class JsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonB
         return true;
     }
     bool open(Json::Type type) {
+        if (_stack.size() >= kMaxDepth) {
+            _tooDeep = true;
+            return false;
+        }
         Json* n = add(type);
         _stack.push_back({n, nullptr});
         return true;
@@ -187,6 +207,7 @@ class JsonBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, JsonB
     Json* _root = nullptr;
     const char* _pendingKey = nullptr;
     std::vector<Frame> _stack;
+    bool _tooDeep = false;
 };
 
 Json* Json::parse(const char* text, std::string* error) {
@@ -215,8 +236,9 @@ Json* Json::parse(const char* text, size_t length, std::string* error) {
         rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
         if (!ok || !builder.root()) {
             if (error) {
-                *error = std::string(ok ? "empty text" : rapidjson::GetParseError_En(ok.Code())) +
-                         " at offset " + std::to_string(ok.Offset());
+                const char* what = !ok ? rapidjson::GetParseError_En(ok.Code()) : "empty text";
+                if (builder.tooDeep()) what = "nesting deeper than 512 levels";
+                *error = std::string(what) + " at offset " + std::to_string(ok.Offset());
             }
             delete arena;
             return nullptr;
@@ -240,7 +262,7 @@ void Json::dispose(Json* root) {
 Json* Json::getItem(const char* name) const {
     if (type != Type::Object || !name) return nullptr;
     for (Json* c = child; c; c = c->next) {
-        if (c->key && strcasecmp(c->key, name) == 0) return c;
+        if (c->key && sameKeyIgnoringCase(c->key, name)) return c;
     }
     return nullptr;
 }

@@ -18,8 +18,9 @@ class Json {
   public:
     enum class Type { False, True, Null, Number, String, Array, Object };
 
-    // Parses a whole text. Null for a null text or a syntax error; the error (with its byte
-    // offset) goes to *error when given. Nothing is logged: callers name the file in their log.
+    // Parses a whole text. Null for a null text, a syntax error or nesting deeper than 512
+    // levels; the error (with its byte offset) goes to *error when given. Nothing is logged:
+    // callers name the file in their log.
     static Json* parse(const char* text, std::string* error = nullptr);
     static Json* parse(const char* text, size_t length, std::string* error = nullptr);
     // Frees a tree returned by parse (null is fine). Only roots may be disposed.

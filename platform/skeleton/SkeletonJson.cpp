@@ -347,7 +347,9 @@ bool SkeletonJson::readAttachment(const Json& map, const std::string& key, int s
             mesh->triangles.push_back(static_cast<uint16_t>(t->valueInt));
         }
         if (!readVertices(map, *mesh, vertexCount, data)) return false;
-        mesh->hullLength = Json::getInt(&map, "hull", 0) * 2;
+        const int hull = Json::getInt(&map, "hull", 0);
+        if (hull < 0 || hull > vertexCount) return fail("mesh " + name + ": hull count out of range");
+        mesh->hullLength = hull * 2;
         mesh->width = Json::getFloat(&map, "width", 0) * _scale;
         mesh->height = Json::getFloat(&map, "height", 0) * _scale;
         mesh->r = color[0];
@@ -435,6 +437,10 @@ bool SkeletonJson::readVertices(const Json& map, VertexAttachment& attachment, i
     const Json* vertices = map.getItem("vertices");
     if (!vertices || !vertices->isArray())
         return fail("attachment " + attachment.getName() + ": no vertices");
+    // Every vertex takes at least one value (a weighted vertex's bone count), so a count beyond
+    // the values is damage; the bound also keeps the doubled count inside int.
+    if (vertexCount < 0 || vertexCount > vertices->size)
+        return fail("attachment " + attachment.getName() + ": vertex count out of range");
     attachment.worldVerticesLength = vertexCount * 2;
     if (vertices->size == vertexCount * 2) {
         attachment.vertices.reserve(static_cast<size_t>(vertices->size));
@@ -475,7 +481,12 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
     auto animation = std::make_unique<Animation>(animName, 0.0f);
     const std::string where = "animation " + animName;
 
-    if (const Json* bones = map.getItem("bones")) {
+    // Timelines are keyed by bone and slot name: anything but an object has no names to follow.
+    const Json* bones = map.getItem("bones");
+    const Json* slots = map.getItem("slots");
+    if ((bones && !bones->isObject()) || (slots && !slots->isObject()))
+        return fail(where + ": bone or slot timelines are not keyed by name");
+    if (bones) {
         for (const Json* boneMap = bones->child; boneMap; boneMap = boneMap->next) {
             int boneIndex = data.findBoneIndex(boneMap->key ? boneMap->key : "");
             if (boneIndex < 0) return fail(where + ": bone not found: " + boneMap->key);
@@ -514,7 +525,7 @@ bool SkeletonJson::readAnimation(const Json& map, SkeletonData& data) {
         }
     }
 
-    if (const Json* slots = map.getItem("slots")) {
+    if (slots) {
         for (const Json* slotMap = slots->child; slotMap; slotMap = slotMap->next) {
             int slotIndex = data.findSlotIndex(slotMap->key ? slotMap->key : "");
             if (slotIndex < 0) return fail(where + ": slot not found: " + slotMap->key);

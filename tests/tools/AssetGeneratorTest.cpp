@@ -1,6 +1,7 @@
 // The generator as a program: the same manifests give the same bytes, manifest faults stop it
 // with a message naming the fault, "for" entries expand, files named by layouts are planned at
-// the size the layout gives unless a manifest says otherwise, and skeleton entries join.
+// the size the layout gives unless a manifest says otherwise, skeleton entries join and
+// repeated layout nodes expand.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -190,3 +191,35 @@ TEST(AssetGenerator, ExpandsLoopsPlansNamedFilesAndJoinsSkeletons) {
 }
 
 }  // namespace
+
+TEST(AssetGenerator, RepeatedLayoutNodesGetNumberedNamesStepsAndActionTags) {
+    const std::string dir = testing_support::makeTempDir("assetgen");
+    const std::string manifest = R"({"assets": [
+      {"layout2": "two.json", "root": {"children": [
+         {"kind": "sprite", "name": "cell", "file": "c.png", "pos": [10, 5], "actionTag": 40,
+          "repeat": {"count": 3, "step": [20, 1]}}]}},
+      {"layout1": "one.json", "root": {"children": [
+         {"kind": "imageView", "name": "cell", "file": "c.png", "pos": [10, 5], "repeat": {"count": 2, "step": [0, 7]}}]}}
+    ]})";
+    const std::string out = dir + "out";
+    const GeneratorRun run = generate(out, manifestFile(dir, manifest));
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    rapidjson::Document two;
+    two.Parse(readAll(out + "/two.json").c_str());
+    const auto& children = two["Content"]["Content"]["ObjectData"]["Children"];
+    ASSERT_EQ(children.Size(), 3u);
+    for (rapidjson::SizeType i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::string(children[i]["Name"].GetString()), "cell_" + std::to_string(i + 1));
+        EXPECT_EQ(children[i]["Position"]["X"].GetDouble(), 10 + 20.0 * i);
+        EXPECT_EQ(children[i]["Position"]["Y"].GetDouble(), 5 + 1.0 * i);
+        EXPECT_EQ(children[i]["ActionTag"].GetInt(), 40 + static_cast<int>(i));
+        EXPECT_FALSE(children[i].HasMember("repeat"));
+    }
+    rapidjson::Document one;
+    one.Parse(readAll(out + "/one.json").c_str());
+    const auto& rows = one["widgetTree"]["children"];
+    ASSERT_EQ(rows.Size(), 2u);
+    EXPECT_EQ(std::string(rows[1]["options"]["name"].GetString()), "cell_2");
+    EXPECT_EQ(rows[1]["options"]["y"].GetDouble(), 12);
+}

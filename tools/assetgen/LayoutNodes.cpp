@@ -14,6 +14,38 @@ bool LayoutNodes::knownKind(const std::string& kind) {
     return kinds.count(kind) != 0;
 }
 
+void LayoutNodes::expandRepeats(rapidjson::Value& node, rapidjson::Document::AllocatorType& a) {
+    if (!node.IsObject() || !node.HasMember("children") || !node["children"].IsArray()) return;
+    rapidjson::Value expanded(rapidjson::kArrayType);
+    for (auto& child : node["children"].GetArray()) {
+        expandRepeats(child, a);
+        const rapidjson::Value* repeat = Fields::object(child, "repeat");
+        if (!repeat) {
+            expanded.PushBack(rapidjson::Value(child, a), a);
+            continue;
+        }
+        const int count = Fields::integer(*repeat, "count", 1);
+        const auto step = Fields::pair(*repeat, "step", {0, 0});
+        const auto pos = Fields::pair(child, "pos", {0, 0});
+        const std::string name = Fields::text(child, "name");
+        for (int i = 0; i < count; ++i) {
+            rapidjson::Value copy(child, a);
+            copy.RemoveMember("repeat");
+            copy.RemoveMember("name");
+            copy.RemoveMember("pos");
+            const std::string copyName = name + "_" + std::to_string(i + 1);
+            copy.AddMember("name", rapidjson::Value(copyName.c_str(), a), a);
+            rapidjson::Value at(rapidjson::kArrayType);
+            at.PushBack(pos.first + step.first * i, a).PushBack(pos.second + step.second * i, a);
+            copy.AddMember("pos", at, a);
+            if (Fields::has(copy, "actionTag"))
+                copy["actionTag"].SetInt(Fields::integer(child, "actionTag") + i);
+            expanded.PushBack(copy, a);
+        }
+    }
+    node["children"] = expanded;
+}
+
 void LayoutNodes::plan(const rapidjson::Value& node, AssetPack& pack) {
     if (!node.IsObject()) return;
     const std::string kind = Fields::text(node, "kind");

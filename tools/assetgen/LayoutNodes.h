@@ -12,6 +12,14 @@
 //    "hAlign", "vAlign": "centre" | "right"/"bottom" (absent: left/top),
 //    "skin", "animation", "loop", "autoPlay", "vertical": b, "clip": b, "background": 0 | 1 | 2,
 //    "duration": a particle node's emitter duration when its plist is implied (default -1),
+//    "editorOnly", "layoutOnly": b (sprites, image views, buttons, skeletons), "flipX", "flipY": b,
+//    "blend": [src, dst], "scale9": [originX, originY, width, height] (image views, buttons,
+//    layers), "skew": [x, y] (instead of "rotation"), "gradient": {"from": [r, g, b],
+//    "to": [r, g, b], "vector": [x, y]} (with "background": 2), "outline": {"colour": [r, g, b],
+//    "size": n}, "shadow": {"colour": [r, g, b], "offset": [x, y]} (text), "displayState": b
+//    (buttons),
+//    "repeat": {"count": n, "step": [dx, dy]} (n copies named name_1 ... name_n, each moved by
+//    one more step, action tags counting up from the node's),
 //    "extra": {members copied as they are, last}, "children": [...]}
 //
 // Files a node names are planned unless a manifest plans them: pictures of the node's size
@@ -32,6 +40,8 @@ class LayoutNodes {
     static void plan(const rapidjson::Value& node, AssetPack& pack);
     // A known kind?
     static bool knownKind(const std::string& kind);
+    // Replaces, through the subtree, every child carrying "repeat" by its copies.
+    static void expandRepeats(rapidjson::Value& node, rapidjson::Document::AllocatorType& allocator);
 };
 
 }  // namespace assetgen

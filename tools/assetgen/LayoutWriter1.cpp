@@ -80,8 +80,8 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, Allocator&
     options.AddMember("ignoreSize", !hasSize, a);
     options.AddMember("width", size.first, a);
     options.AddMember("height", size.second, a);
-    options.AddMember("flipX", false, a);
-    options.AddMember("flipY", false, a);
+    options.AddMember("flipX", Fields::flag(node, "flipX", false), a);
+    options.AddMember("flipY", Fields::flag(node, "flipY", false), a);
     const std::string cls = classname;
     if (cls == "Panel") {
         options.AddMember("clipAble", Fields::flag(node, "clip", false), a);
@@ -199,6 +199,7 @@ bool LayoutWriter1::write(const std::string& path, const rapidjson::Value& entry
         zero.PushBack(0, ra).PushBack(0, ra);
         rootSpec.AddMember("anchor", zero, ra);
     }
+    LayoutNodes::expandRepeats(rootSpec, ra);
     std::map<std::string, std::pair<double, double>> positions;
     rapidjson::Value tree;
     if (!writeNode(path, rootSpec, a, tree, positions)) return false;

@@ -49,6 +49,25 @@ rapidjson::Value fileData(const std::string& path, Allocator& a) {
     return v;
 }
 
+rapidjson::Value blendFunc(const rapidjson::Value& node, std::pair<double, double> fallback, Allocator& a) {
+    const auto blend = Fields::pair(node, "blend", fallback);
+    rapidjson::Value v(rapidjson::kObjectType);
+    v.AddMember("Src", static_cast<int>(blend.first), a);
+    v.AddMember("Dst", static_cast<int>(blend.second), a);
+    return v;
+}
+
+// Nine-slice members: "Scale9Enable" always, the insets only when the node has them.
+void addScale9(rapidjson::Value& out, const rapidjson::Value& node, Allocator& a) {
+    const rapidjson::Value* insets = Fields::list(node, "scale9");
+    const bool on = insets && Fields::numbers(*insets, 4);
+    out.AddMember("Scale9Enable", on, a);
+    if (!on) return;
+    const char* keys[] = {"Scale9OriginX", "Scale9OriginY", "Scale9Width", "Scale9Height"};
+    for (rapidjson::SizeType i = 0; i < 4; ++i)
+        out.AddMember(rapidjson::StringRef(keys[i]), (*insets)[i].GetDouble(), a);
+}
+
 const std::map<std::string, const char*>& ctypes() {
     static const std::map<std::string, const char*> m{
         {"sprite", "SpriteObjectData"},     {"imageView", "ImageViewObjectData"},
@@ -92,9 +111,10 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
     const auto scale = Fields::pair(node, "scale", {1, 1});
     out.AddMember("Scale", xy("ScaleX", scale.first, "ScaleY", scale.second, a), a);
     const double rotation = Fields::number(node, "rotation", 0);
+    const auto skew = Fields::pair(node, "skew", {rotation, rotation});
     out.AddMember("Rotation", rotation, a);
-    out.AddMember("RotationSkewX", rotation, a);
-    out.AddMember("RotationSkewY", rotation, a);
+    out.AddMember("RotationSkewX", skew.first, a);
+    out.AddMember("RotationSkewY", skew.second, a);
     out.AddMember("CColor", colour(node, "colour", a, true), a);
     out.AddMember("Alpha", Fields::integer(node, "alpha", 255), a);
     out.AddMember("VisibleForFrame", Fields::flag(node, "visible", true), a);
@@ -106,15 +126,16 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
     const auto size = Fields::pair(node, "size", {64, 64});
     if (hasSize || layerKind || kind == "imageView" || kind == "button")
         out.AddMember("Size", xy("X", size.first, "Y", size.second, a), a);
+    if (kind == "sprite" || kind == "imageView" || kind == "button" || kind == "skeleton") {
+        if (Fields::flag(node, "editorOnly", false)) out.AddMember("EditorOnly", true, a);
+        if (Fields::flag(node, "layoutOnly", false)) out.AddMember("LayoutOnly", true, a);
+    }
     if (kind == "sprite" || kind == "imageView" || kind == "button") {
         if (kind != "button" && !file.empty()) out.AddMember("FileData", fileData(file, a), a);
-        out.AddMember("FlipX", false, a);
-        out.AddMember("FlipY", false, a);
-        rapidjson::Value blend(rapidjson::kObjectType);
-        blend.AddMember("Src", 1, a);
-        blend.AddMember("Dst", 771, a);
-        out.AddMember("BlendFunc", blend, a);
-        if (kind != "sprite") out.AddMember("Scale9Enable", false, a);
+        out.AddMember("FlipX", Fields::flag(node, "flipX", false), a);
+        out.AddMember("FlipY", Fields::flag(node, "flipY", false), a);
+        out.AddMember("BlendFunc", blendFunc(node, {1, 771}, a), a);
+        if (kind != "sprite") addScale9(out, node, a);
     }
     if (kind == "button") {
         if (!file.empty()) out.AddMember("NormalFileData", fileData(file, a), a);
@@ -126,15 +147,21 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         if (Fields::has(node, "font"))
             out.AddMember("FontResource", fileData(Fields::text(node, "font"), a), a);
         out.AddMember("TextColor", colour(node, "textColour", a, false), a);
-        out.AddMember("DisplayState", true, a);
+        out.AddMember("DisplayState", Fields::flag(node, "displayState", true), a);
     }
     if (layerKind) {
         out.AddMember("ClipAble", Fields::flag(node, "clip", false), a);
         out.AddMember("ComboBoxIndex", Fields::integer(node, "background", 0), a);
         out.AddMember("SingleColor", colour(node, "backgroundColour", a, false), a);
         out.AddMember("BackColorAlpha", Fields::integer(node, "backgroundAlpha", 255), a);
+        if (const rapidjson::Value* gradient = Fields::object(node, "gradient")) {
+            out.AddMember("FirstColor", colour(*gradient, "from", a, false), a);
+            out.AddMember("EndColor", colour(*gradient, "to", a, false), a);
+            const auto vector = Fields::pair(*gradient, "vector", {0, -1});
+            out.AddMember("ColorVector", xy("ScaleX", vector.first, "ScaleY", vector.second, a), a);
+        }
         if (!file.empty()) out.AddMember("FileData", fileData(file, a), a);
-        out.AddMember("Scale9Enable", false, a);
+        addScale9(out, node, a);
         const char* direction = Fields::flag(node, "vertical", false) ? "Vertical" : "Horizontal";
         if (kind == "scroll") out.AddMember("ScrollDirectionType", rapidjson::StringRef(direction), a);
         if (kind == "list" || kind == "page")
@@ -153,8 +180,20 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         if (h == "right") out.AddMember("HorizontalAlignmentType", "HT_Right", a);
         if (v == "centre") out.AddMember("VerticalAlignmentType", "VT_Center", a);
         if (v == "bottom") out.AddMember("VerticalAlignmentType", "VT_Bottom", a);
-        out.AddMember("OutlineEnabled", false, a);
-        out.AddMember("ShadowEnabled", false, a);
+        const rapidjson::Value* outline = Fields::object(node, "outline");
+        out.AddMember("OutlineEnabled", outline != nullptr, a);
+        if (outline) {
+            out.AddMember("OutlineColor", colour(*outline, "colour", a, true), a);
+            out.AddMember("OutlineSize", Fields::integer(*outline, "size", 1), a);
+        }
+        const rapidjson::Value* shadow = Fields::object(node, "shadow");
+        out.AddMember("ShadowEnabled", shadow != nullptr, a);
+        if (shadow) {
+            out.AddMember("ShadowColor", colour(*shadow, "colour", a, true), a);
+            const auto offset = Fields::pair(*shadow, "offset", {2, -2});
+            out.AddMember("ShadowOffsetX", offset.first, a);
+            out.AddMember("ShadowOffsetY", offset.second, a);
+        }
     }
     if (kind == "bmText") {
         out.AddMember("LabelBMFontFile_CNB", fileData(file, a), a);
@@ -196,12 +235,7 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
             }
         }
         out.AddMember("FileData", fileData(file, a), a);
-        if (kind == "particle") {
-            rapidjson::Value blend(rapidjson::kObjectType);
-            blend.AddMember("Src", 770, a);
-            blend.AddMember("Dst", 1, a);
-            out.AddMember("BlendFunc", blend, a);
-        }
+        if (kind == "particle") out.AddMember("BlendFunc", blendFunc(node, {770, 1}, a), a);
     }
     if (const rapidjson::Value* extra = Fields::object(node, "extra")) {
         if (extra->IsObject()) {
@@ -301,6 +335,7 @@ bool LayoutWriter2::write(const std::string& path, const rapidjson::Value& entry
         rootSpec.CopyFrom(*root, rootSpec.GetAllocator());
     if (!Fields::has(rootSpec, "kind")) rootSpec.AddMember("kind", "gameLayer", rootSpec.GetAllocator());
     if (!Fields::has(rootSpec, "name")) rootSpec.AddMember("name", "Layer", rootSpec.GetAllocator());
+    LayoutNodes::expandRepeats(rootSpec, rootSpec.GetAllocator());
     rapidjson::Value objectData;
     if (!writeNode(path, rootSpec, pack, a, objectData)) return false;
 

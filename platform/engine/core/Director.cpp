@@ -11,6 +11,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/TransitionFade.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/BitmapFont.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -236,6 +237,7 @@ void Director::setAnimationInterval(double seconds) {
 }
 
 void Director::purgeCachedData() {
+    BitmapFont::purgeCache();
     _purgeHooks.call();
 }
 

@@ -81,7 +81,8 @@ class Director {
     float getDeltaTime() const { return _deltaTime; }
     unsigned long getTotalFrames() const { return _totalFrames; }
 
-    // Drops data kept for speed (textures, frames, ...): runs every hook in registration order.
+    // Drops data kept for speed: the bitmap fonts, then every hook in registration order
+    // (textures, frames, ...).
     void purgeCachedData();
     // Returns an id for removePurgeHook.
     int addPurgeHook(std::function<void()> hook);

@@ -209,12 +209,10 @@ void Node::insertChild(Node* child, int z) {
         // The child may have been removed again by its own onEnter.
         if (child->_parent == this && _running) child->onEnterTransitionDidFinish();
     }
-    if (_cascadeColorEnabled)
-        updateDisplayedColor(_parent && _parent->isCascadeColorEnabled() ? _parent->getDisplayedColor()
-                                                                         : Color3B::white());
-    if (_cascadeOpacityEnabled)
-        updateDisplayedOpacity(_parent && _parent->isCascadeOpacityEnabled() ? _parent->getDisplayedOpacity()
-                                                                             : 255);
+    // Only the new child needs this node's displayed values: the others have them already, and
+    // refreshing every sibling on each insertion made filling a node quadratic.
+    if (_cascadeColorEnabled) child->updateDisplayedColor(_displayedColor);
+    if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 Node* Node::getChildByTag(int tag) const {

@@ -40,11 +40,11 @@ struct Color4F {
         : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(a_) {}
     constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     constexpr bool operator!=(const Color4F& o) const { return !(*this == o); }
-    // Rounds each component to the nearest byte, clamped to 0..255.
+    // Rounds each component to the nearest byte, clamped to 0..255 (NaN gives 0).
     Color4B toColor4B() const {
         auto q = [](float v) -> uint8_t {
             float s = v * 255.0f + 0.5f;
-            return static_cast<uint8_t>(s < 0 ? 0 : (s > 255 ? 255 : s));
+            return static_cast<uint8_t>(s > 0 ? (s < 255 ? s : 255) : 0);
         };
         return {q(r), q(g), q(b), q(a)};
     }

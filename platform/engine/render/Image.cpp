@@ -19,6 +19,24 @@ namespace engine {
 
 namespace {
 
+// Limits on a decoded picture, checked before any pixel memory is taken: a side (the largest GL
+// texture of the devices), and the pixel count (256 MB of RGBA), so that a few bytes claiming a
+// huge picture cannot make the decoder allocate gigabytes. JPEG decoding also caps libjpeg's own
+// buffers (a progressive picture keeps every coefficient) and its number of scans (each scan
+// revisits the whole picture).
+constexpr unsigned kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr long kMaxJpegWorkMemory = 256L << 20;
+constexpr int kMaxJpegScans = 500;
+// Deflate expands at most 1032 times: a PNG whose rows cannot fit in its own length is damaged.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// Memory taken at once for a PNG's rows; larger pictures grow as their rows decode.
+constexpr size_t kEagerPngBytes = 64u << 20;
+
+bool sizeAllowed(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
 std::recursive_mutex& premultiplySwitchLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -66,6 +84,16 @@ struct JpegError {
     std::jmp_buf jump;
     const std::string* name;
 };
+
+// Called by libjpeg as it reads; stops pictures of more scans than any encoder writes.
+void jpegProgress(j_common_ptr info) {
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(info);
+    if (cinfo->input_scan_number <= kMaxJpegScans) return;
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    Log::print("image", "%s: JPEG failed: more than %d scans", err->name ? err->name->c_str() : "?",
+               kMaxJpegScans);
+    std::longjmp(err->jump, 1);
+}
 
 void jpegErrorExit(j_common_ptr info) {
     auto* err = reinterpret_cast<JpegError*>(info->err);
@@ -143,20 +171,35 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
     int colorType = png_get_color_type(png, info);
     int bitDepth = png_get_bit_depth(png, info);
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384)
-        png_error(png, "unsupported picture size");
+    if (!sizeAllowed(width, height)) png_error(png, "unsupported picture size");
+    // Each stored row is a filter byte and the row's bytes, all inside the compressed data.
+    const uint64_t storedBytes = uint64_t(height) * (png_get_rowbytes(png, info) + 1);
+    if (storedBytes > uint64_t(length) * kMaxDeflateRatio)
+        png_error(png, "the picture claims more rows than the file can hold");
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (bitDepth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
-    pixels.resize(static_cast<size_t>(width) * height * 4);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * width * 4;
-    png_read_image(png, rows.data());
+    const size_t stride = static_cast<size_t>(width) * 4;
+    if (interlaced) {
+        // Every pass revisits the whole picture: it needs all rows at once.
+        pixels.resize(stride * height);
+        rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * stride;
+        png_read_image(png, rows.data());
+    } else {
+        // Rows are kept as they arrive, so damaged data ends the decode before the memory of a
+        // picture it never had is taken.
+        pixels.reserve(std::min(stride * height, kEagerPngBytes));
+        for (png_uint_32 y = 0; y < height; ++y) {
+            pixels.resize(stride * (y + 1));
+            png_read_row(png, pixels.data() + y * stride, nullptr);
+        }
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
@@ -183,6 +226,7 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
 
 bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::string& name) {
     jpeg_decompress_struct cinfo;
+    jpeg_progress_mgr progress;
     JpegError err;
     err.name = &name;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -195,12 +239,22 @@ bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::stri
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    progress.progress_monitor = jpegProgress;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
     jpeg_read_header(&cinfo, TRUE);
+    // Before decompression starts: a progressive picture takes all its memory there.
+    if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        Log::print("image", "%s: unsupported JPEG size %ux%u", name.c_str(), cinfo.image_width,
+                   cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkMemory;
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const unsigned w = cinfo.output_width, h = cinfo.output_height;
-    if (w == 0 || h == 0 || w > 16384 || h > 16384 || cinfo.output_components != 3) {
+    if (!sizeAllowed(w, h) || cinfo.output_components != 3) {
         Log::print("image", "%s: unsupported JPEG layout", name.c_str());
         jpeg_destroy_decompress(&cinfo);
         return false;

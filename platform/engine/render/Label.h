@@ -5,7 +5,8 @@
 // box width, alignment in the box) and rendered into one premultiplied texture, drawn as a quad
 // like a sprite: the node's colour and opacity tint the text colour. The content size is the
 // text's size (or the dimensions when set). A font that cannot be loaded leaves the label empty
-// with a log line; create functions then return null. Main thread.
+// with a log line; create functions then return null. Fonts come from FontFaceCache and
+// BitmapFont, the lines and pixels from TextLayout. Main thread.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/Node.h"
 #include "engine/math/BlendFunc.h"
 #include "engine/render/TextAlignment.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Vertex.h"
 
 namespace engine {
@@ -72,6 +74,13 @@ class Label : public Node {
     void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2),
                       int blur = 0);
     void disableEffect();
+    // The effects as set (outline size 0 and no shadow when off).
+    int getOutlineSize() const { return _outlineSize; }
+    const Color4B& getOutlineColor() const { return _outlineColor; }
+    bool isShadowEnabled() const { return _shadow; }
+    const Color4B& getShadowColor() const { return _shadowColor; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    int getShadowBlurRadius() const { return _shadowBlur; }
 
     // A fixed box; zero width or height means "fit the text" on that axis.
     void setDimensions(float width, float height);
@@ -100,6 +109,7 @@ class Label : public Node {
 
   private:
     void rebuild();
+    TextLayout::Style layoutStyle() const;
     void updateQuadColor();
 
     FontType _fontType = FontType::None;

@@ -1,5 +1,6 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <climits>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -27,19 +28,28 @@ bool isScalar(const Value& v) {
     return !v.isNull() && v.getType() != Value::Type::VECTOR && v.getType() != Value::Type::MAP;
 }
 
-// A number of the particle dictionary; `fallback` when the key is absent or holds no scalar.
+// A number of the particle dictionary; `fallback` when the key is absent or holds no scalar, or
+// a value that is no number at all (NaN would survive every clamp on its way to a colour byte).
 float number(const ValueMap& d, const std::string& key, float fallback = 0) {
     const Value& v = member(d, key);
-    return isScalar(v) ? v.asFloat() : fallback;
+    const float f = isScalar(v) ? v.asFloat() : fallback;
+    return std::isnan(f) ? fallback : f;
 }
 
+// A whole number, truncated; values beyond int clamp to its range, so that the range checks of the
+// callers see them instead of an undefined conversion.
 int integer(const ValueMap& d, const std::string& key, int fallback = 0) {
     const Value& v = member(d, key);
-    return isScalar(v) ? static_cast<int>(v.asDouble()) : fallback;
+    if (!isScalar(v)) return fallback;
+    const double x = v.asDouble();
+    if (std::isnan(x)) return fallback;
+    if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(x);
 }
 
 float clamp01(float v) {
-    return v < 0 ? 0 : (v > 1 ? 1 : v);
+    return v > 0 ? (v < 1 ? v : 1) : 0;  // NaN reads as 0
 }
 }  // namespace
 

@@ -99,11 +99,13 @@ bool SpriteFrameCache::addFromPlist(const std::string& full, Texture2D* texture,
     }
     const ValueMap& frames = framesValue.asValueMap();
     const ValueMap& meta = member(root, "metadata").asValueMap();
-    int format = static_cast<int>(member(meta, "format").asDouble());
-    if (format < 0 || format > 3) {
-        Log::print("sprite", "%s: unsupported sheet format %d", full.c_str(), format);
+    // Checked as read: converting first would be undefined for numbers beyond int.
+    const double formatNumber = member(meta, "format").asDouble();
+    if (!(formatNumber > -1 && formatNumber < 4)) {
+        Log::print("sprite", "%s: unsupported sheet format %g", full.c_str(), formatNumber);
         return false;
     }
+    const int format = static_cast<int>(formatNumber);
     if (!texture) {
         std::string texPath = textureFile;
         if (texPath.empty()) {

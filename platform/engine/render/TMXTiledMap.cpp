@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -17,6 +18,15 @@
 namespace engine {
 
 namespace {
+
+// Tile sizes in pixels, as the editors write them; anything else (zero, negative, not a number,
+// larger than any picture) is damage that would break the tile arithmetic.
+bool tileLength(float v) {
+    return v >= 1 && v <= 4096;
+}
+bool gap(float v) {
+    return v >= 0 && v <= 4096;
+}
 
 std::map<std::string, std::string> readProperties(const tinyxml2::XMLElement* parent) {
     std::map<std::string, std::string> props;
@@ -68,7 +78,7 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
     }
     const int mw = map->IntAttribute("width"), mh = map->IntAttribute("height");
     const float tw = map->FloatAttribute("tilewidth"), th = map->FloatAttribute("tileheight");
-    if (mw <= 0 || mh <= 0 || mw > 4096 || mh > 4096 || tw <= 0 || th <= 0) {
+    if (mw <= 0 || mh <= 0 || mw > 4096 || mh > 4096 || !tileLength(tw) || !tileLength(th)) {
         Log::print("tmx", "%s: bad map or tile size", full.c_str());
         return false;
     }
@@ -89,6 +99,12 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
         set.tileSize = Size(ts->FloatAttribute("tilewidth", tw), ts->FloatAttribute("tileheight", th));
         set.spacing = ts->FloatAttribute("spacing");
         set.margin = ts->FloatAttribute("margin");
+        if (!tileLength(set.tileSize.width) || !tileLength(set.tileSize.height) || !gap(set.spacing) ||
+            !gap(set.margin)) {
+            Log::print("tmx", "%s: tileset \"%s\" has a bad tile size, spacing or margin", full.c_str(),
+                       set.name.c_str());
+            return false;
+        }
         const tinyxml2::XMLElement* image = ts->FirstChildElement("image");
         const char* source = image ? image->Attribute("source") : nullptr;
         if (!source) {
@@ -101,8 +117,11 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
             return false;
         }
         set.texture->retain();
-        float usable = set.texture->getPixelsWide() - 2 * set.margin + set.spacing;
-        set.columns = std::max(1, static_cast<int>(usable / (set.tileSize.width + set.spacing)));
+        // At least one column, at most one per pixel of the picture.
+        const float usable = set.texture->getPixelsWide() - 2 * set.margin + set.spacing;
+        const float columns = std::floor(usable / (set.tileSize.width + set.spacing));
+        set.columns =
+            static_cast<int>(std::clamp(columns, 1.0f, static_cast<float>(set.texture->getPixelsWide())));
         _tilesets.push_back(set);
     }
     // Layers keep a pointer to the tileset list: it is complete before the first layer.
@@ -149,7 +168,10 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
             if (!layer) return false;
             layer->properties() = readProperties(el);
             layer->setVisible(el->IntAttribute("visible", 1) != 0);
-            layer->setOpacity(static_cast<uint8_t>(el->FloatAttribute("opacity", 1) * 255 + 0.5f));
+            // Opacity is 0..1; values outside are clamped and a value that is no number reads as 1.
+            const float opacity = el->FloatAttribute("opacity", 1);
+            layer->setOpacity(static_cast<uint8_t>(
+                (std::isnan(opacity) ? 1.0f : std::clamp(opacity, 0.0f, 1.0f)) * 255 + 0.5f));
             layer->setName(layer->getLayerName());
             addChild(layer, z++);
         } else if (tag == "objectgroup") {

@@ -39,8 +39,9 @@ TextureCache::~TextureCache() {
         delete r;
     }
     if (_tickScheduled) {
+        // The tick is a keyed entry (see ensureTick), not a per-frame update.
         Scheduler* s = _scheduler ? _scheduler : Director::getInstance()->getScheduler();
-        if (s) s->unscheduleUpdate(this);
+        if (s) s->unschedule(kTickKey, this);
     }
     removeAllTextures();
     safeRelease(_white);

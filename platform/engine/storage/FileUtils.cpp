@@ -1,10 +1,12 @@
 #include "engine/storage/FileUtils.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,33 @@ bool makeDirectories(const std::string& path) {
         pos = next + 1;
     }
     return isDirectory(path);
+}
+
+// A new temporary file beside `target`, of a name no other writer uses: "<target>.tmp.<pid>.<n>".
+// Two writers of one file (threads or processes) each write their own and the last rename wins,
+// instead of one renaming the other's half-written data. The file is readable like any other
+// (0666 less the umask). Returns the descriptor, or -1 with errno set; `temp` names the file.
+int createTemporary(const std::string& target, std::string& temp) {
+    static std::atomic<unsigned long> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + ".tmp." + std::to_string(static_cast<long>(::getpid())) + "." +
+               std::to_string(counter.fetch_add(1));
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: a stale file of a dead process
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
@@ -214,8 +243,18 @@ bool FileUtils::readFileFromDisk(const std::string& fullPath, std::vector<unsign
     if (fullPath.empty() || !isRegularFile(fullPath)) return false;
     FILE* file = std::fopen(fullPath.c_str(), "rb");
     if (!file) return false;
-    unsigned char buffer[16384];
+    // Read at once into room for the whole file; a file that grew meanwhile is read on below.
     size_t n = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            out.resize(static_cast<size_t>(size));
+            n = std::fread(out.data(), 1, out.size(), file);
+            out.resize(n);
+        }
+    }
+    unsigned char buffer[16384];
     bool ok = true;
     while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) out.insert(out.end(), buffer, buffer + n);
     if (std::ferror(file)) ok = false;
@@ -283,16 +322,15 @@ bool FileUtils::writeBytes(const void* data, size_t size, const std::string& pat
         std::lock_guard<std::mutex> lock(_mutex);
         target = resolveWritableLocked(path);
     }
-    const std::string temp = target + ".tmp";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
+    std::string temp;
+    const int fd = createTemporary(target, temp);
+    if (fd < 0) {
         Log::print(kTag, "FileUtils: cannot write %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(fileno(file)) == 0 && ok;  // the data is on disk before the rename makes it current
-    ok = std::fclose(file) == 0 && ok;
+    bool ok = writeAll(fd, data, size);
+    ok = ::fsync(fd) == 0 && ok;  // the data is on disk before the rename makes it current
+    ok = ::close(fd) == 0 && ok;
     if (!ok) {
         Log::print(kTag, "FileUtils: writing %s failed", temp.c_str());
         ::unlink(temp.c_str());

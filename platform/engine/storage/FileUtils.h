@@ -60,9 +60,11 @@ class FileUtils {
     ValueVector getValueVectorFromFile(const std::string& filename) const;
     bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);
 
-    // Writes a whole file. A relative path is taken under the writable folder. The data goes to
-    // "<path>.tmp" first and is renamed over the target, so a crash leaves the old file or the new
-    // one, never half of one. False with a log line on failure (the old file is then untouched).
+    // Writes a whole file. A relative path is taken under the writable folder. The data goes to a
+    // temporary file of its own ("<path>.tmp.<pid>.<n>"), is synced, and is renamed over the
+    // target, so a crash leaves the old file or the new one, never half of one, and two writers of
+    // one file never share a temporary. False with a log line on failure (the old file is then
+    // untouched).
     bool writeStringToFile(const std::string& text, const std::string& path);
     bool writeDataToFile(const std::vector<unsigned char>& data, const std::string& path);
     bool removeFile(const std::string& path);

@@ -19,6 +19,88 @@ const char* const kFileName = "UserDefault.xml";
 const char* const kRoot = "userDefaultRoot";
 const char* const kEntry = "entry";
 
+// An entry is written plain, <entry key="K">V</entry>, when XML gives both texts back exactly.
+// Otherwise (control characters, CR, NUL, bytes that are no UTF-8, a value of spaces only) it is
+// written escaped: escaped="1", and in both texts every byte that is '%', a space or below it,
+// DEL, or outside well-formed UTF-8 becomes %XX. Stores written before escaping existed read as
+// they always did.
+const char* const kEscaped = "escaped";
+
+// Length of the well-formed UTF-8 sequence of an XML character at s[i], or 0.
+size_t utf8Char(const std::string& s, size_t i) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) return 1;
+    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || b > 0xF4 || i + n > s.size()) return 0;
+    unsigned long cp = b & (0x3F >> (n - 1));
+    for (size_t k = 1; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    const unsigned long min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+        return 0;
+    return n;
+}
+
+// True when tinyxml2 gives the text back byte for byte (`inElement`: as element text, where LF
+// and TAB survive; else as an attribute value).
+bool plainText(const std::string& s, bool inElement) {
+    bool onlySpace = true;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const bool space = b == ' ' || b == '\t' || b == '\n';
+        onlySpace = onlySpace && space;
+        if (b < 0x20 && !(inElement && (b == '\t' || b == '\n'))) return false;
+        const size_t n = utf8Char(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return !(inElement && onlySpace && !s.empty());
+}
+
+std::string escape(const std::string& s) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        const size_t n = utf8Char(s, i);
+        if (n > 1) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        if (n == 0 || b <= 0x20 || b == '%' || b == 0x7F) {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += static_cast<char>(b);
+        }
+        ++i;
+    }
+    return out;
+}
+
+bool unescape(const char* text, std::string& out) {
+    out.clear();
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    for (const char* p = text; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const int hi = hex(p[1]), lo = hi < 0 ? -1 : hex(p[2]);
+        if (lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        p += 2;
+    }
+    return true;
+}
+
 // Keys are attributes, not element names, so any key text (spaces, digits first) stays valid XML.
 bool parseStore(const std::string& xml, std::map<std::string, std::string>& out, std::string& reason) {
     tinyxml2::XMLDocument doc;
@@ -38,7 +120,17 @@ bool parseStore(const std::string& xml, std::map<std::string, std::string>& out,
             return false;
         }
         const char* text = e->GetText();
-        out[key] = text ? text : "";
+        if (!text) text = "";
+        if (!e->BoolAttribute(kEscaped, false)) {
+            out[key] = text;
+            continue;
+        }
+        std::string plainKey, value;
+        if (!unescape(key, plainKey) || !unescape(text, value)) {
+            reason = std::string("a damaged escape in the entry ") + key;
+            return false;
+        }
+        out[plainKey] = value;
     }
     return true;
 }
@@ -48,9 +140,11 @@ std::string storeToXml(const std::map<std::string, std::string>& values) {
     out.PushDeclaration("xml version=\"1.0\" encoding=\"utf-8\"");
     out.OpenElement(kRoot);
     for (const auto& entry : values) {
+        const bool plain = plainText(entry.first, false) && plainText(entry.second, true);
         out.OpenElement(kEntry);
-        out.PushAttribute("key", entry.first.c_str());
-        out.PushText(entry.second.c_str());
+        out.PushAttribute("key", plain ? entry.first.c_str() : escape(entry.first).c_str());
+        if (!plain) out.PushAttribute(kEscaped, "1");
+        out.PushText(plain ? entry.second.c_str() : escape(entry.second).c_str());
         out.CloseElement();
     }
     out.CloseElement();
@@ -78,6 +172,14 @@ void UserDefault::resetForTests() {
     self->_values.clear();
     self->_loaded = false;
     self->_path.clear();
+}
+
+std::vector<std::string> UserDefault::keysForTests() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ensureLoadedLocked();
+    std::vector<std::string> keys;
+    for (const auto& entry : _values) keys.push_back(entry.first);
+    return keys;
 }
 
 void UserDefault::ensureLoadedLocked() {
@@ -181,7 +283,7 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(_mutex);
     ensureLoadedLocked();
-    // writeStringToFile goes through "<path>.tmp" and a rename.
+    // writeStringToFile goes through a temporary file of its own and a rename.
     if (!FileUtils::getInstance()->writeStringToFile(storeToXml(_values), _path)) {
         Log::print(kTag, "UserDefault: flush to %s failed; values kept in memory", _path.c_str());
         return false;

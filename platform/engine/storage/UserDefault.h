@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -41,6 +42,8 @@ class UserDefault {
 
     // Tests: forgets the in-memory store, so the next use reloads the file (a simulated relaunch).
     static void resetForTests();
+    // Tests: every key in the store, in byte order.
+    std::vector<std::string> keysForTests();
 
   private:
     UserDefault() = default;

@@ -85,13 +85,15 @@ class QZLayerJsonTest : public FrameworkTest {
   protected:
     void SetUp() override {
         FrameworkTest::SetUp();
+        _readers[0] = QZLayerJson::getDialectMaker(QZLayerJson::kDialect1);
+        _readers[1] = QZLayerJson::getDialectMaker(QZLayerJson::kDialect2);
         QZLayerJson::setDialectMaker(QZLayerJson::kDialect1, &TestLayout::makeDialect1);
         QZLayerJson::setDialectMaker(QZLayerJson::kDialect2, &TestLayout::makeDialect2);
         _dir = testing_support::makeTempDir("qz-layout");
     }
     void TearDown() override {
-        QZLayerJson::setDialectMaker(QZLayerJson::kDialect1, nullptr);
-        QZLayerJson::setDialectMaker(QZLayerJson::kDialect2, nullptr);
+        QZLayerJson::setDialectMaker(QZLayerJson::kDialect1, _readers[0]);
+        QZLayerJson::setDialectMaker(QZLayerJson::kDialect2, _readers[1]);
         FrameworkTest::TearDown();
     }
 
@@ -107,6 +109,7 @@ class QZLayerJsonTest : public FrameworkTest {
     }
 
     std::string _dir;
+    QZLayerJson::DialectMaker _readers[2] = {nullptr, nullptr};
 };
 
 TEST_F(QZLayerJsonTest, DialectComesFromTheRootMemberInAnyLetterCase) {
@@ -392,7 +395,7 @@ TEST_F(QZLayerJsonTest, ReadingAgainStartsFromAnEmptyLayer) {
 }
 
 // Skeleton nodes: read through the cache the first time; once the cache holds the skeleton file,
-// a node on that shared data that remembers both file names.
+// a node on that shared data. Both remember the two file names.
 class QZLayerJsonSkeletonTest : public skeleton_test::SkeletonTest {};
 
 TEST_F(QZLayerJsonSkeletonTest, SkeletonNodesShareCachedDataAndKeepTheirFileNames) {
@@ -404,7 +407,10 @@ TEST_F(QZLayerJsonSkeletonTest, SkeletonNodesShareCachedDataAndKeepTheirFileName
         return dynamic_cast<QZSkeletonAnimation*>(
             layout->createJsonNodeByType("s", kJsonNodeSkeleton, json.c_str(), atlas.c_str(), false));
     };
-    ASSERT_NE(make(), nullptr);
+    QZSkeletonAnimation* first = make();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getSkeletonDataFile(), json);
+    EXPECT_EQ(first->getAtlasFile(), atlas);
     QZSkeletonData* cached = QZSkeletonDataCache::getInstance()->getSkeletonData(json.c_str());
     ASSERT_NE(cached, nullptr);
     QZSkeletonAnimation* second = make();

@@ -230,6 +230,14 @@ TEST_F(QZUtilsServicesTest, DesignUnitsBecomeViewPixels) {
     port.scriptReturn(102, "{300}");
     EXPECT_EQ(QZUtils::getAdsSize('B').width, 0.0f);
     EXPECT_TRUE(engine::Log::contains("getAdsSize: answer \"{300}\" is not {w,h}", "QZUtils"));
+    // Numbers beyond int once overflowed their conversion.
+    for (const char* answer : {"{3000000000,50}", "{300,-1e300}", "{nan,50}", "{1e999,1}"}) {
+        SCOPED_TRACE(answer);
+        port.scriptReturn(102, answer);
+        engine::Log::clear();
+        EXPECT_EQ(QZUtils::getAdsSize('B'), engine::Size(0, 0));
+        EXPECT_TRUE(engine::Log::contains("is out of range", "QZUtils"));
+    }
     port.clearCalls();
 
     // The banner: converted when non-negative / positive, negatives and zeros pass unchanged.

@@ -10,8 +10,12 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJson2x.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/shaders/QZSpriteShader.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "game/shell/Common.h"
@@ -94,6 +98,10 @@ class TipDialogTest : public testing_support::EngineTest {
         QZUtils::start();
     }
     void TearDown() override {
+        scene()->removeAllChildrenWithCleanup(true);
+        QZSpriteShader::releaseAllShaders();
+        engine::TextureCache::destroyInstance();
+        engine::GLProgramCache::destroyInstance();
         Common::sound.reset();
         engine::JavaBridge::setPort(nullptr);
         QZUtils::resetBridgeForTests();
@@ -173,6 +181,49 @@ TEST_F(TipDialogTest, TheBannerIsHiddenWhileOpenAndComesBackOnEveryClose) {
     back();
     EXPECT_EQ(callsOf(13), 0);
     EXPECT_EQ(callsOf(12), 0);
+    stepTime(0.75f);
+}
+
+TEST_F(TipDialogTest, BuiltFromItsLayoutFileWithButtonsAPlayerCanTap) {
+    TipDialog* dialog = TipDialog::create("fixtures/layouts/tip.json");
+    ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<TipDialog> keep(dialog);
+    auto* layout = dynamic_cast<QZLayerJson2x*>(dialog->getLayerJson());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(dialog->getContentNode(), layout);
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    EXPECT_EQ(layout->getPosition(), engine::Vec2(win.width / 2, win.height / 2));
+    EXPECT_EQ(layout->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+    EXPECT_FALSE(layout->isIgnoreAnchorPointForPosition());
+    EXPECT_EQ(layout->getContentSize(), engine::Size(400, 300));
+    EXPECT_EQ(layout->getSubNode("no")->getTag(), YQModalDialog::kTagClose);
+    EXPECT_NE(layout->getSubLabel("message"), nullptr);
+
+    dialog->setOnOkCallBack([this](TipDialog*) { events.push_back("ok"); });
+    dialog->setOnCloseCallBack([this](TipDialog*) { events.push_back("tip close"); });
+    scene()->addChild(dialog, 9999);
+    dialog->show(kYQModalDialogAnimationZoom);
+    stepTime(0.6f);
+    ASSERT_TRUE(dialog->isShown());
+    // A finger on the "yes" sprite, where the player sees it.
+    advanceWall(1000);
+    const engine::Vec2 yes = layout->convertToWorldSpace(layout->getSubNode("yes")->getPosition());
+    touchBegin(1, yes);
+    touchEnd(1, yes);
+    EXPECT_EQ(events, std::vector<std::string>({"ok"}));
+    stepTime(0.75f);
+    EXPECT_EQ(dialog->getParent(), nullptr);
+
+    // The back key presses "no" on a second dialog of the same file.
+    events.clear();
+    TipDialog* second = TipDialog::create("fixtures/layouts/tip.json");
+    ASSERT_NE(second, nullptr);
+    second->setOnCloseCallBack([this](TipDialog*) { events.push_back("tip close"); });
+    scene()->addChild(second, 9999);
+    second->show(kYQModalDialogAnimationZoom);
+    stepTime(0.6f);
+    back();
+    EXPECT_EQ(events, std::vector<std::string>({"tip close"}));
     stepTime(0.75f);
 }
 

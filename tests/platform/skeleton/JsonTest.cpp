@@ -59,6 +59,8 @@ TEST(JsonTest, LookupIgnoresCaseAndTakesTheFirstMatch) {
     ASSERT_TRUE(root);
     EXPECT_STREQ(root->getItem("NAME")->valueString, "first");
     EXPECT_STREQ(Json::getString(root.get(), "nAmE", "def"), "first");
+    EXPECT_EQ(root->getItem("nam"), nullptr);  // a prefix is another key
+    EXPECT_EQ(root->getItem("names"), nullptr);
     // Defaults only for absent members; a present member of another type gives its own field.
     EXPECT_STREQ(Json::getString(root.get(), "missing", "def"), "def");
     EXPECT_EQ(Json::getString(root.get(), "big", "def"), nullptr);
@@ -83,6 +85,14 @@ TEST(JsonTest, DamagedTextGivesNullAndAMessage) {
     EXPECT_EQ(Json::parse(nullptr, &error), nullptr);
     EXPECT_FALSE(error.empty());
     Json::dispose(nullptr);  // harmless
+
+    // A text of nothing but brackets once overflowed the stack of the recursive reader.
+    const std::string deep(1000000, '[');
+    EXPECT_EQ(Json::parse(deep.c_str(), &error), nullptr);
+    EXPECT_NE(error.find("nesting deeper than 512 levels"), std::string::npos) << error;
+    const std::string nested = std::string(512, '[') + std::string(512, ']');
+    JsonPtr fine(Json::parse(nested.c_str()));
+    EXPECT_NE(fine, nullptr) << "512 levels are still read";
 }
 
 TEST(JsonTest, TwoThreadsParseAtOnce) {

@@ -113,6 +113,9 @@ TEST(SkeletonJsonTest, BadInputGivesNullAnErrorAndALogLine) {
         EXPECT_NE(at, std::string::npos) << from;
         return s.replace(at, from.size(), to);
     };
+    const char* const kGrow =
+        "\"grow\":{\"bones\":{\"body\":{\"scale\":[{\"time\":0,\"x\":1,\"y\":1},{\"time\":1,\"x\":2,\"y\":3}]"
+        "}}}";
     struct Case {
         const char* what;
         std::string json;
@@ -131,6 +134,19 @@ TEST(SkeletonJsonTest, BadInputGivesNullAnErrorAndALogLine) {
          "out of order"},
         {"bad weighted vertices", replaced("1,1,-64,-28,1]", "1,9,-64,-28,1]"), "bone index out of range"},
         {"no bones", "{\"bones\":[]}", "no bones"},
+        // Timelines listed in arrays have no bone or slot names (these once dereferenced null).
+        {"bone timelines in an array", replaced(kGrow, "\"grow\":{\"bones\":[{\"rotate\":[{\"time\":0}]}]}"),
+         "not keyed by name"},
+        {"slot timelines in an array", replaced(kGrow, "\"grow\":{\"slots\":[{\"color\":[]}]}"),
+         "not keyed by name"},
+        // Counts that would overflow int when doubled into vertex array lengths.
+        {"vertex count beyond int",
+         replaced("\"type\":\"boundingbox\",", "\"type\":\"boundingbox\",\"vertexCount\":1073741824,"),
+         "vertex count out of range"},
+        {"negative vertex count",
+         replaced("\"type\":\"boundingbox\",", "\"type\":\"boundingbox\",\"vertexCount\":-3,"),
+         "vertex count out of range"},
+        {"hull count beyond int", replaced("\"hull\":4", "\"hull\":1073741824"), "hull count out of range"},
         {"not an object", "[1,2]", "not an object"},
     };
     auto atlas = Atlas::createFromText(skeleton_fixtures::atlasText(), "", skeleton_fixtures::fakeLoader());

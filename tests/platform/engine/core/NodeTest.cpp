@@ -252,6 +252,15 @@ TEST_F(EngineTest, CascadeOpacityAndColourMultiplyDownTheTree) {
     Node* d = Node::create();
     a->addChild(d);
     EXPECT_EQ(d->getDisplayedOpacity(), 128);
+    // So does a cascading subtree, down to its leaves; the siblings keep theirs.
+    Node* e = Node::create();
+    Node* f = Node::create();
+    e->setCascadeOpacityEnabled(true);
+    e->setOpacity(128);
+    e->addChild(f);
+    a->addChild(e);
+    EXPECT_EQ(f->getDisplayedOpacity(), 64);
+    EXPECT_EQ(d->getDisplayedOpacity(), 128);
 
     a->setCascadeColorEnabled(true);
     a->setColor(Color3B(255, 0, 128));

@@ -51,8 +51,16 @@ TEST_F(LabelTest, OutlineAndShadowAddTheirColours) {
     Label* label = Label::createWithTTF("O", kFont, 48);
     label->setTextColor(Color4B(255, 255, 255, 255));
     const Size plain = label->getContentSize();
+    EXPECT_EQ(label->getOutlineSize(), 0);
+    EXPECT_FALSE(label->isShadowEnabled());
     label->enableOutline(Color4B(0, 0, 255, 255), 3);
     label->enableShadow(Color4B(0, 255, 0, 255), Size(4, -4));
+    EXPECT_EQ(label->getOutlineSize(), 3);
+    EXPECT_EQ(label->getOutlineColor(), Color4B(0, 0, 255, 255));
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_EQ(label->getShadowColor(), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(label->getShadowOffset(), Size(4, -4));
+    EXPECT_EQ(label->getShadowBlurRadius(), 0);
     EXPECT_GT(label->getContentSize().width, plain.width);
     label->setAnchorPoint(Vec2(0, 0));
     label->setPosition(300, 300);
@@ -69,6 +77,18 @@ TEST_F(LabelTest, OutlineAndShadowAddTheirColours) {
     frame();
     EXPECT_LT(countNear(box, Color4B(0, 255, 0, 255)), sharpGreen / 2);
     EXPECT_GT(countNear(box, Color4B(0, 60, 0, 255), 40), 20);
+}
+
+TEST_F(LabelTest, GlyphsOfOneFontAreReusedOnlyAtTheirSizeAndOutline) {
+    // Glyphs rendered once are kept; a label of another size or outline must not get them.
+    const Size small = Label::createWithTTF("Ab", kFont, 20)->getContentSize();
+    const Size large = Label::createWithTTF("Ab", kFont, 40)->getContentSize();
+    Label* outlined = Label::createWithTTF("Ab", kFont, 20);
+    outlined->enableOutline(Color4B(0, 0, 0, 255), 3);
+    EXPECT_GT(large.width, 1.8f * small.width);
+    EXPECT_GT(outlined->getContentSize().width, small.width);
+    EXPECT_EQ(Label::createWithTTF("Ab", kFont, 20)->getContentSize(), small);
+    EXPECT_EQ(Label::createWithTTF("Ab", kFont, 40)->getContentSize(), large);
 }
 
 TEST_F(LabelTest, WrapsAtTheMaximumLineWidthAndAligns) {

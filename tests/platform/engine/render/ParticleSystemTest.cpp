@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
@@ -114,13 +116,51 @@ TEST_F(ParticleSystemTest, BadFilesGiveNullAndALogLine) {
     std::ofstream(dir + "broken.plist") << "<plist><dict><key>maxParticles</key>";
     std::ofstream(dir + "zero.plist")
         << "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>";
-    for (const std::string& f : {dir + "absent.plist", dir + "broken.plist", dir + "zero.plist", noTexture}) {
+    // Counts beyond int were once converted before their range check.
+    std::ofstream(dir + "huge.plist")
+        << "<plist><dict><key>maxParticles</key><real>1e20</real></dict></plist>";
+    std::ofstream(dir + "huge-text.plist")
+        << "<plist><dict><key>maxParticles</key><string>-3e9</string></dict></plist>";
+    for (const std::string& f : {dir + "absent.plist", dir + "broken.plist", dir + "zero.plist", noTexture,
+                                 dir + "huge.plist", dir + "huge-text.plist"}) {
         SCOPED_TRACE(f);
         Log::clear();
         EXPECT_EQ(ParticleSystem::create(f), nullptr);
         EXPECT_FALSE(Log::lines().empty());
     }
     Log::setEchoToStderr(true);
+}
+
+TEST_F(ParticleSystemTest, NumbersThatAreNoNumbersReadAsTheirDefaults) {
+    const std::string path = writeEmitter("nan.plist", -1);
+    std::ifstream in(path);
+    const std::string emitter((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The emitter with the value element after each of `keys` replaced by `value`.
+    auto with = [&emitter](std::initializer_list<const char*> keys, const std::string& value) {
+        std::string text = emitter;
+        for (const char* key : keys) {
+            const size_t at = text.find(std::string("<key>") + key + "</key>") + std::strlen(key) + 11;
+            const size_t end = text.find('>', text.find("</", at)) + 1;
+            text.replace(at, end - at, value);
+        }
+        return text;
+    };
+    Log::setEchoToStderr(false);
+    std::ofstream(path) << with({"maxParticles"}, "<real>nan</real>");
+    EXPECT_EQ(ParticleSystem::create(path), nullptr) << "a particle count that is no number is no count";
+    Log::setEchoToStderr(true);
+
+    // NaN colours and sizes once reached the colour-byte conversion of every drawn particle.
+    std::ofstream(path) << with({"startColorRed", "startColorAlpha", "finishColorAlpha", "startParticleSize"},
+                                "<real>nan</real>");
+    ParticleSystem* ps = ParticleSystem::create(path);
+    ASSERT_NE(ps, nullptr);
+    ps->setPosition(300, 300);
+    scene()->addChild(ps);
+    stepFrames(10);
+    EXPECT_GT(ps->getParticleCount(), 0u);
+    frame();
+    ps->removeFromParent();
 }
 
 }  // namespace

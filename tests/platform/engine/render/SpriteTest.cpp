@@ -210,6 +210,18 @@ TEST_F(SpriteTest, SheetFramesIncludingRotatedOnes) {
     EXPECT_FALSE(cache->addSpriteFramesWithFile(plist + ".bad.plist"));
     EXPECT_FALSE(cache->addSpriteFramesWithFile("/missing/sheet.plist"));
     EXPECT_TRUE(Log::contains("sheet.plist"));
+    // Format numbers beyond int were once converted before their range check.
+    for (const char* format :
+         {"<real>1e20</real>", "<integer>-3000000000</integer>", "<integer>4</integer>"}) {
+        SCOPED_TRACE(format);
+        const std::string name = plist + ".format.plist";
+        std::ofstream(name)
+            << "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key>" << format
+            << "</dict></dict></plist>";
+        Log::clear();
+        EXPECT_FALSE(cache->addSpriteFramesWithFile(name));
+        EXPECT_TRUE(Log::contains("unsupported sheet format"));
+    }
     Log::setEchoToStderr(true);
 }
 

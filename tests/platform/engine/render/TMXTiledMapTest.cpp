@@ -46,14 +46,15 @@ class TMXTiledMapTest : public render_test::RenderNodeTest {
         });
         dir = png.substr(0, png.find_last_of('/') + 1);
     }
-    std::string writeMap(const std::string& name, const std::string& layers) {
+    std::string writeMap(const std::string& name, const std::string& layers,
+                         const std::string& tileset = "tilewidth=\"4\" tileheight=\"4\"") {
         std::ofstream(dir + name)
             << "<?xml version=\"1.0\"?>"
                "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
                "<properties><property name=\"level\" value=\"7\"/></properties>"
-               "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"4\" tileheight=\"4\">"
-               "<image source=\"tiles.png\" width=\"8\" height=\"4\"/></tileset>"
-            << layers << "</map>";
+               "<tileset firstgid=\"1\" name=\"t\" "
+            << tileset << "><image source=\"tiles.png\" width=\"8\" height=\"4\"/></tileset>" << layers
+            << "</map>";
         return dir + name;
     }
 };
@@ -114,14 +115,35 @@ TEST_F(TMXTiledMapTest, BadMapsGiveNullAndALogLine) {
     const std::string badZip = writeMap("zip.tmx",
                                         "<layer name=\"l\" width=\"3\" height=\"2\"><data "
                                         "encoding=\"base64\" compression=\"zlib\">AAAA</data></layer>");
+    const std::string layer =
+        "<layer name=\"l\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1,1,1,1,1</data></layer>";
+    // Tile geometry that once overflowed the column count or divided by zero.
+    const std::string tiny = writeMap("tiny.tmx", layer, "tilewidth=\"0.0000001\" tileheight=\"4\"");
+    const std::string negative =
+        writeMap("negative.tmx", layer, "tilewidth=\"4\" tileheight=\"4\" spacing=\"-4\"");
+    const std::string nan = writeMap("nan.tmx", layer, "tilewidth=\"nan\" tileheight=\"4\"");
     for (const std::string& f :
-         {dir + "absent.tmx", dir + "broken.tmx", dir + "iso.tmx", shortData, badZip}) {
+         {dir + "absent.tmx", dir + "broken.tmx", dir + "iso.tmx", shortData, badZip, tiny, negative, nan}) {
         SCOPED_TRACE(f);
         Log::clear();
         EXPECT_EQ(TMXTiledMap::create(f), nullptr);
         EXPECT_FALSE(Log::lines().empty());
     }
     Log::setEchoToStderr(true);
+}
+
+TEST_F(TMXTiledMapTest, LayerOpacityOutsideZeroToOneIsClamped) {
+    const std::pair<const char*, uint8_t> cases[] = {
+        {"3", 255}, {"1e30", 255}, {"-0.5", 0}, {"0.5", 128}, {"nan", 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const std::string file =
+            writeMap("opacity.tmx", std::string("<layer name=\"l\" width=\"3\" height=\"2\" opacity=\"") +
+                                        c.first + "\"><data encoding=\"csv\">1,1,1,1,1,1</data></layer>");
+        TMXTiledMap* map = TMXTiledMap::create(file);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->getLayer("l")->getOpacity(), c.second);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
@@ -12,10 +17,53 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/FileUtilsDelegate.h"
 
 using namespace engine;
 
 namespace {
+
+// Holds every read of a file named "slow.png" until opened: a decode that takes as long as the
+// test wants. Other files read at once.
+class Gate {
+  public:
+    void open() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+    void passThrough() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        ++_waiting;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _open; });
+    }
+    // Until a reader waits at the gate.
+    void awaitReader() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [this] { return _waiting > 0; });
+    }
+
+  private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _open = false;
+    int _waiting = 0;
+};
+
+class GatedReads : public FileUtilsDelegate {
+  public:
+    explicit GatedReads(std::shared_ptr<Gate> gate) : _gate(std::move(gate)) {}
+    bool readFile(const std::string& fullPath, std::vector<unsigned char>& out) override {
+        if (fullPath.size() >= 8 && fullPath.compare(fullPath.size() - 8, 8, "slow.png") == 0)
+            _gate->passThrough();
+        return FileUtils::readFileFromDisk(fullPath, out);
+    }
+
+  private:
+    std::shared_ptr<Gate> _gate;
+};
 
 class TextureCacheTest : public render_test::RenderNodeTest {
   protected:
@@ -25,6 +73,15 @@ class TextureCacheTest : public render_test::RenderNodeTest {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             stepFrames(1);
         }
+    }
+    void TearDown() override {
+        FileUtils::setDelegate(nullptr);
+        RenderNodeTest::TearDown();
+    }
+    std::shared_ptr<Gate> gateSlowReads() {
+        auto gate = std::make_shared<Gate>();
+        FileUtils::setDelegate(std::make_unique<GatedReads>(gate));
+        return gate;
     }
 };
 
@@ -90,6 +147,67 @@ TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnALaterTick) {
     EXPECT_EQ(again, nullptr);
     stepFrames(1);
     EXPECT_EQ(again, loaded);
+}
+
+TEST_F(TextureCacheTest, ResultsAreDeliveredInOrderBehindASlowDecode) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string slow = writePng("slow.png", 2, 2, [](int, int) { return Color4B(255, 0, 0, 255); });
+    const std::string cached = writePng("cached.png", 3, 3, [](int, int) { return Color4B(0, 255, 0, 255); });
+    ASSERT_NE(cache->addImage(cached), nullptr);
+    std::shared_ptr<Gate> gate = gateSlowReads();
+
+    std::vector<std::string> delivered;
+    Log::setEchoToStderr(false);
+    cache->addImageAsync(
+        slow, [&](Texture2D* t) { delivered.push_back("slow " + std::to_string(t->getPixelsWide())); });
+    cache->addImageAsync(
+        "/no/such.png", [&](Texture2D*) { delivered.push_back("missing loaded"); },
+        [&] { delivered.push_back("missing failed"); });
+    cache->addImageAsync(
+        cached, [&](Texture2D* t) { delivered.push_back("cached " + std::to_string(t->getPixelsWide())); });
+    // The missing and the cached file are settled at once, yet wait behind the slow decode.
+    gate->awaitReader();
+    stepFrames(5);
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(cache->getPendingAsyncCount(), 3u);
+
+    gate->open();
+    stepUntilDelivered();
+    Log::setEchoToStderr(true);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"slow 2", "missing failed", "cached 3"}));
+    EXPECT_EQ(cache->getPendingAsyncCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, DestroyedWithLoadsPendingDropsThemWithoutCallbacks) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string slow = writePng("slow.png", 2, 2, [](int, int) { return Color4B::white(); });
+    const std::string queued = writePng("queued.png", 2, 2, [](int, int) { return Color4B::white(); });
+    std::shared_ptr<Gate> gate = gateSlowReads();
+
+    int callbacks = 0;
+    cache->addImageAsync(
+        slow, [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
+    cache->addImageAsync(
+        queued, [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
+    cache->addImageAsync(
+        "/no/such.png", [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
+    gate->awaitReader();  // the worker is inside the first decode, the second is queued
+    // The destruction joins the worker, which needs its read to end: open the gate meanwhile.
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate->open();
+    });
+    TextureCache::destroyInstance();
+    opener.join();
+    stepFrames(3);  // the cache's tick went with it: nothing runs, nothing is delivered
+    EXPECT_EQ(callbacks, 0);
+
+    // A new cache starts empty and loads again.
+    Texture2D* loaded = nullptr;
+    TextureCache::getInstance()->addImageAsync(queued, [&](Texture2D* t) { loaded = t; });
+    stepUntilDelivered();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getPixelsWide(), 2);
 }
 
 }  // namespace

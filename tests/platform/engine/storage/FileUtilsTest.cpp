@@ -172,7 +172,8 @@ TEST_F(FileUtilsTest, WritesRemovesAndCreatesInTheWritableFolder) {
 
     ASSERT_TRUE(files()->writeStringToFile("hello", writable + "note.txt"));
     EXPECT_EQ(storage_test::readFile(writable + "note.txt"), "hello");
-    EXPECT_FALSE(storage_test::exists(writable + "note.txt.tmp")) << "the temporary file must be renamed";
+    EXPECT_EQ(files()->listFiles(writable), std::vector<std::string>{writable + "note.txt"})
+        << "the temporary file must be renamed";
     ASSERT_TRUE(files()->writeDataToFile({0, 1, 2}, "relative.bin"));  // relative: under the writable folder
     EXPECT_EQ(files()->getDataFromFile(writable + "relative.bin"), (std::vector<unsigned char>{0, 1, 2}));
     ASSERT_TRUE(files()->writeStringToFile("", writable + "note.txt"));  // replacing with nothing
@@ -272,4 +273,25 @@ TEST_F(FileUtilsTest, TwoThreadsResolveAndReadWhileSearchPathsChange) {
     stop = true;
     changer.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(FileUtilsTest, TwoWritersOfOneFileEachReplaceItWhole) {
+    // Writers once shared one temporary name per path: one renamed the other's half-written data
+    // or found its temporary gone.
+    const std::string target = _writable + "shared.dat";
+    const std::string a(256 * 1024, 'a'), b(256 * 1024, 'b');
+    std::atomic<int> failures{0}, torn{0};
+    auto writer = [&](const std::string& content) {
+        for (int i = 0; i < 40; ++i) {
+            if (!files()->writeStringToFile(content, target)) ++failures;
+            const std::string now = storage_test::readFile(target);
+            if (now != a && now != b) ++torn;
+        }
+    };
+    std::thread first(writer, a), second(writer, b);
+    first.join();
+    second.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(files()->listFiles(_writable), std::vector<std::string>{target}) << "no temporary file is left";
 }

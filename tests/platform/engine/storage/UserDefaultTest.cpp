@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <vector>
+
 #include "StorageTestFiles.h"
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
@@ -32,6 +35,14 @@ class UserDefaultTest : public ::testing::Test {
 
     std::string _writable;
 };
+
+// The names in the writable folder that are temporary files of the store.
+std::vector<std::string> temporaries(const std::string& store) {
+    std::vector<std::string> out;
+    for (const std::string& path : FileUtils::getInstance()->listFiles(FileUtils::directoryOf(store)))
+        if (path.compare(0, store.size() + 4, store + ".tmp") == 0) out.push_back(path);
+    return out;
+}
 
 }  // namespace
 
@@ -68,6 +79,45 @@ TEST_F(UserDefaultTest, ValuesSurviveARelaunchAfterFlush) {
     EXPECT_TRUE(store()->getBoolForKey("LanguageType"));
 }
 
+TEST_F(UserDefaultTest, EveryByteOfKeysAndValuesComesBackAfterARelaunch) {
+    // Values that once came back changed: spaces only (empty), CR (as LF), an embedded NUL (cut),
+    // control characters and bytes that are no UTF-8 (not XML at all).
+    std::map<std::string, std::string> stored = {
+        {"spaces", "   "},
+        {"tabs and lines", "\t\n \n"},
+        {"cr", "a\rb\r\n"},
+        {"nul", std::string("a\0b\0", 4)},
+        {"controls", "\x01\x08\x0B\x0C\x1F\x7F"},
+        {"not utf-8", "\xFF\xFE\xC0\x80\xED\xA0\x80\xE4\xB8"},
+        {"escape-like", "%41%%0D%"},
+        {std::string("key\rwith cr"), "kept"},
+        {std::string("k\0ey", 4), "key with a NUL"},
+        {"", "empty key"},
+    };
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        stored["byte " + std::to_string(b)] = one;  // each byte as a value...
+        stored[one] = std::to_string(b);            // ...and as a key
+        everyByte += one;
+    }
+    stored["every byte"] = everyByte;
+    stored[everyByte] = "every byte as a key";
+    for (const auto& entry : stored) store()->setStringForKey(entry.first, entry.second);
+    ASSERT_TRUE(store()->flush());
+
+    relaunch();
+    std::vector<std::string> keys = store()->keysForTests();
+    EXPECT_EQ(keys.size(), stored.size());
+    for (const auto& entry : stored) {
+        SCOPED_TRACE(testing::PrintToString(entry.first));
+        EXPECT_EQ(store()->getStringForKey(entry.first, "absent"), entry.second);
+    }
+    EXPECT_FALSE(Log::contains("is damaged"));
+    // Entries XML holds as they are stay readable in the file.
+    EXPECT_NE(readFile(file()).find("<entry key=\"byte 65\">A</entry>"), std::string::npos);
+}
+
 TEST_F(UserDefaultTest, DefaultsDeletionAndUnflushedChanges) {
     EXPECT_EQ(store()->getIntegerForKey("isBGMusicMute", 3), 3);
     EXPECT_TRUE(store()->getBoolForKey("absent", true));
@@ -100,7 +150,8 @@ TEST_F(UserDefaultTest, DamagedFileIsKeptAsideAndReplacedByAValidOne) {
         "<?xml version=\"1.0\"?><other><entry key=\"a\">1</entry></other>",  // wrong root
         "<userDefaultRoot><entry>no key</entry></userDefaultRoot>",          // entry without its key
         "<userDefaultRoot><a>1</a></userDefaultRoot>",                       // unknown element
-        std::string("\xFF\xFE\0\x01", 4),                                    // binary
+        "<userDefaultRoot><entry key=\"a\" escaped=\"1\">%G0</entry></userDefaultRoot>",  // damaged escape
+        std::string("\xFF\xFE\0\x01", 4),                                                 // binary
     };
     for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
@@ -126,27 +177,31 @@ TEST_F(UserDefaultTest, FlushGoesThroughATemporaryFileAndRename) {
     store()->setIntegerForKey("star", 3);
     ASSERT_TRUE(store()->flush());
     EXPECT_TRUE(exists(file()));
-    EXPECT_FALSE(exists(file() + ".tmp")) << "the temporary file is renamed over the store";
+    EXPECT_TRUE(temporaries(file()).empty()) << "the temporary file is renamed over the store";
 
-    // A crash after writing a temporary file leaves a stale one behind; it is ignored and replaced.
+    // A crash after writing a temporary file leaves a stale one behind; it is ignored.
     writeFile(file() + ".tmp", "half a fi");
     relaunch();
     EXPECT_EQ(store()->getIntegerForKey("star", 0), 3);
     store()->setIntegerForKey("star", 4);
     ASSERT_TRUE(store()->flush());
-    EXPECT_FALSE(exists(file() + ".tmp"));
+    EXPECT_EQ(temporaries(file()), std::vector<std::string>{file() + ".tmp"});
+    ::unlink((file() + ".tmp").c_str());
 
-    // When the temporary file cannot be written, the old store stays whole and flush says so.
+    // When the temporary file cannot be written (here: larger than the process may write), the
+    // old store stays whole and flush says so.
     const std::string before = readFile(file());
-    ASSERT_EQ(::mkdir((file() + ".tmp").c_str(), 0755), 0);
     store()->setIntegerForKey("star", 5);
     Log::clear();
-    EXPECT_FALSE(store()->flush());
+    {
+        storage_test::FileSizeLimit limit(16);
+        EXPECT_FALSE(store()->flush());
+    }
     EXPECT_TRUE(Log::contains("flush to"));
     EXPECT_EQ(readFile(file()), before);
+    EXPECT_TRUE(temporaries(file()).empty()) << "a failed write leaves no temporary file";
     EXPECT_EQ(store()->getIntegerForKey("star", 0), 5) << "the value stays in memory for the next try";
 
-    ::rmdir((file() + ".tmp").c_str());
     ASSERT_TRUE(store()->flush());
     relaunch();
     EXPECT_EQ(store()->getIntegerForKey("star", 0), 5);

@@ -1,0 +1,217 @@
+#include "engine/render/BitmapFont.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/storage/FileUtils.h"
+
+namespace engine {
+
+namespace {
+
+struct FontCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const BitmapFont>> fonts;
+};
+
+FontCache& cache() {
+    static FontCache c;
+    return c;
+}
+
+// key=value pairs after the line's tag; values may be quoted.
+std::map<std::string, std::string> parseFntLine(const std::string& line) {
+    std::map<std::string, std::string> kv;
+    size_t i = line.find(' ');
+    while (i != std::string::npos && i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string key = line.substr(i, eq - i);
+        size_t v = eq + 1;
+        std::string value;
+        if (v < line.size() && line[v] == '"') {
+            size_t close = line.find('"', v + 1);
+            if (close == std::string::npos) close = line.size();
+            value = line.substr(v + 1, close - v - 1);
+            i = close + 1;
+        } else {
+            size_t end = line.find(' ', v);
+            value = line.substr(v, end == std::string::npos ? std::string::npos : end - v);
+            i = end;
+        }
+        kv[key] = value;
+    }
+    return kv;
+}
+
+// The leading decimal integer of a value (0 for none, as the format's writers leave it);
+// false when it does not fit between lo and hi.
+bool number(const std::map<std::string, std::string>& kv, const char* key, long lo, long hi, int& out) {
+    auto it = kv.find(key);
+    const char* text = it == kv.end() ? "" : it->second.c_str();
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text) v = 0;
+    if (errno == ERANGE || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+bool BitmapFont::readLine(const std::string& line, std::string& pageFile, std::string& error) {
+    const std::string tag = line.substr(0, line.find(' '));
+    const auto kv = parseFntLine(line);
+    constexpr long m = kMaxMetric;
+    if (tag == "common") {
+        int lineHeight = 0, base = 0;
+        if (!number(kv, "lineHeight", 0, m, lineHeight) || !number(kv, "base", -m, m, base)) {
+            error = "line height or base out of range";
+            return false;
+        }
+        _lineHeight = static_cast<float>(lineHeight);
+        _base = static_cast<float>(base);
+    } else if (tag == "page") {
+        int id = -1;
+        if (number(kv, "id", INT_MIN, INT_MAX, id) && id == 0) {
+            auto file = kv.find("file");
+            pageFile = file == kv.end() ? std::string() : file->second;
+        }
+    } else if (tag == "char") {
+        int id = 0;
+        Char c;
+        // A glyph is cut from a page of at most 16384 pixels a side (the largest picture).
+        if (!number(kv, "id", 0, 0x10FFFF, id) || !number(kv, "x", 0, 16384, c.x) ||
+            !number(kv, "y", 0, 16384, c.y) || !number(kv, "width", 0, 16384, c.width) ||
+            !number(kv, "height", 0, 16384, c.height) || !number(kv, "xoffset", -m, m, c.xoffset) ||
+            !number(kv, "yoffset", -m, m, c.yoffset) || !number(kv, "xadvance", -m, m, c.xadvance)) {
+            error = "a glyph with a number out of range: " + line;
+            return false;
+        }
+        _chars[static_cast<char32_t>(id)] = c;
+    } else if (tag == "kerning") {
+        int first = 0, second = 0, amount = 0;
+        if (!number(kv, "first", 0, 0x10FFFF, first) || !number(kv, "second", 0, 0x10FFFF, second) ||
+            !number(kv, "amount", -m, m, amount)) {
+            error = "a kerning pair with a number out of range: " + line;
+            return false;
+        }
+        _kerning[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] = amount;
+    }
+    return true;
+}
+
+std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std::string& name,
+                                              std::string& pageFile) {
+    auto font = std::make_shared<BitmapFont>();
+    pageFile.clear();
+    std::istringstream in(text);
+    std::string line, error;
+    while (error.empty() && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        font->readLine(line, pageFile, error);
+    }
+    if (error.empty() && (font->_chars.empty() || pageFile.empty() || font->_lineHeight <= 0))
+        error = "not a bitmap font description (no chars, page or line height)";
+    if (!error.empty()) {
+        Log::print("label", "%s: %s", name.c_str(), error.c_str());
+        return nullptr;
+    }
+    return font;
+}
+
+bool BitmapFont::setPage(const Image& page, const std::string& name) {
+    _page.clear();
+    _pageWidth = _pageHeight = 0;
+    for (const auto& entry : _chars) {
+        const Char& c = entry.second;
+        if (c.x + c.width > page.getWidth() || c.y + c.height > page.getHeight()) {
+            Log::print("label", "%s: glyph %u lies outside its %d x %d page", name.c_str(),
+                       static_cast<unsigned>(entry.first), page.getWidth(), page.getHeight());
+            return false;
+        }
+    }
+    _page.assign(page.getData(), page.getData() + page.getDataLen());
+    _pageWidth = page.getWidth();
+    _pageHeight = page.getHeight();
+    return true;
+}
+
+TextLayout::Glyph BitmapFont::glyph(char32_t cp) const {
+    TextLayout::Glyph g;
+    auto it = _chars.find(cp);
+    if (it == _chars.end()) return g;
+    const Char& c = it->second;
+    g.advance = static_cast<float>(c.xadvance);
+    TextLayout::Bitmap& b = g.fill;
+    b.rgba = true;
+    b.left = c.xoffset;
+    b.top = c.yoffset;
+    // A font without its page (setPage refused it) draws nothing.
+    if (_page.empty()) return g;
+    b.width = c.width;
+    b.height = c.height;
+    b.pixels.resize(static_cast<size_t>(c.width) * c.height * 4);
+    const size_t row = static_cast<size_t>(c.width) * 4;
+    for (int y = 0; y < c.height; ++y) {
+        const unsigned char* src = &_page[(static_cast<size_t>(c.y + y) * _pageWidth + c.x) * 4];
+        if (row > 0) std::memcpy(&b.pixels[y * row], src, row);
+    }
+    return g;
+}
+
+float BitmapFont::kerning(char32_t first, char32_t second) const {
+    auto k = _kerning.find({first, second});
+    return k == _kerning.end() ? 0.0f : static_cast<float>(k->second);
+}
+
+std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fntFile) {
+    std::string full = FileUtils::getInstance()->existingFullPath(fntFile);
+    if (full.empty()) {
+        Log::print("label", "%s: bitmap font not found", fntFile.c_str());
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(cache().mutex);
+        auto it = cache().fonts.find(full);
+        if (it != cache().fonts.end()) return it->second;
+    }
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::getInstance()->getContents(full, bytes)) {
+        Log::print("label", "%s: bitmap font unreadable", full.c_str());
+        return nullptr;
+    }
+    std::string pageFile;
+    std::shared_ptr<BitmapFont> font = parse(std::string(bytes.begin(), bytes.end()), full, pageFile);
+    if (!font) return nullptr;
+    Image* page = new Image();
+    bool ok = page->initWithImageFile(FileUtils::directoryOf(full) + pageFile) && font->setPage(*page, full);
+    page->release();
+    if (!ok) {
+        Log::print("label", "%s: its page picture %s could not be loaded", full.c_str(), pageFile.c_str());
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    return cache().fonts.emplace(full, std::move(font)).first->second;
+}
+
+void BitmapFont::purgeCache() {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    cache().fonts.clear();
+}
+
+size_t BitmapFont::cachedCount() {
+    std::lock_guard<std::mutex> lock(cache().mutex);
+    return cache().fonts.size();
+}
+
+}  // namespace engine

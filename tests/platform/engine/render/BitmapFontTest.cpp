@@ -1,0 +1,139 @@
+// Bitmap-font descriptions: what a damaged one is refused for, the page the glyphs must fit, the
+// cache the director purges, and the text layout's bound on the picture a font can ask for.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RenderNodeFixture.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/render/BitmapFont.h"
+#include "engine/render/Image.h"
+#include "engine/render/Label.h"
+#include "engine/render/TextLayout.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kHeader =
+    "info face=\"test\" size=8\n"
+    "common lineHeight=10 base=8 scaleW=16 scaleH=8 pages=1\n"
+    "page id=0 file=\"font.png\"\n";
+
+std::string fontWith(const std::string& lines) {
+    return kHeader + lines;
+}
+
+class BitmapFontTest : public render_test::RenderNodeTest {
+  protected:
+    void SetUp() override {
+        RenderNodeTest::SetUp();
+        Log::setEchoToStderr(false);
+    }
+    void TearDown() override {
+        BitmapFont::purgeCache();
+        Log::setEchoToStderr(true);
+        RenderNodeTest::TearDown();
+    }
+    // A 16 x 8 page beside a .fnt file holding `text`; returns the .fnt path.
+    std::string writeFont(const std::string& text) {
+        std::string page = writePng("font.png", 16, 8, [](int, int) { return Color4B::white(); });
+        std::string fnt = page.substr(0, page.find_last_of('/') + 1) + "font.fnt";
+        std::ofstream(fnt) << text;
+        return fnt;
+    }
+};
+
+TEST_F(BitmapFontTest, DamagedDescriptionsAreRefusedWithALogLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        // Each of these once hung, ran out of memory, aborted or overflowed while laying out text.
+        {"a glyph of two billion pixels a side",
+         fontWith("char id=65 x=0 y=0 width=2000000000 height=2000000000\n")},
+        {"a negative glyph size", fontWith("char id=65 x=0 y=0 width=-8 height=8 xadvance=9\n")},
+        {"a glyph position near the integer limit",
+         fontWith("char id=65 x=2147483647 y=0 width=8 height=8\n")},
+        {"a number beyond every integer type",
+         fontWith("char id=65 x=0 y=0 width=99999999999999999999 height=1\n")},
+        {"an advance that overflows the pen",
+         fontWith("char id=65 x=0 y=0 width=8 height=8 xadvance=2000000000\n")},
+        {"an offset far outside the line",
+         fontWith("char id=65 x=0 y=0 width=8 height=8 yoffset=-2000000000\n")},
+        {"a character beyond Unicode", fontWith("char id=-1 x=0 y=0 width=8 height=8\n")},
+        {"a kerning amount out of range",
+         fontWith("char id=65 width=8 height=8\nkerning first=65 second=65 amount=3000000000\n")},
+        {"a line height of a billion pixels",
+         "common lineHeight=1000000000 base=8\npage id=0 file=\"font.png\"\nchar id=65 width=8 height=8\n"},
+        {"no glyphs", kHeader},
+        {"no page", "common lineHeight=10 base=8\nchar id=65 width=8 height=8\n"},
+        {"not a description at all", "this is not a font description\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        std::string page;
+        EXPECT_EQ(BitmapFont::parse(c.text, "damaged.fnt", page), nullptr);
+        EXPECT_TRUE(Log::contains("damaged.fnt"));
+    }
+}
+
+TEST_F(BitmapFontTest, GlyphsMustLieInsideTheirPage) {
+    const std::string fnt = writeFont(fontWith("char id=65 x=8 y=0 width=9 height=8 xadvance=9\n"));
+    EXPECT_EQ(BitmapFont::load(fnt), nullptr);
+    EXPECT_TRUE(Log::contains("outside its 16 x 8 page"));
+    EXPECT_EQ(Label::createWithBMFont(fnt, "A"), nullptr);
+}
+
+TEST_F(BitmapFontTest, ReadsGlyphsAndKerningAndTheDirectorPurgesTheCache) {
+    const std::string fnt =
+        writeFont(fontWith("char id=65 x=0 y=0 width=8 height=8 xoffset=1 yoffset=-2 xadvance=9\n"
+                           "char id=66 x=8 y=0 width=8 height=8 xadvance=5\n"
+                           "kerning first=65 second=66 amount=-2\n"));
+    std::shared_ptr<const BitmapFont> font = BitmapFont::load(fnt);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->lineHeight(), 10);
+    EXPECT_EQ(font->getBase(), 8);
+    EXPECT_EQ(font->chars().size(), 2u);
+    EXPECT_EQ(font->kerning(U'A', U'B'), -2);
+    TextLayout::Glyph a = font->glyph(U'A');
+    EXPECT_EQ(a.advance, 9);
+    EXPECT_EQ(a.fill.left, 1);
+    EXPECT_EQ(a.fill.top, -2);
+    EXPECT_EQ(a.fill.pixels.size(), 8u * 8 * 4);
+    EXPECT_EQ(BitmapFont::load(fnt), font) << "cached by full path";
+
+    Label* label = Label::createWithBMFont(fnt, "AB");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size(12, 10));  // 9 - 2 + 5
+    EXPECT_EQ(BitmapFont::cachedCount(), 1u);
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(BitmapFont::cachedCount(), 0u);
+    label->setString("BA");  // lays out again with the font loaded anew
+    EXPECT_EQ(label->getContentSize(), Size(14, 10));
+    EXPECT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(BitmapFont::cachedCount(), 1u);
+}
+
+TEST_F(BitmapFontTest, TextTooLargeForAPictureIsLaidOutButNotPainted) {
+    std::string page;
+    std::shared_ptr<BitmapFont> font =
+        BitmapFont::parse(fontWith("char id=65 width=0 height=0 xadvance=4096\n"), "wide.fnt", page);
+    ASSERT_NE(font, nullptr);
+    TextLayout layout(*font, TextLayout::Style());
+    layout.setText(std::string(5, 'A'));
+    EXPECT_EQ(layout.getContentSize(), Size(5 * 4096, 10));
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    EXPECT_FALSE(layout.paint(pixels, w, h));
+    EXPECT_TRUE(pixels.empty());
+    EXPECT_TRUE(Log::contains("too large to paint"));
+}
+
+}  // namespace
