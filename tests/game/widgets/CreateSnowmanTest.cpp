@@ -4,6 +4,7 @@
 // that fail or go away leaving no pointer behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -381,21 +382,39 @@ TEST_F(CreateSnowmanTest, FailedAndFreedSnowmenLeaveNoPointerBehind) {
     EXPECT_EQ(store()->getSnowman(), nullptr);
 }
 
-TEST_F(CreateSnowmanTest, AFailedWriteLeavesTheOldFileWhole) {
+TEST_F(CreateSnowmanTest, FilesAreReplacedWholeNeverRewrittenInPlace) {
     GoldenParts saved;
     ASSERT_TRUE(store()->writeSnowmanInfo(saved.parts, 7));
-    // The temporary file cannot be made: the description on disk stays as it was.
-    ASSERT_EQ(::mkdir((path(7) + ".tmp").c_str(), 0755), 0);
-    saved.records[0].index = 6;
+    // A second name for the file as it is now: a write in place would change what it shows, while
+    // a new file renamed over the old one leaves it the whole old description (what a kill during
+    // the write leaves behind).
+    const std::string old = writablePath() + "old.xml";
+    ASSERT_EQ(::link(path(7).c_str(), old.c_str()), 0);
+    saved.records[0].index = 5;
+    ASSERT_TRUE(store()->writeSnowmanInfo(saved.parts, 7));
+    EXPECT_EQ(readText(old), golden());
+    EXPECT_EQ(readText(path(7)), replaced(golden(),
+                                          "<index>3</index>\n        <isPlaced>1</isPlaced>\n        "
+                                          "<key>P003_hat_004</key>",
+                                          "<index>5</index>\n        <isPlaced>1</isPlaced>\n        "
+                                          "<key>P003_hat_006</key>"));
+    // So is the copy written back by a read.
+    ASSERT_EQ(::unlink(old.c_str()), 0);
+    ASSERT_EQ(::link(path(7).c_str(), old.c_str()), 0);
+    const std::string before = readText(path(7));
+    ASSERT_TRUE(store()->readSnowmanInfo(7));
+    EXPECT_EQ(readText(old), before);
+    EXPECT_EQ(readText(path(7)), before);
+    ::unlink(old.c_str());
+    for (const std::string& file : engine::FileUtils::getInstance()->listFiles(writablePath()))
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << "left behind: " << file;
+
+    // A write that cannot replace the file says so.
+    ASSERT_EQ(::mkdir(path(3).c_str(), 0755), 0);
     engine::Log::clear();
-    EXPECT_FALSE(store()->writeSnowmanInfo(saved.parts, 7));
+    EXPECT_FALSE(store()->writeSnowmanInfo(saved.parts, 3));
     EXPECT_TRUE(engine::Log::contains("cannot be written", "CreateSnowman"));
-    EXPECT_EQ(readText(path(7)), golden());
-    // Reading still fills the records when the file cannot be written back.
-    EXPECT_TRUE(store()->readSnowmanInfo(7));
-    EXPECT_EQ(store()->getPart(0)->key, "P003_hat_004");
-    EXPECT_EQ(readText(path(7)), golden());
-    ::rmdir((path(7) + ".tmp").c_str());
+    ::rmdir(path(3).c_str());
 
     const MarkDeco* missing[CreateSnowman::kPartCount] = {};
     EXPECT_FALSE(store()->writeSnowmanInfo(missing, 1));
