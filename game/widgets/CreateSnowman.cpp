@@ -51,11 +51,6 @@ std::string printed(const tinyxml2::XMLDocument& document) {
     return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
-// Indented, through a temporary file renamed over the old one.
-bool save(const tinyxml2::XMLDocument& document, const std::string& path) {
-    return engine::FileUtils::getInstance()->writeStringToFile(printed(document), path);
-}
-
 // Lives as the engine user object of the snowman built last: its destruction is the snowman's.
 class SnowmanWatch : public engine::Ref {
   public:
@@ -146,7 +141,8 @@ bool CreateSnowman::writeSnowmanInfo(const MarkDeco* const parts[kPartCount], in
             part->InsertEndChild(value);
         }
     }
-    if (!save(document, path)) {
+    // Indented, through a temporary file renamed over the old one.
+    if (!engine::FileUtils::getInstance()->writeStringToFile(printed(document), path)) {
         engine::Log::print(kTag, "%s cannot be written", path.c_str());
         return false;
     }
@@ -202,7 +198,15 @@ bool CreateSnowman::readSnowmanInfo(int slot) {
         record.placed = std::atoi(texts[i][4]) != 0;
         record.key = texts[i][5];
     }
-    if (!save(document, path)) engine::Log::print(kTag, "%s cannot be written back", path.c_str());
+    // The XML reader accepts some damaged documents whose printed copy it then refuses (text after
+    // the root); such a file is left as it is rather than replaced by one that no longer reads.
+    const std::string copy = printed(document);
+    tinyxml2::XMLDocument check(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (check.Parse(copy.data(), copy.size()) != tinyxml2::XML_SUCCESS) {
+        engine::Log::print(kTag, "%s is kept as it is: its copy would not read back", path.c_str());
+    } else if (!files->writeStringToFile(copy, path)) {
+        engine::Log::print(kTag, "%s cannot be written back", path.c_str());
+    }
     return true;
 }
 

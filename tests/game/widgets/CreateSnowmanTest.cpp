@@ -224,6 +224,18 @@ TEST_F(CreateSnowmanTest, DamagedFilesLeaveTheRecordsAndTheFileAlone) {
     EXPECT_EQ(store()->getSnowman(), fallback);
 }
 
+TEST_F(CreateSnowmanTest, AReadableFileWhoseCopyWouldNotReadIsKept) {
+    // The XML reader takes stray text after the root, and refuses its own printed copy of it.
+    const std::string text = golden() + "00</posY>\n";
+    writeText(path(7), text);
+    engine::Log::clear();
+    ASSERT_TRUE(store()->readSnowmanInfo(7));
+    EXPECT_EQ(store()->getPart(2)->key, "P003_nose_006");
+    EXPECT_TRUE(engine::Log::contains("is kept as it is", "CreateSnowman"));
+    EXPECT_EQ(readText(path(7)), text);
+    EXPECT_TRUE(store()->readSnowmanInfo(7)) << "and it still reads";
+}
+
 TEST_F(CreateSnowmanTest, TheDefaultSnowmanWearsEveryPart) {
     QZSkeletonAnimation* snowman = store()->createSnowmanByXML(0);
     ASSERT_NE(snowman, nullptr);
