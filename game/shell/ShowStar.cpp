@@ -134,8 +134,8 @@ void ShowStar::onStarEnded(int number) {
 }
 
 void ShowStar::gotoHomeScheduce(float delay) {
-    runAction(engine::Sequence::create(engine::DelayTime::create(delay),
-                                       engine::CallFunc::create([this] { gotoHomePage(); })));
+    // A timer, not an action: the modal dialog's show animation stops the content's actions.
+    scheduleOnce([this](float) { gotoHomePage(); }, delay, "ShowStar::gotoHomePage");
 }
 
 void ShowStar::gotoHomePage() {

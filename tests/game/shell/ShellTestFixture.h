@@ -54,6 +54,7 @@ class ShellTest : public testing_support::EngineTest {
     void TearDown() override {
         scene()->removeAllChildrenWithCleanup(true);
         drainPool();
+        QZUtils::releaseLastScreenShot();
         GameManager::resetForTests();
         Common::sound.reset();
         QZSkeletonDataCache::getInstance()->removeAllSkeletonData();
