@@ -30,6 +30,7 @@
 #include "game/shell/ProgressBar.h"
 #include "game/shell/ShowStar.h"
 #include "game/shell/Star.h"
+#include "game/shell/TestGameMenu.h"
 
 namespace {
 

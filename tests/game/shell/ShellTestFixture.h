@@ -52,7 +52,9 @@ class ShellTest : public testing_support::EngineTest {
     }
 
     void TearDown() override {
-        scene()->removeAllChildrenWithCleanup(true);
+        // The running scene: a test may have replaced the fixture's.
+        if (engine::Scene* running = engine::Director::getInstance()->getRunningScene())
+            running->removeAllChildrenWithCleanup(true);
         drainPool();
         QZUtils::releaseLastScreenShot();
         GameManager::resetForTests();
