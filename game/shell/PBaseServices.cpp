@@ -25,6 +25,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
+#include "game/shell/NpcTalking.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
@@ -340,7 +341,29 @@ void PBase::showInfoDialog() {
 // --- the intro dialogue ---
 
 void PBase::initPlayNpcAni() {
-    onNpcTalkEndCallBack();
+    if (DEBUG_NO_NPC_ANI) {
+        onNpcTalkEndCallBack();
+        return;
+    }
+    showIf(_star, false);
+    showIf(_progressBar, false);
+    showIf(_photoButton, false);
+    NpcTalking* talk = NpcTalking::create(_layout, getGameNumber());
+    if (!talk) {
+        // The interface must not stay hidden without the dialogue.
+        onNpcTalkEndCallBack();
+        return;
+    }
+    talk->setPosition(engine::Vec2(_windowSize.width / 2, _windowSize.height / 2));
+    talk->setNpcTalkEndCallBack([this] { onNpcTalkEndCallBack(); }, _npcTalkEndDelay);
+    talk->saveCurrentProperties();
+    addChild(talk, kZNpc);
+    QZButton* skip = talk->getSkipButton();
+    if (skip && skip->isVisible()) {
+        PUtils::addQZChildToAnotherParent(skip, _uiLayer, 100);
+        skip->setTag(kTagSkipButton);
+        skip->setPosition(engine::Vec2(_playRect.getMaxX() - 104.5f, _windowSize.height - 60));
+    }
 }
 
 void PBase::onNpcTalkEndCallBack() {
