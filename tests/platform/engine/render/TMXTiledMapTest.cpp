@@ -1,12 +1,12 @@
 // Orthogonal TMX maps: tile layers in CSV and compressed base64, flips, objects and bad files.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fstream>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
+#include "SampleFiles.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TMXLayer.h"
@@ -16,24 +16,6 @@
 using namespace engine;
 
 namespace {
-
-std::string base64(const std::vector<unsigned char>& in) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t val = 0;
-    int bits = -6;
-    for (unsigned char c : in) {
-        val = ((val << 8) + c) & 0xFFFFFFu;
-        bits += 8;
-        while (bits >= 0) {
-            out.push_back(k[(val >> bits) & 0x3F]);
-            bits -= 6;
-        }
-    }
-    if (bits > -6) out.push_back(k[((val << 8) >> (bits + 8)) & 0x3F]);
-    while (out.size() % 4) out.push_back('=');
-    return out;
-}
 
 class TMXTiledMapTest : public render_test::RenderNodeTest {
   protected:
@@ -64,15 +46,12 @@ TEST_F(TMXTiledMapTest, LayersObjectsAndProperties) {
     for (uint32_t gid : {2u, 0u, 0u, 0u, 0u, 1u}) {
         for (int b = 0; b < 4; ++b) raw.push_back(static_cast<unsigned char>(gid >> (8 * b)));
     }
-    std::vector<unsigned char> packed(compressBound(raw.size()));
-    uLongf packedSize = packed.size();
-    compress(packed.data(), &packedSize, raw.data(), raw.size());
-    packed.resize(packedSize);
+    const std::vector<unsigned char> packed = render_test::deflate(raw, false);
     std::string path = writeMap(
         "m.tmx",
         "<layer name=\"ground\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1,1,\n1,1,2</data></layer>"
         "<layer name=\"top\" width=\"3\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">" +
-            base64(packed) +
+            render_test::base64(packed) +
             "</data></layer>"
             "<objectgroup name=\"spots\"><object name=\"door\" x=\"4\" y=\"0\" width=\"4\" height=\"4\">"
             "<properties><property name=\"to\" value=\"hall\"/></properties></object></objectgroup>");
