@@ -189,10 +189,10 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
                        "\"%s\": the embedded picture is no complete gzip stream of at most %zu MB",
                        textureName.c_str(), kMaxEmbeddedImage >> 20);
         } else {
-            Image* image = new Image();
-            if (image->initWithImageData(bytes.data(), bytes.size(), textureName))
+            Image* image = createWith<Image>(
+                [&](Image* i) { return i->initWithImageData(bytes.data(), bytes.size(), textureName); });
+            if (image)
                 texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
-            image->release();
         }
     }
     if (!texture) {

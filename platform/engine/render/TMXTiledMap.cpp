@@ -68,11 +68,8 @@ Texture2D* tileAtlas(const std::string& picturePath, TMXTileset& set, const std:
     TextureCache* cache = TextureCache::getInstance();
     Texture2D* atlas = cache->getTextureForKey(key);
     if (!atlas) {
-        Image* picture = new Image();
-        if (!picture->initWithImageFile(picturePath)) {
-            picture->release();
-            return nullptr;
-        }
+        Image* picture = createWith<Image>([&](Image* i) { return i->initWithImageFile(picturePath); });
+        if (!picture) return nullptr;
         const int w = picture->getWidth(), h = picture->getHeight();
         const int columns = tileCount(w, margin, spacing, tw), rows = tileCount(h, margin, spacing, th);
         const int64_t aw = int64_t(columns) * (tw + 2), ah = int64_t(rows) * (th + 2);
@@ -81,7 +78,6 @@ Texture2D* tileAtlas(const std::string& picturePath, TMXTileset& set, const std:
             Log::print("tmx", "%s: tileset \"%s\" needs an atlas of %lld x %lld: its tiles are drawn inset",
                        mapFile.c_str(), set.name.c_str(), static_cast<long long>(aw),
                        static_cast<long long>(ah));
-            picture->release();
             return nullptr;
         }
         std::vector<unsigned char> pixels(static_cast<size_t>(aw * ah) * 4);
@@ -101,12 +97,11 @@ Texture2D* tileAtlas(const std::string& picturePath, TMXTileset& set, const std:
                 }
             }
         }
-        Image* image = new Image();
-        if (image->initWithRawData(pixels.data(), static_cast<int>(aw), static_cast<int>(ah),
-                                   picture->hasPremultipliedAlpha()))
-            atlas = cache->addImage(image, key);
-        image->release();
-        picture->release();
+        Image* image = createWith<Image>([&](Image* i) {
+            return i->initWithRawData(pixels.data(), static_cast<int>(aw), static_cast<int>(ah),
+                                      picture->hasPremultipliedAlpha());
+        });
+        atlas = image ? cache->addImage(image, key) : nullptr;
         if (!atlas) return nullptr;
     }
     set.columns = atlas->getPixelsWide() / (tw + 2);
