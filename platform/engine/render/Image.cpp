@@ -293,15 +293,9 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
     png_destroy_read_struct(&png, &info, nullptr);
 
     if (alpha && tPremultiplyPng) premultiplyAll(pixels);
-    _data.swap(pixels);
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _hasAlpha = alpha;
     // Opaque data is the same either way; the flag stays uniform for every PNG so that sprites
     // of PNG pictures always blend as premultiplied.
-    _premultiplied = true;
-    _format = Format::Png;
-    return true;
+    return take(pixels, width, height, alpha, true, Format::Png);
 }
 
 bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::string& name) {
@@ -355,13 +349,7 @@ bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::stri
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    _data.swap(pixels);
-    _width = static_cast<int>(w);
-    _height = static_cast<int>(h);
-    _hasAlpha = false;
-    _premultiplied = false;
-    _format = Format::Jpeg;
-    return true;
+    return take(pixels, w, h, false, false, Format::Jpeg);
 }
 
 bool Image::decodeTiff(const unsigned char* data, size_t length, const std::string& name) {
@@ -454,12 +442,17 @@ bool Image::decodeTiff(const unsigned char* data, size_t length, const std::stri
         pixels[i + 3] = static_cast<unsigned char>(TIFFGetA(word));
     }
     if (unassociated) premultiplyAll(pixels);
+    return take(pixels, width, height, alpha, true, Format::Tiff);
+}
+
+bool Image::take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
+                 bool premultiplied, Format format) {
     _data.swap(pixels);
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _hasAlpha = alpha;
-    _premultiplied = true;
-    _format = Format::Tiff;
+    _premultiplied = premultiplied;
+    _format = format;
     return true;
 }
 

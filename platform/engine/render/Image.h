@@ -69,6 +69,9 @@ class Image : public Ref {
     bool decodePng(const unsigned char* data, size_t length, const std::string& name);
     bool decodeJpeg(const unsigned char* data, size_t length, const std::string& name);
     bool decodeTiff(const unsigned char* data, size_t length, const std::string& name);
+    // Adopts a decoder's RGBA pixels (swapped out of `pixels`); returns true.
+    bool take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
+              bool premultiplied, Format format);
     bool savePng(const std::string& path, bool isToRGB) const;
     bool saveJpeg(const std::string& path) const;
 

@@ -54,6 +54,15 @@ class ParticleSystemTest : public render_test::RenderNodeTest {
             << texture << "</string>" << extraKeys << "</dict></plist>";
         return path;
     }
+    // Runs the system in the scene for ten frames (it must have emitted), draws it, takes it out.
+    void emitAndDraw(ParticleSystem* ps) {
+        ps->setPosition(300, 300);
+        scene()->addChild(ps);
+        stepFrames(10);
+        EXPECT_GT(ps->getParticleCount(), 0u);
+        frame();
+        ps->removeFromParent();
+    }
 };
 
 TEST_F(ParticleSystemTest, EmitsForItsDurationThenAutoRemoves) {
@@ -140,12 +149,7 @@ TEST_F(ParticleSystemTest, EmbeddedPicturesAreDecodedWhenNoFileOfTheirNameExists
         EXPECT_TRUE(texture->hasPremultipliedAlpha());
         EXPECT_NE(TextureCache::getInstance()->getKeyForTexture(texture).find("#embedded"),
                   std::string::npos);
-        ps->setPosition(300, 300);
-        scene()->addChild(ps);
-        stepFrames(10);
-        EXPECT_GT(ps->getParticleCount(), 0u);
-        frame();
-        ps->removeFromParent();
+        emitAndDraw(ps);
     }
 }
 
@@ -202,12 +206,7 @@ TEST_F(ParticleSystemTest, NumbersThatAreNoNumbersReadAsTheirDefaults) {
                                 "<real>nan</real>");
     ParticleSystem* ps = ParticleSystem::create(path);
     ASSERT_NE(ps, nullptr);
-    ps->setPosition(300, 300);
-    scene()->addChild(ps);
-    stepFrames(10);
-    EXPECT_GT(ps->getParticleCount(), 0u);
-    frame();
-    ps->removeFromParent();
+    emitAndDraw(ps);
 }
 
 }  // namespace
