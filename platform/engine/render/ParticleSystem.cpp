@@ -181,13 +181,19 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
             texture = TextureCache::getInstance()->addImage(textureName);
     }
     if (!texture && d.count("textureImageData")) {
+        // Base64 of a gzip'd picture file: PNG, JPEG or, as particle editors write, TIFF.
         std::vector<unsigned char> bytes;
-        DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()),
-                                  kMaxEmbeddedImage, bytes);
-        Image* image = new Image();
-        if (!bytes.empty() && image->initWithImageData(bytes.data(), bytes.size(), textureName))
-            texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
-        image->release();
+        if (!DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()),
+                                       kMaxEmbeddedImage, bytes)) {
+            Log::print("particle",
+                       "\"%s\": the embedded picture is no complete gzip stream of at most %zu MB",
+                       textureName.c_str(), kMaxEmbeddedImage >> 20);
+        } else {
+            Image* image = createWith<Image>(
+                [&](Image* i) { return i->initWithImageData(bytes.data(), bytes.size(), textureName); });
+            if (image)
+                texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
+        }
     }
     if (!texture) {
         Log::print("particle", "particle texture \"%s\" could not be loaded", textureName.c_str());
