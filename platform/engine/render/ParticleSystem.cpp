@@ -54,23 +54,11 @@ float clamp01(float v) {
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithFile(plistFile)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>([&](ParticleSystem* p) { return p->initWithFile(plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithTotalParticles(count)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>([&](ParticleSystem* p) { return p->initWithTotalParticles(count); });
 }
 
 ParticleSystem::ParticleSystem() = default;

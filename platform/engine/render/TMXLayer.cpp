@@ -11,13 +11,9 @@ namespace engine {
 
 TMXLayer* TMXLayer::create(const std::string& name, int width, int height, const Size& tileSize,
                            std::vector<uint32_t> gids, const std::vector<TMXTileset>* tilesets) {
-    auto* layer = new (std::nothrow) TMXLayer();
-    if (layer && layer->init(name, width, height, tileSize, std::move(gids), tilesets)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createWith<TMXLayer>([&](TMXLayer* layer) {
+        return layer->init(name, width, height, tileSize, std::move(gids), tilesets);
+    });
 }
 
 bool TMXLayer::init(const std::string& name, int width, int height, const Size& tileSize,
@@ -118,14 +114,11 @@ void TMXLayer::rebuildQuads() {
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || !_tilesets) return;
     if (_dirty) rebuildQuads();
-    const unsigned o = _displayedOpacity;
     for (size_t i = 0; i < _quads.size(); ++i) {
         auto& quads = _quads[i];
         if (quads.empty()) continue;
         Texture2D* texture = (*_tilesets)[i].texture;
-        Color4B c(static_cast<uint8_t>((_displayedColor.r * o + 127) / 255),
-                  static_cast<uint8_t>((_displayedColor.g * o + 127) / 255),
-                  static_cast<uint8_t>((_displayedColor.b * o + 127) / 255), static_cast<uint8_t>(o));
+        const Color4B c = premultipliedColor(_displayedColor, _displayedOpacity);
         for (auto& q : quads) q.tl.colors = q.tr.colors = q.bl.colors = q.br.colors = c;
         QuadCommand cmd;
         cmd.globalZOrder = _globalZOrder;

@@ -125,13 +125,7 @@ std::map<std::string, std::string> readProperties(const tinyxml2::XMLElement* pa
 }  // namespace
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (map && map->initWithFile(tmxFile)) {
-        map->autorelease();
-        return map;
-    }
-    delete map;
-    return nullptr;
+    return createWith<TMXTiledMap>([&](TMXTiledMap* map) { return map->initWithFile(tmxFile); });
 }
 
 bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
