@@ -48,13 +48,6 @@ class GameCommandsTest : public ShellTest {
         PBase::dialogHooks() = PBase::DialogHooks();
         ShellTest::TearDown();
     }
-    template <GameNumber N>
-    TestScene<N>* open() {
-        auto* node = TestScene<N>::createSceneNode(nullptr);
-        scene()->addChild(node);
-        stepFrames(1);
-        return static_cast<TestScene<N>*>(node);
-    }
     static GameStarCommand* starCommand(int stars) {
         GameStarCommand* command = GameStarCommand::create();
         command->setStarNum(stars);
@@ -90,7 +83,7 @@ class GameCommandsTest : public ShellTest {
 };
 
 TEST_F(GameCommandsTest, StarsThenTheCraftReplayInTheHub) {
-    auto* hub = open<GameP014Main>();
+    auto* hub = openScene<GameP014Main>();
     GameManager* state = GameManager::getInstance();
     state->setLastRoom(5);
     engine::UserDefault::getInstance()->setIntegerForKey("star", 10);
@@ -139,7 +132,7 @@ TEST_F(GameCommandsTest, StarsThenTheCraftReplayInTheHub) {
 }
 
 TEST_F(GameCommandsTest, EmptyCraftKeysAndZeroStarsPassStraightOn) {
-    auto* hub = open<GameP014Main>();
+    auto* hub = openScene<GameP014Main>();
     GameManager* state = GameManager::getInstance();
     state->pushGameCommandIntoGame(starCommand(0), true);
     state->pushGameCommandIntoGame(craftCommand(""), false);
@@ -155,7 +148,7 @@ TEST_F(GameCommandsTest, EmptyCraftKeysAndZeroStarsPassStraightOn) {
 
 TEST_F(GameCommandsTest, ACraftWithoutAViewerStillEndsTheChain) {
     PBase::dialogHooks().createDiyDialog = nullptr;
-    auto* hub = open<GameP014Main>();
+    auto* hub = openScene<GameP014Main>();
     GameManager::getInstance()->pushGameCommandIntoGame(craftCommand("dream2"), true);
     int done = 0;
     hub->executeCommand(0, false, [&] { ++done; });
@@ -165,7 +158,7 @@ TEST_F(GameCommandsTest, ACraftWithoutAViewerStillEndsTheChain) {
 }
 
 TEST_F(GameCommandsTest, SavedStarsShowInTheNextStepsProgressBar) {
-    auto* next = open<GameP003TakePhotoes>();
+    auto* next = openScene<GameP003TakePhotoes>();
     GameSaveStarCommand* carried = GameSaveStarCommand::create();
     carried->setStarNum(2);
     GameManager::getInstance()->pushGameCommandIntoGame(carried, true);

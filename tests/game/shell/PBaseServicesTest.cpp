@@ -65,13 +65,6 @@ class PBaseServicesTest : public ShellTest {
         engine::NotificationCenter::getInstance()->removeAllObservers(this);
         ShellTest::TearDown();
     }
-    template <GameNumber N>
-    TestScene<N>* open() {
-        auto* node = TestScene<N>::createSceneNode(nullptr);
-        scene()->addChild(node);
-        stepFrames(1);
-        return static_cast<TestScene<N>*>(node);
-    }
     void count(const char* notification) {
         int* n = &_counts[notification];
         engine::NotificationCenter::getInstance()->addObserver(
@@ -102,7 +95,7 @@ TEST_F(PBaseServicesTest, TheCameraButtonOpensOnePhotoDialogAndTheCloseBringsThe
         dialogs.push_back(dialog);
         return dialog;
     };
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     count(PBase::kStartPhotoNotification);
     count(PBase::kEndPhotoNotification);
     base->showNextButton(false, 0);
@@ -145,7 +138,7 @@ TEST_F(PBaseServicesTest, TheCameraButtonOpensOnePhotoDialogAndTheCloseBringsThe
 }
 
 TEST_F(PBaseServicesTest, WithoutAPhotoDialogTheInterfaceComesBack) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     engine::Log::clear();
     tap(centre(base->getPhotoButton()));
     stepTime(0.5f);
@@ -178,7 +171,7 @@ TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {
             watermarkDuringShow |=
                 dynamic_cast<engine::Sprite*>(child) && child->getLocalZOrder() == PBase::kZSnapshot;
     };
-    auto* hub = open<GameP014Main>();
+    auto* hub = openScene<GameP014Main>();
     ASSERT_NE(hub->getSnapshotLayer(), nullptr);
     EXPECT_EQ(hub->getSnapshotLayer()->getLocalZOrder(), PBase::kZSnapshot);
     ASSERT_EQ(buttons.size(), 4u);
@@ -202,7 +195,7 @@ TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {
 
 TEST_F(PBaseServicesTest, SnapshotButtonsSendTheirRequests) {
     port.scriptReturn(40, writablePath());  // the temporary folder
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     QZUtils::captureScreen(base, true);
     QZButton email;
     email.setTag(102);
@@ -225,7 +218,7 @@ TEST_F(PBaseServicesTest, SnapshotButtonsSendTheirRequests) {
 
 TEST_F(PBaseServicesTest, TheInformationDialog) {
     port.scriptReturn(18, "|device 7");
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     base->showInfoDialog();
     YQModalDialog* dialog = nullptr;
     for (engine::Node* child : scene()->getChildren())
@@ -247,7 +240,7 @@ TEST_F(PBaseServicesTest, TheInformationDialog) {
 }
 
 TEST_F(PBaseServicesTest, TheEndOfTheIntroDialogueBringsThePhotoButtonBackLater) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     QZSprite* skip = QZSprite::create();
     base->getUILayer()->addChild(skip, 100, PBase::kTagSkipButton);
     base->setEnabled(false, true);
@@ -265,7 +258,7 @@ TEST_F(PBaseServicesTest, TheEndOfTheIntroDialogueBringsThePhotoButtonBackLater)
 }
 
 TEST_F(PBaseServicesTest, DecorationsWiggleOneAfterAnother) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     std::vector<QZSprite*> decos;
     for (int i = 0; i < 3; ++i) {
         decos.push_back(QZSprite::create());
@@ -298,7 +291,7 @@ TEST_F(PBaseServicesTest, DecorationsWiggleOneAfterAnother) {
 }
 
 TEST_F(PBaseServicesTest, CommandReplayDisablesTheSceneUntilTheChainEnds) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     int done = 0;
     base->executeCommand(0.5f, false, [&] { ++done; });
     stepTime(1.0f);
@@ -326,7 +319,7 @@ TEST_F(PBaseServicesTest, CommandReplayDisablesTheSceneUntilTheChainEnds) {
 }
 
 TEST_F(PBaseServicesTest, AnEndCallbackMayQueueTheNextReplay) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     std::vector<bool> enabledSeen;
     GameManager* state = GameManager::getInstance();
     state->pushGameCommandIntoGame(TimedCommand::create(0.1f, &enabledSeen), false);
@@ -342,7 +335,7 @@ TEST_F(PBaseServicesTest, AnEndCallbackMayQueueTheNextReplay) {
 }
 
 TEST_F(PBaseServicesTest, TheStarDialogOpensAfterItsDelay) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     base->setProgressStarNum(3, false, false);
     base->showStarDialog(kDiySaveDreamCatcher, base->getLayerJson()->getSubNode("craft"), 0.5f);
     EXPECT_FALSE(base->isEnabled());

@@ -37,14 +37,6 @@ class PBaseTest : public ShellTest {
         view->setDesignResolutionSize(engine::GLView::DESIGN_WIDTH, engine::GLView::DESIGN_HEIGHT,
                                       engine::ResolutionPolicy::FIXED_HEIGHT);
     }
-    template <GameNumber N>
-    TestScene<N>* open(void* parameter = nullptr) {
-        auto* node = TestScene<N>::createSceneNode(parameter);
-        scene()->addChild(node);
-
-        stepFrames(1);
-        return static_cast<TestScene<N>*>(node);
-    }
     // Colour layers directly in the scene at the side-bar z-order.
     static std::vector<engine::LayerColor*> sideBars(PBase* base) {
         std::vector<engine::LayerColor*> bars;
@@ -66,7 +58,7 @@ class PBaseTest : public ShellTest {
 
 TEST_F(PBaseTest, PlayAreaAndButtonsOnAWideScreen) {
     useFrame(2160, 1080);  // 2:1, 1536 x 768 design points
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     EXPECT_FLOAT_EQ(base->getWindowSize().width, 1536);
     EXPECT_EQ(base->getPlayOrigin(), Vec2(86.5f, 0));
     EXPECT_EQ(base->getPlaySize(), engine::Size(1363, 768));
@@ -94,7 +86,7 @@ TEST_F(PBaseTest, PlayAreaAndButtonsOnAWideScreen) {
 
 TEST_F(PBaseTest, PlayAreaOnAFourThreeScreen) {
     useFrame(1024, 768);
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     EXPECT_TRUE(sideBars(base).empty());
     EXPECT_EQ(base->getPlayOrigin(), Vec2(0, 0));
     EXPECT_EQ(base->getPlaySize(), engine::Size(1024, 768));
@@ -104,25 +96,26 @@ TEST_F(PBaseTest, PlayAreaOnAFourThreeScreen) {
 }
 
 TEST_F(PBaseTest, WhichScenesHaveWhichParts) {
-    auto* hub = open<GameP014Main>();
+    auto* hub = openScene<GameP014Main>();
     EXPECT_EQ(hub->getPhotoButton(), nullptr);
     EXPECT_EQ(hub->getNextButton(), nullptr);
     EXPECT_EQ(hub->getHomeButton(), nullptr);
     EXPECT_EQ(hub->getProgressBar(), nullptr);
     EXPECT_NE(hub->getStar(), nullptr);
     EXPECT_NE(hub->getPopupMenu(), nullptr);
-    for (PBase* base : std::vector<PBase*>{open<GameP001>(), open<GameP004Select>(), open<GameP013>()}) {
+    for (PBase* base :
+         std::vector<PBase*>{openScene<GameP001>(), openScene<GameP004Select>(), openScene<GameP013>()}) {
         EXPECT_EQ(base->getProgressBar(), nullptr) << base->getGameNumber();
         EXPECT_NE(base->getHomeButton(), nullptr);
         EXPECT_EQ(base->getPopupMenu(), nullptr);
         EXPECT_EQ(base->getProgressStarNum(), 0) << "no bar reads as no stars";
     }
-    EXPECT_NE(open<GameP010Post>()->getProgressBar(), nullptr);
+    EXPECT_NE(openScene<GameP010Post>()->getProgressBar(), nullptr);
 }
 
 TEST_F(PBaseTest, TheSceneParameterIsThereBeforeInit) {
     int parameter = 3;
-    auto* base = open<GameP004Game>(&parameter);
+    auto* base = openScene<GameP004Game>(&parameter);
     EXPECT_EQ(TestScene<GameP004Game>::s_parameterSeenByInit, &parameter);
     EXPECT_EQ(base->getSceneParameter(), &parameter);
     EXPECT_EQ(base->getGameName(), "P004Game");
@@ -130,7 +123,7 @@ TEST_F(PBaseTest, TheSceneParameterIsThereBeforeInit) {
 
 TEST_F(PBaseTest, ALayoutThatCannotBeReadLeavesTheSceneWithout) {
     TestScene<GameP006Garland>::s_layoutFile = "fixtures/shell/missing.json";
-    auto* base = open<GameP006Garland>();
+    auto* base = openScene<GameP006Garland>();
     TestScene<GameP006Garland>::s_layoutFile = TestScene<GameP006Garland>::kLayoutFile;
     EXPECT_EQ(base->getLayerJson(), nullptr);
     EXPECT_EQ(base->getProgressBar(), nullptr);
@@ -140,7 +133,7 @@ TEST_F(PBaseTest, ALayoutThatCannotBeReadLeavesTheSceneWithout) {
 }
 
 TEST_F(PBaseTest, TheNextButtonShowsAndHides) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     QZButton* next = base->getNextButton();
     QZButton* photo = base->getPhotoButton();
     const float right = base->getPlayRect().getMaxX();
@@ -183,28 +176,28 @@ TEST_F(PBaseTest, MusicByGameNumber) {
         const char* file;
     } cases[] = {{GameP010Post, "BGM_004"}, {GameP006Deco, "BGM_003"}, {GameP014Main, "BGM_Homepage"}};
     auto music = [] { return engine::AudioEngine::getInstance()->getFile(QZUtils::getBackgroundMusicId()); };
-    open<GameP010Post>();
+    openScene<GameP010Post>();
     EXPECT_NE(music().find(cases[0].file), std::string::npos) << music();
-    open<GameP006Deco>();
+    openScene<GameP006Deco>();
     EXPECT_NE(music().find(cases[1].file), std::string::npos) << music();
-    open<GameP014Main>();
+    openScene<GameP014Main>();
     EXPECT_NE(music().find(cases[2].file), std::string::npos) << music();
 }
 
 TEST_F(PBaseTest, EntryShowsTheBannerOutsideTheHubAndReleasesUnusedResources) {
     engine::Log::clear();
-    open<GameP002>();
+    openScene<GameP002>();
     EXPECT_EQ(sent(12).size(), 1u) << "the banner";
     stepTime(0.15f);
     EXPECT_TRUE(engine::Log::contains("------------- PBase: release unused resource.------------- "));
     port.clearCalls();
-    open<GameP014Main>();
+    openScene<GameP014Main>();
     EXPECT_TRUE(sent(12).empty()) << "no banner in the hub";
 }
 
 TEST_F(PBaseTest, TheBannerBackingFollowsTheBanner) {
     port.scriptReturn(102, "{1363,90}");
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     engine::LayerColor* backing = base->getBannerBacking();
     ASSERT_NE(backing, nullptr);
     EXPECT_EQ(backing->getLocalZOrder(), PBase::kZBanner);
@@ -223,7 +216,7 @@ TEST_F(PBaseTest, TheBannerBackingFollowsTheBanner) {
 }
 
 TEST_F(PBaseTest, HomeButtonAndBackKeyGoToTheHub) {
-    auto* base = open<GameP002>();
+    auto* base = openScene<GameP002>();
     int homes = 0;
     engine::NotificationCenter::getInstance()->addObserver(
         this, [&](engine::Ref*) { ++homes; }, "gohome");
@@ -242,7 +235,7 @@ TEST_F(PBaseTest, HomeButtonAndBackKeyGoToTheHub) {
 }
 
 TEST_F(PBaseTest, TheHubBackKeyAsksTheJavaSide) {
-    open<GameP014Main>();
+    openScene<GameP014Main>();
     advanceWall(1000);
     key(engine::EventKeyboard::KeyCode::KEY_BACK);
     EXPECT_EQ(sent(16).size(), 1u);
@@ -267,7 +260,7 @@ TEST_F(PBaseTest, TheHubPopupMenuByChannel) {
         port.scriptReturn(78, c.store);
         port.scriptReturn(126, c.maker);
         port.scriptReturn(79, c.moreGames);
-        auto* hub = open<GameP014Main>();
+        auto* hub = openScene<GameP014Main>();
         YQPopupMenu* menu = hub->getPopupMenu();
         ASSERT_NE(menu, nullptr);
         std::vector<int> tags;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestScene.h"
 #include "components/YQToolbar.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -71,6 +72,15 @@ class ShellTest : public testing_support::EngineTest {
         EngineTest::TearDown();
     }
 
+    // A stand-in scene built as its registered create function would, added to the fixture's
+    // scene and entered.
+    template <GameNumber N>
+    TestScene<N>* openScene(void* parameter = nullptr) {
+        auto* node = TestScene<N>::createSceneNode(parameter);
+        scene()->addChild(node);
+        stepFrames(1);
+        return static_cast<TestScene<N>*>(node);
+    }
     void dispatch(const char* event) {
         engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(event);
     }

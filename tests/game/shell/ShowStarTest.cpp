@@ -44,12 +44,6 @@ class ShowStarTest : public ShellTest {
         scene()->addChild(layer);
         return layer;
     }
-    TestScene<GameP002>* openScene() {
-        auto* node = TestScene<GameP002>::createSceneNode(nullptr);
-        scene()->addChild(node);
-        stepFrames(1);
-        return static_cast<TestScene<GameP002>*>(node);
-    }
 };
 
 TEST_F(ShowStarTest, TheTotalPersistsAndEveryCounterRedraws) {
@@ -84,7 +78,7 @@ TEST_F(ShowStarTest, ADamagedTotalReadsAsNoStarsAndIsWrittenAnew) {
 }
 
 TEST_F(ShowStarTest, TwoStarsAnimateThenTheRewardLeavesForTheHub) {
-    TestScene<GameP002>* base = openScene();
+    TestScene<GameP002>* base = openScene<GameP002>();
     base->setProgressStarNum(2, false, false);
     ShowStar* dialog = ShowStar::create(base->getProgressStarNum(), true, GameHome);
     ASSERT_NE(dialog, nullptr);
@@ -123,7 +117,7 @@ TEST_F(ShowStarTest, TwoStarsAnimateThenTheRewardLeavesForTheHub) {
 }
 
 TEST_F(ShowStarTest, NoStarsLeaveAfterThreeSecondsAndQueueNothing) {
-    TestScene<GameP002>* base = openScene();
+    TestScene<GameP002>* base = openScene<GameP002>();
     ShowStar* dialog = ShowStar::create(0, true, GameHome);
     dialog->show(base, PBase::kZStarDialog);
     stepTime(2.95f);
