@@ -86,6 +86,7 @@ class LoadingTest : public ShellTest {
         ProbeScene::s_lastEnterMs = -1;
         ProbeScene::s_lastParameter = nullptr;
         oldScene = QZLayer::create();
+        keepOldScene = oldScene;  // to see it leave
         scene()->addChild(oldScene, 0, 7);
         oldScene->schedule([this](float) { ++oldSceneTicks; }, 0, "probe");
         stepFrames(1);
@@ -104,7 +105,13 @@ class LoadingTest : public ShellTest {
         return QZUtils::millisecond() - start;
     }
 
+    void TearDown() override {
+        keepOldScene = nullptr;
+        ShellTest::TearDown();
+    }
+
     QZLayer* oldScene = nullptr;
+    engine::RefPtr<QZLayer> keepOldScene;
     int oldSceneTicks = 0;
 };
 

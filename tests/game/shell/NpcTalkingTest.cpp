@@ -88,8 +88,8 @@ TEST_F(NpcTalkingTest, TurnsCycleThroughThreeVariantsPerScene) {
 }
 
 TEST_F(NpcTalkingTest, TheTalkAsOneTimeline) {
-    NpcTalking* talk = open(GameP002);  // "P002:1": the guest speaks first
-    const AnimeTemplate& row = talk->getDialogueRow();
+    NpcTalking* talk = open(GameP002);                 // "P002:1": the guest speaks first
+    const AnimeTemplate row = talk->getDialogueRow();  // a copy: the overlay goes
     ASSERT_FALSE(row.princessFirst);
     ASSERT_NE(talk->getPrincess(), nullptr);
     ASSERT_NE(talk->getGuest(), nullptr);
@@ -133,8 +133,8 @@ TEST_F(NpcTalkingTest, TheTalkAsOneTimeline) {
 
 TEST_F(NpcTalkingTest, TheHeroineFirstAndHerAnswer) {
     engine::UserDefault::getInstance()->setIntegerForKey("P003lastnpcIndex", 1);
-    NpcTalking* talk = open(GameP003);  // "P003:2"
-    const AnimeTemplate& row = talk->getDialogueRow();
+    NpcTalking* talk = open(GameP003);                 // "P003:2"
+    const AnimeTemplate row = talk->getDialogueRow();  // a copy: the overlay goes
     ASSERT_TRUE(row.princessFirst);
     EXPECT_EQ(talk->getCurrentLabel()->getString(), row.princessText);
     stepTime(1.85f);
@@ -147,8 +147,8 @@ TEST_F(NpcTalkingTest, TheHeroineFirstAndHerAnswer) {
 
 TEST_F(NpcTalkingTest, ASkipStopsTheVoiceAndEndsOnce) {
     NpcTalking* talk = open(GameP002);
-    const AnimeTemplate& row = talk->getDialogueRow();
-    stepTime(2.0f);  // inside the first line
+    const AnimeTemplate row = talk->getDialogueRow();  // a copy: the overlay goes
+    stepTime(2.0f);                                    // inside the first line
     ASSERT_EQ(soundState(row.guestSoundKey) == YQAudioController::kStateIdle ||
                   soundState(row.guestSoundKey) == YQAudioController::kStatePlaying,
               true);
@@ -166,8 +166,8 @@ TEST_F(NpcTalkingTest, ASkipStopsTheVoiceAndEndsOnce) {
 
 TEST_F(NpcTalkingTest, GoingHomeStopsThePendingLines) {
     NpcTalking* talk = open(GameP002);
-    const AnimeTemplate& row = talk->getDialogueRow();
-    stepTime(2.0f);  // inside the first line
+    const AnimeTemplate row = talk->getDialogueRow();  // a copy: the overlay goes
+    stepTime(2.0f);                                    // inside the first line
     engine::NotificationCenter::getInstance()->postNotification("gohome");
     EXPECT_EQ(soundState(row.guestSoundKey), YQAudioController::kStateIdle) << "the voice stops";
     EXPECT_FALSE(talk->isEnabled());

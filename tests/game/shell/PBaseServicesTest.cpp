@@ -224,6 +224,7 @@ TEST_F(PBaseServicesTest, TheInformationDialog) {
     for (engine::Node* child : scene()->getChildren())
         if (auto* d = dynamic_cast<YQModalDialog*>(child)) dialog = d;
     ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<YQModalDialog> keep(dialog);  // to see it leave
     auto* layout = dynamic_cast<QZLayerJson*>(dialog->getContentNode());
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->getSubNode("close")->getTag(), YQModalDialog::kTagBack) << "the back key presses close";
