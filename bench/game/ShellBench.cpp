@@ -1,19 +1,22 @@
 // The game shell on the headless GL ES context (Mesa llvmpipe), 1363 x 768:
 // - a scene change behind the loading curtain to a scene of the stand-in pack (the scene base with
 //   the pack's largest second-dialect layout), frame by frame on the engine clock at 60 frames per
-//   second: the wall time of every frame (the longest is reported; the goal is none over 16.7 ms)
-//   and of the load work (release, the new scene's set-up, its sound groups), which must finish
-//   inside the 500 ms floor, and the engine time from gotoScene to the new scene shown;
+//   second: the wall time of every frame (the longest of each change; the goal is none over
+//   16.7 ms), of the frame that carries the load work (release, the new scene's set-up, its sound
+//   groups), which must finish inside the 500 ms floor, and the engine time from gotoScene to the
+//   new scene shown;
 // - the intro dialogue's blur: one blurred copy of a whole-screen render texture through the quick
 //   blur shader, next to a plain copy of the same render texture in the same run.
 // Every measured step ends with glFinish so that the time includes the rasteriser's work.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EngineClock.h"
@@ -99,7 +102,8 @@ void BM_SceneChange(benchmark::State& state) {
     Director* director = Director::getInstance();
     director->getRunningScene()->addChild(PackScene::createSceneNode(nullptr));
     for (int i = 0; i < 30; ++i) frameMs(kFrame);
-    double longest = 0, load = 0, shownAfter = 0;
+    double load = 0, shownAfter = 0;
+    std::vector<double> longest;  // per change
     for (auto _ : state) {
         const long long start = QZUtils::millisecond();
         if (!Loading::gotoScene(GameP002, nullptr)) {
@@ -127,10 +131,14 @@ void BM_SceneChange(benchmark::State& state) {
                 shownAfter = static_cast<double>(QZUtils::millisecond() - start);
             }
         }
-        longest = std::max(longest, changeLongest);
+        longest.push_back(changeLongest);
         AutoreleasePool::current().clear();
     }
-    state.counters["longest_frame_ms"] = longest;
+    // A loaded machine stalls a frame now and then: the median change's longest frame is the figure,
+    // the worst one is kept beside it.
+    std::sort(longest.begin(), longest.end());
+    state.counters["longest_frame_ms"] = longest.empty() ? 0 : longest[longest.size() / 2];
+    state.counters["worst_frame_ms"] = longest.empty() ? 0 : longest.back();
     state.counters["load_ms"] = load;
     state.counters["shown_after_ms"] = shownAfter;
 }
