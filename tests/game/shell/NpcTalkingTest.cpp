@@ -10,6 +10,8 @@
 #include "ShellTestFixture.h"
 #include "TestScene.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/RenderTexture.h"
@@ -22,6 +24,7 @@
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/SpriteBlur.h"
 #include "game/shell/Star.h"
 #include "game/tables/ConfigLanguageSetting.h"
 #include "game/widgets/GuestModel.h"
@@ -259,6 +262,49 @@ TEST_F(NpcTalkingTest, TheSceneBaseOpensTheDialogueAndTakesItsSkipButton) {
     EXPECT_EQ(base->getUILayer()->getChildByTag(PBase::kTagSkipButton), nullptr);
     stepTime(0.6f);
     for (engine::Node* child : base->getChildren()) EXPECT_EQ(dynamic_cast<NpcTalking*>(child), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-alone blurred sprite: its program from the shader file, the uniforms, a blur that
+// softens what it draws, and a new program once the renderer was recreated.
+TEST_F(NpcTalkingTest, TheStandAloneBlurSprite) {
+    SpriteBlur* sprite = SpriteBlur::create("fixtures/shell/scene_bg.png");
+    ASSERT_NE(sprite, nullptr);
+    engine::GLProgramState* state = sprite->getGLProgramState();
+    ASSERT_NE(state, nullptr);
+    engine::GLProgram* first = state->getGLProgram();
+    EXPECT_NE(first, engine::GLProgramState::getOrCreateWithGLProgramName(
+                         engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
+                         ->getGLProgram())
+        << "the file's program, not the engine's";
+    EXPECT_FLOAT_EQ(sprite->getBlurRadius(), 0);
+    EXPECT_FLOAT_EQ(sprite->getBlurSampleNum(), 7);
+
+    // Drawn sharp at radius 0, softer at radius 6.
+    auto draw = [&](float radius) {
+        sprite->setBlurRadius(radius);
+        engine::RenderTexture* target = engine::RenderTexture::create(1363, 768);
+        sprite->setPosition(Vec2(681.5f, 384));
+        target->beginWithClear(0, 0, 0, 0);
+        sprite->visit(engine::Director::getInstance()->getRenderer(), engine::Mat4::identity(),
+                      engine::Node::FLAGS_TRANSFORM_DIRTY);
+        target->end();
+        engine::Director::getInstance()->getRenderer()->render();
+        engine::Image* image = target->newImage(true);
+        const long long variation = rowVariation(image);
+        image->release();
+        return variation;
+    };
+    const long long sharp = draw(0), soft = draw(6);
+    EXPECT_GT(sharp, 0);
+    EXPECT_LT(soft, sharp) << "the picture's drawn name loses its edges";
+
+    dispatch(SpriteBlur::kRendererRecreatedEvent);
+    EXPECT_NE(sprite->getGLProgramState()->getGLProgram(), nullptr);
+    EXPECT_FLOAT_EQ(sprite->getBlurRadius(), 6) << "the settings survive the rebuild";
 }
 
 }  // namespace
