@@ -280,6 +280,7 @@ TEST_F(CustomActionsTest, KeyListenerKeepsDigitReceivers) {
         EXPECT_FALSE(keys->isKeyPressed(digit));
     }
     stepFrames(2);
+    engine::RefPtr<KeyListener> hold(keys);
     keys->removeFromParentAndCleanup(false);
     EXPECT_FALSE(keys->isScheduled(KeyListener::kDispatchKey)) << "leaving the scene unschedules it";
 }
