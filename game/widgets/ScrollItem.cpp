@@ -185,6 +185,28 @@ void ScrollItem::restoreItemIcon() {
     changeItemIcon(_iconFile.c_str());
 }
 
+bool ScrollItem::isInViewOfShownPanel() const {
+    QZScrollLayer* list = getList();
+    if (!list || !list->isEnabled()) return false;
+    const Vec2 inList = list->convertToWorldSpace(getPosition());
+    const Vec2 place = list->getParent() ? list->getParent()->convertToNodeSpace(inList) : inList;
+    return list->getScrollRect().containsPoint(place) && _panel && _panel->getScrollIsShowed();
+}
+
+void ScrollItem::startRefreshTimer(const std::function<void()>& step) {
+    stopActionByTag(kTimerActionTag);
+    engine::Action* timer = engine::RepeatForever::create(
+        engine::Sequence::create(engine::DelayTime::create(0.2f), engine::CallFunc::create(step)));
+    timer->setTag(kTimerActionTag);
+    runAction(timer);
+}
+
+void ScrollItem::playParticleAtCell(const char* file) {
+    engine::ParticleSystem* particles =
+        PUtils::playParticle(file, getParent(), getPosition(), getLocalZOrder() + 1, -1);
+    if (particles) particles->setAutoRemoveOnFinish(true);
+}
+
 void ScrollItem::cloneEventTo(ScrollItem* other) {
     if (!other) return;
     other->_touchAble = _touchAble;

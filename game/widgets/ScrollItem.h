@@ -165,6 +165,14 @@ class ScrollItem : public QZLayer, public ScrollBase {
   protected:
     // The framework list holding the cell, or null.
     QZScrollLayer* getList() const;
+    // True while the cell stands inside its list's viewport, the list takes touches and the panel
+    // is shown: when the special cells may play their effects.
+    bool isInViewOfShownPanel() const;
+    // Runs `step` every 0.2 s on the cell under kTimerActionTag until that action is stopped.
+    void startRefreshTimer(const std::function<void()>& step);
+    // A particle system at the cell's place in the cell's parent, one z-order above the cell,
+    // removed when it has finished.
+    void playParticleAtCell(const char* file);
     // The three touch callbacks of an icon, without press effect or swallowing.
     void wireIcon(QZSprite* icon);
     // Ends a gesture's per-gesture state.
