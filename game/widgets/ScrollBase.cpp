@@ -34,7 +34,7 @@ void ScrollBase::_doEventSelectWhenDragOutFromScrollLayer(Node* node) {
 }
 
 bool ScrollBase::doEventScrollItemTouchAble(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    return _touchAble ? _touchAble(node, event, list) : true;
+    return ask(_touchAble, node, event, list);
 }
 
 bool ScrollBase::isCurrentStackRefusing() const {
@@ -43,25 +43,25 @@ bool ScrollBase::isCurrentStackRefusing() const {
 
 bool ScrollBase::doEventScrollItemMovingCollision(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
     if (isCurrentStackRefusing()) return false;
-    return _movingCollision ? _movingCollision(node, event, list) : true;
+    return ask(_movingCollision, node, event, list);
 }
 
 void ScrollBase::doEventScrollItemDragOutCallBack(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_dragOut) _dragOut(node, event, list);
+    fire(_dragOut, node, event, list);
 }
 
 void ScrollBase::doEventScrollItemCollisonEnded(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_collisionEnded) _collisionEnded(node, event, list);
+    fire(_collisionEnded, node, event, list);
 }
 
 void ScrollBase::doEventScrollItemClick(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
     if (isCurrentStackRefusing()) return;
-    if (_click) _click(node, event, list);
+    fire(_click, node, event, list);
 }
 
 void ScrollBase::doEventSelectScrollItem(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
     _doEventSelectWhenDragOutFromScrollLayer(node);
-    if (_select) _select(node, event, list);
+    fire(_select, node, event, list);
 }
 
 void ScrollBase::doEventClickCancelItem(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
@@ -69,19 +69,19 @@ void ScrollBase::doEventClickCancelItem(Node* node, QZTouchEvent* event, QZScrol
         deleteNodeFromStackTop(true);
         return;
     }
-    if (_clickCancel) _clickCancel(node, event, list);
+    fire(_clickCancel, node, event, list);
 }
 
 void ScrollBase::doEventFailedScrollItem(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_failed) _failed(node, event, list);
+    fire(_failed, node, event, list);
 }
 
 void ScrollBase::doEventScrollItemTouchEnded(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_touchEnded) _touchEnded(node, event, list);
+    fire(_touchEnded, node, event, list);
 }
 
 void ScrollBase::doEventScrollLayerShowEndCallBack(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_showEnd) _showEnd(node, event, list);
+    fire(_showEnd, node, event, list);
 }
 
 Node* ScrollBase::doEventScrollDragOutInitNodeCallBack(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
@@ -89,7 +89,7 @@ Node* ScrollBase::doEventScrollDragOutInitNodeCallBack(Node* node, QZTouchEvent*
 }
 
 bool ScrollBase::doEventScrollItemCheckUsedAble(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    return _usedAble ? _usedAble(node, event, list) : true;
+    return ask(_usedAble, node, event, list);
 }
 
 namespace {

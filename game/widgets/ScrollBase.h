@@ -150,6 +150,13 @@ class ScrollBase {
     ScrollBase(const ScrollBase&) = delete;
     ScrollBase& operator=(const ScrollBase&) = delete;
 
+    // A query hook's answer, true when it is unset; an event hook's call when it is set.
+    static bool ask(const QueryHook& hook, engine::Node* node, QZTouchEvent* event, QZScrollLayer* list) {
+        return hook ? hook(node, event, list) : true;
+    }
+    static void fire(const EventHook& hook, engine::Node* node, QZTouchEvent* event, QZScrollLayer* list) {
+        if (hook) hook(node, event, list);
+    }
     void setAutoDealCancelFlags(std::initializer_list<int> indices);
     bool isCurrentStackRefusing() const;
     std::deque<engine::RefPtr<QZSprite>>& currentStack() { return _stacks[static_cast<size_t>(_stackIndex)]; }

@@ -2,8 +2,6 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
@@ -51,11 +49,7 @@ ScrollDiyItem* ScrollDiyItem::create(ScrollLayer* panel, const char* prefix, int
 
 void ScrollDiyItem::setModelIntoMoveScene(bool placed) {
     _modelInScene = placed;
-    if (!_iconSprite) return;
-    if (placed)
-        _iconSprite->loadSpriteTextureAddSuffix("_", "s", false);
-    else
-        _iconSprite->loadSpriteTextureRemoveSuffix("_", false);
+    showSuffixLook(_iconSprite, "s", placed);
 }
 
 bool ScrollDiyItem::checkItemUsedAbleBeforeUse(engine::Node*, QZTouchEvent*, QZScrollLayer*) {
@@ -69,17 +63,12 @@ bool ScrollDiyItem::checkItemMovingAbleWhenMoving(engine::Node*, QZTouchEvent*) 
 }
 
 void ScrollDiyItem::showDiyPopDialog() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    TipDialog* dialog = running ? TipDialog::create(kPopLayout) : nullptr;
-    if (!dialog) {
-        engine::Log::print("QZUtils", "%s: %s", "showDiyPopDialog", "the dialog cannot be shown");
-        return;
-    }
+    TipDialog* dialog = addDialogToRunningScene(kPopLayout);
+    if (!dialog) return;
     // The dialog may outlive the list (a scene change); the cell stays until the dialog goes.
     const engine::RefPtr<ScrollDiyItem> cell(this);
     dialog->setOnOkCallBack([cell](TipDialog* d) { cell->onClickShowDiyPopOkButton(d); });
     Common::sound.play(kPopupSound);
-    running->addChild(dialog, kDialogZOrder);
     // The plain show: the pop-up sound has played already.
     dialog->show(static_cast<int>(kYQModalDialogAnimationZoom));
 }

@@ -20,7 +20,6 @@ class ScrollDiyItem : public ScrollItem {
     static constexpr const char* kUnlockSound = "Common:019";
     static constexpr const char* kUnlockParticle = "particles/unlock.plist";
     static constexpr const char* kUnlockEndParticle = "particles/unlockend.plist";
-    static constexpr int kDialogZOrder = 9999;
 
     // How the cell changes scenes: the scene change of the game shell, given by whoever starts
     // the shell; without one (or with an empty one) the request is logged and dropped.

@@ -235,12 +235,12 @@ void ScrollDoubleLayer::initScrollLayerAgain(int index) {
 }
 
 void ScrollDoubleLayer::doEventClickMenuScrollCallBack(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_clickMenu) _clickMenu(node, event, list);
+    fire(_clickMenu, node, event, list);
 }
 
 void ScrollDoubleLayer::doEventClickMenuScrollCallBackBeforeAction(Node* node, QZTouchEvent* event,
                                                                    QZScrollLayer* list) {
-    if (_beforeClickMenu) _beforeClickMenu(node, event, list);
+    fire(_beforeClickMenu, node, event, list);
 }
 
 void ScrollDoubleLayer::playClickMenuItemRunScrollAction(bool run) {

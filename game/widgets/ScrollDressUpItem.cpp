@@ -1,9 +1,6 @@
 #include "game/widgets/ScrollDressUpItem.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/utils/QZUtils.h"
@@ -30,12 +27,8 @@ bool ScrollDressUpItem::doEventScrollItemCheckUsedAble(engine::Node* node, QZTou
 }
 
 void ScrollDressUpItem::showTipsDialog() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    TipDialog* dialog = running ? TipDialog::create(kTipsLayout) : nullptr;
-    if (!dialog) {
-        engine::Log::print("QZUtils", "%s: %s", "ScrollDressUpItem", "the tips dialog cannot be shown");
-        return;
-    }
+    TipDialog* dialog = addDialogToRunningScene(kTipsLayout);
+    if (!dialog) return;
     // The days with a picture of their own; the layout's picture stands for the others.
     if (_whichDay == 2 || _whichDay == 4 || _whichDay == 6 || _whichDay == 7) {
         if (QZSprite* word = dialog->getLayerJson()->getSubSprite("word")) {
@@ -43,7 +36,6 @@ void ScrollDressUpItem::showTipsDialog() {
             word->loadSpriteTexture(file.c_str(), false, true);
         }
     }
-    running->addChild(dialog, kDialogZOrder);
     dialog->show(kYQModalDialogAnimationZoom);
 }
 

@@ -13,7 +13,6 @@ class ScrollDressUpItem : public ScrollItem {
     static constexpr const char* kUnlockSound = "Common:019";
     static constexpr const char* kUnlockParticle = "particles/unlock.plist";
     static constexpr const char* kUnlockEndParticle = "particles/unlockend.plist";
-    static constexpr int kDialogZOrder = 9999;
 
     // Autoreleased; null (logged) as for a plain cell.
     static ScrollDressUpItem* create(ScrollLayer* panel, const char* prefix, int index, ScrollDragDir dir,

@@ -5,6 +5,8 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Integer.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/input/NotificationCenter.h"
 #include "engine/input/Touch.h"
 #include "engine/render/ParticleSystem.h"
@@ -15,6 +17,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/TipDialog.h"
 #include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/ScrollLayer.h"
@@ -150,11 +153,26 @@ Node* ScrollItem::getDragObject() const {
 
 void ScrollItem::setItemSelect(bool selected) {
     _itemSelected = selected;
-    if (!_frameSprite) return;
-    if (selected)
-        _frameSprite->loadSpriteTextureAddSuffix("_", "l", false);
+    showSuffixLook(_frameSprite, "l", selected);
+}
+
+void ScrollItem::showSuffixLook(QZSprite* sprite, const char* letter, bool on) {
+    if (!sprite) return;
+    if (on)
+        sprite->loadSpriteTextureAddSuffix("_", letter, false);
     else
-        _frameSprite->loadSpriteTextureRemoveSuffix("_", false);
+        sprite->loadSpriteTextureRemoveSuffix("_", false);
+}
+
+TipDialog* ScrollItem::addDialogToRunningScene(const char* layout) {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    TipDialog* dialog = running ? TipDialog::create(layout) : nullptr;
+    if (!dialog) {
+        engine::Log::print("QZUtils", "%s: %s %s", "ScrollItem", "the dialog cannot be shown:", layout);
+        return nullptr;
+    }
+    running->addChild(dialog, kDialogZOrder);
+    return dialog;
 }
 
 void ScrollItem::onSelectScrollItemNotification(engine::Ref* object) {
@@ -452,19 +470,19 @@ bool ScrollItem::checkItemMovingAbleWhenMoving(Node*, QZTouchEvent*) {
 // ---------------------------------------------------------------- the cell's own hooks
 
 bool ScrollItem::doEventScrollItemMovingCollision(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    return _movingCollision ? _movingCollision(node, event, list) : true;
+    return ask(_movingCollision, node, event, list);
 }
 
 void ScrollItem::doEventScrollItemClick(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_click) _click(node, event, list);
+    fire(_click, node, event, list);
 }
 
 void ScrollItem::doEventSelectScrollItem(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_select) _select(node, event, list);
+    fire(_select, node, event, list);
 }
 
 void ScrollItem::doEventClickCancelItem(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (_clickCancel) _clickCancel(node, event, list);
+    fire(_clickCancel, node, event, list);
 }
 
 Node* ScrollItem::getItem(QZSprite*) {

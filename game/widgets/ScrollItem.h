@@ -25,6 +25,7 @@
 
 class QZSprite;
 class ScrollLayer;
+class TipDialog;
 
 class ScrollItem : public QZLayer, public ScrollBase {
   public:
@@ -40,6 +41,8 @@ class ScrollItem : public QZLayer, public ScrollBase {
     static constexpr int kDragOutZOrder = 2000;
     // The action tag of the special cells' timers.
     static constexpr int kTimerActionTag = 5569;
+    // The z-order of the special cells' dialogs in the running scene.
+    static constexpr int kDialogZOrder = 9999;
     static constexpr float kTapBounceSeconds = 0.15f;
     // The drag-out test: along the direction beyond this many points, ...
     static constexpr float kDragOutDistance = 10.0f;
@@ -173,6 +176,11 @@ class ScrollItem : public QZLayer, public ScrollBase {
     // A particle system at the cell's place in the cell's parent, one z-order above the cell,
     // removed when it has finished.
     void playParticleAtCell(const char* file);
+    // The look of a picture with "_" + `letter` before its extension (on) or without it (off).
+    static void showSuffixLook(QZSprite* sprite, const char* letter, bool on);
+    // A game dialog from `layout` over the running scene at z 9999, not shown yet; null (logged)
+    // when there is no running scene or the layout cannot be loaded.
+    static TipDialog* addDialogToRunningScene(const char* layout);
     // The three touch callbacks of an icon, without press effect or swallowing.
     void wireIcon(QZSprite* icon);
     // Ends a gesture's per-gesture state.

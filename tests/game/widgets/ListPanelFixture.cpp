@@ -77,3 +77,12 @@ Vec2 ListPanelFixture::startDragOut(ScrollLayer* panel, int index, int id) {
     touchMove(id, at + Vec2(-11, 0));
     return at + Vec2(-11, 0);
 }
+
+bool ListPanelFixture::pullDragsOut(ScrollLayer* panel, int index, const Vec2& pull, int id) {
+    const Vec2 at = iconPoint(panel, index);
+    touchBegin(id, at);
+    touchMove(id, at + pull);
+    const bool dragged = cellOf(panel, index)->getDragObject() != nullptr;
+    touchEnd(id, at + pull);
+    return dragged;
+}

@@ -35,6 +35,9 @@ class ListPanelFixture : public ListWidgetFixture {
     // The list a hook last received.
     QZScrollLayer* hookList = nullptr;
 
+    // Presses the icon of cell `index`, pulls it by `pull` and lets go there; true when the pull
+    // started a drag-out.
+    bool pullDragsOut(ScrollLayer* panel, int index, const engine::Vec2& pull, int id);
     // Presses the icon of cell `index` and pulls it 11 points left: the drag-out starts.
     engine::Vec2 startDragOut(ScrollLayer* panel, int index, int id = 1);
 

@@ -81,11 +81,7 @@ TEST_F(ScrollItemTest, OnlyALeftwardPullStartsTheDragOut) {
     int id = 1;
     for (const Case& c : cases) {
         ScrollLayer* panel = floorPanel();
-        const Vec2 at = iconPoint(panel, 1);
-        touchBegin(id, at);
-        touchMove(id, at + c.pull);
-        EXPECT_EQ(cellOf(panel, 1)->getDragObject() != nullptr, c.dragOut) << c.pull.x << ", " << c.pull.y;
-        touchEnd(id, at + c.pull);
+        EXPECT_EQ(pullDragsOut(panel, 1, c.pull, id), c.dragOut) << c.pull.x << ", " << c.pull.y;
         stepTime(0.5f);
         panel->removeFromParent();
         ++id;
@@ -104,15 +100,11 @@ TEST_F(ScrollItemTest, OnlyALeftwardPullStartsTheDragOut) {
 TEST_F(ScrollItemTest, CellWithoutDirectionIsOnlyTapped) {
     ScrollLayer* panel = floorPanel(kScrollDragNone);
     recordHooks(panel);
-    const Vec2 at = iconPoint(panel, 1);
-    touchBegin(1, at);
-    touchMove(1, at + Vec2(-60, 0));
-    EXPECT_EQ(cellOf(panel, 1)->getDragObject(), nullptr);
-    touchEnd(1, at + Vec2(-60, 0));
+    EXPECT_FALSE(pullDragsOut(panel, 1, Vec2(-60, 0), 1));
     EXPECT_EQ(count(calls, "dragOut"), 0);
     stepTime(0.2f);
     calls.clear();
-    tap(2, at);
+    tap(2, iconPoint(panel, 1));
     EXPECT_EQ(calls, (std::vector<std::string>{"touchAble", "usedAble", "select", "click"}));
 }
 
@@ -274,14 +266,10 @@ TEST_F(ScrollItemTest, RefusedUseDropsTheDragAndTapsOnlyBounce) {
 TEST_F(ScrollItemTest, CancelCellTapPlaysItsSoundAndNeverDrags) {
     ScrollLayer* panel = addPanel("P004_deco_", 12);
     recordHooks(panel);
-    const Vec2 at = iconPoint(panel, 0);
-    touchBegin(1, at);
-    touchMove(1, at + Vec2(-40, 0));
-    EXPECT_EQ(cellOf(panel, 0)->getDragObject(), nullptr);
-    touchEnd(1, at + Vec2(-40, 0));
+    EXPECT_FALSE(pullDragsOut(panel, 0, Vec2(-40, 0), 1));
     EXPECT_EQ(count(calls, "clickCancel"), 0) << "a pull is no tap";
     stepTime(0.2f);
-    tap(2, at);
+    tap(2, iconPoint(panel, 0));
     EXPECT_EQ(calls.back(), "clickCancel");
     EXPECT_TRUE(sounding(ScrollItem::kCancelSound));
     EXPECT_EQ(count(calls, "select"), 0);
