@@ -45,7 +45,7 @@ void ListPanelFixture::recordHooks(ScrollLayer* panel) {
             hookList = list;
         };
     };
-    panel->setScrollItemTouchAbleEvent([this, log](Node* n, QZTouchEvent* e, QZScrollLayer* l) {
+    panel->setScrollItemTouchAbleEvent([log](Node* n, QZTouchEvent* e, QZScrollLayer* l) {
         log("touchAble")(n, e, l);
         return true;
     });
@@ -61,7 +61,7 @@ void ListPanelFixture::recordHooks(ScrollLayer* panel) {
     panel->setFailedSelectItemEvent(log("failed"));
     panel->setScrollItemTouchEndedEvent(log("touchEnded"));
     panel->setScrollLayerShowEndCallBack(log("showEnd"));
-    panel->setScrollDragOutInitNodeCallBack([this, log](Node* n, QZTouchEvent* e, QZScrollLayer* l) -> Node* {
+    panel->setScrollDragOutInitNodeCallBack([log](Node* n, QZTouchEvent* e, QZScrollLayer* l) -> Node* {
         log("factory")(n, e, l);
         return nullptr;
     });

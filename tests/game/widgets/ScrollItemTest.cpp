@@ -281,9 +281,7 @@ TEST_F(ScrollItemTest, SelectItemMarksTheIndexInEveryShownPanel) {
     ScrollLayer* hidden = addPanel("P005_table_", 5);
     showPanel(shownA);
     showPanel(shownB);
-    auto frameOf = [this](ScrollLayer* p, int i) {
-        return cellOf(p, i)->getFrameSprite()->getSpriteFileName();
-    };
+    auto frameOf = [](ScrollLayer* p, int i) { return cellOf(p, i)->getFrameSprite()->getSpriteFileName(); };
     const std::string plain = ScrollItem::kFrameFile;
     const std::string selected = "game/03_minigame/common/ui/frame005_l.png";
 
