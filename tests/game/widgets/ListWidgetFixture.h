@@ -1,19 +1,19 @@
 #pragma once
-// The engine fixture for the side-panel widgets and custom actions: the stand-in asset pack with a
-// headless GL context (pictures are real textures), the framework's process-wide touch and click
-// state put back, the sound controller and the game state emptied, and the picture caches dropped
-// after every test so that the leak check sees only what the test kept.
+// The widgets fixture (the stand-in pack with real textures, the framework's touch and click state
+// put back, the sound controller and game state emptied, the caches dropped afterwards) for the
+// side-panel lists and the custom actions, with the particle choice and the sprite shaders put back
+// too and the measures their tests read.
 
 #include <string>
 
+#include "WidgetsTest.h"
 #include "engine/math/Vec2.h"
-#include "support/EngineFixture.h"
 
 namespace engine {
 class Node;
 }
 
-class ListWidgetFixture : public testing_support::EngineTest {
+class ListWidgetFixture : public widgets_test::WidgetsTest {
   protected:
     void SetUp() override;
     void TearDown() override;
@@ -23,8 +23,4 @@ class ListWidgetFixture : public testing_support::EngineTest {
     static bool sounding(const std::string& key) { return soundingCount(key) > 0; }
     // The node's position in world space.
     static engine::Vec2 worldOf(const engine::Node* node);
-    // A press and release at one point.
-    void tap(int id, const engine::Vec2& point);
-    // A press at `from`, moves in `steps` equal steps to `to` (one frame between moves), no release.
-    void dragTo(int id, const engine::Vec2& from, const engine::Vec2& to, int steps);
 };
