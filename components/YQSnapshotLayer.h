@@ -34,7 +34,7 @@ class YQSnapshotLayer : public QZLayer {
 
     // Autoreleased; null (logged) when the layer or the frame picture cannot be made.
     static YQSnapshotLayer* create(const ClickCallback& callback);
-    virtual bool init(const ClickCallback& callback);
+    bool init(const ClickCallback& callback);
     using QZLayer::init;
 
     // A button (child at z-order 2, the layer's global z-order) whose click goes to onButtonClick;

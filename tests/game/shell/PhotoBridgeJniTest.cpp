@@ -8,96 +8,47 @@
 #include <vector>
 
 #include "EmbeddedJvm.h"
-#include "components/YQToolbar.h"
+#include "ShellServicesTest.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
-#include "engine/render/TextureCache.h"
-#include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "framework/base/QZBase.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/shaders/QZSpriteShader.h"
-#include "framework/utils/QZUtils.h"
-#include "framework/utils/QZUtilsTimer.h"
-#include "game/shell/Common.h"
-#include "game/shell/GameManager.h"
 #include "game/shell/SavePhotoDialog.h"
 #include "game/shell/ShowPhotoDialog.h"
-#include "java/JavaBridge.h"
 #include "java/JniPort.h"
-#include "support/EngineFixture.h"
 #include "support/TestPaths.h"
 
 using testing_support::JavaTestApp;
 
 namespace {
 
-class PhotoBridgeJniTest : public testing_support::EngineTest {
+// The shell fixture with the embedded JVM's port in place of the in-process one.
+class PhotoBridgeJniTest : public ShellServicesTest {
   protected:
     void SetUp() override {
-        QZUtilsTimer::getInstance();
-        GameManager::getInstance();
-        EngineTest::SetUp();
+        ShellServicesTest::SetUp();
         ASSERT_NE(testing_support::embeddedJvm(), nullptr);
-        port = std::make_unique<engine::JniPort>(testing_support::embeddedJvm());
+        jni = std::make_unique<engine::JniPort>(testing_support::embeddedJvm());
         JavaTestApp::reset();
-        QZUtils::resetBridgeForTests();
-        QZUtils::resetServicesForTests();
-        QZUtils::resetClickDebounce();
-        QZBase::globalMovingTouchId = -1;
-        YQToolbar::resetSharedStateForTests();
-        Common::sound.reset();
-        engine::JavaBridge::setPort(port.get());
-        QZUtils::start();
+        engine::JavaBridge::setPort(jni.get());
         scene()->addChild(engine::LayerColor::create(engine::Color4B(200, 40, 40, 255)));
         stepFrames(1);
     }
     void TearDown() override {
-        scene()->removeAllChildrenWithCleanup(true);
-        QZUtils::releaseLastScreenShot();
-        QZSpriteShader::releaseAllShaders();
-        engine::TextureCache::destroyInstance();
-        engine::GLProgramCache::destroyInstance();
-        engine::JavaBridge::setPort(nullptr);
-        QZUtils::resetBridgeForTests();
-        QZUtils::resetServicesForTests();
-        YQToolbar::resetSharedStateForTests();
-        Common::sound.reset();
         if (JNIEnv* env = testing_support::embeddedEnv()) {
             EXPECT_FALSE(env->ExceptionCheck());
         }
-        EngineTest::TearDown();
+        ShellServicesTest::TearDown();
     }
-    std::string folder() const { return GameManager::getInstance()->getAtlasSavePath(); }
-    void tap(engine::Node* node) {
-        ASSERT_NE(node, nullptr);
-        const engine::Vec2 p = node->convertToWorldSpace(
-            engine::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
-        advanceWall(1000);
-        touchBegin(1, p);
-        touchEnd(1, p);
-    }
-    template <class Dialog>
-    Dialog* show(Dialog* dialog) {
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog) return nullptr;
-        scene()->addChild(dialog, 9999);
-        dialog->show(kYQModalDialogAnimationZoom);
-        stepTime(0.6f);
-        return dialog;
-    }
-    static std::vector<JavaTestApp::Call> callsOf(int action) {
+    static std::vector<JavaTestApp::Call> javaCallsOf(int action) {
         std::vector<JavaTestApp::Call> out;
         for (const JavaTestApp::Call& c : JavaTestApp::calls())
             if (c.action == action) out.push_back(c);
         return out;
     }
 
-    std::unique_ptr<engine::JniPort> port;
+    std::unique_ptr<engine::JniPort> jni;
 };
 
 TEST_F(PhotoBridgeJniTest, TheWallViewerSharesItsPhotoFile) {
@@ -107,10 +58,10 @@ TEST_F(PhotoBridgeJniTest, TheWallViewerSharesItsPhotoFile) {
     ASSERT_TRUE(image.saveToFile(folder() + "photos_2_QwErTy.png", true));
     engine::UserDefault::getInstance()->setStringForKey("showPhotos1", "photos_2_QwErTy.png");
 
-    ShowPhotoDialog* dialog = show(ShowPhotoDialog::create("game/json/p013photoeframe.json", 1));
+    ShowPhotoDialog* dialog = showDialog(ShowPhotoDialog::create("game/json/p013photoeframe.json", 1));
     ASSERT_NE(dialog, nullptr);
     tap(dialog->getLayerJson()->getSubNode("share"));
-    const std::vector<JavaTestApp::Call> shares = callsOf(8);
+    const std::vector<JavaTestApp::Call> shares = javaCallsOf(8);
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0].form, JavaTestApp::Void);
     const std::string path = folder() + "photos_2_QwErTy.png";
@@ -121,7 +72,7 @@ TEST_F(PhotoBridgeJniTest, TheCardsDeviceAlbumPressSavesTheCaptureThroughTheJava
     const std::string album = testing_support::makeTempDir("qz-album");
     JavaTestApp::scriptReturn(5, album.c_str());
     QZUtils::captureScreen(scene(), true);  // the scene base's capture for sharing and the album
-    SavePhotoDialog* dialog = show(SavePhotoDialog::create("game/json/savealbum.json", scene()));
+    SavePhotoDialog* dialog = showDialog(SavePhotoDialog::create("game/json/savealbum.json", scene()));
     ASSERT_NE(dialog, nullptr);
     int albumPresses = 0;
     dialog->setClickButtonEndCallBack([&albumPresses](engine::Node* node, QZTouchEvent*) {
@@ -132,7 +83,7 @@ TEST_F(PhotoBridgeJniTest, TheCardsDeviceAlbumPressSavesTheCaptureThroughTheJava
 
     tap(dialog->getLayerJson()->getSubNode("toipad"));
     EXPECT_EQ(albumPresses, 1);
-    const std::vector<JavaTestApp::Call> told = callsOf(17);
+    const std::vector<JavaTestApp::Call> told = javaCallsOf(17);
     ASSERT_EQ(told.size(), 1u);
     const std::string file = told[0].text;
     EXPECT_EQ(file.rfind(album + "FrostGala", 0), 0u) << file;
@@ -145,7 +96,7 @@ TEST_F(PhotoBridgeJniTest, TheCardsDeviceAlbumPressSavesTheCaptureThroughTheJava
     JavaTestApp::scriptReturn(5, "");
     tap(dialog->getLayerJson()->getSubNode("toipad"));
     EXPECT_EQ(albumPresses, 2);
-    EXPECT_EQ(callsOf(17).size(), 1u);
+    EXPECT_EQ(javaCallsOf(17).size(), 1u);
     EXPECT_TRUE(engine::Log::contains("gave no album folder"));
     EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 0);
     EXPECT_TRUE(dialog->isShown());

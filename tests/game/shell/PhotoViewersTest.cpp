@@ -25,7 +25,6 @@ namespace {
 
 class PhotoViewersTest : public ShellServicesTest {
   protected:
-    std::string folder() const { return GameManager::getInstance()->getAtlasSavePath(); }
     // A real picture in the writable folder, stored under `key`.
     void writePicture(const std::string& key, const std::string& name, int w, int h) {
         std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4, 180);
@@ -33,15 +32,6 @@ class PhotoViewersTest : public ShellServicesTest {
         ASSERT_TRUE(image.initWithRawData(rgba.data(), w, h, true));
         ASSERT_TRUE(image.saveToFile(folder() + name, true));
         engine::UserDefault::getInstance()->setStringForKey(key, name);
-    }
-    template <class Dialog>
-    Dialog* showDialog(Dialog* dialog) {
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog) return nullptr;
-        scene()->addChild(dialog, 9999);
-        dialog->show(kYQModalDialogAnimationZoom);
-        stepTime(0.6f);
-        return dialog;
     }
 };
 

@@ -43,18 +43,15 @@ class SavePhotoDialogTest : public ShellServicesTest {
         scene()->addChild(engine::LayerColor::create(kBlue, 1000, 384));
         stepFrames(1);
     }
-    std::string folder() const { return GameManager::getInstance()->getAtlasSavePath(); }
     SavePhotoDialog* open() {
         SavePhotoDialog* dialog = SavePhotoDialog::create(kLayout, scene());
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog) return nullptr;
-        dialog->setClickButtonEndCallBack([this](engine::Node* node, QZTouchEvent* event) {
-            owner.push_back({node ? node->getTag() : -1, event != nullptr});
-        });
-        scene()->addChild(dialog, 9999);
-        dialog->show(kYQModalDialogAnimationZoom);
-        stepTime(0.6f);
-        EXPECT_TRUE(dialog->isShown());
+        if (dialog) {
+            dialog->setClickButtonEndCallBack([this](engine::Node* node, QZTouchEvent* event) {
+                owner.push_back({node ? node->getTag() : -1, event != nullptr});
+            });
+        }
+        showDialog(dialog);
+        EXPECT_TRUE(dialog && dialog->isShown());
         return dialog;
     }
     engine::Node* button(SavePhotoDialog* dialog, const char* name) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "components/YQModalDialog.h"
 #include "components/YQToolbar.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -74,6 +75,19 @@ class ShellServicesTest : public testing_support::EngineTest {
     void back() {
         advanceWall(1000);
         key(engine::EventKeyboard::KeyCode::KEY_BACK);
+    }
+
+    // The writable folder, where photos and crafts are stored.
+    static std::string folder() { return GameManager::getInstance()->getAtlasSavePath(); }
+    // `dialog` added to the scene above everything and shown with the zoom; null stays null.
+    template <class Dialog>
+    Dialog* showDialog(Dialog* dialog) {
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return nullptr;
+        scene()->addChild(dialog, 9999);
+        dialog->show(kYQModalDialogAnimationZoom);
+        stepTime(0.6f);
+        return dialog;
     }
 
     std::vector<engine::InProcessJavaPort::Call> callsOf(int action) const {
