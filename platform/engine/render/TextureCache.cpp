@@ -156,6 +156,9 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
     request->onSuccess = std::move(onSuccess);
     request->onFailure = std::move(onFailure);
     bool cached = !request->fullPath.empty() && _textures.count(request->fullPath);
+    // Once queued for decoding the request belongs to the worker until it is decoded: whether to
+    // wake the worker is decided under the lock, never read back from the request.
+    bool needsDecode = false;
     {
         std::lock_guard<std::mutex> guard(_lock);
         _inFlight.push_back(request);
@@ -165,9 +168,10 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
             request->decoded = true;
         } else {
             _toDecode.push_back(request);
+            needsDecode = true;
         }
     }
-    if (!request->decoded) {
+    if (needsDecode) {
         ensureWorker();
         _wake.notify_one();
     }
