@@ -228,6 +228,7 @@ TEST_F(ShowPhotoDialogTest, ShareSendsThePhotoAndTheBannerComesBackOnlyIfItWasTh
     port.scriptReturn(36, "Y");
     ShowPhotoDialog* dialog = openWall(3);
     ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<ShowPhotoDialog> keep(dialog);
     EXPECT_EQ(countOf(13), 1) << "the banner is hidden while the viewer is open";
     const int button = effectOf("Common:button");
     tap(dialog->getLayerJson()->getSubNode("share"));
