@@ -5,9 +5,11 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/nodes/QZSprite.h"
 #include "game/shell/Common.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/ShowDiyDialog.h"
 
 namespace {
 
@@ -37,9 +39,7 @@ void GameShowDiyCommand::execute(PBase* scene, const CompletedCallback& complete
 }
 
 void GameShowDiyCommand::openViewer() {
-    const PBase::DialogHooks& hooks = PBase::dialogHooks();
-    YQModalDialog* viewer =
-        hooks.createDiyDialog ? hooks.createDiyDialog(kViewerFile, _diySaveKey, _diyType) : nullptr;
+    ShowDiyDialog* viewer = ShowDiyDialog::create(kViewerFile, _diySaveKey, _diyType);
     if (!viewer) {
         engine::Log::print(kTag, "no craft viewer for %s: skipped", _diySaveKey.c_str());
         commandCompletedCallBack();
@@ -53,10 +53,10 @@ void GameShowDiyCommand::openViewer() {
 }
 
 void GameShowDiyCommand::onDiyDialogClosed(YQModalDialog* dialog) {
-    const PBase::DialogHooks& hooks = PBase::dialogHooks();
     QZLayerJson* layout = _scene ? _scene->getLayerJson() : nullptr;
     engine::Node* room = layout ? layout->getSubNode(kRoomNode) : nullptr;
-    engine::Node* picture = hooks.diyDialogSprite ? hooks.diyDialogSprite(dialog) : nullptr;
+    auto* viewer = dynamic_cast<ShowDiyDialog*>(dialog);
+    engine::Node* picture = viewer ? viewer->getDiySprite() : nullptr;
     if (!room || !picture || !picture->getParent()) {
         commandCompletedCallBack();
         return;

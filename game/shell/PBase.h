@@ -34,8 +34,8 @@ class QZButton;
 class QZLayerJson;
 class QZSprite;
 class Star;
-class YQModalDialog;
 class YQPopupMenu;
+class YQSnapshotLayer;
 
 // Compiled-in switches, both off: the more-games button opens the test menu; scenes skip the intro
 // dialogue.
@@ -152,7 +152,7 @@ class PBase : public QZLayer {
     QZButton* getNextButton() const { return _nextButton; }
     QZButton* getHomeButton() const { return _homeButton; }
     YQPopupMenu* getPopupMenu() const { return _popupMenu; }
-    QZLayer* getSnapshotLayer() const { return _snapshotLayer; }
+    YQSnapshotLayer* getSnapshotLayer() const { return _snapshotLayer; }
     engine::LayerColor* getBannerBacking() const { return _bannerBacking; }
     bool isBannerShown() const { return _bannerShown; }
     const engine::Size& getWindowSize() const { return _windowSize; }
@@ -186,32 +186,6 @@ class PBase : public QZLayer {
     void ereaseDecoFromVector(QZSprite* sprite);
     size_t getDecoQueueSize() const { return _decoQueue.size(); }
 
-    // --- the dialogs other parts of the shell provide ---
-    // Builders the scene base reaches the screenshot viewer and the photo dialog through; each is
-    // empty until its dialog is in the build, and an empty one makes its flow skip the dialog
-    // (logged). Tests may install their own.
-    struct DialogHooks {
-        // The screenshot viewer whose buttons report to `onClick`; null when none.
-        std::function<QZLayer*(const TouchCallback& onClick)> createSnapshotLayer;
-        // Adds a button (file, tag, scale, pressed-look suffix and second suffix, literals) to it.
-        std::function<void(QZLayer* viewer, const char* file, int tag, float scale, const char* suffix,
-                           const char* suffix2)>
-            addSnapshotButton;
-        // Captures `node` within `rect` (empty: the visible area) and shows the viewer.
-        std::function<void(QZLayer* viewer, engine::Node* node, const engine::Rect& rect, bool flash)>
-            snapShow;
-        // The photo dialog of `file` over the last screen capture of `scene`, its buttons
-        // reporting to `onClick`; null when none.
-        std::function<YQModalDialog*(const char* file, PBase* scene, const TouchCallback& onClick)>
-            createPhotoDialog;
-        // The craft viewer of `file` showing the craft stored under `key`; null when none.
-        std::function<YQModalDialog*(const char* file, const std::string& key, DiySaveType kind)>
-            createDiyDialog;
-        // The viewer's craft picture, which the caller may move elsewhere; null when none.
-        std::function<engine::Node*(YQModalDialog* viewer)> diyDialogSprite;
-    };
-    static DialogHooks& dialogHooks();
-
   protected:
     void* _sceneParameter = nullptr;
     engine::Size _windowSize;
@@ -221,7 +195,7 @@ class PBase : public QZLayer {
     QZLayer* _uiLayer = nullptr;                   // child
     QZLayerJson* _layout = nullptr;                // child, or null
     YQPopupMenu* _popupMenu = nullptr;             // child of the interface layer, hub only
-    QZLayer* _snapshotLayer = nullptr;             // child, or null
+    YQSnapshotLayer* _snapshotLayer = nullptr;     // child, or null
     engine::LayerColor* _bannerBacking = nullptr;  // child, or null
     bool _bannerShown = false;
     NoviceFinger* _finger = nullptr;      // child

@@ -6,6 +6,7 @@
 
 #include "components/YQModalDialog.h"
 #include "components/YQPopupMenu.h"
+#include "components/YQSnapshotLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -29,6 +30,7 @@
 #include "game/shell/PBase.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/SavePhotoDialog.h"
 #include "game/shell/ShowStar.h"
 #include "game/shell/Star.h"
 #include "game/shell/TestGameMenu.h"
@@ -66,11 +68,6 @@ std::string fillFirst(std::string text, const std::string& value) {
 }
 
 }  // namespace
-
-PBase::DialogHooks& PBase::dialogHooks() {
-    static DialogHooks hooks;
-    return hooks;
-}
 
 // --- the hub's popup menu ---
 
@@ -143,20 +140,16 @@ void PBase::onPopupMenuClick(engine::Node* node, QZTouchEvent* /*event*/) {
 void PBase::initSnapshot() {
     if (_snapshotMade) return;
     _snapshotMade = true;
-    const DialogHooks& hooks = dialogHooks();
-    if (!hooks.createSnapshotLayer) return;
-    _snapshotLayer = hooks.createSnapshotLayer(
+    _snapshotLayer = YQSnapshotLayer::create(
         [this](engine::Node* node, QZTouchEvent* event) { onSnapshotClick(node, event); });
     if (!_snapshotLayer) return;
-    if (hooks.addSnapshotButton) {
-        hooks.addSnapshotButton(_snapshotLayer, "button/snapshot/close.png", 3104, 1, nullptr, nullptr);
-        hooks.addSnapshotButton(_snapshotLayer, "button/snapshot/facebook.png", 104, TO_SCALE_HEIGHT * 0.8f,
-                                kSelectedSuffix, kSelectedName);
-        hooks.addSnapshotButton(_snapshotLayer, "button/snapshot/email.png", 102, TO_SCALE_HEIGHT * 0.7f,
-                                kSelectedSuffix, kSelectedName);
-        hooks.addSnapshotButton(_snapshotLayer, "button/snapshot/photos.png", 110, TO_SCALE_HEIGHT * 0.7f,
-                                kSelectedSuffix, kSelectedName);
-    }
+    _snapshotLayer->addButton("button/snapshot/close.png", 3104, 1, 0, 0, nullptr, nullptr, 0);
+    _snapshotLayer->addButton("button/snapshot/facebook.png", 104, TO_SCALE_HEIGHT * 0.8f, 0, 0,
+                              kSelectedSuffix, kSelectedName, 0);
+    _snapshotLayer->addButton("button/snapshot/email.png", 102, TO_SCALE_HEIGHT * 0.7f, 0, 0, kSelectedSuffix,
+                              kSelectedName, 0);
+    _snapshotLayer->addButton("button/snapshot/photos.png", 110, TO_SCALE_HEIGHT * 0.7f, 0, 0,
+                              kSelectedSuffix, kSelectedName, 0);
     addChild(_snapshotLayer, kZSnapshot);
 }
 
@@ -184,12 +177,7 @@ void PBase::showSnapshot(const char* file) {
         rect = picture->getBoundingBox();
     }
     engine::Node* mark = addWatermark();
-    const DialogHooks& hooks = dialogHooks();
-    if (_snapshotLayer && hooks.snapShow) {
-        hooks.snapShow(_snapshotLayer, this, rect, file == nullptr);
-    } else {
-        engine::Log::print(kTag, "%s: %s", "showSnapshot", "no screenshot viewer in this build");
-    }
+    if (_snapshotLayer) _snapshotLayer->snapShow(this, rect, file == nullptr, true);
     if (mark) mark->removeFromParentAndCleanup(true);
     if (picture) {
         picture->removeFromParentAndCleanup(true);
@@ -265,20 +253,16 @@ void PBase::onClickPhotoButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) 
     QZUtils::captureScreen(this, true);
     if (mark) mark->removeFromParentAndCleanup(true);
 
-    const DialogHooks& hooks = dialogHooks();
-    YQModalDialog* dialog = hooks.createPhotoDialog
-                                ? hooks.createPhotoDialog(kPhotoDialogFile, this,
-                                                          [this](engine::Node* node, QZTouchEvent* event) {
-                                                              onSnapshotClick(node, event);
-                                                          })
-                                : nullptr;
+    SavePhotoDialog* dialog = SavePhotoDialog::create(kPhotoDialogFile, this);
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (!dialog || !running) {
         // Without the dialog the interface must not stay hidden.
-        engine::Log::print(kTag, "%s: %s", "onClickPhotoButton", "no photo dialog in this build");
+        engine::Log::print(kTag, "%s: %s", "onClickPhotoButton", "the photo dialog could not be made");
         onSnapshotClosed();
         return;
     }
+    dialog->setClickButtonEndCallBack(
+        [this](engine::Node* node, QZTouchEvent* event) { onSnapshotClick(node, event); });
     running->addChild(dialog, kPhotoDialogZOrder);
     dialog->show(kYQModalDialogAnimationZoom);
 }

@@ -3,6 +3,7 @@
 // chain's end (the callback once, the scene enabled, the queue empty, each command exactly once).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -18,7 +19,9 @@
 #include "game/shell/GameStarCommand.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/ShowDiyDialog.h"
 #include "game/shell/Star.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -26,27 +29,18 @@ using engine::Vec2;
 
 class GameCommandsTest : public ShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        PBase::dialogHooks() = PBase::DialogHooks();
-        PBase::dialogHooks().createDiyDialog = [this](const char* file, const std::string& key,
-                                                      DiySaveType kind) {
-            viewerFile = file;
-            viewerKey = key;
-            viewerKind = kind;
-            // The picture lies inside the viewer's content, as the craft viewer's does.
-            QZLayer* content = QZLayer::create();
-            picture = QZSprite::create("fixtures/shell/craft.png", true);
-            picture->setPosition(Vec2(600, 380));
-            content->addChild(picture);
-            viewer = YQModalDialog::create(content, true);
-            return viewer;
-        };
-        PBase::dialogHooks().diyDialogSprite = [this](YQModalDialog*) { return picture; };
+    // The craft picture of slot 4, stored as the star dialog would have stored it.
+    void storeCraft() {
+        const std::string name = "dream_4_AbCdEf.png";
+        std::ifstream in(testing_support::assetDir() + "/fixtures/shell/craft.png", std::ios::binary);
+        std::ofstream(writablePath() + name, std::ios::binary) << in.rdbuf();
+        GameManager::getInstance()->setSavedCraftFileName(kDiySaveDreamCatcher, 4, name);
     }
-    void TearDown() override {
-        PBase::dialogHooks() = PBase::DialogHooks();
-        ShellTest::TearDown();
+    // The craft viewer in the scene, or null.
+    static ShowDiyDialog* viewerIn(PBase* base) {
+        for (engine::Node* child : base->getChildren())
+            if (auto* viewer = dynamic_cast<ShowDiyDialog*>(child)) return viewer;
+        return nullptr;
     }
     static GameStarCommand* starCommand(int stars) {
         GameStarCommand* command = GameStarCommand::create();
@@ -74,12 +68,6 @@ class GameCommandsTest : public ShellTest {
                 if (state->effectId >= 0) ids.insert(state->effectId);
         }
     }
-
-    std::string viewerFile;
-    std::string viewerKey;
-    DiySaveType viewerKind = kDiySaveNone;
-    YQModalDialog* viewer = nullptr;
-    engine::Node* picture = nullptr;
 };
 
 TEST_F(GameCommandsTest, StarsThenTheCraftReplayInTheHub) {
@@ -90,6 +78,7 @@ TEST_F(GameCommandsTest, StarsThenTheCraftReplayInTheHub) {
     hub->getStar()->refreshNumber();
     state->pushGameCommandIntoGame(starCommand(3), true);
     state->pushGameCommandIntoGame(craftCommand("dream4"), false);
+    storeCraft();
     int done = 0;
     hub->executeCommand(0.5f, false, [&] { ++done; });
 
@@ -107,16 +96,18 @@ TEST_F(GameCommandsTest, StarsThenTheCraftReplayInTheHub) {
     EXPECT_EQ(Star::getTotalStar(), 13) << "one star each, 0.3 s apart";
     EXPECT_EQ(starSounds.size(), 3u);
     EXPECT_EQ(hub->getStar()->getNumberLabel()->getString(), "13");
-    EXPECT_EQ(viewer, nullptr) << "the craft waits for the last star to fade";
+    EXPECT_EQ(viewerIn(hub), nullptr) << "the craft waits for the last star to fade";
 
     stepTime(0.9f);  // the last fade (0.3 s), then the 0.5 s scroll
+    ShowDiyDialog* viewer = viewerIn(hub);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(viewerFile, "game/json/savcediy.json");
-    EXPECT_EQ(viewerKey, "dream4");
-    EXPECT_EQ(viewerKind, kDiySaveDreamCatcher);
-    EXPECT_EQ(viewer->getParent(), hub);
+    EXPECT_EQ(viewer->getDiySaveKey(), "dream4");
+    EXPECT_EQ(viewer->getDiyType(), kDiySaveDreamCatcher);
+    EXPECT_EQ(viewer->getLocalZOrder(), GameShowDiyCommand::kViewerZOrder);
     EXPECT_EQ(done, 0);
     stepTime(0.6f);
+    engine::Node* picture = viewer->getDiySprite();
+    ASSERT_NE(picture, nullptr) << "the stored craft";
     engine::RefPtr<engine::Node> flying(picture);
     viewer->close(-1);
     EXPECT_EQ(picture->getParent(), hub->getLayerJson()) << "the picture flies in the layout";
@@ -140,21 +131,25 @@ TEST_F(GameCommandsTest, EmptyCraftKeysAndZeroStarsPassStraightOn) {
     hub->executeCommand(0, false, [&] { ++done; });
     stepFrames(2);
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(viewer, nullptr);
+    EXPECT_EQ(viewerIn(hub), nullptr);
     EXPECT_TRUE(hub->isEnabled());
     EXPECT_FALSE(state->isExistGameCommand());
     EXPECT_EQ(Star::getTotalStar(), 0);
 }
 
-TEST_F(GameCommandsTest, ACraftWithoutAViewerStillEndsTheChain) {
-    PBase::dialogHooks().createDiyDialog = nullptr;
+TEST_F(GameCommandsTest, ACraftWhosePictureIsGoneStillEndsTheChain) {
     auto* hub = openScene<GameP014Main>();
-    GameManager::getInstance()->pushGameCommandIntoGame(craftCommand("dream2"), true);
+    GameManager::getInstance()->pushGameCommandIntoGame(craftCommand("dream2"), true);  // nothing stored
     int done = 0;
     hub->executeCommand(0, false, [&] { ++done; });
     stepTime(0.7f);
+    ASSERT_NE(viewerIn(hub), nullptr);
+    EXPECT_EQ(viewerIn(hub)->getDiySprite(), nullptr);
+    EXPECT_EQ(done, 0);
+    stepTime(3.2f);  // the viewer closes by itself after 3 s
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(hub->isEnabled());
+    EXPECT_FALSE(GameManager::getInstance()->isExistGameCommand());
 }
 
 TEST_F(GameCommandsTest, SavedStarsShowInTheNextStepsProgressBar) {

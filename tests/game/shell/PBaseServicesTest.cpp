@@ -11,6 +11,7 @@
 #include "TestScene.h"
 #include "components/YQModalDialog.h"
 #include "components/YQPopupMenu.h"
+#include "components/YQSnapshotLayer.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/NotificationCenter.h"
@@ -22,6 +23,7 @@
 #include "game/shell/GameCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/SavePhotoDialog.h"
 #include "game/shell/ShowStar.h"
 #include "game/shell/Star.h"
 
@@ -56,12 +58,7 @@ class TimedCommand : public GameCommand {
 
 class PBaseServicesTest : public ShellTest {
   protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        PBase::dialogHooks() = PBase::DialogHooks();
-    }
     void TearDown() override {
-        PBase::dialogHooks() = PBase::DialogHooks();
         engine::NotificationCenter::getInstance()->removeAllObservers(this);
         ShellTest::TearDown();
     }
@@ -76,6 +73,13 @@ class PBaseServicesTest : public ShellTest {
                base->getPhotoButton()->isVisible() && base->getProgressBar()->isVisible() &&
                base->getBannerBacking()->isVisible();
     }
+    // The photo dialogs in the running scene.
+    std::vector<SavePhotoDialog*> photoDialogs() const {
+        std::vector<SavePhotoDialog*> dialogs;
+        for (engine::Node* child : scene()->getChildren())
+            if (auto* dialog = dynamic_cast<SavePhotoDialog*>(child)) dialogs.push_back(dialog);
+        return dialogs;
+    }
     static Vec2 centre(engine::Node* node) {
         return node->getParent()->convertToWorldSpace(node->getPosition());
     }
@@ -85,16 +89,6 @@ class PBaseServicesTest : public ShellTest {
 };
 
 TEST_F(PBaseServicesTest, TheCameraButtonOpensOnePhotoDialogAndTheCloseBringsTheInterfaceBack) {
-    std::vector<YQModalDialog*> dialogs;
-    QZBase::TouchCallback onClick;
-    PBase::dialogHooks().createPhotoDialog = [&](const char* file, PBase*,
-                                                 const QZBase::TouchCallback& click) {
-        EXPECT_STREQ(file, "game/json/savealbum.json");
-        onClick = click;
-        YQModalDialog* dialog = YQModalDialog::create(QZSprite::create(), true);
-        dialogs.push_back(dialog);
-        return dialog;
-    };
     auto* base = openScene<GameP002>();
     count(PBase::kStartPhotoNotification);
     count(PBase::kEndPhotoNotification);
@@ -107,90 +101,69 @@ TEST_F(PBaseServicesTest, TheCameraButtonOpensOnePhotoDialogAndTheCloseBringsThe
     stepTime(0.5f);
     tap(camera);  // within 2 s: ignored
     stepTime(0.5f);
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0]->getParent(), scene()) << "over the whole running scene";
-    EXPECT_EQ(dialogs[0]->getLocalZOrder(), 9999);
+    ASSERT_EQ(photoDialogs().size(), 1u);
+    SavePhotoDialog* dialog = photoDialogs()[0];
+    EXPECT_EQ(dialog->getLocalZOrder(), 9999) << "over the whole running scene";
     EXPECT_EQ(counted(PBase::kStartPhotoNotification), 1);
     EXPECT_FALSE(base->getStar()->isVisible());
     EXPECT_FALSE(base->getNextButton()->isVisible());
-    EXPECT_NE(QZUtils::getLastScreenShotTexture(), nullptr) << "the screen was captured for the dialog";
+    EXPECT_NE(QZUtils::getLastScreenShotTexture(), nullptr)
+        << "the screen was captured for e-mail and sharing";
     for (engine::Node* child : base->getChildren())
         EXPECT_EQ(dynamic_cast<engine::Sprite*>(child) && child->getLocalZOrder() == PBase::kZSnapshot, false)
             << "the watermark is gone again";
 
-    // The dialog's close button reports to the scene's snapshot handler.
-    QZButton close;
-    close.setTag(3104);
-    onClick(&close, nullptr);
+    // The dialog's cancel button reports to the scene's snapshot handler and closes the dialog.
+    engine::RefPtr<SavePhotoDialog> keep(dialog);
+    tap(centre(dialog->getLayerJson()->getSubNode("cancle")));
     EXPECT_TRUE(interfaceShown(base));
     EXPECT_TRUE(base->getNextButton()->isVisible()) << "it had been shown";
     EXPECT_EQ(counted(PBase::kEndPhotoNotification), 1);
+    stepTime(0.8f);
+    EXPECT_EQ(dialog->getParent(), nullptr);
 
     // With the next button hidden, the close keeps it hidden.
-    dialogs[0]->close(-1);
     base->hideNextButton();
     stepTime(2.1f);
     tap(centre(base->getPhotoButton()));  // back beside the edge
     stepTime(0.6f);
-    ASSERT_EQ(dialogs.size(), 2u);
-    onClick(&close, nullptr);
+    ASSERT_EQ(photoDialogs().size(), 1u);
+    tap(centre(photoDialogs()[0]->getLayerJson()->getSubNode("cancle")));
     EXPECT_FALSE(base->getNextButton()->isVisible());
 }
 
-TEST_F(PBaseServicesTest, WithoutAPhotoDialogTheInterfaceComesBack) {
-    auto* base = openScene<GameP002>();
-    engine::Log::clear();
-    tap(centre(base->getPhotoButton()));
-    stepTime(0.5f);
-    EXPECT_TRUE(engine::Log::contains("no photo dialog"));
-    EXPECT_TRUE(interfaceShown(base));
-}
-
 TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {
-    struct Button {
-        std::string file;
-        int tag;
-        float scale;
-        bool pressedLook;
-    };
-    std::vector<Button> buttons;
-    int shows = 0;
-    PBase* shownScene = nullptr;
-    bool watermarkDuringShow = false;
-    PBase::dialogHooks().createSnapshotLayer = [](const QZBase::TouchCallback&) { return QZLayer::create(); };
-    PBase::dialogHooks().addSnapshotButton = [&](QZLayer*, const char* file, int tag, float scale,
-                                                 const char* suffix, const char*) {
-        buttons.push_back({file, tag, scale, suffix != nullptr});
-    };
-    PBase::dialogHooks().snapShow = [&](QZLayer*, engine::Node* node, const engine::Rect& rect, bool flash) {
-        ++shows;
-        shownScene = dynamic_cast<PBase*>(node);
-        EXPECT_EQ(rect.size.width, 0) << "the whole visible area";
-        EXPECT_TRUE(flash);
-        for (engine::Node* child : node->getChildren())
-            watermarkDuringShow |=
-                dynamic_cast<engine::Sprite*>(child) && child->getLocalZOrder() == PBase::kZSnapshot;
-    };
     auto* hub = openScene<GameP014Main>();
-    ASSERT_NE(hub->getSnapshotLayer(), nullptr);
-    EXPECT_EQ(hub->getSnapshotLayer()->getLocalZOrder(), PBase::kZSnapshot);
-    ASSERT_EQ(buttons.size(), 4u);
-    EXPECT_EQ(buttons[0].tag, 3104);
-    EXPECT_FALSE(buttons[0].pressedLook);
-    EXPECT_EQ(buttons[1].file, "button/snapshot/facebook.png");
-    EXPECT_FLOAT_EQ(buttons[1].scale, 0.8f);
-    EXPECT_EQ(buttons[2].tag, 102);
-    EXPECT_EQ(buttons[3].tag, 110);
-    EXPECT_TRUE(buttons[3].pressedLook);
+    YQSnapshotLayer* viewer = hub->getSnapshotLayer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->getLocalZOrder(), PBase::kZSnapshot);
+    ASSERT_NE(viewer->getCloseButton(), nullptr);
+    const auto& buttons = viewer->getActionButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->getTag(), 104);
+    EXPECT_FLOAT_EQ(buttons[0]->getScale(), 0.8f);
+    EXPECT_EQ(buttons[1]->getTag(), 102);
+    EXPECT_FLOAT_EQ(buttons[1]->getScale(), 0.7f);
+    EXPECT_EQ(buttons[2]->getTag(), 110);
+    EXPECT_FALSE(viewer->isVisible());
 
     QZButton camera;
     camera.setTag(109);
     hub->onPopupMenuClick(&camera, nullptr);
     hub->onPopupMenuClick(&camera, nullptr);  // within 2 s
-    EXPECT_EQ(shows, 1);
-    EXPECT_EQ(shownScene, hub);
-    EXPECT_TRUE(watermarkDuringShow);
+    EXPECT_TRUE(viewer->isVisible());
+    ASSERT_NE(viewer->getSnapshotSprite(), nullptr) << "the scene's picture";
     EXPECT_FALSE(hub->getPopupMenu()->isVisible()) << "hidden until the viewer closes";
+    for (engine::Node* child : hub->getChildren())
+        EXPECT_EQ(dynamic_cast<engine::Sprite*>(child) && child->getLocalZOrder() == PBase::kZSnapshot &&
+                      child != viewer,
+                  false)
+            << "the watermark is gone again";
+
+    // Its close button brings the interface back.
+    stepTime(1.0f);
+    hub->onSnapshotClick(viewer->getCloseButton(), nullptr);
+    EXPECT_TRUE(hub->getPopupMenu()->isVisible());
 }
 
 TEST_F(PBaseServicesTest, SnapshotButtonsSendTheirRequests) {
