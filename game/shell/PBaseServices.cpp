@@ -34,6 +34,7 @@
 #include "game/shell/ShowStar.h"
 #include "game/shell/Star.h"
 #include "game/shell/TestGameMenu.h"
+#include "game/shell/ToolBar.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ const char* const kPhotoDialogFile = "game/json/savealbum.json";
 const int kPhotoDialogZOrder = 9999;
 // Deployment settings without a row in the settings table.
 const char* const kSocialAppId = "";
-const char* const kStoreSearchLink = "market://search?q=pub:Tavimo";
 
 void playKey(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
@@ -120,7 +120,7 @@ void PBase::onPopupMenuClick(engine::Node* node, QZTouchEvent* /*event*/) {
                                    "the test menu is opened from the splash");
             } else {
                 QZUtils::showMoreGameDialog(Common::getSetting("Google:THIS_APP_ID").c_str(),
-                                            kStoreSearchLink);
+                                            ToolBar::kMoreGamesLink);
             }
             break;
         case YQToolbar::kTagMenuMain:
