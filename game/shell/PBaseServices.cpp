@@ -67,6 +67,13 @@ std::string fillFirst(std::string text, const std::string& value) {
     return text;
 }
 
+// At most one photo or screenshot per 2000 ms.
+bool cameraAllowed() {
+    if (QZUtils::canClick("camera", 2000)) return true;
+    engine::Log::print(kTag, "%s: %s", "camera", "a second press within 2000 ms is ignored");
+    return false;
+}
+
 }  // namespace
 
 // --- the hub's popup menu ---
@@ -108,7 +115,7 @@ void PBase::initPopupMenu() {
 void PBase::onPopupMenuClick(engine::Node* node, QZTouchEvent* /*event*/) {
     switch (node ? node->getTag() : -1) {
         case 109:
-            if (QZUtils::canClick("camera", 2000)) showSnapshot(nullptr);
+            if (cameraAllowed()) showSnapshot(nullptr);
             break;
         case 111:
             showInfoDialog();
@@ -246,7 +253,7 @@ void PBase::onSnapshotClosed() {
 }
 
 void PBase::onClickPhotoButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
-    if (!QZUtils::canClick("camera", 2000)) return;
+    if (!cameraAllowed()) return;
     onSnapshotBefore();
     playKey("Common:camera");
     engine::Node* mark = addWatermark();
