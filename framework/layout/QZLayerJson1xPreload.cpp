@@ -1,0 +1,90 @@
+// The layout preloader's walk over the first dialect: which files of a layout the preloader loads
+// before the layout is read. Runs on the preloader's worker threads: it only reads the tree and
+// asks the file utilities whether files exist.
+#include <string>
+
+#include "engine/base/Log.h"
+#include "framework/layout/PreloadJsonResourceInfo.h"
+#include "framework/layout/QZLayerJson1x.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/layout/QZLayoutReading.h"
+#include "framework/utils/QZUtils.h"
+#include "skeleton/Json.h"
+
+namespace {
+
+const char* const kTag = "QZUtils";
+
+void addNamedPicture(PreloadJsonResourceInfo* info, const char* file, const char* key) {
+    if (file && *file && !info->addImage(file)) {
+        engine::Log::print(kTag, "%s: picture %s (\"%s\") not found; not preloaded",
+                           info->request->file.c_str(), file, key);
+    }
+}
+
+}  // namespace
+
+void QZLayerJson1x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const skel::Json* tree) {
+    const skel::Json* textures = QZLayoutReading::member(tree, "textures");
+    const skel::Json* pictures = QZLayoutReading::member(tree, "texturesPng");
+    const bool spriteFrameMode =
+        textures && pictures && textures->size > 0 && pictures->size == textures->size;
+    if (spriteFrameMode) {
+        // The sheets' pictures lie beside the layout file.
+        const std::string folder = QZUtils::getFilePath(info->request->file.c_str());
+        for (const skel::Json* picture = pictures->child; picture; picture = picture->next) {
+            if (picture->valueString)
+                addNamedPicture(info, (folder + picture->valueString).c_str(), "texturesPng");
+        }
+    }
+    const skel::Json* root = QZLayoutReading::member(tree, "widgetTree");
+    if (!root || !root->isObject()) {
+        engine::Log::print(kTag, "%s: no \"widgetTree\" object; nothing preloaded",
+                           info->request->file.c_str());
+        return;
+    }
+    parseJsonPreloadNode(root, info, spriteFrameMode);
+}
+
+void QZLayerJson1x::parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* info,
+                                         bool spriteFrameMode) {
+    if (!node || !node->isObject()) return;
+    const int kind = getJsonNodeType(node);
+    const skel::Json* options = QZLayoutReading::member(node, "options");
+    {
+        QZLayoutReading::MemberIndex members(options);
+        if (!spriteFrameMode) {
+            switch (kind) {
+                case kJsonNodeSprite:
+                    addNamedPicture(info, getJsonOptionsPath(options, "fileNameData"), "fileNameData");
+                    break;
+                case kJsonNodeLabelBMFont:
+                    // The page picture of a font of the pack's kind; a font without one adds nothing.
+                    if (const char* font = getJsonOptionsPath(options, "fileNameData"))
+                        info->addImage(QZUtils::replace(font, ".fnt", ".png"));
+                    break;
+                case kJsonNodeButton:
+                    addNamedPicture(info, getJsonOptionsPath(options, "normalData"), "normalData");
+                    addNamedPicture(info, getJsonOptionsPath(options, "pressedData"), "pressedData");
+                    addNamedPicture(info, getJsonOptionsPath(options, "disabledData"), "disabledData");
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (kind == kJsonNodeSkeleton) {
+            const char* property = QZLayoutReading::getString(options, "customProperty", nullptr);
+            skel::JsonPtr custom(property ? skel::Json::parse(property) : nullptr);
+            const char* skeleton = QZLayoutReading::getString(custom.get(), "JsonFile", nullptr);
+            const char* atlas = QZLayoutReading::getString(custom.get(), "AtlasFile", nullptr);
+            if (skeleton && *skeleton && atlas && *atlas) {
+                QZLayerJsonPreload::parseAtlasFile(atlas, info);
+                info->addSkeleton(skeleton, atlas);
+            }
+        }
+    }
+    if (const skel::Json* children = QZLayoutReading::member(node, "children")) {
+        for (const skel::Json* child = children->child; child; child = child->next)
+            parseJsonPreloadNode(child, info, spriteFrameMode);
+    }
+}
