@@ -213,6 +213,8 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
         std::lock_guard<std::mutex> guard(_texturesLock);
         cached = _textures.count(request->fullPath) != 0;
     }
+    // Once queued, the request is the worker's to write: what to do next is decided under the lock.
+    bool toDecode = false;
     {
         std::lock_guard<std::mutex> guard(_lock);
         _inFlight.push_back(request);
@@ -222,9 +224,10 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
             request->decoded = true;
         } else {
             _toDecode.push_back(request);
+            toDecode = true;
         }
     }
-    if (!request->decoded) {
+    if (toDecode) {
         ensureWorker();
         _wake.notify_one();
     }
