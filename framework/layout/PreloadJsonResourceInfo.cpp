@@ -1,9 +1,12 @@
 #include "framework/layout/PreloadJsonResourceInfo.h"
 
 #include "engine/storage/FileUtils.h"
+#include "framework/skeleton/QZSkeletonData.h"
 
 PreloadJsonResourceInfo::PreloadJsonResourceInfo(std::unique_ptr<PreloadInfo> request)
     : request(std::move(request)) {}
+
+PreloadJsonResourceInfo::~PreloadJsonResourceInfo() = default;
 
 bool PreloadJsonResourceInfo::addImage(const char* file) {
     return file && addImage(std::string(file));

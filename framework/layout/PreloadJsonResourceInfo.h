@@ -7,13 +7,18 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/base/Ref.h"
 #include "framework/layout/PreloadInfo.h"
+
+class QZSkeletonData;
 
 class PreloadJsonResourceInfo {
   public:
     // Takes the request; it is freed with this result.
     explicit PreloadJsonResourceInfo(std::unique_ptr<PreloadInfo> request);
+    ~PreloadJsonResourceInfo();
 
     // Adds a picture only when the file utilities find the file; true when it exists (whether it
     // was new or already listed). Null and empty names are no picture.
@@ -28,4 +33,7 @@ class PreloadJsonResourceInfo {
     std::map<std::string, std::string> skeletons;  // skeleton file -> atlas file
     std::set<std::string> layouts;                 // nested layout files, in text order
     bool done = false;                             // its skeletons are in the skeleton data cache
+    // The skeleton phase's references on what it loaded: held until the main thread frees this
+    // result, so that a worker never drops the last reference on data (and its page textures).
+    std::vector<engine::RefPtr<QZSkeletonData>> loadedSkeletons;
 };

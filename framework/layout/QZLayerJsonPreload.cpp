@@ -123,8 +123,9 @@ void QZLayerJsonPreload::parseJsonThreadRun() {
             delete request;
             QZSkeletonDataCache* cache = QZSkeletonDataCache::getInstance();
             for (const auto& skeleton : result->skeletons) {
-                // The reference is only held to load: the cache keeps its own.
-                cache->retainSkeletonData(skeleton.first.c_str(), skeleton.second.c_str());
+                engine::RefPtr<QZSkeletonData> data =
+                    cache->retainSkeletonData(skeleton.first.c_str(), skeleton.second.c_str());
+                if (data) result->loadedSkeletons.push_back(std::move(data));
             }
             result->done = true;
         }

@@ -66,6 +66,9 @@ class QZLayerJsonPreload : public engine::Ref {
     // Requests queued and not yet taken back by the tick (a request's pictures may still be
     // loading when it no longer counts). 0 right after a preload step means nothing was queued.
     int getTaskCount() const { return _taskCount; }
+    // No request counts and no pictures are loading. Tests wait for it before they destroy the
+    // texture cache, which drops the callbacks of its pending loads (a batch would never end).
+    bool isIdle() const { return _taskCount == 0 && !_batchInFlight; }
 
     // Adds the picture of every page of the atlas file (its folder + the page name, kept when the
     // file exists) to `info`. A page name is a non-empty line right after an empty one; the first

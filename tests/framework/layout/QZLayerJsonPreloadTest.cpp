@@ -80,7 +80,7 @@ class QZLayerJsonPreloadTest : public LayoutTest {
 
     void TearDown() override {
         // Nothing may be left for the next test: the workers and the singleton outlive it.
-        EXPECT_TRUE(stepUntil([] { return preloader()->getTaskCount() == 0; }));
+        EXPECT_TRUE(stepUntil([] { return preloader()->isIdle(); }));
         EXPECT_EQ(counter, 0) << "a request started and never completed";
         engine::FileUtils::setDelegate(nullptr);
         engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
@@ -358,6 +358,8 @@ TEST_F(QZLayerJsonPreloadTest, SkeletonsLoadOnAWorkerAfterTheirPagesAreCached) {
     ASSERT_TRUE(stepUntilCompleted(1));
     EXPECT_EQ(calls, (std::vector<std::string>{json + " " + atlas}));
     EXPECT_EQ(completions, (std::vector<void*>{&token}));  // the skeleton phase posts nothing of its own
+    // The worker's reference went with the result, on the main thread: only the cache's is left.
+    EXPECT_EQ(QZSkeletonDataCache::getInstance()->getSkeletonData(json.c_str())->getReferenceCount(), 1u);
     {
         std::lock_guard<std::mutex> guard(reads->mutex);
         const std::thread::id main = std::this_thread::get_id();
