@@ -172,7 +172,7 @@ void QZPen::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& to)
     if (QZCanvas::isUseRenderQueueMode()) {
         ++_batchIndex;
         if (_batchIndex >= static_cast<int>(_stamps.size())) {
-            QZPenSprite* extra = QZPenSprite::createWithTexture(_mainStamp->getTexture());
+            QZPenSprite* extra = createPoolStamp(_mainStamp->getTexture());
             if (!extra) return;
             extra->setScale(_mainStamp->getScaleX(), _mainStamp->getScaleY());
             extra->setOpacity(_mainStamp->getOpacity());
@@ -422,9 +422,17 @@ void QZPen::restorePenColor() {
     _smoothStep = _backupStep;
 }
 
+QZPenSprite* QZPen::createPoolStamp(engine::Texture2D* texture) const {
+    return QZPenSprite::createWithTexture(texture);
+}
+
 QZPen* QZPen::clone() const {
     QZPen* pen = QZPen::create(_penImageFileName);
-    if (!pen) return nullptr;
+    if (pen) copyStampSettingsTo(pen);
+    return pen;
+}
+
+void QZPen::copyStampSettingsTo(QZPen* pen) const {
     pen->setPenSize(getPenSize());
     pen->setRandomPenSize(_sizeMin, _sizeMax);
     pen->setPenColor(getPenColor());
@@ -432,5 +440,4 @@ QZPen* QZPen::clone() const {
     pen->setPenRotate(getPenRotation());
     pen->setPenBlendMode(getPenBlendMode());
     pen->setDrawStep(_drawStep);
-    return pen;
 }

@@ -22,7 +22,8 @@
 
 namespace engine {
 class RenderTexture;
-}
+class Texture2D;
+}  // namespace engine
 
 class QZPen : public engine::Node {
   public:
@@ -143,8 +144,14 @@ class QZPen : public engine::Node {
     void _drawBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2,
                      const engine::Vec2& p3);
     void _drawQuadraticBezier(const engine::Vec2& p0, const engine::Vec2& p1, const engine::Vec2& p2);
-    // Places one stamp at `position`, turned along from -> to when auto-rotating.
-    void _visitSprite(const engine::Vec2& position, const engine::Vec2& from, const engine::Vec2& to);
+    // Places one stamp at `position`, turned along from -> to when auto-rotating. Subclasses that
+    // look at each stamp (where it lands, what it sounds) call this one to place it.
+    virtual void _visitSprite(const engine::Vec2& position, const engine::Vec2& from, const engine::Vec2& to);
+    // A further stamp of the queue-mode pool over the pen's picture (autoreleased; null on
+    // failure). Pens whose stamps draw through a program of their own make their own kind here.
+    virtual QZPenSprite* createPoolStamp(engine::Texture2D* texture) const;
+    // What clone() copies: size, size range, colour, opacity, rotation, blend and step.
+    void copyStampSettingsTo(QZPen* pen) const;
     engine::Color3B smoothColorAt(int index, int step) const;
 
     std::string _penImageFileName;

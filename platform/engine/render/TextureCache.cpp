@@ -213,8 +213,9 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
         std::lock_guard<std::mutex> guard(_texturesLock);
         cached = _textures.count(request->fullPath) != 0;
     }
-    // Once queued, the request is the worker's to write: what to do next is decided under the lock.
-    bool toDecode = false;
+    // Once queued for decoding the request belongs to the worker until it is decoded: whether to
+    // wake the worker is decided under the lock, never read back from the request.
+    bool needsDecode = false;
     {
         std::lock_guard<std::mutex> guard(_lock);
         _inFlight.push_back(request);
@@ -224,10 +225,10 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
             request->decoded = true;
         } else {
             _toDecode.push_back(request);
-            toDecode = true;
+            needsDecode = true;
         }
     }
-    if (toDecode) {
+    if (needsDecode) {
         ensureWorker();
         _wake.notify_one();
     }
