@@ -33,7 +33,7 @@ TextureCache::~TextureCache() {
         _quit = true;
     }
     _wake.notify_all();
-    if (_worker.joinable()) _worker.join();
+    for (std::thread& worker : _workers) worker.join();
     for (AsyncRequest* r : _inFlight) {
         safeRelease(r->image);
         delete r;
@@ -213,8 +213,8 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
         std::lock_guard<std::mutex> guard(_texturesLock);
         cached = _textures.count(request->fullPath) != 0;
     }
-    // Once queued for decoding the request belongs to the worker until it is decoded: whether to
-    // wake the worker is decided under the lock, never read back from the request.
+    // Once queued for decoding the request belongs to the workers until it is decoded: whether to
+    // wake a worker is decided under the lock, never read back from the request.
     bool needsDecode = false;
     {
         std::lock_guard<std::mutex> guard(_lock);
@@ -241,7 +241,9 @@ size_t TextureCache::getPendingAsyncCount() const {
 }
 
 void TextureCache::ensureWorker() {
-    if (!_worker.joinable()) _worker = std::thread([this] { workerLoop(); });
+    // Pictures decode independently of each other; deliveries stay in arrival order.
+    if (!_workers.empty()) return;
+    for (int i = 0; i < kDecodeThreads; ++i) _workers.emplace_back([this] { workerLoop(); });
 }
 
 void TextureCache::ensureTick() {

@@ -2,12 +2,12 @@
 // Loaded textures by key. A file's key is its full path (FileUtils::existingFullPath), so two
 // spellings of one file share one texture; images added directly use the caller's key.
 //
-// Asynchronous loads decode on a worker thread and upload on the main thread during a later
+// Asynchronous loads decode on worker threads (two) and upload on the main thread during a later
 // scheduler tick, then call back there: with the texture on success, the failure callback
 // otherwise (missing or damaged file). A file already in the cache is still delivered on a later
 // tick, never during the call.
 //
-// Threads: main thread only, except findCachedTexture (and the decoding worker inside). Workers
+// Threads: main thread only, except findCachedTexture (and the decoding workers inside). Workers
 // of the asynchronous loaders look textures up there, never load or make one: GL objects are made
 // on the main thread only. The map of textures has its own lock for that; the main thread takes it
 // for every change of the map.
@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Ref.h"
 
@@ -31,7 +32,7 @@ class Texture2D;
 class TextureCache {
   public:
     static TextureCache* getInstance();
-    // Stops the worker (pending loads are dropped without callbacks) and releases every texture.
+    // Stops the decoders (pending loads are dropped without callbacks) and releases every texture.
     static void destroyInstance();
 
     // The cached texture of the file, loaded now when absent. Null with a log line when the file
@@ -80,7 +81,7 @@ class TextureCache {
         std::string fullPath;  // resolved on the main thread
         SuccessCallback onSuccess;
         FailureCallback onFailure;
-        Image* image = nullptr;  // decoded by the worker, owned until uploaded
+        Image* image = nullptr;  // decoded by a worker, owned until uploaded
         bool decoded = false;
         bool failed = false;
     };
@@ -99,7 +100,8 @@ class TextureCache {
     std::condition_variable _wake;
     std::deque<AsyncRequest*> _toDecode;
     std::deque<AsyncRequest*> _inFlight;  // all requests in order of arrival, until delivered
-    std::thread _worker;
+    static constexpr int kDecodeThreads = 2;
+    std::vector<std::thread> _workers;  // decoders, started with the first asynchronous load
     bool _quit = false;
     bool _tickScheduled = false;
     Scheduler* _scheduler = nullptr;

@@ -193,8 +193,8 @@ TEST_F(TextureCacheTest, DestroyedWithLoadsPendingDropsThemWithoutCallbacks) {
         queued, [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
     cache->addImageAsync(
         "/no/such.png", [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
-    gate->awaitReader();  // the worker is inside the first decode, the second is queued
-    // The destruction joins the worker, which needs its read to end: open the gate meanwhile.
+    gate->awaitReader();  // a worker is inside the first decode
+    // The destruction joins the workers, which need their reads to end: open the gate meanwhile.
     std::thread opener([&gate] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         gate->open();
