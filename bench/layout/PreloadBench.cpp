@@ -98,26 +98,24 @@ void preload() {
     }
 }
 
-void BM_PreloadSceneWithTheWorkers(benchmark::State& state) {
+// Times `load` from empty caches.
+void timeFromEmptyCaches(benchmark::State& state, void (*load)()) {
     scene();
     for (auto _ : state) {
         state.PauseTiming();
         emptyCaches();
         state.ResumeTiming();
-        preload();
+        load();
     }
     state.counters["pictures"] = scene().pictures;
 }
 
+void BM_PreloadSceneWithTheWorkers(benchmark::State& state) {
+    timeFromEmptyCaches(state, preload);
+}
+
 void BM_LoadSceneOnTheMainThread(benchmark::State& state) {
-    scene();
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyCaches();
-        state.ResumeTiming();
-        loadOnTheMainThread();
-    }
-    state.counters["pictures"] = scene().pictures;
+    timeFromEmptyCaches(state, loadOnTheMainThread);
 }
 
 // Both ways taken turn about in each iteration, so that a load on the machine that comes and goes

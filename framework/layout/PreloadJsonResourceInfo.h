@@ -24,8 +24,15 @@ class PreloadJsonResourceInfo {
     // was new or already listed). Null and empty names are no picture.
     bool addImage(const char* file);
     bool addImage(const std::string& file);
+    // addImage for a picture the layout names in member `key`; a missing one is logged.
+    void addNamedImage(const char* file, const char* key);
+    // The page picture of a bitmap font: the font file with its first ".fnt" replaced by ".png",
+    // when that file exists (fonts without one add nothing).
+    void addBitmapFontPage(const char* fontFile);
     // Records a skeleton with its atlas; the first atlas recorded for a skeleton file stays.
     void addSkeleton(const std::string& file, const std::string& atlasFile);
+    // addSkeleton, and the atlas's page pictures (QZLayerJsonPreload::parseAtlasFile).
+    void addSkeletonWithPages(const std::string& file, const std::string& atlasFile);
     void addLayout(const std::string& file);
 
     const std::unique_ptr<PreloadInfo> request;

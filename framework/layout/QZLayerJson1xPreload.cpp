@@ -6,7 +6,6 @@
 #include "engine/base/Log.h"
 #include "framework/layout/PreloadJsonResourceInfo.h"
 #include "framework/layout/QZLayerJson1x.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/layout/QZLayoutReading.h"
 #include "framework/utils/QZUtils.h"
 #include "skeleton/Json.h"
@@ -14,13 +13,6 @@
 namespace {
 
 const char* const kTag = "QZUtils";
-
-void addNamedPicture(PreloadJsonResourceInfo* info, const char* file, const char* key) {
-    if (file && *file && !info->addImage(file)) {
-        engine::Log::print(kTag, "%s: picture %s (\"%s\") not found; not preloaded",
-                           info->request->file.c_str(), file, key);
-    }
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ void QZLayerJson1x::parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const sk
         const std::string folder = QZUtils::getFilePath(info->request->file.c_str());
         for (const skel::Json* picture = pictures->child; picture; picture = picture->next) {
             if (picture->valueString)
-                addNamedPicture(info, (folder + picture->valueString).c_str(), "texturesPng");
+                info->addNamedImage((folder + picture->valueString).c_str(), "texturesPng");
         }
     }
     const skel::Json* root = QZLayoutReading::member(tree, "widgetTree");
@@ -56,17 +48,15 @@ void QZLayerJson1x::parseJsonPreloadNode(const skel::Json* node, PreloadJsonReso
         if (!spriteFrameMode) {
             switch (kind) {
                 case kJsonNodeSprite:
-                    addNamedPicture(info, getJsonOptionsPath(options, "fileNameData"), "fileNameData");
+                    info->addNamedImage(getJsonOptionsPath(options, "fileNameData"), "fileNameData");
                     break;
                 case kJsonNodeLabelBMFont:
-                    // The page picture of a font of the pack's kind; a font without one adds nothing.
-                    if (const char* font = getJsonOptionsPath(options, "fileNameData"))
-                        info->addImage(QZUtils::replace(font, ".fnt", ".png"));
+                    info->addBitmapFontPage(getJsonOptionsPath(options, "fileNameData"));
                     break;
                 case kJsonNodeButton:
-                    addNamedPicture(info, getJsonOptionsPath(options, "normalData"), "normalData");
-                    addNamedPicture(info, getJsonOptionsPath(options, "pressedData"), "pressedData");
-                    addNamedPicture(info, getJsonOptionsPath(options, "disabledData"), "disabledData");
+                    info->addNamedImage(getJsonOptionsPath(options, "normalData"), "normalData");
+                    info->addNamedImage(getJsonOptionsPath(options, "pressedData"), "pressedData");
+                    info->addNamedImage(getJsonOptionsPath(options, "disabledData"), "disabledData");
                     break;
                 default:
                     break;
@@ -77,10 +67,7 @@ void QZLayerJson1x::parseJsonPreloadNode(const skel::Json* node, PreloadJsonReso
             skel::JsonPtr custom(property ? skel::Json::parse(property) : nullptr);
             const char* skeleton = QZLayoutReading::getString(custom.get(), "JsonFile", nullptr);
             const char* atlas = QZLayoutReading::getString(custom.get(), "AtlasFile", nullptr);
-            if (skeleton && *skeleton && atlas && *atlas) {
-                QZLayerJsonPreload::parseAtlasFile(atlas, info);
-                info->addSkeleton(skeleton, atlas);
-            }
+            if (skeleton && *skeleton && atlas && *atlas) info->addSkeletonWithPages(skeleton, atlas);
         }
     }
     if (const skel::Json* children = QZLayoutReading::member(node, "children")) {

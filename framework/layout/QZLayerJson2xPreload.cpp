@@ -6,7 +6,6 @@
 #include "engine/base/Log.h"
 #include "framework/layout/PreloadJsonResourceInfo.h"
 #include "framework/layout/QZLayerJson2x.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/layout/QZLayoutReading.h"
 #include "framework/utils/QZUtils.h"
 #include "skeleton/Json.h"
@@ -52,16 +51,11 @@ void QZLayerJson2x::parseJsonPreloadNode(const skel::Json* node, PreloadJsonReso
             parseJsonPreloadNodeFilePath(node, "DisabledFileData", info, flag);
             break;
         case kJsonNodeSkeleton:
-            if (const char* skeleton = parseJsonFilePath(node, "JsonFile")) {
-                const std::string atlas = QZUtils::replace(skeleton, ".json", ".atlas");
-                QZLayerJsonPreload::parseAtlasFile(atlas.c_str(), info);
-                info->addSkeleton(skeleton, atlas);
-            }
+            if (const char* skeleton = parseJsonFilePath(node, "JsonFile"))
+                info->addSkeletonWithPages(skeleton, QZUtils::replace(skeleton, ".json", ".atlas"));
             break;
         case kJsonNodeLabelBMFont:
-            // The page picture of a font of the pack's kind; a font without one adds nothing.
-            if (const char* font = parseJsonFilePath(node, "LabelBMFontFile_CNB"))
-                info->addImage(QZUtils::replace(font, ".fnt", ".png"));
+            info->addBitmapFontPage(parseJsonFilePath(node, "LabelBMFontFile_CNB"));
             break;
         case kJsonNodeLayout:
             if (const char* nested = parseJsonFilePath(node, "FileData")) info->addLayout(nested);
@@ -77,12 +71,7 @@ void QZLayerJson2x::parseJsonPreloadNode(const skel::Json* node, PreloadJsonReso
 
 void QZLayerJson2x::parseJsonPreloadNodeFilePath(const skel::Json* object, const char* key,
                                                  PreloadJsonResourceInfo* info, bool flag) {
-    if (flag) return;
-    const char* file = parseJsonFilePath(object, key);
-    if (file && !info->addImage(file)) {
-        engine::Log::print(kTag, "%s: picture %s (\"%s\") not found; not preloaded",
-                           info->request->file.c_str(), file, key);
-    }
+    if (!flag) info->addNamedImage(parseJsonFilePath(object, key), key);
 }
 
 void QZLayerJson2x::parseJsonPreloadNodeAnimations(const skel::Json* tracks, PreloadJsonResourceInfo* info) {
@@ -92,12 +81,7 @@ void QZLayerJson2x::parseJsonPreloadNodeAnimations(const skel::Json* tracks, Pre
         if (!property || std::string(property) != "FileData") continue;
         const skel::Json* frames = QZLayoutReading::member(track, "Frames");
         if (!frames) continue;
-        for (const skel::Json* frame = frames->child; frame; frame = frame->next) {
-            const char* file = parseJsonFilePath(frame, "TextureFile");
-            if (file && !info->addImage(file)) {
-                engine::Log::print(kTag, "%s: key-frame picture %s not found; not preloaded",
-                                   info->request->file.c_str(), file);
-            }
-        }
+        for (const skel::Json* frame = frames->child; frame; frame = frame->next)
+            info->addNamedImage(parseJsonFilePath(frame, "TextureFile"), "TextureFile");
     }
 }

@@ -1,5 +1,10 @@
-#include "LayoutFuzzSupport.h"
+// Layout files of the UI editor, read by the reader of one dialect whatever their content (built
+// twice: QZ_LAYOUT_DIALECT 1, root "widgetTree", and 2, root "Content"/"Content"): the nodes made,
+// their animations played for a few steps, and the preloader's walk over the same bytes (on this
+// thread: the walkers are plain functions of the tree).
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,27 +17,24 @@
 #include "framework/layout/QZLayerJson2x.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
-#include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
 
-namespace fuzz {
-
-void setUpLayouts() {
-    setUp();
-    if (!ensureGL()) __builtin_trap();
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUp();
+    if (!fuzz::ensureGL()) __builtin_trap();
     QZSkeletonDataCache::getInstance();
     skel::EngineTextureLoader::install();
+    return 0;
 }
 
-void readLayout(int dialect, const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file lies in the scratch folder; the files it names resolve in the asset pack.
-    const std::string path = writeInput("layout.json", data, size);
-    QZLayerJson* layout = nullptr;
-    if (dialect == 1) {
-        layout = QZLayerJson1x::create(path.c_str());
-    } else {
-        layout = QZLayerJson2x::create(path.c_str());
-    }
+    const std::string path = fuzz::writeInput("layout.json", data, size);
+#if QZ_LAYOUT_DIALECT == 1
+    QZLayerJson* layout = QZLayerJson1x::create(path.c_str());
+#else
+    QZLayerJson* layout = QZLayerJson2x::create(path.c_str());
+#endif
     if (layout) {
         layout->playAllAnimation(false, true, nullptr, nullptr);
         engine::ActionManager* actions = engine::Director::getInstance()->getActionManager();
@@ -46,9 +48,8 @@ void readLayout(int dialect, const uint8_t* data, size_t size) {
     PreloadJsonResourceInfo info(std::move(request));
     QZLayerJsonPreload::parseJson(&info);
 
-    endInput();
+    fuzz::endInput();
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
     engine::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    return 0;
 }
-
-}  // namespace fuzz
