@@ -123,6 +123,10 @@ class GameManager : public engine::Ref {
     // Writable folder + the slot's file name when that file exists, else empty.
     std::string getFileFromUserSavedWithTypeAndIndex(int kind, int slot);
 
+    // The file name stored under any picture key; empty (logged) for one that would leave the
+    // writable folder ("/", "\\", "." or "..").
+    static std::string readFileName(const std::string& key);
+
     // --- the keys (for the writers in other parts of the game and for tests) ---
     static std::string photosKey(int slot);
     static std::string showPhotosKey(int frame);
@@ -143,7 +147,6 @@ class GameManager : public engine::Ref {
     // Typed reads that check the stored text; damaged values are logged and read as the default.
     static bool readBool(const std::string& key);
     static int readCount(const std::string& key);
-    static std::string readFileName(const std::string& key);
     static void writeBool(const std::string& key, bool value);
     static void writeInt(const std::string& key, int value);
     static void writeString(const std::string& key, const std::string& value);
