@@ -6,16 +6,16 @@
 
 #include "engine/base/Log.h"
 #include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
 
+using qz::orEmpty;
+
 namespace {
 const char* const kTag = "QZUtils";
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
 }  // namespace
 
 QZSkeletonDataCache* QZSkeletonDataCache::getInstance() {
