@@ -13,6 +13,7 @@
 #include "engine/input/EventListenerCustom.h"
 #include "engine/render/LayerColor.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
@@ -26,13 +27,6 @@ namespace {
 
 const char* const kTag = "QZUtils";
 const char* const kVideoLocation = "loading";
-
-// The layout preloader's queued and running tasks. Until the preloader is in the build the curtain
-// relies on its own count of the preloader's start and completion events, which the preloader
-// posts on the main thread (the start inside the queuing call itself).
-int preloaderTaskCount() {
-    return 0;
-}
 
 engine::Scene* runningScene() {
     return engine::Director::getInstance()->getRunningScene();
@@ -263,11 +257,14 @@ void Loading::loadNextSceneResources() {
         _waitingForPreload = true;
         engine::EventDispatcher* dispatcher = getEventDispatcher();
         _preloadStartListener = dispatcher->addCustomEventListener(
-            kPreloadStartEvent, [this](engine::EventCustom*) { onPreloadStarted(); });
-        _preloadCompleteListener = dispatcher->addCustomEventListener(
-            kPreloadCompleteEvent, [this](engine::EventCustom*) { onPreloadCompleted(); });
+            QZLayerJsonPreload::kStartNotification, [this](engine::EventCustom*) { onPreloadStarted(); });
+        _preloadCompleteListener =
+            dispatcher->addCustomEventListener(QZLayerJsonPreload::kCompleteNotification,
+                                               [this](engine::EventCustom*) { onPreloadCompleted(); });
         preload();
-        if (_waitingForPreload && (_preloadCounter > 0 || preloaderTaskCount() > 0)) return;
+        if (_waitingForPreload &&
+            (_preloadCounter > 0 || QZLayerJsonPreload::getInstance()->getTaskCount() > 0))
+            return;
         _waitingForPreload = false;
     }
     createAndShowNextScene();

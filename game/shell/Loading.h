@@ -34,8 +34,6 @@ class Loading : public QZLayer {
     // The curtain's layer user tag that keeps its own entry from starting the phases.
     static constexpr float kUserTagStayOnScene = 1;
     static constexpr const char* kLayoutFile = "game/json/loading.json";
-    static constexpr const char* kPreloadStartEvent = "AsyncPreloadStartNotification";
-    static constexpr const char* kPreloadCompleteEvent = "AsyncPreloadCompleteNotification";
     static constexpr const char* kVideoClosedEvent = "yqGetFreeClosedNotif";
 
     // True while a scene change runs (from gotoScene until the curtain has gone up).

@@ -5,7 +5,9 @@
 // fast path and the curtain shown without a change.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellTestFixture.h"
@@ -13,8 +15,10 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/input/EventCustom.h"
 #include "engine/input/EventDispatcher.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
@@ -67,20 +71,28 @@ bool ProbeScene::s_failNext = false;
 // inside the queuing call.
 void preloadThree() {
     for (int i = 0; i < 3; ++i)
-        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(Loading::kPreloadStartEvent);
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+            QZLayerJsonPreload::kStartNotification);
 }
 // A preload that finds nothing to queue.
 void preloadNothing() {}
+// The real preloader with two of the pack's layouts (the dialogue layout nests nothing).
+void preloadLayouts() {
+    QZLayerJsonPreload::getInstance()->asyncPreload("fixtures/shell/scene.json", nullptr, nullptr);
+    QZLayerJsonPreload::getInstance()->asyncPreload("game/json/dia.json", nullptr, nullptr);
+}
 
 const PLoader g_plain(GameP002, ProbeScene::createSceneNode, nullptr);
 const PLoader g_preloaded(GameP005, ProbeScene::createSceneNode, preloadThree);
 const PLoader g_emptyPreload(GameP001, ProbeScene::createSceneNode, preloadNothing);
 const PLoader g_noGroup(GameP006Deco, ProbeScene::createSceneNode, nullptr);
 const PLoader g_hub(GameP014Main, ProbeScene::createSceneNode, nullptr);
+const PLoader g_realPreload(GameP008, ProbeScene::createSceneNode, preloadLayouts);
 
 class LoadingTest : public ShellTest {
   protected:
     void SetUp() override {
+        QZLayerJsonPreload::getInstance();  // lives for the process: made before objects are counted
         ShellTest::SetUp();
         ProbeScene::s_created.clear();
         ProbeScene::s_lastEnterMs = -1;
@@ -196,20 +208,47 @@ TEST_F(LoadingTest, TheNewSceneWaitsForTheLastPreloadCompletion) {
     EXPECT_TRUE(ProbeScene::s_created.empty());
 
     stepTime(1.0f);
-    dispatch(Loading::kPreloadCompleteEvent);
-    dispatch(Loading::kPreloadCompleteEvent);
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
     stepTime(0.1f);
     EXPECT_TRUE(ProbeScene::s_created.empty()) << "two of three completions";
-    dispatch(Loading::kPreloadCompleteEvent);
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
     ASSERT_EQ(ProbeScene::s_created.size(), 1u);
     stepFrames(1);
     EXPECT_TRUE(shown(ProbeScene::s_created[0])) << "the floor has long passed: shown at once";
     // A stray completion after the change is not counted.
-    dispatch(Loading::kPreloadCompleteEvent);
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
     EXPECT_EQ(ProbeScene::s_created.size(), 1u);
     stepTime(0.6f);
     EXPECT_FALSE(Loading::s_isLoading);
     EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("P005").front()), nullptr);
+}
+
+TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
+    int completions = 0;
+    engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        QZLayerJsonPreload::kCompleteNotification, [&](engine::EventCustom*) { ++completions; });
+    ASSERT_NE(Loading::gotoScene(GameP008, nullptr), nullptr);
+    stepTime(0.62f);
+    ASSERT_NE(curtain(), nullptr);
+    EXPECT_EQ(curtain()->getPreloadCounter(), 2) << "one start per layout, posted as they were queued";
+    // The workers run on real time: frames with a millisecond between them until the scene shows.
+    for (int i = 0; i < 5000 && ProbeScene::s_created.empty(); ++i) {
+        EXPECT_LT(completions, 2) << "not built before the last completion";
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    EXPECT_EQ(completions, 2);
+    for (int i = 0; i < 5000 && !QZLayerJsonPreload::getInstance()->isIdle(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stepTime(1.1f);  // what is left of the 500 ms floor, then the curtain goes up
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(shown(ProbeScene::s_created[0]));
+    engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
+        QZLayerJsonPreload::kCompleteNotification);
 }
 
 TEST_F(LoadingTest, APreloadThatQueuesNothingStillKeepsTheFloor) {
