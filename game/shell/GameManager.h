@@ -141,12 +141,15 @@ class GameManager : public engine::Ref {
     static std::string savedCraftKey(int kind, int slot);
     static std::string savedCraftSumKey(int kind);
 
+    // The count stored under `key`: 0 when missing, and 0 with a log line naming the key when the
+    // stored text is not a count (so a damaged counter is written anew from 0).
+    static int readCount(const std::string& key);
+
   private:
     GameManager() = default;
 
     // Typed reads that check the stored text; damaged values are logged and read as the default.
     static bool readBool(const std::string& key);
-    static int readCount(const std::string& key);
     static void writeBool(const std::string& key, bool value);
     static void writeInt(const std::string& key, int value);
     static void writeString(const std::string& key, const std::string& value);
