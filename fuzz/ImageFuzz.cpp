@@ -1,4 +1,5 @@
-// PNG and JPEG pictures (photos, saves and downloads are not the package's) through Image.
+// PNG, JPEG and TIFF pictures through Image (photos, saves and downloads are not the package's;
+// particle plists embed TIFF).
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@ packages=(
   clang-14 libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev libbox2d-dev rapidjson-dev
-  libpng-dev libjpeg-dev zlib1g-dev
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
   libmpg123-dev libmp3lame-dev

@@ -32,19 +32,6 @@ constexpr size_t kKeptBufferBytes = 4 * 1024 * 1024;
 // The two readers of this library, unless a caller installs others.
 QZLayerJson::DialectMaker gDialectMakers[2] = {&QZLayerJson1x::makeDialect, &QZLayerJson2x::makeDialect};
 
-// new -> init -> autorelease for the node kinds the factory makes from a plain constructor.
-template <class T>
-T* makeInitialised() {
-    T* node = new (std::nothrow) T();
-    if (!node) return nullptr;
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
-}
-
 }  // namespace
 
 void QZLayerJson::setDialectMaker(int dialect, DialectMaker maker) {
@@ -156,7 +143,7 @@ engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, 
                                                 const char* file2, bool horizontal) {
     switch (type) {
         case kJsonNodeLayer:
-            return makeInitialised<QZLayer>();
+            return engine::createAndInit<QZLayer>();
         case kJsonNodeSprite:
             return QZSprite::create();
         case kJsonNodeButton:
@@ -187,10 +174,10 @@ engine::Node* QZLayerJson::createJsonNodeByType(const char* /*name*/, int type, 
         case kJsonNodeScrollView:
         case kJsonNodeListView:
         case kJsonNodePageView:
-            if (horizontal) return makeInitialised<QZHScrollLayer>();
-            return makeInitialised<QZVScrollLayer>();
+            if (horizontal) return engine::createAndInit<QZHScrollLayer>();
+            return engine::createAndInit<QZVScrollLayer>();
         case kJsonNodeImageView:
-            return makeInitialised<QZSpriteImageView>();
+            return engine::createAndInit<QZSpriteImageView>();
         case kJsonNodeParticle:
             if (!file1 || !*file1) return nullptr;
             return engine::ParticleSystem::create(file1);

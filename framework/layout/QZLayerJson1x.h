@@ -88,9 +88,13 @@ class QZLayerJson1x : public QZLayerJson {
     // The engine ease action of a "tweenType" (0 or unknown: `action` itself).
     static engine::ActionInterval* easeByTweenType(engine::ActionInterval* action, int tweenType);
 
-    // --- the preloader's walk over this format (worker threads; defined by the preloader) ---
-    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, skel::Json* tree);
-    static void parseJsonPreloadNode(skel::Json* node, PreloadJsonResourceInfo* info, bool spriteFrameMode);
+    // --- the preloader's walk over this format (its worker threads; QZLayerJsonPreload) ---
+    // Collects into `info` the sprite-sheet pictures (sprite-frame mode) or the pictures of the
+    // sprites, buttons and bitmap-font labels, and in both modes the skeletons with their atlas
+    // pages.
+    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const skel::Json* tree);
+    static void parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* info,
+                                     bool spriteFrameMode);
 
   private:
     bool _spriteFrameMode = false;

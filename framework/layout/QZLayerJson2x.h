@@ -31,7 +31,7 @@
 #include "engine/render/TextAlignment.h"
 #include "framework/layout/QZLayerJson.h"
 
-// Collected by the layout preloader's walkers (defined by the preloader).
+// What the layout preloader's walk collects.
 class PreloadJsonResourceInfo;
 
 class QZLayerJson2x : public QZLayerJson {
@@ -136,12 +136,16 @@ class QZLayerJson2x : public QZLayerJson {
     virtual engine::Node* readJsonNodeOptionsTMXTiledMap(const skel::Json* object, const char* name);
     virtual engine::Node* readJsonNodeOptionsLayerJson(const skel::Json* object, engine::Node* node);
 
-    // --- the preloader's walk over this format (worker threads; defined by the preloader) ---
-    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, skel::Json* tree);
-    static void parseJsonPreloadNode(skel::Json* node, PreloadJsonResourceInfo* info, bool flag);
-    static void parseJsonPreloadNodeFilePath(skel::Json* object, const char* key,
+    // --- the preloader's walk over this format (its worker threads; QZLayerJsonPreload) ---
+    // Collects into `info` the pictures of the node tree ("ObjectData") and of the texture key
+    // frames, the skeletons with their atlas pages and the nested layouts. Editor-only and
+    // layout-only sprites and skeletons are passed over with their children. `flag` true skips
+    // the picture paths of layers, sprites, image views and buttons (the preloader passes false).
+    static void parseJsonPreloadRoot(PreloadJsonResourceInfo* info, const skel::Json* tree);
+    static void parseJsonPreloadNode(const skel::Json* node, PreloadJsonResourceInfo* info, bool flag);
+    static void parseJsonPreloadNodeFilePath(const skel::Json* object, const char* key,
                                              PreloadJsonResourceInfo* info, bool flag);
-    static void parseJsonPreloadNodeAnimations(skel::Json* tracks, PreloadJsonResourceInfo* info);
+    static void parseJsonPreloadNodeAnimations(const skel::Json* tracks, PreloadJsonResourceInfo* info);
 
   protected:
     // What the plays share: stops what runs (stopOthers), clones the template (tag

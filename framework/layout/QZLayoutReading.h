@@ -1,5 +1,7 @@
 #pragma once
-// Steps both layout dialects share while they read a file. Main thread only.
+// Steps both layout dialects share while they read a file. Main thread only, except the member
+// lookups and MemberIndex (an index is installed per thread), which the layout preloader's walkers
+// use on its worker threads.
 
 #include <string>
 

@@ -23,6 +23,8 @@ class QZScrollItem : public engine::Ref {
                                                 float scale);
 
     QZBase* getContentBase() const { return _content; }
+    // Points the record at another cell (not retained), for a cell that takes an old one's place.
+    void setContentBase(QZBase* content) { _content = content; }
     // The cell node (the mix-in's node instance); null without content.
     engine::Node* getContentNode() const;
     float getWidth() const { return _width; }

@@ -242,6 +242,11 @@ Rect QZSprite::getContentRectInNode() {
 QZBase* QZSprite::clone(bool withEvents, bool deep) {
     QZSprite* copy = create();
     if (!copy) return nullptr;
+    copySpriteInto(copy, withEvents, deep);
+    return copy;
+}
+
+void QZSprite::copySpriteInto(QZSprite* copy, bool withEvents, bool deep) {
     if (Texture2D* texture = getTexture()) {
         // The picture as shown: a frame sprite's clone gets its frame (or at least its part of
         // the sheet), not the whole sheet.
@@ -263,7 +268,6 @@ QZBase* QZSprite::clone(bool withEvents, bool deep) {
     copy->setFlippedY(isFlippedY());
     if (_protectedNode) cloneSubNodes(_protectedNode, copy->getProtectedNode(), withEvents, deep);
     cloneSubNodes(this, copy, withEvents, deep);
-    return copy;
 }
 
 // ---------------------------------------------------------------- protected node

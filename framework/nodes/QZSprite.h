@@ -139,6 +139,9 @@ class QZSprite : public engine::Sprite, public QZBase {
     };
     Look saveLook() const;
     void restoreLook(const Look& look);
+    // What clone copies into a fresh sprite: picture, file state, properties, look and children.
+    // Subclasses that clone into their own type start from a fresh instance of it.
+    void copySpriteInto(QZSprite* copy, bool withEvents, bool deep);
 
     std::string _spriteFileName;
     bool _spriteLoaded = true;

@@ -100,7 +100,8 @@ void QZGraphics::unblendAlpha(Image* image) {
     unsigned char* p = image->getData();
     const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
     for (size_t i = 0; i < count; ++i, p += 4) {
-        if (p[3] == 0) continue;
+        // Nothing to divide: a transparent pixel stays as it is, an opaque one is straight already.
+        if (p[3] == 0 || p[3] == 255) continue;
         const float f = p[3] / 255.0f;
         // A channel above alpha (additive blends, the hue pen's colour matrix) would exceed 255 and
         // wrap around in the byte; it saturates instead.

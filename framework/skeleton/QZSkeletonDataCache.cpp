@@ -1,19 +1,21 @@
 #include "framework/skeleton/QZSkeletonDataCache.h"
 
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
 
+using qz::orEmpty;
+
 namespace {
 const char* const kTag = "QZUtils";
 
-const char* orEmpty(const char* text) {
-    return text ? text : "";
-}
 }  // namespace
 
 QZSkeletonDataCache* QZSkeletonDataCache::getInstance() {
@@ -22,14 +24,33 @@ QZSkeletonDataCache* QZSkeletonDataCache::getInstance() {
     return instance;
 }
 
-QZSkeletonData* QZSkeletonDataCache::getSkeletonData(const char* file) {
-    std::lock_guard<std::mutex> guard(_lock);
+QZSkeletonDataCache::QZSkeletonDataCache() : _mainThread(std::this_thread::get_id()) {}
+
+QZSkeletonData* QZSkeletonDataCache::findLocked(const char* file) {
     auto it = _data.find(orEmpty(file));
     return it == _data.end() ? nullptr : it->second;
 }
 
+QZSkeletonData* QZSkeletonDataCache::getSkeletonData(const char* file) {
+    assert(onMainThread() &&
+           "getSkeletonData gives a bare pointer: off the main thread use retainSkeletonData");
+    std::lock_guard<std::mutex> guard(_lock);
+    return findLocked(file);
+}
+
 QZSkeletonData* QZSkeletonDataCache::addSkeletonData(const char* file, const char* atlasFile) {
-    if (QZSkeletonData* cached = getSkeletonData(file)) return cached;
+    assert(onMainThread() &&
+           "addSkeletonData gives a bare pointer: off the main thread use retainSkeletonData");
+    // Only the main thread removes entries, so the cache's own reference keeps this one alive.
+    return retainSkeletonData(file, atlasFile).get();
+}
+
+engine::RefPtr<QZSkeletonData> QZSkeletonDataCache::retainSkeletonData(const char* file,
+                                                                       const char* atlasFile) {
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        if (QZSkeletonData* cached = findLocked(file)) return engine::RefPtr<QZSkeletonData>(cached);
+    }
     const char* skeletonName = orEmpty(file);
     const char* atlasName = orEmpty(atlasFile);
     if (!*skeletonName || !*atlasName) {
@@ -55,7 +76,7 @@ QZSkeletonData* QZSkeletonDataCache::addSkeletonData(const char* file, const cha
     }
 
     auto* fresh = new QZSkeletonData(std::move(skeletonData), std::move(atlas));
-    QZSkeletonData* kept = nullptr;
+    engine::RefPtr<QZSkeletonData> kept;
     {
         std::lock_guard<std::mutex> guard(_lock);
         auto inserted = _data.emplace(skeletonName, fresh);
@@ -65,6 +86,19 @@ QZSkeletonData* QZSkeletonDataCache::addSkeletonData(const char* file, const cha
     // use, so it stays, and this copy is dropped (outside the lock; nobody else has seen it).
     if (kept != fresh) fresh->release();
     return kept;
+}
+
+void QZSkeletonDataCache::addSkeletonDataAsync(const char* file, const char* atlasFile, void* userData,
+                                               AsyncCallback callback) {
+    const std::string atlas = orEmpty(atlasFile);
+    PreloadInfo::Callback forward;
+    if (callback) {
+        forward = [callback = std::move(callback), atlas](const std::string& skeleton, void* data) {
+            callback(skeleton, atlas, data);
+        };
+    }
+    QZLayerJsonPreload::getInstance()->asyncPreloadSpine(orEmpty(file), atlas.c_str(), userData,
+                                                         std::move(forward));
 }
 
 bool QZSkeletonDataCache::addSkeletonData(const char* name, std::unique_ptr<skel::SkeletonData>& skeletonData,

@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/base/QZBase.h"
+#include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 
 using engine::BezierConfig;
@@ -51,7 +52,7 @@ const engine::ValueVector* arrayOf(const engine::ValueMap& dict, const char* key
 }
 
 bool readPathFile(const char* file, PathFile& path) {
-    const std::string name = file ? file : "";
+    const std::string name = qz::orEmpty(file);
     const engine::ValueMap dict = engine::FileUtils::getInstance()->getValueMapFromFile(name);
     const engine::ValueVector* points = arrayOf(dict, "points");
     const engine::ValueVector* curves = arrayOf(dict, "curves");
@@ -153,7 +154,7 @@ std::vector<engine::Vector<engine::FiniteTimeAction*>> QZUtils::readBezierAction
     std::vector<engine::Vector<engine::FiniteTimeAction*>> result;
     PathFile path;
     if (!readPathFile(file, path)) return result;
-    const std::string name = file ? file : "";
+    const std::string name = qz::orEmpty(file);
     // Path files are authored for moves whose first control is the out control of the point just
     // before the target in the points array, not of the curve's previous point (the two agree for
     // curves listing consecutive ascending points). Point 0 has no point before it, so it may only
@@ -199,7 +200,7 @@ std::vector<engine::Vector<engine::FiniteTimeAction*>> QZUtils::readBezierAction
 engine::ParticleSystem* QZUtils::playParticle(const char* file, engine::Node* parent, int z, bool autoRemove,
                                               bool atCentre, const Vec2& position, float scale,
                                               float rotation) {
-    const std::string name = file ? file : "";
+    const std::string name = qz::orEmpty(file);
     if (!parent) {
         engine::Log::print(kTag, "playParticle %s: no parent", name.c_str());
         return nullptr;

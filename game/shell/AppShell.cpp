@@ -9,6 +9,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/Splash.h"
 #include "game/tables/ConfigLanguageSetting.h"
 
 float TO_SCALE_WIDTH = 1.0f;
@@ -18,10 +19,11 @@ namespace {
 
 const char* const kTag = "QZUtils";
 
-// The first scene: the registered splash, or an empty scene (logged) so the engine still runs.
+// The first scene: a registered stand-in for the splash (tests), else the game's splash; an
+// empty scene (logged) if neither can be made, so the engine still runs.
 engine::Scene* createFirstScene() {
     PLoader::CreateSplashFunction create = PLoader::getSplashCreator();
-    engine::Scene* scene = create ? create() : nullptr;
+    engine::Scene* scene = create ? create() : Splash::createScene();
     if (!scene) {
         engine::Log::print(kTag,
                            "applicationDidFinishLaunching: no splash scene, starting with an empty scene");
@@ -38,6 +40,10 @@ AppShell* createAppShell() {
 }
 
 AppShell::AppShell() = default;
+
+void AppShell::setStartGameNumber(int number) {
+    Splash::setStartGameNumber(number);
+}
 
 AppShell::~AppShell() = default;
 

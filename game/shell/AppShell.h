@@ -21,7 +21,8 @@ class AppShell : public engine::Application {
     ~AppShell() override;
 
     // The launch sequence: view and design resolution, scale factors, language, channel switches,
-    // frame interval, the registered splash as the running scene, bridge start, random seed,
+    // frame interval, the splash (or a stand-in registered for it) as the running scene, bridge
+    // start, random seed,
     // session timer, shared sound groups. Always true.
     bool applicationDidFinishLaunching() override;
     // Stops the frame loop, pauses every playing sound and notes the time.
@@ -32,6 +33,10 @@ class AppShell : public engine::Application {
     // Asks for 8-bit colour and alpha, a 24-bit depth and an 8-bit stencil buffer; call before
     // the GL context exists.
     virtual void initGLContextAttrs();
+
+    // A scene to open once the splash has ended, through the test menu's path (0: none; an
+    // unregistered number is logged and the game stays where the splash left it).
+    static void setStartGameNumber(int number);
 
     int64_t getBackgroundTime() const { return _backgroundTime; }
     AppSessionTimer& getSessionTimer() { return _sessionTimer; }

@@ -25,6 +25,8 @@ class GameCommand : public engine::Ref {
     virtual int getCommandIndex() const { return _commandIndex; }
     virtual void setCommandIndex(int index) { _commandIndex = index; }
 
+    // gotoNextCommand with the stored scene and callback.
+    virtual void commandCompletedCallBack();
     // Always succeeds.
     virtual bool init() { return true; }
     // Remembers the replaying scene (not retained: it outlives its replay) and a copy of the
@@ -36,6 +38,10 @@ class GameCommand : public engine::Ref {
     void setNextCommand(GameCommand* command) { _nextCommand = command; }
     GameCommand* getNextCommand() const { return _nextCommand; }
 
+    // Runs the next command with the scene and callback; after the last one the queue is emptied
+    // first (so the callback may queue new commands), the callback runs, and the scene is enabled
+    // again with its children. This command may be freed when it returns: touch nothing afterwards.
+    void gotoNextCommand(PBase* scene, const CompletedCallback& completed);
     PBase* getScene() const { return _scene; }
     const CompletedCallback& getCompletedCallback() const { return _completedCallback; }
 

@@ -123,6 +123,10 @@ class GameManager : public engine::Ref {
     // Writable folder + the slot's file name when that file exists, else empty.
     std::string getFileFromUserSavedWithTypeAndIndex(int kind, int slot);
 
+    // The file name stored under any picture key; empty (logged) for one that would leave the
+    // writable folder ("/", "\\", "." or "..").
+    static std::string readFileName(const std::string& key);
+
     // --- the keys (for the writers in other parts of the game and for tests) ---
     static std::string photosKey(int slot);
     static std::string showPhotosKey(int frame);
@@ -137,13 +141,15 @@ class GameManager : public engine::Ref {
     static std::string savedCraftKey(int kind, int slot);
     static std::string savedCraftSumKey(int kind);
 
+    // The count stored under `key`: 0 when missing, and 0 with a log line naming the key when the
+    // stored text is not a count (so a damaged counter is written anew from 0).
+    static int readCount(const std::string& key);
+
   private:
     GameManager() = default;
 
     // Typed reads that check the stored text; damaged values are logged and read as the default.
     static bool readBool(const std::string& key);
-    static int readCount(const std::string& key);
-    static std::string readFileName(const std::string& key);
     static void writeBool(const std::string& key, bool value);
     static void writeInt(const std::string& key, int value);
     static void writeString(const std::string& key, const std::string& value);

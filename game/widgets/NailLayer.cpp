@@ -213,16 +213,16 @@ void NailLayer::initNailTips() {
     const Vec2 centre(size.width / 2, size.height / 2);
     _ring1 = QZSprite::create(kRingFile, true);
     _ring2 = QZSprite::create(kRingFile, true);
-    int z = kRing1Z;
     for (QZSprite* ring : {_ring1, _ring2}) {
         if (!ring) continue;
+        const int z = ring == _ring1 ? kRing1Z : kRing2Z;
         ring->setPosition(centre);
         ring->setOpacity(200);
         ring->setVisible(false);
         // 1.5 on screen whatever the hand's scale.
         ring->setScale(1.5f / getScaleX(), 1.5f / getScaleY());
         ring->saveCurrentProperties();
-        addChild(ring, z++);
+        addChild(ring, z);
     }
 
     _patternSprite = QZSprite::create(kPatternFile, true);

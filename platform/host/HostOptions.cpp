@@ -60,6 +60,13 @@ bool HostOptions::parse(int argc, char** argv, std::string& error) {
                 }
                 shotFrames.insert(n);
             }
+        } else if (arg == "--scene") {
+            if (!value(v) || !parseInt(v, scene) || scene == 0) {
+                error = "--scene needs a game number (1 ... 24)";
+                return false;
+            }
+        } else if (arg == "--demo") {
+            demo = true;
         } else if (arg == "--shot-dir") {
             if (!value(shotDir)) return false;
         } else {
@@ -74,15 +81,18 @@ std::string HostOptions::usage(const char* program) {
     std::string p = program ? program : "tavimo-game";
     return "Usage: " + p +
            " [options]\n"
-           "Runs the game's scene in a window, or headless without a display.\n"
+           "Runs the game in a window, or headless without a display: the splash, then the hub\n"
+           "(the test menu while the hub is not in the build).\n"
            "  --help              this text\n"
            "  --headless          no window: run frames at 60 per second on the engine clock\n"
            "                      (the default when neither DISPLAY nor WAYLAND_DISPLAY is set)\n"
-           "  --frames N          frames to run (headless default 120; window: until closed)\n"
+           "  --frames N          frames to run (headless default 300; window: until closed)\n"
            "  --size WxH          frame size in pixels (default 1363x768)\n"
            "  --screenshot PATH   write the last frame as PNG\n"
            "  --shot-frames LIST  also write these frames (1-based, comma-separated) as PNG\n"
            "  --shot-dir DIR      folder for --shot-frames pictures (default .)\n"
+           "  --scene N           after the splash, open game number N through the test menu\n"
+           "  --demo              the engine's demo scene instead of the game\n"
            "In a window the mouse acts as a finger and Escape as the back key.\n";
 }
 

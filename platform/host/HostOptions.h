@@ -17,8 +17,12 @@ struct HostOptions {
     // Frames (1-based) also written as PNG into shotDir.
     std::set<int> shotFrames;
     std::string shotDir = ".";
+    // A game number to open through the test menu once the splash has ended (0: none).
+    int scene = 0;
+    // The engine's demo scene instead of the game.
+    bool demo = false;
 
-    static constexpr int DEFAULT_HEADLESS_FRAMES = 120;
+    static constexpr int DEFAULT_HEADLESS_FRAMES = 300;  // the 3 s splash, then the next scene
 
     // False with a message in `error` on a bad argument.
     bool parse(int argc, char** argv, std::string& error);

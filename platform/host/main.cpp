@@ -1,5 +1,5 @@
-// The game's host executable: creates the GL context and view, starts the application and runs
-// the frame loop, headless (frames to PNG) or in an SDL2 window.
+// The game's host executable: creates the GL context and view, starts the game's application
+// (AppShell) and runs the frame loop, headless (frames to PNG) or in an SDL2 window.
 
 #define SDL_MAIN_HANDLED  // our own main(); SDL needs no wrapper on Linux
 #include <SDL.h>
@@ -19,6 +19,7 @@
 #include "engine/core/GLView.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
+#include "game/shell/AppShell.h"
 
 using namespace engine;
 
@@ -43,7 +44,16 @@ bool saveScreen(GLContext* ctx, const std::string& path) {
     return ok;
 }
 
-// The view, the application's launch and, until the game stands, the demo scene.
+// The assets the build wrote next to the executable (<build>/assets), unless QZ_ASSET_ROOT names
+// others; the file utilities read the variable when they start.
+void useBuildAssets() {
+    const char* set = std::getenv("QZ_ASSET_ROOT");
+    if (set && *set) return;
+    const std::string assets = executableDir() + "../../assets/";
+    if (access(assets.c_str(), R_OK) == 0) setenv("QZ_ASSET_ROOT", assets.c_str(), 0);
+}
+
+// The view, then the game's launch (or the engine's demo scene when asked).
 bool startEngine(const host::HostOptions& options) {
     Director* director = Director::getInstance();
     GLView* view =
@@ -51,12 +61,15 @@ bool startEngine(const host::HostOptions& options) {
     view->setDesignResolutionSize(GLView::DESIGN_WIDTH, GLView::DESIGN_HEIGHT,
                                   ResolutionPolicy::FIXED_HEIGHT);
     director->setOpenGLView(view);
+    if (options.demo) {
+        director->runWithScene(host::DemoScene::create());
+        return true;
+    }
+    AppShell::setStartGameNumber(options.scene);
     if (!Application::getInstance()->applicationDidFinishLaunching()) {
         Log::print("host", "the application did not finish launching");
         return false;
     }
-    if (!director->getRunningScene() && !director->hasPendingScene())
-        director->runWithScene(host::DemoScene::create());
     return true;
 }
 
@@ -210,6 +223,11 @@ int main(int argc, char** argv) {
         std::printf("%s", host::HostOptions::usage(argv[0]).c_str());
         return 0;
     }
+    useBuildAssets();
+    // As the native library's start on a device: the one application object, before the GL
+    // context asks for its attributes.
+    std::unique_ptr<AppShell> app(createAppShell());
+    app->initGLContextAttrs();
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool haveDisplay = (display && *display) || (wayland && *wayland);
@@ -217,5 +235,7 @@ int main(int argc, char** argv) {
         std::printf("no display (DISPLAY and WAYLAND_DISPLAY unset): running headless\n");
         options.headless = true;
     }
-    return options.headless ? runHeadless(options) : runWindow(options);
+    const int result = options.headless ? runHeadless(options) : runWindow(options);
+    app.reset();
+    return result;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The atlas page loader of the engine: a page is the texture registered under its name in the
-// SlotTextureRegistry, else (main thread only) the texture cache's texture of the page path,
-// loaded when absent. Pages retain their texture; disposing of the atlas releases it.
+// SlotTextureRegistry, else the texture cache's texture of the page path, which the main thread
+// loads when absent. Pages retain their texture; disposing of the atlas releases it.
 //
-// A worker thread never creates a GL object and never touches the texture cache (its map has no
-// lock): there a page is found only in the registry, otherwise the load fails with a log line
-// and the caller retries on the main thread.
+// A worker thread never creates a GL object: there a page is only looked up (the registry's and
+// the texture cache's locked look-ups, each retaining under its lock), and a page that is in
+// neither fails the load with a log line, so that the caller can load the pictures on the main
+// thread first. The page's filter and wrap settings, which are GL calls, are then applied by the
+// main thread at its next scheduler tick.
 
 #include "skeleton/Atlas.h"
 

@@ -21,24 +21,13 @@
 namespace skel {
 
 SkeletonNode* SkeletonNode::createWithData(const SkeletonData* data) {
-    auto* node = new (std::nothrow) SkeletonNode();
-    if (node && node->initWithData(data)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return engine::createWith<SkeletonNode>([&](SkeletonNode* node) { return node->initWithData(data); });
 }
 
 SkeletonNode* SkeletonNode::createWithFile(const std::string& skeletonFile, const std::string& atlasFile,
                                            float scale) {
-    auto* node = new (std::nothrow) SkeletonNode();
-    if (node && node->initWithFile(skeletonFile, atlasFile, scale)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return engine::createWith<SkeletonNode>(
+        [&](SkeletonNode* node) { return node->initWithFile(skeletonFile, atlasFile, scale); });
 }
 
 SkeletonNode::SkeletonNode() = default;

@@ -1,6 +1,6 @@
-// The player survey over the pack's survey layouts, read by a small stand-in dialect that makes
-// the named nodes: gender and age answers reach the Java side once and are remembered, the digit
-// rules of the age input, the back key, and types or layouts that give no survey.
+// The player survey over the pack's survey layouts: gender and age answers reach the Java side
+// once and are remembered, the digit rules of the age input, the back key, and types or layouts
+// that give no survey.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +19,6 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/nodes/QZSprite.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "java/InProcessJavaPort.h"
@@ -34,58 +33,11 @@ using Form = engine::JavaPort::Form;
 
 namespace {
 
-// Reads nothing of the file but its name: the named nodes of the gender or the age layout, laid
-// out as in the pack (600 x 400).
-class SurveyLayout : public QZLayerJson {
-  public:
-    static QZLayerJson* make() { return new SurveyLayout(); }
-
-    bool initFromJson(skel::Json* tree, const char* file) override {
-        if (!QZLayer::init() || !QZLayerJson::initFromJson(tree, file)) return false;
-        setContentSize(engine::Size(600, 400));
-        if (std::string(file).find("Gender") != std::string::npos) {
-            addButton("girl_button", Vec2(180, 180));
-            addButton("boy_button", Vec2(420, 180));
-            return true;
-        }
-        engine::Label* input = engine::Label::createWithSystemFont("00", "DejaVu Sans", 24);
-        input->setPosition(Vec2(300, 300));
-        addChild(input);
-        addSubNode("age_input_label", input);
-        for (int d = 0; d < 10; ++d)
-            addButton(("number_" + std::to_string(d)).c_str(), Vec2(100 + 100 * (d % 5), 190 - 80 * (d / 5)));
-        addButton("delete_button", Vec2(450, 300));
-        addButton("ok_button", Vec2(300, 40));
-        return true;
-    }
-    QZActionTimeline* playAllAnimation(bool, bool, engine::Node*, const AnimationStartCallback&) override {
-        return nullptr;
-    }
-    QZActionTimeline* playAnimation(const char*, bool, bool, engine::Node*,
-                                    const AnimationStartCallback&) override {
-        return nullptr;
-    }
-    void stopAllAnimation() override {}
-    float getAnimationDuration(const char*) override { return 0; }
-
-  private:
-    void addButton(const char* name, const Vec2& centre) {
-        QZSprite* button = QZSprite::create();
-        button->setContentSize(engine::Size(60, 60));
-        button->setCustomizeTouchRect(engine::Rect(0, 0, 60, 60), true);
-        button->setPosition(centre);
-        addChild(button);
-        addSubNode(name, button);
-    }
-};
-
 class YQPlayerSurveyTest : public testing_support::EngineTest {
   protected:
     void SetUp() override {
         QZUtilsTimer::getInstance();  // never released: created before the fixture counts objects
         EngineTest::SetUp();
-        _previousDialect = QZLayerJson::getDialectMaker(QZLayerJson::kDialect2);
-        QZLayerJson::setDialectMaker(QZLayerJson::kDialect2, &SurveyLayout::make);
         QZUtils::resetBridgeForTests();
         QZUtils::resetSoundForTests();
         QZUtils::resetClickDebounce();
@@ -95,7 +47,6 @@ class YQPlayerSurveyTest : public testing_support::EngineTest {
         QZUtils::addEffect("close", "fixtures/sound/half.mp3");
     }
     void TearDown() override {
-        QZLayerJson::setDialectMaker(QZLayerJson::kDialect2, _previousDialect);
         engine::Application::setCurrentLanguage(engine::LanguageType::ENGLISH);
         engine::JavaBridge::setPort(nullptr);
         QZUtils::resetBridgeForTests();
@@ -114,7 +65,8 @@ class YQPlayerSurveyTest : public testing_support::EngineTest {
     void tap(const char* name) {
         engine::Node* button = survey()->getLayout()->getSubNode(name);
         ASSERT_NE(button, nullptr) << name;
-        const Vec2 p = button->convertToWorldSpace(Vec2(30, 30));
+        const Vec2 p = button->convertToWorldSpace(
+            Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
         touchBegin(1, p);
         touchEnd(1, p);
         advanceWall(100);
@@ -140,9 +92,6 @@ class YQPlayerSurveyTest : public testing_support::EngineTest {
     InProcessJavaPort port;
     int done = 0;
     YQPlayerSurvey::DoneCallback onDone = [this] { ++done; };
-
-  private:
-    QZLayerJson::DialectMaker _previousDialect = nullptr;
 };
 
 TEST_F(YQPlayerSurveyTest, GenderIsAskedOnceAndSentInTheLanguageOfTheEngine) {

@@ -20,13 +20,17 @@ Ref::~Ref() {
 }
 
 void Ref::retain() {
-    assert(_referenceCount > 0 && "retain() on an object that was already freed");
-    ++_referenceCount;
+    const unsigned int before = _referenceCount.fetch_add(1, std::memory_order_relaxed);
+    assert(before > 0 && "retain() on an object that was already freed");
+    (void)before;
 }
 
 void Ref::release() {
-    assert(_referenceCount > 0 && "release() called more often than retain()");
-    if (--_referenceCount == 0) delete this;
+    // Acquire-release, so that whichever thread drops the last reference sees every write the
+    // other holders made before they let go.
+    const unsigned int before = _referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0 && "release() called more often than retain()");
+    if (before == 1) delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -7,8 +7,12 @@
 //    lives until the end of the current frame unless somebody retains it.
 //  - Containers (parents, RefVector, the action manager, caches) retain what they hold.
 //  - The autorelease pool is drained once per frame by the Director, and can be drained by tests.
-// Main thread only, except where a class says otherwise.
+// Main thread only, except where a class says otherwise. The count itself is atomic, so that the
+// few objects that worker threads hold (cached textures retained by an atlas a worker reads,
+// skeleton data handed to a worker under its cache's lock) can be retained and released there
+// while the main thread does the same; autorelease stays main-thread only.
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -23,7 +27,7 @@ class Ref {
     void release();
     // Queues one release for the next pool drain; returns this for chaining.
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return _referenceCount; }
+    unsigned int getReferenceCount() const { return _referenceCount.load(std::memory_order_acquire); }
 
     // Number of Ref objects alive in the process (tests assert lifetimes with it).
     static int liveObjectCount();
@@ -32,7 +36,7 @@ class Ref {
     Ref();
 
   private:
-    unsigned int _referenceCount = 1;
+    std::atomic<unsigned int> _referenceCount{1};
 };
 
 // create -> init -> autorelease with any init step: makes a T (from `ctorArgs`, if any) and

@@ -1,5 +1,7 @@
 #include "engine/render/BitmapFont.h"
 
+#include <tinyxml2.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,8 +29,8 @@ FontCache& cache() {
 }
 
 // key=value pairs after the line's tag; values may be quoted.
-std::map<std::string, std::string> parseFntLine(const std::string& line) {
-    std::map<std::string, std::string> kv;
+BitmapFont::Entry parseFntLine(const std::string& line) {
+    BitmapFont::Entry kv;
     size_t i = line.find(' ');
     while (i != std::string::npos && i < line.size()) {
         while (i < line.size() && line[i] == ' ') ++i;
@@ -54,7 +56,7 @@ std::map<std::string, std::string> parseFntLine(const std::string& line) {
 
 // The leading decimal integer of a value (0 for none, as the format's writers leave it);
 // false when it does not fit between lo and hi.
-bool number(const std::map<std::string, std::string>& kv, const char* key, long lo, long hi, int& out) {
+bool number(const BitmapFont::Entry& kv, const char* key, long lo, long hi, int& out) {
     auto it = kv.find(key);
     const char* text = it == kv.end() ? "" : it->second.c_str();
     errno = 0;
@@ -68,9 +70,8 @@ bool number(const std::map<std::string, std::string>& kv, const char* key, long 
 
 }  // namespace
 
-bool BitmapFont::readLine(const std::string& line, std::string& pageFile, std::string& error) {
-    const std::string tag = line.substr(0, line.find(' '));
-    const auto kv = parseFntLine(line);
+bool BitmapFont::readEntry(const std::string& tag, const Entry& kv, std::string& pageFile,
+                           std::string& error) {
     constexpr long m = kMaxMetric;
     if (tag == "common") {
         int lineHeight = 0, base = 0;
@@ -94,7 +95,7 @@ bool BitmapFont::readLine(const std::string& line, std::string& pageFile, std::s
             !number(kv, "y", 0, 16384, c.y) || !number(kv, "width", 0, 16384, c.width) ||
             !number(kv, "height", 0, 16384, c.height) || !number(kv, "xoffset", -m, m, c.xoffset) ||
             !number(kv, "yoffset", -m, m, c.yoffset) || !number(kv, "xadvance", -m, m, c.xadvance)) {
-            error = "a glyph with a number out of range: " + line;
+            error = "a glyph with a number out of range";
             return false;
         }
         _chars[static_cast<char32_t>(id)] = c;
@@ -102,10 +103,52 @@ bool BitmapFont::readLine(const std::string& line, std::string& pageFile, std::s
         int first = 0, second = 0, amount = 0;
         if (!number(kv, "first", 0, 0x10FFFF, first) || !number(kv, "second", 0, 0x10FFFF, second) ||
             !number(kv, "amount", -m, m, amount)) {
-            error = "a kerning pair with a number out of range: " + line;
+            error = "a kerning pair with a number out of range";
             return false;
         }
         _kerning[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] = amount;
+    }
+    return true;
+}
+
+bool BitmapFont::readText(const std::string& text, std::string& pageFile, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!readEntry(line.substr(0, line.find(' ')), parseFntLine(line), pageFile, error)) {
+            error += ": " + line;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BitmapFont::readXml(const std::string& text, std::string& pageFile, std::string& error) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
+        error = std::string("not well-formed XML (") + doc.ErrorStr() + ")";
+        return false;
+    }
+    const tinyxml2::XMLElement* font = doc.FirstChildElement("font");
+    if (!font) {
+        error = "no <font> element";
+        return false;
+    }
+    // Entries sit in <font> (info, common) or one level down in their lists (pages, chars, kernings).
+    auto read = [&](const tinyxml2::XMLElement* el) {
+        Entry kv;
+        for (const tinyxml2::XMLAttribute* a = el->FirstAttribute(); a; a = a->Next())
+            kv[a->Name()] = a->Value();
+        if (readEntry(el->Name(), kv, pageFile, error)) return true;
+        error += " on line " + std::to_string(el->GetLineNum());
+        return false;
+    };
+    for (const tinyxml2::XMLElement* el = font->FirstChildElement(); el; el = el->NextSiblingElement()) {
+        if (!read(el)) return false;
+        for (const tinyxml2::XMLElement* item = el->FirstChildElement(); item;
+             item = item->NextSiblingElement())
+            if (!read(item)) return false;
     }
     return true;
 }
@@ -114,14 +157,15 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text, const std
                                               std::string& pageFile) {
     auto font = std::make_shared<BitmapFont>();
     pageFile.clear();
-    std::istringstream in(text);
-    std::string line, error;
-    while (error.empty() && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        font->readLine(line, pageFile, error);
+    std::string error;
+    // The XML variant begins with its declaration or root (after a byte-order mark or blanks).
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    start = text.find_first_not_of(" \t\r\n", start);
+    const bool xml = start != std::string::npos && text[start] == '<';
+    if (xml ? font->readXml(text, pageFile, error) : font->readText(text, pageFile, error)) {
+        if (font->_chars.empty() || pageFile.empty() || font->_lineHeight <= 0)
+            error = "not a bitmap font description (no chars, page or line height)";
     }
-    if (error.empty() && (font->_chars.empty() || pageFile.empty() || font->_lineHeight <= 0))
-        error = "not a bitmap font description (no chars, page or line height)";
     if (!error.empty()) {
         Log::print("label", "%s: %s", name.c_str(), error.c_str());
         return nullptr;

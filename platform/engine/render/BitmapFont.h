@@ -1,11 +1,13 @@
 #pragma once
-// A bitmap font from a .fnt description (the text variant): line height, base, glyphs cut from
-// one page picture, kerning pairs. Loaded fonts are cached by full path; the director's
-// purgeCachedData() empties the cache, and labels load their font again when they next lay out.
+// A bitmap font from a .fnt description, of either variant: the text one (a tag and key=value
+// pairs per line) or the XML one (the same tags as elements, the pairs as attributes; told apart
+// by the leading "<"). Both give line height, base, glyphs cut from one page picture and kerning
+// pairs. Loaded fonts are cached by full path; the director's purgeCachedData() empties the
+// cache, and labels load their font again when they next lay out.
 //
-// Damaged descriptions are refused with a log line: a number out of range, a glyph size or
-// metric beyond any real font (metrics within +-4096 pixels, line height 1..4096), or a glyph
-// outside its page. The cache is locked; parsing has no shared state.
+// Damaged descriptions are refused with a log line: XML that is not well-formed, a number out of
+// range, a glyph size or metric beyond any real font (metrics within +-4096 pixels, line height
+// 1..4096), or a glyph outside its page. The cache is locked; parsing has no shared state.
 
 #include <cstddef>
 #include <map>
@@ -29,6 +31,8 @@ class BitmapFont : public TextLayout::Font {
 
     // Largest line height, offset, advance or kerning amount a description may hold, in pixels.
     static constexpr int kMaxMetric = 4096;
+    // One entry's keys and values (a text line's pairs, an element's attributes).
+    using Entry = std::map<std::string, std::string>;
 
     // The cached font of a .fnt file (a name or full path), loaded with its page picture when
     // absent. Null with a log line naming the file when it is missing, damaged, or its page
@@ -38,8 +42,8 @@ class BitmapFont : public TextLayout::Font {
     static void purgeCache();
     static size_t cachedCount();
 
-    // Reads a description; `pageFile` receives the file name of page 0. Null with a log line
-    // naming `name` when the text is damaged or no font description.
+    // Reads a description of either variant; `pageFile` receives the file name of page 0. Null
+    // with a log line naming `name` when the text is damaged or no font description.
     static std::shared_ptr<BitmapFont> parse(const std::string& text, const std::string& name,
                                              std::string& pageFile);
     // Takes a copy of the page picture (premultiplied RGBA). False with a log line naming `name`
@@ -56,7 +60,9 @@ class BitmapFont : public TextLayout::Font {
     float ascender() const override { return _base; }
 
   private:
-    bool readLine(const std::string& line, std::string& pageFile, std::string& error);
+    bool readEntry(const std::string& tag, const Entry& kv, std::string& pageFile, std::string& error);
+    bool readText(const std::string& text, std::string& pageFile, std::string& error);
+    bool readXml(const std::string& text, std::string& pageFile, std::string& error);
 
     float _lineHeight = 0, _base = 0;
     std::map<char32_t, Char> _chars;

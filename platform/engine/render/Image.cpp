@@ -2,14 +2,17 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
 #include "engine/base/Log.h"
@@ -32,6 +35,24 @@ constexpr int kMaxJpegScans = 500;
 constexpr uint64_t kMaxDeflateRatio = 1032;
 // Memory taken at once for a PNG's rows; larger pictures grow as their rows decode.
 constexpr size_t kEagerPngBytes = 64u << 20;
+// The largest block libtiff may take at once (a strip of the largest picture in RGBA), and the
+// most the stored strips of each compression can expand to: PackBits repeats a byte at most 128
+// times for two, deflate expands at most 1032 times, LZW about 1400 times and JPEG far less. Only
+// the fax codings of nearly blank bilevel pages go beyond 4096; such pictures are refused.
+constexpr tmsize_t kMaxTiffBlock = tmsize_t(kMaxPixels) * 4;
+uint64_t tiffMaxExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return kMaxDeflateRatio;
+        default:
+            return 4096;
+    }
+}
 
 bool sizeAllowed(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
@@ -48,6 +69,17 @@ thread_local int tSwitchLockDepth = 0;
 inline unsigned char premultiply(unsigned c, unsigned a) {
     unsigned t = c * a + 128;
     return static_cast<unsigned char>((t + (t >> 8)) >> 8);
+}
+
+void premultiplyAll(std::vector<unsigned char>& rgba) {
+    unsigned char* p = rgba.data();
+    for (size_t i = 0, n = rgba.size(); i < n; i += 4) {
+        unsigned a = p[i + 3];
+        if (a == 255) continue;
+        p[i] = premultiply(p[i], a);
+        p[i + 1] = premultiply(p[i + 1], a);
+        p[i + 2] = premultiply(p[i + 2], a);
+    }
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -106,6 +138,62 @@ void jpegErrorExit(j_common_ptr info) {
 // Warnings (a truncated but readable file) stay quiet; errors go through jpegErrorExit.
 void jpegQuietMessage(j_common_ptr) {}
 
+// libtiff reads the encoded bytes in place, as a read-only mapping of the whole file.
+struct TiffSource {
+    const unsigned char* data;
+    uint64_t length;
+    uint64_t offset;
+};
+
+tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t count) {
+    auto* src = static_cast<TiffSource*>(handle);
+    if (count <= 0 || src->offset >= src->length) return 0;
+    const uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(count), src->length - src->offset);
+    std::memcpy(out, src->data + src->offset, n);
+    src->offset += n;
+    return static_cast<tmsize_t>(n);
+}
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+// Offsets wrap as libtiff's own unsigned arithmetic does; reads beyond the end give nothing.
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* src = static_cast<TiffSource*>(handle);
+    const uint64_t base = whence == SEEK_CUR ? src->offset : (whence == SEEK_END ? src->length : 0);
+    src->offset = base + offset;
+    return src->offset;
+}
+int tiffClose(thandle_t) {
+    return 0;
+}
+toff_t tiffSize(thandle_t handle) {
+    return static_cast<TiffSource*>(handle)->length;
+}
+int tiffMap(thandle_t handle, void** base, toff_t* size) {
+    auto* src = static_cast<TiffSource*>(handle);
+    *base = const_cast<unsigned char*>(src->data);
+    *size = src->length;
+    return 1;
+}
+void tiffUnmap(thandle_t, void*, toff_t) {}
+
+int tiffError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    Log::print("image", "%s: TIFF decode failed: %s%s%s", static_cast<const std::string*>(user)->c_str(),
+               module ? module : "", module ? ": " : "", message);
+    return 1;  // handled: libtiff's own handler stays quiet
+}
+int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+bool isTiff(const unsigned char* d) {
+    // Classic TIFF (42) and BigTIFF (43), either byte order.
+    return (d[0] == 'I' && d[1] == 'I' && (d[2] == 42 || d[2] == 43) && d[3] == 0) ||
+           (d[0] == 'M' && d[1] == 'M' && d[2] == 0 && (d[3] == 42 || d[3] == 43));
+}
+
 }  // namespace
 
 void Image::setPNGPremultipliedAlphaEnabled(bool enabled) {
@@ -147,7 +235,8 @@ bool Image::initWithImageData(const unsigned char* data, size_t length, const st
     }
     if (png_sig_cmp(data, 0, 8) == 0) return decodePng(data, length, name);
     if (data[0] == 0xFF && data[1] == 0xD8) return decodeJpeg(data, length, name);
-    Log::print("image", "%s: not a PNG or JPEG picture", name.c_str());
+    if (isTiff(data)) return decodeTiff(data, length, name);
+    Log::print("image", "%s: not a PNG, JPEG or TIFF picture", name.c_str());
     return false;
 }
 
@@ -203,25 +292,10 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    if (alpha && tPremultiplyPng) {
-        unsigned char* p = pixels.data();
-        for (size_t i = 0, n = pixels.size(); i < n; i += 4) {
-            unsigned a = p[i + 3];
-            if (a == 255) continue;
-            p[i] = premultiply(p[i], a);
-            p[i + 1] = premultiply(p[i + 1], a);
-            p[i + 2] = premultiply(p[i + 2], a);
-        }
-    }
-    _data.swap(pixels);
-    _width = static_cast<int>(width);
-    _height = static_cast<int>(height);
-    _hasAlpha = alpha;
+    if (alpha && tPremultiplyPng) premultiplyAll(pixels);
     // Opaque data is the same either way; the flag stays uniform for every PNG so that sprites
     // of PNG pictures always blend as premultiplied.
-    _premultiplied = true;
-    _format = Format::Png;
-    return true;
+    return take(pixels, width, height, alpha, true, Format::Png);
 }
 
 bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::string& name) {
@@ -275,12 +349,110 @@ bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::stri
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    return take(pixels, w, h, false, false, Format::Jpeg);
+}
+
+bool Image::decodeTiff(const unsigned char* data, size_t length, const std::string& name) {
+    TiffSource source{data, length, 0};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiffError, const_cast<std::string*>(&name));
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiffQuiet, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffBlock);
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(
+        TIFFClientOpenExt(name.c_str(), "r", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                          tiffMap, tiffUnmap, options),
+        TIFFClose);
+    TIFFOpenOptionsFree(options);
+    if (!tif) {
+        Log::print("image", "%s: TIFF has no readable picture", name.c_str());
+        return false;
+    }
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    if (!sizeAllowed(width, height)) {
+        Log::print("image", "%s: unsupported TIFF size %ux%u", name.c_str(), width, height);
+        return false;
+    }
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tif.get(), message)) {
+        Log::print("image", "%s: unsupported TIFF layout: %s", name.c_str(), message);
+        return false;
+    }
+    // Every strip or tile lies inside the data, and together they can hold the picture they claim;
+    // checked before the picture's memory is taken.
+    const bool tiled = TIFFIsTiled(tif.get()) != 0;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < pieces; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif.get(), i, &error);
+        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif.get(), i, &error);
+        if (error || offset > length || bytes > length - offset) {
+            Log::print("image", "%s: TIFF %s %u lies outside the data", name.c_str(),
+                       tiled ? "tile" : "strip", i);
+            return false;
+        }
+        stored += bytes;
+    }
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const uint64_t decoded =
+        tiled ? TIFFTileSize64(tif.get()) * pieces : TIFFVStripSize64(tif.get(), height) * planes;
+    if (decoded == 0 || decoded / tiffMaxExpansion(compression) > stored) {
+        Log::print("image", "%s: the TIFF claims more pixels than its data can hold", name.c_str());
+        return false;
+    }
+    // libtiff associates unassociated alpha for colour layouts but not for grey ones: it is told
+    // the alpha is associated, and every layout is premultiplied here alike.
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    bool unassociated = false;
+    if (TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 &&
+        extraKinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<uint16_t> kinds(extraKinds, extraKinds + extraCount);
+        kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+        unassociated = TIFFSetField(tif.get(), TIFFTAG_EXTRASAMPLES, extraCount, kinds.data()) != 0;
+    }
+    TIFFRGBAImage reader;
+    if (!TIFFRGBAImageBegin(&reader, tif.get(), 1, message)) {
+        Log::print("image", "%s: unsupported TIFF layout: %s", name.c_str(), message);
+        return false;
+    }
+    reader.req_orientation = ORIENTATION_TOPLEFT;
+    const bool alpha = reader.alpha != 0;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    const int ok = TIFFRGBAImageGet(&reader, reinterpret_cast<uint32_t*>(pixels.data()), width, height);
+    TIFFRGBAImageEnd(&reader);
+    if (!ok) {
+        Log::print("image", "%s: TIFF picture data is damaged", name.c_str());
+        return false;
+    }
+    // Packed ABGR words, alpha associated: to RGBA bytes in place.
+    for (size_t i = 0, n = pixels.size(); i < n; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, &pixels[i], 4);
+        pixels[i] = static_cast<unsigned char>(TIFFGetR(word));
+        pixels[i + 1] = static_cast<unsigned char>(TIFFGetG(word));
+        pixels[i + 2] = static_cast<unsigned char>(TIFFGetB(word));
+        pixels[i + 3] = static_cast<unsigned char>(TIFFGetA(word));
+    }
+    if (unassociated) premultiplyAll(pixels);
+    return take(pixels, width, height, alpha, true, Format::Tiff);
+}
+
+bool Image::take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
+                 bool premultiplied, Format format) {
     _data.swap(pixels);
-    _width = static_cast<int>(w);
-    _height = static_cast<int>(h);
-    _hasAlpha = false;
-    _premultiplied = false;
-    _format = Format::Jpeg;
+    _width = static_cast<int>(width);
+    _height = static_cast<int>(height);
+    _hasAlpha = alpha;
+    _premultiplied = premultiplied;
+    _format = format;
     return true;
 }
 

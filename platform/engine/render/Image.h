@@ -1,11 +1,13 @@
 #pragma once
 // A decoded picture in RGBA8888, rows top-first (row 0 is the top row, as stored in a PNG).
 //
-// PNG is decoded with libpng, JPEG with libjpeg-turbo. PNG decoding premultiplies alpha,
-// c' = round(c * a / 255), and flags the image premultiplied. A per-thread switch keeps PNG data
-// exactly as stored while still flagging it premultiplied (see setPNGPremultipliedAlphaEnabled).
-// JPEG pictures are opaque and not flagged. Any thread may decode; an object is used by one
-// thread at a time.
+// PNG is decoded with libpng, JPEG with libjpeg-turbo, TIFF (the pictures particle editors embed
+// in their plists) with libtiff. PNG decoding premultiplies alpha, c' = round(c * a / 255), and
+// flags the image premultiplied. A per-thread switch keeps PNG data exactly as stored while still
+// flagging it premultiplied (see setPNGPremultipliedAlphaEnabled). JPEG pictures are opaque and
+// not flagged. TIFF pictures always come premultiplied (unassociated alpha the same way as PNG,
+// whatever the switch says) and flagged; only the first picture of a multi-page file is read.
+// Any thread may decode; an object is used by one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +21,13 @@ namespace engine {
 
 class Image : public Ref {
   public:
-    enum class Format { Unknown, Png, Jpeg, Raw };
+    enum class Format { Unknown, Png, Jpeg, Tiff, Raw };
 
     Image() = default;
 
-    // Reads and decodes a PNG or JPEG file (told apart by content). False with a log line naming
-    // the file when it is missing, damaged or of another format; the image is then left empty.
+    // Reads and decodes a PNG, JPEG or TIFF file (told apart by content). False with a log line
+    // naming the file when it is missing, damaged or of another format; the image is then left
+    // empty.
     bool initWithImageFile(const std::string& path);
     // The same for encoded bytes in memory; `name` only appears in log lines.
     bool initWithImageData(const unsigned char* data, size_t length, const std::string& name = "<memory>");
@@ -42,7 +45,8 @@ class Image : public Ref {
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     bool isEmpty() const { return _data.empty(); }
-    // True when the source carried an alpha channel (PNG with alpha or transparency, raw data).
+    // True when the source carried an alpha channel (PNG with alpha or transparency, TIFF with an
+    // alpha sample, raw data).
     bool hasAlpha() const { return _hasAlpha; }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     void setPremultipliedAlpha(bool value) { _premultiplied = value; }
@@ -64,6 +68,10 @@ class Image : public Ref {
   private:
     bool decodePng(const unsigned char* data, size_t length, const std::string& name);
     bool decodeJpeg(const unsigned char* data, size_t length, const std::string& name);
+    bool decodeTiff(const unsigned char* data, size_t length, const std::string& name);
+    // Adopts a decoder's RGBA pixels (swapped out of `pixels`); returns true.
+    bool take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
+              bool premultiplied, Format format);
     bool savePng(const std::string& path, bool isToRGB) const;
     bool saveJpeg(const std::string& path) const;
 

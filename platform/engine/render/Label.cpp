@@ -20,83 +20,55 @@ Label* Label::create() {
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
-    auto* label = new (std::nothrow) Label();
-    if (!label || !label->init()) {
-        delete label;
-        return nullptr;
-    }
-    label->_boxWidth = dimensions.width;
-    label->_boxHeight = dimensions.height;
-    label->_hAlign = hAlign;
-    label->_vAlign = vAlign;
-    label->_text = text;
-    TTFConfig config;
-    config.fontFilePath = fontFile;
-    config.fontSize = fontSize;
-    if (!label->setTTFConfig(config)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createWith<Label>([&](Label* l) {
+        if (!l->init()) return false;
+        l->_boxWidth = dimensions.width;
+        l->_boxHeight = dimensions.height;
+        l->_hAlign = hAlign;
+        l->_vAlign = vAlign;
+        l->_text = text;
+        TTFConfig config;
+        config.fontFilePath = fontFile;
+        config.fontSize = fontSize;
+        return l->setTTFConfig(config);
+    });
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlign,
                             float maxLineWidth) {
-    auto* label = new (std::nothrow) Label();
-    if (!label || !label->init()) {
-        delete label;
-        return nullptr;
-    }
-    label->_hAlign = hAlign;
-    label->_maxLineWidth = maxLineWidth;
-    label->_text = text;
-    if (!label->setTTFConfig(config)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createWith<Label>([&](Label* l) {
+        if (!l->init()) return false;
+        l->_hAlign = hAlign;
+        l->_maxLineWidth = maxLineWidth;
+        l->_text = text;
+        return l->setTTFConfig(config);
+    });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
-    auto* label = new (std::nothrow) Label();
-    if (!label || !label->init()) {
-        delete label;
-        return nullptr;
-    }
-    label->_boxWidth = dimensions.width;
-    label->_boxHeight = dimensions.height;
-    label->_hAlign = hAlign;
-    label->_vAlign = vAlign;
-    label->_text = text;
-    label->_systemFontSize = fontSize;
-    label->setSystemFontName(font);
-    if (label->_resolvedFontFile.empty()) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createWith<Label>([&](Label* l) {
+        if (!l->init()) return false;
+        l->_boxWidth = dimensions.width;
+        l->_boxHeight = dimensions.height;
+        l->_hAlign = hAlign;
+        l->_vAlign = vAlign;
+        l->_text = text;
+        l->_systemFontSize = fontSize;
+        l->setSystemFontName(font);
+        return !l->_resolvedFontFile.empty();
+    });
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
                                float maxLineWidth) {
-    auto* label = new (std::nothrow) Label();
-    if (!label || !label->init()) {
-        delete label;
-        return nullptr;
-    }
-    label->_hAlign = hAlign;
-    label->_maxLineWidth = maxLineWidth;
-    label->_text = text;
-    if (!label->setBMFontFilePath(fntFile)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createWith<Label>([&](Label* l) {
+        if (!l->init()) return false;
+        l->_hAlign = hAlign;
+        l->_maxLineWidth = maxLineWidth;
+        l->_text = text;
+        return l->setBMFontFilePath(fntFile);
+    });
 }
 
 Label::Label() {

@@ -54,23 +54,11 @@ float clamp01(float v) {
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithFile(plistFile)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>([&](ParticleSystem* p) { return p->initWithFile(plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int count) {
-    auto* p = new (std::nothrow) ParticleSystem();
-    if (p && p->initWithTotalParticles(count)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>([&](ParticleSystem* p) { return p->initWithTotalParticles(count); });
 }
 
 ParticleSystem::ParticleSystem() = default;
@@ -181,13 +169,19 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
             texture = TextureCache::getInstance()->addImage(textureName);
     }
     if (!texture && d.count("textureImageData")) {
+        // Base64 of a gzip'd picture file: PNG, JPEG or, as particle editors write, TIFF.
         std::vector<unsigned char> bytes;
-        DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()),
-                                  kMaxEmbeddedImage, bytes);
-        Image* image = new Image();
-        if (!bytes.empty() && image->initWithImageData(bytes.data(), bytes.size(), textureName))
-            texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
-        image->release();
+        if (!DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()),
+                                       kMaxEmbeddedImage, bytes)) {
+            Log::print("particle",
+                       "\"%s\": the embedded picture is no complete gzip stream of at most %zu MB",
+                       textureName.c_str(), kMaxEmbeddedImage >> 20);
+        } else {
+            Image* image = createWith<Image>(
+                [&](Image* i) { return i->initWithImageData(bytes.data(), bytes.size(), textureName); });
+            if (image)
+                texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
+        }
     }
     if (!texture) {
         Log::print("particle", "particle texture \"%s\" could not be loaded", textureName.c_str());

@@ -6,7 +6,9 @@
 // it has stopped and its last particle has died. Random numbers come from a seeded generator
 // (setRandomSeed) so runs repeat. With a premultiplied texture the particle colours are
 // premultiplied and a SRC_ALPHA source factor from the file becomes ONE, which draws the same
-// picture without applying alpha twice. Updates on the scheduler while running. Main thread.
+// picture without applying alpha twice. The picture is the file "textureFileName" names beside
+// the plist, or else the one embedded in "textureImageData" (base64 of a gzip'd PNG, JPEG or TIFF
+// file). Updates on the scheduler while running. Main thread.
 
 #include <random>
 #include <string>

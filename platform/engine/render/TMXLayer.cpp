@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TMXTiledMap.h"
 #include "engine/render/Texture2D.h"
@@ -10,13 +11,9 @@ namespace engine {
 
 TMXLayer* TMXLayer::create(const std::string& name, int width, int height, const Size& tileSize,
                            std::vector<uint32_t> gids, const std::vector<TMXTileset>* tilesets) {
-    auto* layer = new (std::nothrow) TMXLayer();
-    if (layer && layer->init(name, width, height, tileSize, std::move(gids), tilesets)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return createWith<TMXLayer>([&](TMXLayer* layer) {
+        return layer->init(name, width, height, tileSize, std::move(gids), tilesets);
+    });
 }
 
 bool TMXLayer::init(const std::string& name, int width, int height, const Size& tileSize,
@@ -50,6 +47,7 @@ void TMXLayer::rebuildQuads() {
     _dirty = false;
     _quads.assign(_tilesets ? _tilesets->size() : 0, {});
     if (!_tilesets) return;
+    size_t beyond = 0;
     for (int ty = 0; ty < _height; ++ty) {
         for (int tx = 0; tx < _width; ++tx) {
             uint32_t raw = _gids[static_cast<size_t>(ty) * _width + tx];
@@ -62,13 +60,29 @@ void TMXLayer::rebuildQuads() {
             if (owner < 0) continue;
             const TMXTileset& ts = (*_tilesets)[owner];
             if (!ts.texture) continue;
-            int local = static_cast<int>(gid - ts.firstGid);
-            float sx = ts.margin + (local % ts.columns) * (ts.tileSize.width + ts.spacing);
-            float sy = ts.margin + (local / ts.columns) * (ts.tileSize.height + ts.spacing);
-            float tw = static_cast<float>(ts.texture->getPixelsWide()),
-                  th = static_cast<float>(ts.texture->getPixelsHigh());
-            float u0 = sx / tw, u1 = (sx + ts.tileSize.width) / tw;
-            float v0 = sy / th, v1 = (sy + ts.tileSize.height) / th;  // v0 = top
+            const uint32_t local = gid - ts.firstGid;
+            if (local >= static_cast<uint32_t>(ts.columns) * static_cast<uint32_t>(ts.rows)) {
+                ++beyond;
+                continue;
+            }
+            const float column = static_cast<float>(local % ts.columns),
+                        row = static_cast<float>(local / ts.columns);
+            // A padded atlas cell holds the tile one pixel in; a bare picture is sampled half a
+            // texel inside the tile, so that linear filtering stays within it (see TMXTileset).
+            float sx, sy, inset;
+            if (ts.padded) {
+                sx = column * (ts.tileSize.width + 2) + 1;
+                sy = row * (ts.tileSize.height + 2) + 1;
+                inset = 0;
+            } else {
+                sx = ts.margin + column * (ts.tileSize.width + ts.spacing);
+                sy = ts.margin + row * (ts.tileSize.height + ts.spacing);
+                inset = 0.5f;
+            }
+            const float tw = static_cast<float>(ts.texture->getPixelsWide()),
+                        th = static_cast<float>(ts.texture->getPixelsHigh());
+            const float u0 = (sx + inset) / tw, u1 = (sx + ts.tileSize.width - inset) / tw;
+            const float v0 = (sy + inset) / th, v1 = (sy + ts.tileSize.height - inset) / th;  // v0 = top
             Tex2F tl{u0, v0}, tr{u1, v0}, bl{u0, v1}, br{u1, v1};
             if (raw & FLIPPED_DIAGONALLY) std::swap(tr, bl);
             if (raw & FLIPPED_HORIZONTALLY) {
@@ -92,19 +106,19 @@ void TMXLayer::rebuildQuads() {
             _quads[owner].push_back(q);
         }
     }
+    if (beyond > 0)
+        Log::print("tmx", "layer \"%s\": %zu tiles name ids beyond their tileset's picture; left empty",
+                   _layerName.c_str(), beyond);
 }
 
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!renderer || !_tilesets) return;
     if (_dirty) rebuildQuads();
-    const unsigned o = _displayedOpacity;
     for (size_t i = 0; i < _quads.size(); ++i) {
         auto& quads = _quads[i];
         if (quads.empty()) continue;
         Texture2D* texture = (*_tilesets)[i].texture;
-        Color4B c(static_cast<uint8_t>((_displayedColor.r * o + 127) / 255),
-                  static_cast<uint8_t>((_displayedColor.g * o + 127) / 255),
-                  static_cast<uint8_t>((_displayedColor.b * o + 127) / 255), static_cast<uint8_t>(o));
+        const Color4B c = premultipliedColor(_displayedColor, _displayedOpacity);
         for (auto& q : quads) q.tl.colors = q.tr.colors = q.bl.colors = q.br.colors = c;
         QuadCommand cmd;
         cmd.globalZOrder = _globalZOrder;

@@ -1,7 +1,8 @@
 #pragma once
 // One tile layer of a TMX map: a grid of global tile ids (0 = empty) drawn as quads of the
 // tileset that owns each id. Tile (0, 0) is the top-left tile; the layer's origin is the map's
-// bottom-left corner.
+// bottom-left corner. An id beyond the tiles its tileset's picture holds stays empty (one log
+// line each time the layer's quads are built).
 
 #include <map>
 #include <string>

@@ -10,6 +10,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/DataCodec.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLInternal.h"
+#include "engine/render/Image.h"
 #include "engine/render/TMXLayer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -28,6 +31,85 @@ bool gap(float v) {
     return v >= 0 && v <= 4096;
 }
 
+// Tiles along one side of a picture: at least one, at most one per pixel.
+int tileCount(int pictureLength, float margin, float spacing, float tileLength) {
+    const float count = std::floor((pictureLength - 2 * margin + spacing) / (tileLength + spacing));
+    return static_cast<int>(std::clamp(count, 1.0f, static_cast<float>(std::max(pictureLength, 1))));
+}
+
+bool wholePixels(float v) {
+    return v == std::floor(v);
+}
+
+// Pixels of a tile atlas; beyond this the picture is drawn as it is.
+constexpr int64_t kMaxAtlasPixels = int64_t(1) << 26;
+
+int maxTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return std::min<int>(side, 16384);
+}
+
+// The tileset's atlas (see TMXTileset), from the texture cache or cut from the picture now, with
+// the set's columns and rows filled in. Null, with a log line saying why, when the picture is
+// to be drawn as it is.
+Texture2D* tileAtlas(const std::string& picturePath, TMXTileset& set, const std::string& mapFile) {
+    const int tw = static_cast<int>(set.tileSize.width), th = static_cast<int>(set.tileSize.height);
+    const int spacing = static_cast<int>(set.spacing), margin = static_cast<int>(set.margin);
+    if (!wholePixels(set.tileSize.width) || !wholePixels(set.tileSize.height) || !wholePixels(set.spacing) ||
+        !wholePixels(set.margin)) {
+        Log::print("tmx", "%s: tileset \"%s\" is not in whole pixels: its tiles are drawn inset",
+                   mapFile.c_str(), set.name.c_str());
+        return nullptr;
+    }
+    if (!GLContext::current()) return nullptr;  // no texture either way; the cache says so
+    const std::string key = picturePath + "#tiles " + std::to_string(tw) + "x" + std::to_string(th) +
+                            " spacing " + std::to_string(spacing) + " margin " + std::to_string(margin);
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* atlas = cache->getTextureForKey(key);
+    if (!atlas) {
+        Image* picture = createWith<Image>([&](Image* i) { return i->initWithImageFile(picturePath); });
+        if (!picture) return nullptr;
+        const int w = picture->getWidth(), h = picture->getHeight();
+        const int columns = tileCount(w, margin, spacing, tw), rows = tileCount(h, margin, spacing, th);
+        const int64_t aw = int64_t(columns) * (tw + 2), ah = int64_t(rows) * (th + 2);
+        const int maxSide = maxTextureSide();
+        if (aw > maxSide || ah > maxSide || aw * ah > kMaxAtlasPixels) {
+            Log::print("tmx", "%s: tileset \"%s\" needs an atlas of %lld x %lld: its tiles are drawn inset",
+                       mapFile.c_str(), set.name.c_str(), static_cast<long long>(aw),
+                       static_cast<long long>(ah));
+            return nullptr;
+        }
+        std::vector<unsigned char> pixels(static_cast<size_t>(aw * ah) * 4);
+        const unsigned char* src = picture->getData();
+        unsigned char* out = pixels.data();
+        // Cell pixel (i, j) shows tile pixel (i - 1, j - 1) clamped into the tile; what lies beyond
+        // the picture (a last tile cut short) stays transparent.
+        for (int r = 0; r < rows; ++r) {
+            for (int j = 0; j < th + 2; ++j) {
+                const int y = margin + r * (th + spacing) + std::clamp(j - 1, 0, th - 1);
+                for (int c = 0; c < columns; ++c) {
+                    const int x0 = margin + c * (tw + spacing);
+                    for (int i = 0; i < tw + 2; ++i, out += 4) {
+                        const int x = x0 + std::clamp(i - 1, 0, tw - 1);
+                        if (x < w && y < h) std::memcpy(out, src + (static_cast<size_t>(y) * w + x) * 4, 4);
+                    }
+                }
+            }
+        }
+        Image* image = createWith<Image>([&](Image* i) {
+            return i->initWithRawData(pixels.data(), static_cast<int>(aw), static_cast<int>(ah),
+                                      picture->hasPremultipliedAlpha());
+        });
+        atlas = image ? cache->addImage(image, key) : nullptr;
+        if (!atlas) return nullptr;
+    }
+    set.columns = atlas->getPixelsWide() / (tw + 2);
+    set.rows = atlas->getPixelsHigh() / (th + 2);
+    set.padded = true;
+    return atlas;
+}
+
 std::map<std::string, std::string> readProperties(const tinyxml2::XMLElement* parent) {
     std::map<std::string, std::string> props;
     const tinyxml2::XMLElement* list = parent->FirstChildElement("properties");
@@ -43,13 +125,7 @@ std::map<std::string, std::string> readProperties(const tinyxml2::XMLElement* pa
 }  // namespace
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile) {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (map && map->initWithFile(tmxFile)) {
-        map->autorelease();
-        return map;
-    }
-    delete map;
-    return nullptr;
+    return createWith<TMXTiledMap>([&](TMXTiledMap* map) { return map->initWithFile(tmxFile); });
 }
 
 bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
@@ -111,17 +187,20 @@ bool TMXTiledMap::initWithFile(const std::string& tmxFile) {
             Log::print("tmx", "%s: tileset \"%s\" has no picture", full.c_str(), set.name.c_str());
             return false;
         }
-        set.texture = TextureCache::getInstance()->addImage(dir + source);
+        const std::string picture = FileUtils::getInstance()->existingFullPath(dir + source);
+        set.texture = picture.empty() ? nullptr : tileAtlas(picture, set, full);
         if (!set.texture) {
-            Log::print("tmx", "%s: tileset picture %s could not be loaded", full.c_str(), source);
-            return false;
+            set.texture = TextureCache::getInstance()->addImage(dir + source);
+            if (!set.texture) {
+                Log::print("tmx", "%s: tileset picture %s could not be loaded", full.c_str(), source);
+                return false;
+            }
+            set.padded = false;
+            set.columns =
+                tileCount(set.texture->getPixelsWide(), set.margin, set.spacing, set.tileSize.width);
+            set.rows = tileCount(set.texture->getPixelsHigh(), set.margin, set.spacing, set.tileSize.height);
         }
         set.texture->retain();
-        // At least one column, at most one per pixel of the picture.
-        const float usable = set.texture->getPixelsWide() - 2 * set.margin + set.spacing;
-        const float columns = std::floor(usable / (set.tileSize.width + set.spacing));
-        set.columns =
-            static_cast<int>(std::clamp(columns, 1.0f, static_cast<float>(set.texture->getPixelsWide())));
         _tilesets.push_back(set);
     }
     // Layers keep a pointer to the tileset list: it is complete before the first layer.

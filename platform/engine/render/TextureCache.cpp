@@ -33,7 +33,7 @@ TextureCache::~TextureCache() {
         _quit = true;
     }
     _wake.notify_all();
-    if (_worker.joinable()) _worker.join();
+    for (std::thread& worker : _workers) worker.join();
     for (AsyncRequest* r : _inFlight) {
         safeRelease(r->image);
         delete r;
@@ -47,20 +47,34 @@ TextureCache::~TextureCache() {
     safeRelease(_white);
 }
 
+Texture2D* TextureCache::findLocked(const std::string& key, const std::string& fullPath) const {
+    auto it = _textures.find(key);
+    if (it == _textures.end() && !fullPath.empty()) it = _textures.find(fullPath);
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::insert(const std::string& key, Texture2D* texture) {
+    std::lock_guard<std::mutex> guard(_texturesLock);
+    _textures.emplace(key, texture);
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     std::string full = FileUtils::getInstance()->existingFullPath(path);
     if (full.empty()) {
         Log::print("texture", "%s: file not found", path.c_str());
         return nullptr;
     }
-    auto it = _textures.find(full);
-    if (it != _textures.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        if (Texture2D* cached = findLocked(full, std::string())) return cached;
+    }
+    // Only the main thread adds, so nobody can insert this file while it is decoded unlocked.
     Image* image = new (std::nothrow) Image();
     Texture2D* texture = nullptr;
     if (image && image->initWithImageFile(full)) {
         texture = new (std::nothrow) Texture2D();
         if (texture && texture->initWithImage(image)) {
-            _textures.emplace(full, texture);
+            insert(full, texture);
         } else {
             delete texture;
             texture = nullptr;
@@ -71,8 +85,10 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
-    auto it = _textures.find(key);
-    if (it != _textures.end()) return it->second;
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        if (Texture2D* cached = findLocked(key, std::string())) return cached;
+    }
     if (!image || image->isEmpty()) {
         Log::print("texture", "%s: empty image not cached", key.c_str());
         return nullptr;
@@ -82,57 +98,94 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
         delete texture;
         return nullptr;
     }
-    _textures.emplace(key, texture);
+    insert(key, texture);
     return texture;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
-    auto it = _textures.find(key);
-    if (it != _textures.end()) return it->second;
-    std::string full = FileUtils::getInstance()->existingFullPath(key);
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        if (Texture2D* cached = findLocked(key, std::string())) return cached;
+    }
+    const std::string full = FileUtils::getInstance()->existingFullPath(key);
     if (full.empty()) return nullptr;
-    it = _textures.find(full);
-    return it == _textures.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> guard(_texturesLock);
+    return findLocked(full, std::string());
+}
+
+RefPtr<Texture2D> TextureCache::findCachedTexture(const std::string& key) const {
+    // The path is resolved first (the file utilities lock on their own), then looked up and
+    // retained in one step under the map's lock.
+    const std::string full = FileUtils::getInstance()->existingFullPath(key);
+    std::lock_guard<std::mutex> guard(_texturesLock);
+    return RefPtr<Texture2D>(findLocked(key, full));
 }
 
 std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
+    std::lock_guard<std::mutex> guard(_texturesLock);
     for (const auto& entry : _textures)
         if (entry.second == texture) return entry.first;
     return std::string();
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
-    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
-        if (it->second == texture) {
-            it->second->release();
-            _textures.erase(it);
-            return;
+    Texture2D* gone = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+            if (it->second == texture) {
+                gone = it->second;
+                _textures.erase(it);
+                break;
+            }
         }
     }
+    safeRelease(gone);
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
-    auto it = _textures.find(key);
-    if (it == _textures.end()) it = _textures.find(FileUtils::getInstance()->existingFullPath(key));
-    if (it == _textures.end()) return;
-    it->second->release();
-    _textures.erase(it);
+    const std::string full = FileUtils::getInstance()->existingFullPath(key);
+    Texture2D* gone = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        auto it = _textures.find(key);
+        if (it == _textures.end() && !full.empty()) it = _textures.find(full);
+        if (it == _textures.end()) return;
+        gone = it->second;
+        _textures.erase(it);
+    }
+    gone->release();
 }
 
 void TextureCache::removeUnusedTextures() {
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = _textures.erase(it);
-        } else {
-            ++it;
+    // A worker retains under the lock, so the count read here cannot go up behind the test.
+    std::vector<Texture2D*> gone;
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        for (auto it = _textures.begin(); it != _textures.end();) {
+            if (it->second->getReferenceCount() == 1) {
+                gone.push_back(it->second);
+                it = _textures.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
+    for (Texture2D* texture : gone) texture->release();
 }
 
 void TextureCache::removeAllTextures() {
-    for (auto& entry : _textures) entry.second->release();
-    _textures.clear();
+    std::unordered_map<std::string, Texture2D*> gone;
+    {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        gone.swap(_textures);
+    }
+    for (auto& entry : gone) entry.second->release();
+}
+
+size_t TextureCache::getTextureCount() const {
+    std::lock_guard<std::mutex> guard(_texturesLock);
+    return _textures.size();
 }
 
 Texture2D* TextureCache::getWhiteTexture() {
@@ -155,9 +208,13 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
     request->fullPath = FileUtils::getInstance()->existingFullPath(path);
     request->onSuccess = std::move(onSuccess);
     request->onFailure = std::move(onFailure);
-    bool cached = !request->fullPath.empty() && _textures.count(request->fullPath);
-    // Once queued for decoding the request belongs to the worker until it is decoded: whether to
-    // wake the worker is decided under the lock, never read back from the request.
+    bool cached = false;
+    if (!request->fullPath.empty()) {
+        std::lock_guard<std::mutex> guard(_texturesLock);
+        cached = _textures.count(request->fullPath) != 0;
+    }
+    // Once queued for decoding the request belongs to the workers until it is decoded: whether to
+    // wake a worker is decided under the lock, never read back from the request.
     bool needsDecode = false;
     {
         std::lock_guard<std::mutex> guard(_lock);
@@ -184,7 +241,9 @@ size_t TextureCache::getPendingAsyncCount() const {
 }
 
 void TextureCache::ensureWorker() {
-    if (!_worker.joinable()) _worker = std::thread([this] { workerLoop(); });
+    // Pictures decode independently of each other; deliveries stay in arrival order.
+    if (!_workers.empty()) return;
+    for (int i = 0; i < kDecodeThreads; ++i) _workers.emplace_back([this] { workerLoop(); });
 }
 
 void TextureCache::ensureTick() {
@@ -233,12 +292,11 @@ void TextureCache::processAsyncResults() {
     for (AsyncRequest* r : ready) {
         Texture2D* texture = nullptr;
         if (!r->failed) {
-            auto it = _textures.find(r->fullPath);
-            if (it != _textures.end()) {
-                texture = it->second;
-            } else if (r->image) {
-                texture = addImage(r->image, r->fullPath);
+            {
+                std::lock_guard<std::mutex> guard(_texturesLock);
+                texture = findLocked(r->fullPath, std::string());
             }
+            if (!texture && r->image) texture = addImage(r->image, r->fullPath);
         }
         safeRelease(r->image);
         if (texture) {

@@ -2,10 +2,15 @@
 // Loaded textures by key. A file's key is its full path (FileUtils::existingFullPath), so two
 // spellings of one file share one texture; images added directly use the caller's key.
 //
-// Asynchronous loads decode on a worker thread and upload on the main thread during a later
+// Asynchronous loads decode on worker threads (two) and upload on the main thread during a later
 // scheduler tick, then call back there: with the texture on success, the failure callback
 // otherwise (missing or damaged file). A file already in the cache is still delivered on a later
-// tick, never during the call. Main thread only, except the worker inside.
+// tick, never during the call.
+//
+// Threads: main thread only, except findCachedTexture (and the decoding workers inside). Workers
+// of the asynchronous loaders look textures up there, never load or make one: GL objects are made
+// on the main thread only. The map of textures has its own lock for that; the main thread takes it
+// for every change of the map.
 
 #include <condition_variable>
 #include <deque>
@@ -14,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Ref.h"
 
@@ -26,7 +32,7 @@ class Texture2D;
 class TextureCache {
   public:
     static TextureCache* getInstance();
-    // Stops the worker (pending loads are dropped without callbacks) and releases every texture.
+    // Stops the decoders (pending loads are dropped without callbacks) and releases every texture.
     static void destroyInstance();
 
     // The cached texture of the file, loaded now when absent. Null with a log line when the file
@@ -37,6 +43,10 @@ class TextureCache {
     Texture2D* addImage(Image* image, const std::string& key);
     // Looks up by key, or by a file name that resolves to a cached full path.
     Texture2D* getTextureForKey(const std::string& key) const;
+    // Any thread: what getTextureForKey finds, with a reference for the caller taken under the
+    // map's lock (so that a removal on the main thread cannot free it first); null when nothing
+    // is cached under that key or file. Never reads a file or makes a GL object.
+    RefPtr<Texture2D> findCachedTexture(const std::string& key) const;
     // The key a texture is cached under, or empty.
     std::string getKeyForTexture(const Texture2D* texture) const;
     void removeTexture(Texture2D* texture);
@@ -44,7 +54,7 @@ class TextureCache {
     // Drops textures that only the cache holds.
     void removeUnusedTextures();
     void removeAllTextures();
-    size_t getTextureCount() const { return _textures.size(); }
+    size_t getTextureCount() const;
 
     using SuccessCallback = std::function<void(Texture2D*)>;
     using FailureCallback = std::function<void()>;
@@ -71,14 +81,18 @@ class TextureCache {
         std::string fullPath;  // resolved on the main thread
         SuccessCallback onSuccess;
         FailureCallback onFailure;
-        Image* image = nullptr;  // decoded by the worker, owned until uploaded
+        Image* image = nullptr;  // decoded by a worker, owned until uploaded
         bool decoded = false;
         bool failed = false;
     };
     void workerLoop();
     void ensureWorker();
     void ensureTick();
+    // Callers hold _texturesLock.
+    Texture2D* findLocked(const std::string& key, const std::string& fullPath) const;
+    void insert(const std::string& key, Texture2D* texture);
 
+    mutable std::mutex _texturesLock;                       // guards _textures
     std::unordered_map<std::string, Texture2D*> _textures;  // retained
     Texture2D* _white = nullptr;
 
@@ -86,7 +100,8 @@ class TextureCache {
     std::condition_variable _wake;
     std::deque<AsyncRequest*> _toDecode;
     std::deque<AsyncRequest*> _inFlight;  // all requests in order of arrival, until delivered
-    std::thread _worker;
+    static constexpr int kDecodeThreads = 2;
+    std::vector<std::thread> _workers;  // decoders, started with the first asynchronous load
     bool _quit = false;
     bool _tickScheduled = false;
     Scheduler* _scheduler = nullptr;

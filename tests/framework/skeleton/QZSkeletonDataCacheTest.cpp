@@ -1,10 +1,13 @@
 // The skeleton data cache: one parse per file, entries dropped once no node holds them, failures
-// logged and not cached, concurrent loads of one file, the one-region atlas text.
+// logged and not cached, concurrent loads of one file on workers and the main thread, the
+// one-region atlas text.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -157,41 +160,98 @@ TEST_F(QZSkeletonDataCacheTest, RegisteredPageIsNeverLoadedFromAFile) {
     writeText("ghost.atlas", text);
     engine::Texture2D* page = engine::TextureCache::getInstance()->addImage(dir + "girl.png");
     ASSERT_NE(page, nullptr);
-    skel::SlotTextureRegistry::getInstance().add(dir + "ghost.png", page);
+    const std::string ghost = dir + "ghost.png";
+    skel::_addSlotAttachmentTexture(ghost.c_str(), page);
+    skel::_addSlotAttachmentTexture(ghost.c_str(), nullptr);  // the first entry stays
+    EXPECT_EQ(skel::_getSlotAttachmentTexture(ghost.c_str()), page);
+    EXPECT_EQ(skel::_getSlotAttachmentTexture(nullptr), nullptr);
     const std::string json = girl + ".json", atlas = dir + "ghost.atlas";
     QZSkeletonData* data = cache()->addSkeletonData(json.c_str(), atlas.c_str());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->getAtlas()->pages()[0]->rendererObject, page);
-    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(dir + "ghost.png"), nullptr);
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(ghost), nullptr);
+
+    skel::_removeSlotAttachmentTexture(ghost.c_str());
+    EXPECT_EQ(skel::_getSlotAttachmentTexture(ghost.c_str()), nullptr);
+    skel::_addSlotAttachmentTexture("a", page);
+    skel::_addSlotAttachmentTexture("b", page);
+    skel::_clearSlotAttachmentTexture();
+    EXPECT_EQ(skel::_getSlotAttachmentTexture("a"), nullptr);
+    EXPECT_EQ(skel::_getSlotAttachmentTexture("b"), nullptr);
 }
 
 TEST_F(QZSkeletonDataCacheTest, WorkerThreadsShareOneEntryAndNeverCreateTextures) {
     const std::string json = girl + ".json", atlas = girl + ".atlas";
-    // Without a registered page a worker cannot get the page texture: the load fails cleanly.
-    QZSkeletonData* offMain = reinterpret_cast<QZSkeletonData*>(1);
-    std::thread([&] { offMain = cache()->addSkeletonData(json.c_str(), atlas.c_str()); }).join();
-    EXPECT_EQ(offMain, nullptr);
+    // A page picture that is not in the texture cache cannot be had on a worker: the load fails
+    // cleanly and makes no texture.
+    bool loaded = true;
+    std::thread([&] { loaded = cache()->retainSkeletonData(json.c_str(), atlas.c_str()) != nullptr; }).join();
+    EXPECT_FALSE(loaded);
     EXPECT_TRUE(engine::Log::contains("create spine atlas failed: " + json + ", " + atlas, "QZUtils"));
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureCount(), 0u);
 
-    // With the page texture loaded on the main thread and registered under its path, racing
-    // workers all come back with the one cached object.
+    // With the page in the texture cache, two workers and the main thread race for one file: one
+    // entry comes back to all three, each held while it is looked at.
     engine::Texture2D* page = engine::TextureCache::getInstance()->addImage(dir + "girl.png");
     ASSERT_NE(page, nullptr);
-    skel::SlotTextureRegistry::getInstance().add(dir + "girl.png", page);
-    QZSkeletonData* results[4] = {};
-    std::vector<std::thread> workers;
-    for (auto& result : results) {
-        workers.emplace_back(
-            [&result, &json, &atlas] { result = cache()->addSkeletonData(json.c_str(), atlas.c_str()); });
-    }
-    for (auto& w : workers) w.join();
-    skel::SlotTextureRegistry::getInstance().remove(dir + "girl.png");
-    ASSERT_NE(results[0], nullptr);
-    for (QZSkeletonData* r : results) EXPECT_EQ(r, results[0]);
+    std::atomic<bool> go{false};
+    QZSkeletonData* seen[3] = {};
+    bool animated[2] = {};
+    auto load = [&](int i) {
+        while (!go) std::this_thread::yield();
+        engine::RefPtr<QZSkeletonData> data = cache()->retainSkeletonData(json.c_str(), atlas.c_str());
+        seen[i] = data.get();
+        animated[i] = data && data->getSkeletonData()->findAnimation("aniIdle") != nullptr;
+    };
+    std::thread first(load, 0), second(load, 1);
+    go = true;
+    seen[2] = cache()->addSkeletonData(json.c_str(), atlas.c_str());
+    first.join();
+    second.join();
+    ASSERT_NE(seen[2], nullptr);
+    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_EQ(seen[1], seen[2]);
+    EXPECT_TRUE(animated[0] && animated[1]);
     EXPECT_EQ(cache()->getSkeletonDataCount(), 1u);
-    EXPECT_EQ(results[0]->getReferenceCount(), 1u);
-    EXPECT_EQ(results[0]->getAtlas()->pages()[0]->rendererObject, page);
+    EXPECT_EQ(seen[2]->getReferenceCount(), 1u);  // the workers' references are gone again
+    EXPECT_EQ(seen[2]->getAtlas()->pages()[0]->rendererObject, page);
+
+    // The page settings a worker found are applied on the main thread, at its next tick; then the
+    // page is held by the cache and the one atlas kept (the copies that lost the race let go).
+    stepFrames(1);
+    EXPECT_EQ(page->getTexParameters().magFilter, engine::Texture2D::Filter::Nearest);
+    EXPECT_EQ(page->getReferenceCount(), 2u);
+}
+
+TEST_F(QZSkeletonDataCacheTest, AWorkersReferenceOutlivesTheRemovalOfItsEntry) {
+    const std::string json = girl + ".json", atlas = girl + ".atlas";
+    ASSERT_NE(engine::TextureCache::getInstance()->addImage(dir + "girl.png"), nullptr);
+    ASSERT_NE(cache()->addSkeletonData(json.c_str(), atlas.c_str()), nullptr);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false, removed = false, stillReadable = false;
+    std::thread worker([&] {
+        engine::RefPtr<QZSkeletonData> data = cache()->retainSkeletonData(json.c_str(), atlas.c_str());
+        std::unique_lock<std::mutex> guard(lock);
+        held = data.get() != nullptr;
+        changed.notify_all();
+        changed.wait(guard, [&] { return removed; });
+        stillReadable = data && data->getSkeletonData()->findAnimation("walk") != nullptr;
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return held; });
+        cache()->removeUnusedSkeletonData();  // the worker holds it: it stays
+        EXPECT_EQ(cache()->getSkeletonDataCount(), 1u);
+        cache()->removeSkeletonData(json.c_str());  // gone from the cache, alive for the worker
+        EXPECT_EQ(cache()->getSkeletonDataCount(), 0u);
+        removed = true;
+        changed.notify_all();
+    }
+    worker.join();
+    EXPECT_TRUE(stillReadable);
+    stepFrames(1);
 }
 
 TEST(QZSkeletonAtlasText, OneRegionTextIsExact) {

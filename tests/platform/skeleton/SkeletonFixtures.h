@@ -37,7 +37,7 @@ inline const char* atlasText() {
 //  dress:   hat attachment at 0.5, cleared at 1; head colour fade; draw order swap at 0.5.
 //  grow:    body scale 1 -> 2 over 1 s.
 inline const char* skeletonJson() {
-    return R"({"skeleton":{"hash":"synthetic","spine":"3.3.07","width":200,"height":400},
+    return R"({"skeleton":{"hash":"synthetic","spine":"3.x","width":200,"height":400},
  "bones":[{"name":"root"},{"name":"body","parent":"root","length":100,"y":50,"rotation":90},
           {"name":"head","parent":"body","length":40,"x":100}],
  "slots":[{"name":"body","bone":"body","attachment":"body"},

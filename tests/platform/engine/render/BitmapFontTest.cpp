@@ -1,5 +1,6 @@
-// Bitmap-font descriptions: what a damaged one is refused for, the page the glyphs must fit, the
-// cache the director purges, and the text layout's bound on the picture a font can ask for.
+// Bitmap-font descriptions of both variants (text and XML): what a damaged one is refused for, the
+// page the glyphs must fit, the cache the director purges, and the text layout's bound on the
+// picture a font can ask for.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,16 @@ const std::string kHeader =
 
 std::string fontWith(const std::string& lines) {
     return kHeader + lines;
+}
+
+// The XML variant of kHeader, with `chars` and `kernings` inside their lists.
+std::string xmlFontWith(const std::string& chars, const std::string& kernings = "") {
+    return "<?xml version=\"1.0\"?>\n<font>\n"
+           "  <info face=\"test\" size=\"8\"/>\n"
+           "  <common lineHeight=\"10\" base=\"8\" scaleW=\"16\" scaleH=\"8\" pages=\"1\"/>\n"
+           "  <pages><page id=\"0\" file=\"font.png\"/></pages>\n"
+           "  <chars count=\"1\">" +
+           chars + "</chars>\n  <kernings>" + kernings + "</kernings>\n</font>\n";
 }
 
 class BitmapFontTest : public render_test::RenderNodeTest {
@@ -74,6 +85,14 @@ TEST_F(BitmapFontTest, DamagedDescriptionsAreRefusedWithALogLine) {
         {"no glyphs", kHeader},
         {"no page", "common lineHeight=10 base=8\nchar id=65 width=8 height=8\n"},
         {"not a description at all", "this is not a font description\n"},
+        {"XML that is not well-formed", xmlFontWith("<char id=\"65\" width=\"8\" height=\"8\">")},
+        {"XML without its <font> root", "<?xml version=\"1.0\"?><chars><char id=\"65\"/></chars>"},
+        {"an XML glyph of two billion pixels a side",
+         xmlFontWith("<char id=\"65\" width=\"2000000000\" height=\"2000000000\"/>")},
+        {"an XML kerning amount out of range",
+         xmlFontWith("<char id=\"65\" width=\"8\" height=\"8\"/>",
+                     "<kerning first=\"65\" second=\"65\" amount=\"3000000000\"/>")},
+        {"XML with no glyphs", xmlFontWith("")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,6 +138,51 @@ TEST_F(BitmapFontTest, ReadsGlyphsAndKerningAndTheDirectorPurgesTheCache) {
     EXPECT_EQ(label->getContentSize(), Size(14, 10));
     EXPECT_NE(label->getTexture(), nullptr);
     EXPECT_EQ(BitmapFont::cachedCount(), 1u);
+}
+
+TEST_F(BitmapFontTest, TheXmlVariantReadsAsTheTextOne) {
+    const std::string text = fontWith(
+        "chars count=3\n"
+        "char id=65 x=0 y=0 width=8 height=8 xoffset=1 yoffset=-2 xadvance=9 page=0 chnl=15\n"
+        "char id=66 x=8 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n"
+        "char id=20013 x=8 y=4 width=4 height=4 xoffset=-1 yoffset=3 xadvance=6 page=0 chnl=15\n"
+        "kernings count=1\n"
+        "kerning first=65 second=66 amount=-2\n");
+    // As XML writers lay it out, after a byte-order mark.
+    const std::string xml =
+        "\xEF\xBB\xBF" +
+        xmlFontWith(
+            "\n    <char id=\"65\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" xoffset=\"1\" yoffset=\"-2\" "
+            "xadvance=\"9\" page=\"0\" chnl=\"15\" />"
+            "\n    <char id=\"66\" x=\"8\" y=\"0\" width=\"8\" height=\"8\" xoffset=\"0\" yoffset=\"0\" "
+            "xadvance=\"5\" page=\"0\" chnl=\"15\" />"
+            "\n    <char id=\"20013\" x=\"8\" y=\"4\" width=\"4\" height=\"4\" xoffset=\"-1\" yoffset=\"3\" "
+            "xadvance=\"6\" page=\"0\" chnl=\"15\" />\n  ",
+            "<kerning first=\"65\" second=\"66\" amount=\"-2\" />");
+    std::string textPage, xmlPage;
+    std::shared_ptr<BitmapFont> fromText = BitmapFont::parse(text, "text.fnt", textPage);
+    std::shared_ptr<BitmapFont> fromXml = BitmapFont::parse(xml, "xml.fnt", xmlPage);
+    ASSERT_NE(fromText, nullptr);
+    ASSERT_NE(fromXml, nullptr);
+    EXPECT_EQ(xmlPage, textPage);
+    EXPECT_EQ(fromXml->lineHeight(), fromText->lineHeight());
+    EXPECT_EQ(fromXml->getBase(), fromText->getBase());
+    ASSERT_EQ(fromXml->chars().size(), 3u);
+    ASSERT_EQ(fromText->chars().size(), 3u);
+    for (const auto& entry : fromText->chars()) {
+        SCOPED_TRACE(static_cast<unsigned>(entry.first));
+        ASSERT_EQ(fromXml->chars().count(entry.first), 1u);
+        const BitmapFont::Char& a = entry.second;
+        const BitmapFont::Char& b = fromXml->chars().at(entry.first);
+        EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height, b.xoffset, b.yoffset, b.xadvance}),
+                  std::vector<int>({a.x, a.y, a.width, a.height, a.xoffset, a.yoffset, a.xadvance}));
+    }
+    EXPECT_EQ(fromXml->kerning(U'A', U'B'), -2);
+
+    Label* label = Label::createWithBMFont(writeFont(xml), "AB");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getContentSize(), Size(12, 10));  // 9 - 2 + 5
+    EXPECT_NE(label->getTexture(), nullptr);
 }
 
 TEST_F(BitmapFontTest, TextTooLargeForAPictureIsLaidOutButNotPainted) {

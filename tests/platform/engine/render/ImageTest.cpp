@@ -1,7 +1,8 @@
 // Image decoding and saving: premultiplication, the per-thread switch, byte-exact PNG round
-// trips, JPEG within tolerance, and bad input.
+// trips, JPEG within tolerance, TIFF of the layouts writers use, and bad input.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "GLTestEnvironment.h"
+#include "SampleFiles.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
@@ -233,6 +235,120 @@ TEST(ImageTest, PngThatCannotHoldItsRowsIsRefusedBeforeItsPixelsAreTaken) {
     Log::clear();
     EXPECT_FALSE(decodes(headerOnlyPng(4, 4)));
     EXPECT_TRUE(Log::contains("PNG decode failed"));
+    Log::setEchoToStderr(true);
+}
+
+// Straight-alpha colours that differ from pixel to pixel, so that a misplaced row or column shows.
+Color4B patterned(int x, int y) {
+    return Color4B(static_cast<uint8_t>(x * 13), static_cast<uint8_t>(y * 17),
+                   static_cast<uint8_t>((x + y) * 7), static_cast<uint8_t>(255 - (x * 3 + y * 5) % 200));
+}
+
+uint8_t premultiplied(unsigned c, unsigned a) {
+    return static_cast<uint8_t>((c * a + 127) / 255);
+}
+
+TEST(ImageTest, TiffOfEveryCommonLayoutDecodesPremultipliedWithItsTopRowFirst) {
+    struct Case {
+        const char* what;
+        render_test::TiffPicture picture;
+    };
+    // 20 x 18: neither the strips of 5 rows nor the 16-pixel tiles divide it.
+    const Case cases[] = {
+        {"RGBA, alpha unassociated, uncompressed strips of 5 rows",
+         {20, 18, 4, COMPRESSION_NONE, false, 0, 5, {}}},
+        {"RGBA, alpha associated, LZW", {20, 18, 4, COMPRESSION_LZW, true, 0, 0, {}}},
+        {"RGBA in deflated tiles", {20, 18, 4, COMPRESSION_ADOBE_DEFLATE, false, 16, 0, {}}},
+        {"RGB, PackBits", {20, 18, 3, COMPRESSION_PACKBITS, false, 0, 0, {}}},
+        {"grey and alpha, LZW", {20, 18, 2, COMPRESSION_LZW, false, 0, 0, {}}},
+        {"grey, uncompressed strips of one row", {20, 18, 1, COMPRESSION_NONE, false, 0, 1, {}}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        c.picture.pixel = patterned;
+        const std::vector<unsigned char> bytes = render_test::encodeTiff(c.picture);
+        ImageRef image;
+        ASSERT_TRUE(image->initWithImageData(bytes.data(), bytes.size(), "picture.tif"));
+        EXPECT_EQ(image->getFileFormat(), Image::Format::Tiff);
+        ASSERT_EQ(image->getWidth(), 20);
+        ASSERT_EQ(image->getHeight(), 18);
+        const bool alpha = c.picture.samples % 2 == 0;
+        EXPECT_EQ(image->hasAlpha(), alpha);
+        EXPECT_TRUE(image->hasPremultipliedAlpha());
+        int wrong = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const Color4B s = patterned(x, y);
+                const unsigned a = alpha ? s.a : 255;
+                const Color4B expected =
+                    c.picture.samples >= 3
+                        ? Color4B(premultiplied(s.r, a), premultiplied(s.g, a), premultiplied(s.b, a), a)
+                        : Color4B(premultiplied(s.r, a), premultiplied(s.r, a), premultiplied(s.r, a), a);
+                if (image->getPixel(x, y) != expected && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A little-endian TIFF of one grey 8-bit strip: header, one directory of nine entries, `data`.
+// `stripOffset` 0 places the strip right after the directory.
+std::string handMadeTiff(uint32_t width, uint32_t height, uint16_t compression, uint32_t stripOffset,
+                         uint32_t stripBytes, const std::string& data, uint16_t photometric = 1) {
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+        return s;
+    };
+    const uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
+    auto entry = [&](uint16_t tag, bool isLong, uint32_t value) {
+        return le(tag, 2) + le(isLong ? 4 : 3, 2) + le(1, 4) + le(value, 4);
+    };
+    return std::string("II*\0", 4) + le(8, 4) + le(9, 2) + entry(256, true, width) +
+           entry(257, true, height) + entry(258, false, 8) + entry(259, false, compression) +
+           entry(262, false, photometric) + entry(273, true, stripOffset ? stripOffset : dataAt) +
+           entry(277, false, 1) + entry(278, true, height) + entry(279, true, stripBytes) + le(0, 4) + data;
+}
+
+TEST(ImageTest, DamagedTiffIsRefusedBeforeItsPixelsAreTaken) {
+    render_test::TiffPicture lzw{16, 16, 4, COMPRESSION_LZW, false, 0, 0, patterned};
+    const std::vector<unsigned char> good = render_test::encodeTiff(lzw);
+    const std::string goodBytes(good.begin(), good.end());
+    std::string scrambled = goodBytes;
+    // libtiff writes the strips first, the directory last.
+    for (size_t i = 8; i < 8 + 200; ++i) scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a strip that starts beyond the data", handMadeTiff(2, 2, COMPRESSION_NONE, 1000, 4, "abcd"),
+         "lies outside the data"},
+        {"a compressed strip longer than the data", handMadeTiff(2, 2, COMPRESSION_LZW, 0, 100000, "abcd"),
+         "lies outside the data"},
+        {"8192 x 8192 pixels claimed by four compressed bytes",
+         handMadeTiff(8192, 8192, COMPRESSION_LZW, 0, 4, "abcd"),
+         "claims more pixels than its data can hold"},
+        {"a picture beyond the pixel budget", handMadeTiff(16385, 4, COMPRESSION_LZW, 0, 4, "abcd"),
+         "unsupported TIFF size"},
+        {"a colour space the reader has no conversion for",
+         handMadeTiff(2, 2, COMPRESSION_NONE, 0, 4, "abcd", 5), "unsupported TIFF layout"},
+        {"a directory beyond the end of the file", std::string("II*\0\xE8\x03\0\0", 8) + "padding", "TIFF"},
+        {"the first half of a file", goodBytes.substr(0, goodBytes.size() / 2), "TIFF"},
+        {"scrambled compressed data", scrambled, "TIFF"},
+    };
+    Log::setEchoToStderr(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clear();
+        ImageRef image;
+        EXPECT_FALSE(image->initWithImageData(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                              c.bytes.size(), "damaged.tif"));
+        EXPECT_TRUE(image->isEmpty());
+        EXPECT_TRUE(Log::contains("damaged.tif"));
+        EXPECT_TRUE(Log::contains(c.logged));
+    }
     Log::setEchoToStderr(true);
 }
 

@@ -1,6 +1,8 @@
-// Particle systems from plists: emission, duration, position types, auto-remove and bad files.
+// Particle systems from plists: emission, duration, position types, auto-remove, embedded
+// pictures and bad files.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstring>
 #include <fstream>
@@ -8,9 +10,12 @@
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
+#include "SampleFiles.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 using namespace engine;
 
@@ -18,9 +23,10 @@ namespace {
 
 class ParticleSystemTest : public render_test::RenderNodeTest {
   protected:
-    // A gravity emitter plist with `duration`, next to a white dot picture.
+    // A gravity emitter plist with `duration`, next to a white dot picture; `extraKeys` go at the
+    // end of its dictionary.
     std::string writeEmitter(const std::string& name, float duration, int emitterType = 0,
-                             const std::string& texture = "dot.png") {
+                             const std::string& texture = "dot.png", const std::string& extraKeys = "") {
         std::string png = writePng("dot.png", 4, 4, [](int, int) { return Color4B::white(); });
         std::string path = png.substr(0, png.find_last_of('/') + 1) + name;
         std::ofstream(path)
@@ -45,10 +51,17 @@ class ParticleSystemTest : public render_test::RenderNodeTest {
                "<key>blendFuncDestination</key><integer>1</integer>"
                "<key>sourcePositionx</key><real>0</real><key>sourcePositiony</key><real>0</real>"
                "<key>textureFileName</key><string>"
-            << texture
-            << "</string>"
-               "</dict></plist>";
+            << texture << "</string>" << extraKeys << "</dict></plist>";
         return path;
+    }
+    // Runs the system in the scene for ten frames (it must have emitted), draws it, takes it out.
+    void emitAndDraw(ParticleSystem* ps) {
+        ps->setPosition(300, 300);
+        scene()->addChild(ps);
+        stepFrames(10);
+        EXPECT_GT(ps->getParticleCount(), 0u);
+        frame();
+        ps->removeFromParent();
     }
 };
 
@@ -109,6 +122,37 @@ TEST_F(ParticleSystemTest, FreeParticlesStayWhereTheyWereEmitted) {
     }
 }
 
+// The picture a plist embeds (no file of its name exists), as base64 of a gzip'd file.
+std::string embedded(const std::vector<unsigned char>& file) {
+    return "<key>textureImageData</key><string>" + render_test::base64(render_test::deflate(file, true)) +
+           "</string>";
+}
+
+TEST_F(ParticleSystemTest, EmbeddedPicturesAreDecodedWhenNoFileOfTheirNameExists) {
+    std::ifstream in(writePng("picture.png", 5, 3, [](int, int) { return Color4B(0, 0, 255, 255); }),
+                     std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    // What particle editors write: a TIFF with unassociated alpha, LZW-compressed.
+    const std::vector<unsigned char> tiff = render_test::encodeTiff(
+        {5, 3, 4, COMPRESSION_LZW, false, 0, 0, [](int x, int) { return Color4B(255, 255, 255, x * 60); }});
+    const std::pair<const char*, std::vector<unsigned char>> cases[] = {{"embedded.tiff", tiff},
+                                                                        {"embedded.png", png}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ParticleSystem* ps =
+            ParticleSystem::create(writeEmitter("embedded.plist", -1, 0, c.first, embedded(c.second)));
+        ASSERT_NE(ps, nullptr);
+        Texture2D* texture = ps->getTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getContentSize(), Size(5, 3));
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+        EXPECT_NE(TextureCache::getInstance()->getKeyForTexture(texture).find("#embedded"),
+                  std::string::npos);
+        emitAndDraw(ps);
+    }
+}
+
 TEST_F(ParticleSystemTest, BadFilesGiveNullAndALogLine) {
     Log::setEchoToStderr(false);
     std::string noTexture = writeEmitter("notex.plist", 1, 0, "missing.png");
@@ -121,8 +165,15 @@ TEST_F(ParticleSystemTest, BadFilesGiveNullAndALogLine) {
         << "<plist><dict><key>maxParticles</key><real>1e20</real></dict></plist>";
     std::ofstream(dir + "huge-text.plist")
         << "<plist><dict><key>maxParticles</key><string>-3e9</string></dict></plist>";
+    // Embedded pictures that are no gzip stream, or a damaged TIFF once inflated.
+    const std::string notGzip = writeEmitter("not-gzip.plist", 1, 0, "missing.tiff",
+                                             "<key>textureImageData</key><string>TU0AKg==</string>");
+    std::vector<unsigned char> tiff = render_test::encodeTiff(
+        {4, 4, 4, COMPRESSION_LZW, false, 0, 0, [](int, int) { return Color4B::white(); }});
+    tiff.resize(tiff.size() / 2);
+    const std::string badTiff = writeEmitter("bad-tiff.plist", 1, 0, "missing.tiff", embedded(tiff));
     for (const std::string& f : {dir + "absent.plist", dir + "broken.plist", dir + "zero.plist", noTexture,
-                                 dir + "huge.plist", dir + "huge-text.plist"}) {
+                                 dir + "huge.plist", dir + "huge-text.plist", notGzip, badTiff}) {
         SCOPED_TRACE(f);
         Log::clear();
         EXPECT_EQ(ParticleSystem::create(f), nullptr);
@@ -155,12 +206,7 @@ TEST_F(ParticleSystemTest, NumbersThatAreNoNumbersReadAsTheirDefaults) {
                                 "<real>nan</real>");
     ParticleSystem* ps = ParticleSystem::create(path);
     ASSERT_NE(ps, nullptr);
-    ps->setPosition(300, 300);
-    scene()->addChild(ps);
-    stepFrames(10);
-    EXPECT_GT(ps->getParticleCount(), 0u);
-    frame();
-    ps->removeFromParent();
+    emitAndDraw(ps);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// Orthogonal TMX maps: tile layers in CSV and compressed base64, flips, objects and bad files.
+// Orthogonal TMX maps: tile layers in CSV and compressed base64, flips, objects, drawing without
+// seams at any scale, and bad files.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fstream>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
+#include "SampleFiles.h"
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TMXLayer.h"
@@ -17,24 +18,11 @@ using namespace engine;
 
 namespace {
 
-std::string base64(const std::vector<unsigned char>& in) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t val = 0;
-    int bits = -6;
-    for (unsigned char c : in) {
-        val = ((val << 8) + c) & 0xFFFFFFu;
-        bits += 8;
-        while (bits >= 0) {
-            out.push_back(k[(val >> bits) & 0x3F]);
-            bits -= 6;
-        }
-    }
-    if (bits > -6) out.push_back(k[((val << 8) >> (bits + 8)) & 0x3F]);
-    while (out.size() % 4) out.push_back('=');
-    return out;
-}
-
+// Tiles across and down, their side in pixels, and the tileset's picture.
+struct Shape {
+    int width = 3, height = 2, tile = 4;
+    std::string picture = "tiles.png";
+};
 class TMXTiledMapTest : public render_test::RenderNodeTest {
   protected:
     std::string dir;
@@ -47,15 +35,59 @@ class TMXTiledMapTest : public render_test::RenderNodeTest {
         dir = png.substr(0, png.find_last_of('/') + 1);
     }
     std::string writeMap(const std::string& name, const std::string& layers,
-                         const std::string& tileset = "tilewidth=\"4\" tileheight=\"4\"") {
-        std::ofstream(dir + name)
-            << "<?xml version=\"1.0\"?>"
-               "<map orientation=\"orthogonal\" width=\"3\" height=\"2\" tilewidth=\"4\" tileheight=\"4\">"
-               "<properties><property name=\"level\" value=\"7\"/></properties>"
-               "<tileset firstgid=\"1\" name=\"t\" "
-            << tileset << "><image source=\"tiles.png\" width=\"8\" height=\"4\"/></tileset>" << layers
-            << "</map>";
+                         const std::string& tileset = "tilewidth=\"4\" tileheight=\"4\"",
+                         const Shape& shape = Shape()) {
+        std::ofstream(dir + name) << "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\""
+                                  << shape.width << "\" height=\"" << shape.height << "\" tilewidth=\""
+                                  << shape.tile << "\" tileheight=\"" << shape.tile
+                                  << "\"><properties><property name=\"level\" value=\"7\"/></properties>"
+                                     "<tileset firstgid=\"1\" name=\"t\" "
+                                  << tileset << "><image source=\"" << shape.picture << "\"/></tileset>"
+                                  << layers << "</map>";
         return dir + name;
+    }
+    // A layer of gids 1 and 2 in a checkerboard, gid 1 at the top left.
+    static std::string checkerboard(int width, int height) {
+        std::string csv;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                csv += std::string(csv.empty() ? "" : ",") + ((x + y) % 2 ? "2" : "1");
+        return "<layer name=\"board\" width=\"" + std::to_string(width) + "\" height=\"" +
+               std::to_string(height) + "\"><data encoding=\"csv\">" + csv + "</data></layer>";
+    }
+    // Draws `map` at `scale` from `origin` and checks every pixel it covers: exactly red or green
+    // (a seam lets the neighbouring tile's colour or the background in), the checkerboard's colour
+    // at each tile's middle when tiles are two pixels or more on screen.
+    void expectSeamless(TMXTiledMap* map, float scale, const Vec2& origin) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        map->setScale(scale);
+        map->setPosition(origin);
+        frame();
+        const Size size = map->getContentSize();
+        const float tile = map->getTileSize().width * scale;
+        const Color4B red(255, 0, 0, 255), green(0, 255, 0, 255);
+        int mixed = 0;
+        for (int y = static_cast<int>(origin.y); y <= origin.y + size.height * scale; ++y)
+            for (int x = static_cast<int>(origin.x); x <= origin.x + size.width * scale; ++x) {
+                // Pixels whose centre lies inside the map (not on its edge) belong to some tile.
+                const float cx = x + 0.5f - origin.x, cy = y + 0.5f - origin.y;
+                if (cx <= 0.01f || cy <= 0.01f || cx >= size.width * scale - 0.01f ||
+                    cy >= size.height * scale - 0.01f)
+                    continue;
+                const Color4B c = screen(x, y);
+                if (c != red && c != green && mixed++ == 0)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " is " << int(c.r) << ", " << int(c.g)
+                                  << ", " << int(c.b) << ", " << int(c.a);
+            }
+        EXPECT_EQ(mixed, 0);
+        if (tile < 2) return;
+        const int rows = static_cast<int>(map->getMapSize().height);
+        for (int ty = 0; ty < rows; ++ty)
+            for (int tx = 0; tx < static_cast<int>(map->getMapSize().width); ++tx) {
+                const int x = static_cast<int>(origin.x + (tx + 0.5f) * tile);
+                const int y = static_cast<int>(origin.y + (rows - ty - 0.5f) * tile);
+                EXPECT_EQ(screen(x, y), (tx + ty) % 2 ? green : red) << "tile " << tx << ", " << ty;
+            }
     }
 };
 
@@ -64,15 +96,12 @@ TEST_F(TMXTiledMapTest, LayersObjectsAndProperties) {
     for (uint32_t gid : {2u, 0u, 0u, 0u, 0u, 1u}) {
         for (int b = 0; b < 4; ++b) raw.push_back(static_cast<unsigned char>(gid >> (8 * b)));
     }
-    std::vector<unsigned char> packed(compressBound(raw.size()));
-    uLongf packedSize = packed.size();
-    compress(packed.data(), &packedSize, raw.data(), raw.size());
-    packed.resize(packedSize);
+    const std::vector<unsigned char> packed = render_test::deflate(raw, false);
     std::string path = writeMap(
         "m.tmx",
         "<layer name=\"ground\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,1,1,\n1,1,2</data></layer>"
         "<layer name=\"top\" width=\"3\" height=\"2\"><data encoding=\"base64\" compression=\"zlib\">" +
-            base64(packed) +
+            render_test::base64(packed) +
             "</data></layer>"
             "<objectgroup name=\"spots\"><object name=\"door\" x=\"4\" y=\"0\" width=\"4\" height=\"4\">"
             "<properties><property name=\"to\" value=\"hall\"/></properties></object></objectgroup>");
@@ -103,6 +132,67 @@ TEST_F(TMXTiledMapTest, LayersObjectsAndProperties) {
     EXPECT_EQ(screen(100 + 10, 100 + 30), Color4B(0, 255, 0, 255));
     EXPECT_EQ(screen(100 + 30, 100 + 10), Color4B(255, 0, 0, 255));
     EXPECT_EQ(screen(100 + 50, 100 + 10), Color4B(255, 0, 0, 255));  // the top layer covers the ground
+}
+
+TEST_F(TMXTiledMapTest, ScaledMapsOfTwoColoursShowNoSeam) {
+    // Red and green lie side by side in the picture: linear filtering near a tile's edge once
+    // mixed the other one in.
+    TMXTiledMap* map = TMXTiledMap::create(writeMap(
+        "board.tmx", checkerboard(12, 8), "tilewidth=\"4\" tileheight=\"4\"", {12, 8, 4, "tiles.png"}));
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->getTilesets()[0].padded);
+    scene()->addChild(map);
+    for (float scale : {0.37f, 0.5f, 0.81f, 1.0f, 1.5f, 2.7f, 6.3f})
+        expectSeamless(map, scale, Vec2(100.37f, 50.61f));
+}
+
+TEST_F(TMXTiledMapTest, AtOneToOneTheMapShowsThePicturePixelForPixel) {
+    // Every pixel of the two tiles differs from its neighbours.
+    auto texel = [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(30 + x * 28), static_cast<uint8_t>(40 + y * 50), 90, 255);
+    };
+    writePng("pattern.png", 8, 4, texel);
+    // Tile 1, tile 2, tile 1 flipped left to right; below: an id the picture has no tile for.
+    const uint32_t flipped = 1u | TMXLayer::FLIPPED_HORIZONTALLY;
+    Log::setEchoToStderr(false);
+    TMXTiledMap* map = TMXTiledMap::create(
+        writeMap("pattern.tmx",
+                 "<layer name=\"l\" width=\"3\" height=\"2\"><data encoding=\"csv\">1,2," +
+                     std::to_string(flipped) + ",0,9,0</data></layer>",
+                 "tilewidth=\"4\" tileheight=\"4\"", {3, 2, 4, "pattern.png"}));
+    ASSERT_NE(map, nullptr);
+    map->setPosition(200, 100);
+    scene()->addChild(map);
+    Log::clear();
+    frame();
+    Log::setEchoToStderr(true);
+    EXPECT_TRUE(Log::contains("1 tiles name ids beyond their tileset's picture"));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "tile pixel " << x << ", " << y);
+            const int sy = 100 + 4 + (3 - y);  // the top row (tiles y down) from the screen's y up
+            EXPECT_EQ(screen(200 + x, sy), texel(x, y));
+            EXPECT_EQ(screen(204 + x, sy), texel(4 + x, y));
+            EXPECT_EQ(screen(208 + x, sy), texel(3 - x, y));
+            EXPECT_EQ(screen(204 + x, 100 + (3 - y)), Color4B(0, 0, 0, 255)) << "the unknown id stays empty";
+        }
+}
+
+TEST_F(TMXTiledMapTest, TilesetsTooLargeToPadAreDrawnInsetAndStillShowNoSeam) {
+    // 6000 one-pixel tiles: padded to three pixels each they would need an atlas wider than any
+    // texture.
+    writePng("strip.png", 6000, 1,
+             [](int x, int) { return x % 2 ? Color4B(0, 255, 0, 255) : Color4B(255, 0, 0, 255); });
+    Log::setEchoToStderr(false);
+    Log::clear();
+    TMXTiledMap* map = TMXTiledMap::create(writeMap(
+        "strip.tmx", checkerboard(16, 8), "tilewidth=\"1\" tileheight=\"1\"", {16, 8, 1, "strip.png"}));
+    Log::setEchoToStderr(true);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(Log::contains("its tiles are drawn inset"));
+    EXPECT_FALSE(map->getTilesets()[0].padded);
+    scene()->addChild(map);
+    for (float scale : {0.7f, 3.3f, 7.9f}) expectSeamless(map, scale, Vec2(300.25f, 200.75f));
 }
 
 TEST_F(TMXTiledMapTest, BadMapsGiveNullAndALogLine) {

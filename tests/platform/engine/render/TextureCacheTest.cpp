@@ -1,7 +1,9 @@
-// The texture cache: keys by full path, removal of unused textures, asynchronous loads.
+// The texture cache: keys by full path, removal of unused textures, asynchronous loads, look-ups
+// from worker threads.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
@@ -191,8 +193,8 @@ TEST_F(TextureCacheTest, DestroyedWithLoadsPendingDropsThemWithoutCallbacks) {
         queued, [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
     cache->addImageAsync(
         "/no/such.png", [&](Texture2D*) { ++callbacks; }, [&] { ++callbacks; });
-    gate->awaitReader();  // the worker is inside the first decode, the second is queued
-    // The destruction joins the worker, which needs its read to end: open the gate meanwhile.
+    gate->awaitReader();  // a worker is inside the first decode
+    // The destruction joins the workers, which need their reads to end: open the gate meanwhile.
     std::thread opener([&gate] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         gate->open();
@@ -208,6 +210,42 @@ TEST_F(TextureCacheTest, DestroyedWithLoadsPendingDropsThemWithoutCallbacks) {
     stepUntilDelivered();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->getPixelsWide(), 2);
+}
+
+TEST_F(TextureCacheTest, WorkersLookUpRetainedTexturesAndNeverLoadOne) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string path = writePng("w.png", 3, 2, [](int, int) { return Color4B(1, 2, 3, 255); });
+    const std::string uncached = writePng("u.png", 1, 1, [](int, int) { return Color4B::white(); });
+    ASSERT_NE(cache->addImage(path), nullptr);
+
+    // Two workers look the file up while the main thread keeps dropping and reloading it: what a
+    // worker finds stays valid while it holds it, and a file that is not cached is never loaded.
+    std::atomic<bool> stop{false};
+    std::atomic<int> found{0}, wrong{0};
+    auto lookUp = [&] {
+        while (!stop) {
+            RefPtr<Texture2D> texture = cache->findCachedTexture(path);
+            if (texture) {
+                ++found;
+                if (texture->getPixelsWide() != 3) ++wrong;
+            }
+            if (cache->findCachedTexture(uncached) || cache->findCachedTexture("/no/such.png")) ++wrong;
+        }
+    };
+    std::thread first(lookUp), second(lookUp);
+    for (int i = 0; i < 5000 && (i < 50 || found < 200); ++i) {
+        cache->removeTextureForKey(path);
+        ASSERT_NE(cache->addImage(path), nullptr);
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_GT(found, 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(cache->getTextureCount(), 1u);
+    ASSERT_NE(cache->getTextureForKey(path), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(path)->getReferenceCount(), 1u);  // the cache's own, none lost
+    EXPECT_EQ(cache->getTextureForKey(uncached), nullptr);
 }
 
 }  // namespace

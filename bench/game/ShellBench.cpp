@@ -1,0 +1,196 @@
+// The game shell on the headless GL ES context (Mesa llvmpipe), 1363 x 768:
+// - a scene change behind the loading curtain to a scene of the stand-in pack (the scene base with
+//   the pack's largest second-dialect layout), frame by frame on the engine clock at 60 frames per
+//   second: the wall time of every frame (the longest of each change; the goal is none over
+//   16.7 ms), of the frame that carries the load work (release, the new scene's set-up, its sound
+//   groups), which must finish inside the 500 ms floor, and the engine time from gotoScene to the
+//   new scene shown;
+// - the intro dialogue's blur: one blurred copy of a whole-screen render texture through the quick
+//   blur shader, next to a plain copy of the same render texture in the same run.
+// Every measured step ends with glFinish so that the time includes the rasteriser's work.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/EngineClock.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Sprite.h"
+#include "engine/storage/FileUtils.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/shaders/QZSpriteShaderBlurQuick.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Loading.h"
+#include "game/shell/NpcTalking.h"
+#include "game/shell/PBase.h"
+#include "game/shell/PLoader.h"
+#include "skeleton/EngineTextureLoader.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1363, kHeight = 768;
+constexpr float kFrame = 1.0f / 60;
+const char* const kSceneLayout = "fixtures/layouts/big2.json";
+
+// The destination: the scene base around the pack's largest second-dialect layout.
+class PackScene : public PBase {
+  public:
+    static Node* createSceneNode(void* parameter) { return createWithParameter<PackScene>(parameter); }
+    GameNumber getGameNumber() override { return GameP002; }
+    bool init() override {
+        if (!PBase::init()) return false;
+        initSceneJson(kSceneLayout);
+        return true;
+    }
+};
+const PLoader g_destination(GameP002, PackScene::createSceneNode, nullptr);
+
+struct Shell {
+    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
+    bool ready = false;
+
+    Shell() {
+        if (!context) return;
+        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
+        char folder[] = "/tmp/qz-shell-bench-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
+        skel::EngineTextureLoader::install();
+        EngineClock::instance().setVirtual(true);
+        Director* director = Director::getInstance();
+        GLView* view = GLView::create("bench");
+        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
+        director->setOpenGLView(view);
+        director->runWithScene(Scene::create());
+        director->stepFrame(0);
+        QZUtils::start();
+        ready = true;
+    }
+};
+
+Shell& shell() {
+    static Shell instance;
+    return instance;
+}
+
+double frameMs(float dt) {
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->stepFrame(dt);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One whole change per iteration: from the scene of the pack to the same scene again.
+void BM_SceneChange(benchmark::State& state) {
+    if (!shell().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    Director* director = Director::getInstance();
+    director->getRunningScene()->addChild(PackScene::createSceneNode(nullptr));
+    for (int i = 0; i < 30; ++i) frameMs(kFrame);
+    double load = 0, shownAfter = 0;
+    std::vector<double> longest;  // per change
+    for (auto _ : state) {
+        const long long start = QZUtils::millisecond();
+        if (!Loading::gotoScene(GameP002, nullptr)) {
+            state.SkipWithError("the change was refused");
+            return;
+        }
+        bool shown = false;
+        double changeLongest = 0;
+        while (Loading::s_isLoading) {
+            Loading* curtain = Loading::getRunningCurtain();
+            const int before = curtain ? curtain->getPhase() : -1;
+            const bool pendingBefore = curtain && curtain->getPendingScene();
+            const double ms = frameMs(kFrame);
+            changeLongest = std::max(changeLongest, ms);
+            curtain = Loading::getRunningCurtain();
+            const int after = curtain ? curtain->getPhase() : -1;
+            // The frame in which the load phase's pause ends carries the whole load work: the
+            // release, the new scene's set-up and its sound groups.
+            if (before == Loading::kPhaseLoading && !pendingBefore &&
+                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
+                load = std::max(load, ms);
+            }
+            if (!shown && after == Loading::kPhaseCurtainOut) {
+                shown = true;
+                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
+            }
+        }
+        longest.push_back(changeLongest);
+        AutoreleasePool::current().clear();
+    }
+    // A loaded machine stalls a frame now and then: the median change's longest frame is the figure,
+    // the worst one is kept beside it.
+    std::sort(longest.begin(), longest.end());
+    state.counters["longest_frame_ms"] = longest.empty() ? 0 : longest[longest.size() / 2];
+    state.counters["worst_frame_ms"] = longest.empty() ? 0 : longest.back();
+    state.counters["load_ms"] = load;
+    state.counters["shown_after_ms"] = shownAfter;
+}
+BENCHMARK(BM_SceneChange)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A whole-screen render texture holding the scene's layout, as the dialogue draws it.
+RenderTexture* layoutTexture(bool blurred) {
+    RenderTexture* texture = RenderTexture::create(kWidth, kHeight);
+    QZLayerJson* layout = QZLayerJson::create(kSceneLayout);
+    if (!texture || !layout) return nullptr;
+    layout->setIgnoreAnchorPointForPosition(false);
+    layout->setAnchorPoint(Vec2(0.5f, 0.5f));
+    layout->setPosition(Vec2(kWidth / 2.0f, kHeight / 2.0f));
+    texture->retain();
+    texture->beginWithClear(0, 0, 0, 0);
+    layout->visit(Director::getInstance()->getRenderer(), Mat4::identity(), Node::FLAGS_TRANSFORM_DIRTY);
+    texture->end();
+    texture->setPosition(Vec2(kWidth / 2.0f, kHeight / 2.0f));
+    if (blurred) {
+        texture->getSprite()->setGLProgram(QZSpriteShaderBlurQuick::getShader());
+        texture->getSprite()->getGLProgramState()->setUniformVec2("resolution", 1.0f / kWidth,
+                                                                  1.0f / kHeight);
+    }
+    return texture;
+}
+
+void copyBench(benchmark::State& state, bool blurred) {
+    if (!shell().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    RenderTexture* source = layoutTexture(blurred);
+    if (!source) {
+        state.SkipWithError("no layout texture");
+        return;
+    }
+    for (auto _ : state) {
+        RenderTexture* copy = NpcTalking::copyRenderTexture(source);
+        glFinish();
+        benchmark::DoNotOptimize(copy);
+        AutoreleasePool::current().clear();
+    }
+    source->release();
+}
+
+void BM_IntroBlur(benchmark::State& state) {
+    copyBench(state, true);
+}
+void BM_PlainCopy(benchmark::State& state) {
+    copyBench(state, false);
+}
+BENCHMARK(BM_IntroBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// One request of the layout preloader (QZLayerJsonPreload): a layout file to walk, a skeleton file
+// with its atlas, or the skeleton phase of an earlier request's result. Owned by the request queue
+// until a worker takes it, then by the result that answers it.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class PreloadJsonResourceInfo;
+
+struct PreloadInfo {
+    // Called on the main thread with the request's file and user data when it completes.
+    using Callback = std::function<void(const std::string& file, void* userData)>;
+
+    std::string file;       // the layout file, or the skeleton file of a skeleton request
+    std::string atlasFile;  // empty for a layout request
+    void* userData = nullptr;
+    Callback callback;  // may be empty
+    // Set for the skeleton phase: the result whose skeletons a worker is to load. Null for a new
+    // request.
+    PreloadJsonResourceInfo* link = nullptr;
+    // The layouts that include this one, outermost first (empty for a layout asked for directly):
+    // a layout that includes itself, directly or further down, is not queued again.
+    std::vector<std::string> nestedIn;
+};

@@ -1,0 +1,422 @@
+#include "game/shell/Loading.h"
+
+#include <vector>
+
+#include "components/YQToolbar.h"
+#include "engine/3d/Camera.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventCustom.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListenerCustom.h"
+#include "engine/render/LayerColor.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Common.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/PLoader.h"
+
+bool Loading::s_isLoading = false;
+Loading* Loading::s_current = nullptr;
+
+namespace {
+
+const char* const kTag = "QZUtils";
+const char* const kVideoLocation = "loading";
+
+engine::Scene* runningScene() {
+    return engine::Director::getInstance()->getRunningScene();
+}
+
+}  // namespace
+
+// --- the entry points ---
+
+Loading* Loading::gotoScene(GameNumber number, void* parameter) {
+    // A refused change has no side effects: a request that arrives while the new scene's music
+    // already plays must not silence it, and the caller keeps (and frees) its parameter.
+    if (s_isLoading) {
+        engine::Log::print(kTag, "%s: %s %d", "gotoScene",
+                           "refused while a scene change runs:", static_cast<int>(number));
+        return nullptr;
+    }
+    // An unregistered destination would leave the curtain down for good.
+    if (!PLoader::getLoader(number)) {
+        engine::Log::print(kTag, "%s: %s %d", "gotoScene", "no scene registered for game number",
+                           static_cast<int>(number));
+        return nullptr;
+    }
+    if (!runningScene()) {
+        engine::Log::print(kTag, "%s: %s", "gotoScene", "no running engine scene");
+        return nullptr;
+    }
+    if (QZUtils::getPlatformStoreName() == "Ardent_Wave") QZUtils::setAdsDisabled(true);
+    QZUtils::stopBackgroundMusic();
+    Common::sound.stopAll();
+    return gotoPhase(number, parameter, kPhaseCurtainIn);
+}
+
+void Loading::showLoading() {
+    if (s_isLoading || !runningScene()) return;
+    Loading* curtain = addCurtain(GameHome, nullptr, true);
+    if (curtain) curtain->doLoading(true);
+}
+
+Loading* Loading::gotoPhase(GameNumber number, void* parameter, int phase) {
+    if (phase == kPhaseCurtainIn && s_isLoading) return nullptr;
+    s_isLoading = true;
+    YQToolbar::setBackKeyEnabled(false);
+
+    switch (phase) {
+        case kPhaseCurtainIn: {
+            Loading* curtain = addCurtain(number, parameter, false);
+            if (!curtain) {
+                s_isLoading = false;
+                YQToolbar::setBackKeyEnabled(true);
+                return nullptr;
+            }
+            if (shouldDisplayVideoAds(number)) curtain->playVideoAds(false);
+            return curtain;
+        }
+        case kPhaseLoading: {
+            Loading* curtain = s_current;
+            engine::Scene* scene = runningScene();
+            if (!curtain || !scene) return curtain;
+            // The old scene layer leaves with cleanup, so none of its timers or actions outlives it.
+            std::vector<engine::RefPtr<engine::Node>> old;
+            for (engine::Node* child : scene->getChildren()) {
+                if (child->getTag() == kCurtainTag || dynamic_cast<engine::Camera*>(child)) continue;
+                old.emplace_back(child);
+            }
+            for (auto& child : old) child->removeFromParentAndCleanup(true);
+            curtain->_phase = kPhaseLoading;
+            curtain->doLoading(false);
+            return curtain;
+        }
+        case kPhaseCurtainOut: {
+            Loading* curtain = s_current;
+            if (!curtain) return nullptr;
+            curtain->_phase = kPhaseCurtainOut;
+            curtain->doLoading(false);
+            return curtain;
+        }
+        default:
+            engine::Log::print(kTag, "%s: %s %d", "gotoPhase", "unknown phase", phase);
+            return nullptr;
+    }
+}
+
+Loading* Loading::addCurtain(GameNumber number, void* parameter, bool stayOnScene) {
+    Loading* curtain = engine::createWith<Loading>([&](Loading* l) {
+        if (stayOnScene) l->setUserTag(kUserTagStayOnScene);
+        return l->init(number, parameter, kPhaseCurtainIn);
+    });
+    if (!curtain) return nullptr;
+    if (!stayOnScene) s_current = curtain;
+    // Entering the scene starts the phases of a scene change.
+    runningScene()->addChild(curtain, kCurtainZOrder, kCurtainTag);
+    return curtain;
+}
+
+// --- set-up and lifecycle ---
+
+Loading::~Loading() {
+    if (s_current == this) s_current = nullptr;
+    engine::safeRelease(_pendingScene);
+}
+
+bool Loading::init(GameNumber number, void* parameter, int phase) {
+    if (!QZLayer::init()) return false;
+    _gameNumber = number;
+    _parameter = parameter;
+    _phase = phase;
+    const bool stayOnScene = getUserTag() == kUserTagStayOnScene;
+
+    const engine::Size win = engine::Director::getInstance()->getWinSize();
+    setClickAble(true);
+    noClickMoveEffect();
+    setTouchSwallowsTouches(true);
+    setCustomizeTouchRect(engine::Rect(0, 0, win.width, win.height), true);
+
+    _layout = QZLayerJson::create(kLayoutFile);
+    if (_layout) {
+        _layout->setAnchorPoint(engine::Vec2(0.5f, 0));
+        _layout->setIgnoreAnchorPointForPosition(false);
+        _layout->setPosition(engine::Vec2(win.width / 2, 0));
+        if (phase == kPhaseCurtainIn) _layout->setPositionY(win.height);
+        if (QZSkeletonAnimation* logo = _layout->getSubSkeleton("logo")) {
+            logo->setToSetupPose();
+            logo->playAnimation("aniIdle2", true);
+        }
+        if (stayOnScene) {
+            addChild(_layout);
+        } else {
+            addChild(_layout, kLayoutZOrder);
+        }
+    } else {
+        engine::Log::print(kTag, "%s: %s %s", "Loading::init", "no curtain layout", kLayoutFile);
+    }
+
+    if (!stayOnScene && Common::isWideScreenDevice()) {
+        addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), win.width, win.height),
+                 kWhiteLayerZOrder);
+    }
+    return true;
+}
+
+void Loading::onEnter() {
+    QZLayer::onEnter();
+    if (getUserTag() == kUserTagStayOnScene) return;
+    if (!_videoClosedListener) {
+        _videoClosedListener = getEventDispatcher()->addCustomEventListener(
+            kVideoClosedEvent, [this](engine::EventCustom*) { showPendingScene(); });
+    }
+    if (_phase == kPhaseCurtainIn) doLoading(false);
+}
+
+void Loading::onExit() {
+    removeListener(_preloadStartListener);
+    removeListener(_preloadCompleteListener);
+    removeListener(_videoClosedListener);
+    QZLayer::onExit();
+}
+
+void Loading::removeListener(engine::EventListenerCustom*& listener) {
+    if (!listener) return;
+    getEventDispatcher()->removeEventListener(listener);
+    listener = nullptr;
+}
+
+// --- the phases ---
+
+void Loading::moveLayout(float y, bool curtainIn, const std::function<void()>& then) {
+    engine::CallFunc* done = engine::CallFunc::create(then);
+    if (!_layout) {
+        // Without its picture the curtain still keeps its timing.
+        runAction(engine::Sequence::create(engine::DelayTime::create(kMoveSeconds), done));
+        return;
+    }
+    engine::ActionInterval* move =
+        engine::MoveTo::create(kMoveSeconds, engine::Vec2(_layout->getPositionX(), y));
+    engine::ActionInterval* eased =
+        curtainIn ? static_cast<engine::ActionInterval*>(engine::EaseBackOut::create(move))
+                  : static_cast<engine::ActionInterval*>(engine::EaseSineOut::create(move));
+    _layout->runAction(engine::Sequence::create(eased, done));
+}
+
+void Loading::doLoading(bool stayOnScene) {
+    switch (_phase) {
+        case kPhaseCurtainIn:
+            moveLayout(0, true, [this, stayOnScene] {
+                if (stayOnScene) {
+                    _phase = kPhaseLoading;
+                    doLoading(true);
+                } else {
+                    gotoPhase(_gameNumber, _parameter, kPhaseLoading);
+                }
+            });
+            break;
+        case kPhaseLoading:
+            _loadStartTime = QZUtils::millisecond();
+            runAction(engine::Sequence::create(engine::DelayTime::create(kLoadPauseSeconds),
+                                               engine::CallFunc::create([this, stayOnScene] {
+                                                   if (stayOnScene) {
+                                                       _phase = kPhaseCurtainOut;
+                                                       doLoading(true);
+                                                       return;
+                                                   }
+                                                   releaseResources();
+                                                   loadNextSceneResources();
+                                                   loadNextSceneSound();
+                                               })));
+            break;
+        case kPhaseCurtainOut: {
+            const float top = engine::Director::getInstance()->getWinSize().height;
+            moveLayout(top, false, [this] { onLoadScene3StepCompleted(); });
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Loading::releaseResources() {
+    GameManager::getInstance()->removeUnusedDataAndTexture();
+    Common::sound.reset();
+}
+
+void Loading::loadNextSceneResources() {
+    PLoader* loader = PLoader::getLoader(_gameNumber);
+    PLoader::AsyncLoadFunction preload = loader ? loader->getAsyncLoadSceneSelector() : nullptr;
+    if (preload) {
+        _preloadCounter = 0;
+        _waitingForPreload = true;
+        engine::EventDispatcher* dispatcher = getEventDispatcher();
+        _preloadStartListener = dispatcher->addCustomEventListener(
+            QZLayerJsonPreload::kStartNotification, [this](engine::EventCustom*) { onPreloadStarted(); });
+        _preloadCompleteListener =
+            dispatcher->addCustomEventListener(QZLayerJsonPreload::kCompleteNotification,
+                                               [this](engine::EventCustom*) { onPreloadCompleted(); });
+        preload();
+        if (_waitingForPreload &&
+            (_preloadCounter > 0 || QZLayerJsonPreload::getInstance()->getTaskCount() > 0))
+            return;
+        _waitingForPreload = false;
+    }
+    createAndShowNextScene();
+}
+
+void Loading::onPreloadStarted() {
+    if (_waitingForPreload) ++_preloadCounter;
+}
+
+void Loading::onPreloadCompleted() {
+    if (!_waitingForPreload) return;
+    // A completion whose start this curtain did not count (a task queued before the change) must
+    // not hold the change back for good: the counter at or below one ends the wait as well.
+    const int before = _preloadCounter--;
+    if (before > 1) return;
+    _waitingForPreload = false;
+    removeListener(_preloadStartListener);
+    removeListener(_preloadCompleteListener);
+    createAndShowNextScene();
+}
+
+void Loading::loadNextSceneSound() {
+    Common::loadCommonEffect();
+    if (const char* group = getSceneSoundGroup(_gameNumber)) Common::sound.preload(group);
+}
+
+void Loading::createAndShowNextScene() {
+    PLoader* loader = PLoader::getLoader(_gameNumber);
+    engine::Node* node = nullptr;
+    if (loader && loader->getCreateSceneSelector()) node = loader->getCreateSceneSelector()(_parameter);
+    if (!node && _gameNumber != GameHome && PLoader::getLoader(GameHome)) {
+        // A scene that cannot be built would leave the player in front of an empty screen: the
+        // hub is the way back.
+        engine::Log::print(kTag, "%s: %s %d", "createAndShowNextScene",
+                           "scene not created, back to the hub:", static_cast<int>(_gameNumber));
+        _gameNumber = GameHome;
+        _parameter = nullptr;
+        node = PLoader::getLoader(GameHome)->getCreateSceneSelector()(nullptr);
+    }
+    if (!node) {
+        engine::Log::print(kTag, "%s: %s %d", "createAndShowNextScene",
+                           "scene not created:", static_cast<int>(_gameNumber));
+        gotoPhase(_gameNumber, _parameter, kPhaseCurtainOut);
+        return;
+    }
+    engine::safeRelease(_pendingScene);
+    _pendingScene = node;
+    _pendingScene->retain();
+
+    const int64_t elapsed = QZUtils::millisecond() - _loadStartTime;
+    if (elapsed > kMinLoadMs - 1) {
+        showNextScene(_pendingScene);
+        return;
+    }
+    const float wait = static_cast<float>(kMinLoadMs - elapsed) / 1000.0f;
+    runAction(engine::Sequence::create(engine::DelayTime::create(wait),
+                                       engine::CallFunc::create([this] { showPendingScene(); })));
+}
+
+void Loading::showPendingScene() {
+    if (_pendingScene) showNextScene(_pendingScene);
+}
+
+void Loading::showNextScene(engine::Node* node) {
+    if (!node || node != _pendingScene) return;
+    _pendingScene = nullptr;  // shown once; the reference is dropped below
+    if (engine::Scene* scene = runningScene()) scene->addChild(node, 0);
+    node->release();
+    gotoPhase(_gameNumber, _parameter, kPhaseCurtainOut);
+}
+
+void Loading::onLoadScene3StepCompleted() {
+    const bool sceneChange = s_current == this;
+    if (sceneChange) s_current = nullptr;
+    // A curtain shown without a change clears nothing that a change started meanwhile set.
+    if (sceneChange || !s_current) {
+        s_isLoading = false;
+        YQToolbar::setBackKeyEnabled(true);
+    }
+    removeFromParentAndCleanup(true);
+}
+
+// --- tables ---
+
+bool Loading::shouldDisplayVideoAds(GameNumber number) {
+    switch (number) {
+        case GameP001:
+        case GameP002:
+        case GameP003:
+        case GameP004Select:
+        case GameP005:
+        case GameP006Garland:
+        case GameP007MakeUp:
+        case GameP008:
+        case GameP009Choose:
+        case GameP010Inside:
+        case GameP011Choose:
+        case GameP012:
+        case GameP013:
+            return true;
+        case GameP014Main: {
+            GameManager* state = GameManager::getInstance();
+            if (!state->isTitleState() && state->getHubEntryCounter() <= 1) return true;
+            return QZUtils::getPlatformStoreName() == "Quenda";
+        }
+        default:
+            return false;
+    }
+}
+
+void Loading::playVideoAds(bool /*flag*/) {
+    if (QZUtils::isGetFreeRewardVideoReady(kVideoLocation)) QZUtils::playGetFreeRewardVideo(kVideoLocation);
+}
+
+const char* Loading::getSceneSoundGroup(GameNumber number) {
+    switch (number) {
+        case GameP001:
+            return "P001";
+        case GameP002:
+            return "P002";
+        case GameP003:
+        case GameP003TakePhotoes:
+            return "P003";
+        case GameP004Select:
+        case GameP004Game:
+        case GameP004Show:
+            return "P004";
+        case GameP005:
+            return "P005";
+        case GameP006Garland:
+            return "P006";
+        case GameP007MakeUp:
+            return "P007";
+        case GameP008:
+            return "P008";
+        case GameP009Choose:
+        case GameP009Line:
+            return "P009";
+        case GameP010Inside:
+        case GameP010Cover:
+        case GameP010Post:
+            return "P010";
+        case GameP011Choose:
+        case GameP011Draw:
+        case GameP011Show:
+            return "P011";
+        case GameP012:
+        case GameP012Show:
+            return "P012";
+        case GameP013:
+            return "P013";
+        default:
+            return nullptr;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The loading curtain, the only way from one scene to another after start-up. The whole game lives
+// in one engine scene; a game scene is a layer in it. A change drops the curtain over the running
+// engine scene (phase 0, 0.5 s, back-out ease), removes the old scene layer with cleanup, releases
+// unused textures, skeleton data and every sound of the controller, creates the new scene through
+// the scene registry once the destination's preloads have all completed and no earlier than 500 ms
+// after the load phase began (phase 1), adds it under the curtain and lifts the curtain (phase 2,
+// 0.5 s, sine-out ease), which then removes itself. While a change runs every touch is swallowed,
+// the back key is off and a second change is refused. Main thread only.
+
+#include <cstdint>
+#include <functional>
+
+#include "framework/nodes/QZLayer.h"
+#include "game/shell/GameNumber.h"
+
+namespace engine {
+class EventListenerCustom;
+}
+class QZLayerJson;
+
+class Loading : public QZLayer {
+  public:
+    enum Phase { kPhaseCurtainIn = 0, kPhaseLoading = 1, kPhaseCurtainOut = 2 };
+
+    static constexpr int kCurtainTag = 36214;
+    static constexpr int kCurtainZOrder = 99999;
+    static constexpr int kLayoutZOrder = 10;
+    static constexpr int kWhiteLayerZOrder = 1;
+    static constexpr float kMoveSeconds = 0.5f;
+    static constexpr float kLoadPauseSeconds = 0.1f;
+    // The new scene shows no earlier than this after the load phase began.
+    static constexpr int64_t kMinLoadMs = 500;
+    // The curtain's layer user tag that keeps its own entry from starting the phases.
+    static constexpr float kUserTagStayOnScene = 1;
+    static constexpr const char* kLayoutFile = "game/json/loading.json";
+    static constexpr const char* kVideoClosedEvent = "yqGetFreeClosedNotif";
+
+    // True while a scene change runs (from gotoScene until the curtain has gone up).
+    static bool s_isLoading;
+
+    // Starts a change to `number`, handing `parameter` unchanged to the destination's create
+    // function. Null, with nothing changed, while another change runs or when `number` is not
+    // registered (logged); the caller still owns a heap parameter then and frees it.
+    static Loading* gotoScene(GameNumber number, void* parameter);
+    // The curtain comes down and goes up again over the running scene; nothing else changes.
+    // Refused while a scene change runs.
+    static void showLoading();
+    // The phase machine: phase 0 adds a new curtain to the running engine scene (null when a change
+    // runs); phases 1 and 2 move the running change's curtain on. Returns the curtain.
+    static Loading* gotoPhase(GameNumber number, void* parameter, int phase);
+    // The curtain of the running scene change, or null.
+    static Loading* getRunningCurtain() { return s_current; }
+
+    // Whether entering `number` offers the video advertisement.
+    static bool shouldDisplayVideoAds(GameNumber number);
+    // The sound group the destination preloads after "Common" and "Home"; null for 10 and 24.
+    static const char* getSceneSoundGroup(GameNumber number);
+
+    ~Loading() override;
+    virtual bool init(GameNumber number, void* parameter, int phase);
+    using QZLayer::init;
+
+    void onEnter() override;
+    void onExit() override;
+
+    // Runs the action of the current phase; stayOnScene is true for showLoading.
+    void doLoading(bool stayOnScene);
+    void releaseResources();
+    void loadNextSceneResources();
+    void loadNextSceneSound();
+    // Creates the destination (retained as the pending scene) and shows it no earlier than the
+    // 500 ms floor.
+    void createAndShowNextScene();
+    // Adds `node` to the running engine scene and starts phase 2; the pending scene is shown once.
+    void showNextScene(engine::Node* node);
+    // The video of the location "loading", when the framework reports it ready.
+    void playVideoAds(bool flag);
+    // End of phase 2: the curtain leaves and the back key comes back.
+    void onLoadScene3StepCompleted();
+
+    int getPhase() const { return _phase; }
+    GameNumber getGameNumber() const { return _gameNumber; }
+    int getPreloadCounter() const { return _preloadCounter; }
+    engine::Node* getPendingScene() const { return _pendingScene; }
+    QZLayerJson* getLayout() const { return _layout; }
+
+  private:
+    static Loading* addCurtain(GameNumber number, void* parameter, bool stayOnScene);
+    // Moves the layout to y in 0.5 s with the phase's ease (in: back-out, out: sine-out), then `then`.
+    void moveLayout(float y, bool curtainIn, const std::function<void()>& then);
+    void onPreloadStarted();
+    void onPreloadCompleted();
+    void showPendingScene();
+    void removeListener(engine::EventListenerCustom*& listener);
+
+    engine::Node* _pendingScene = nullptr;  // retained from creation until shown
+    GameNumber _gameNumber = GameHome;
+    void* _parameter = nullptr;
+    int _phase = kPhaseCurtainIn;
+    int64_t _loadStartTime = 0;
+    int _preloadCounter = 0;
+    bool _waitingForPreload = false;
+    engine::EventListenerCustom* _preloadStartListener = nullptr;
+    engine::EventListenerCustom* _preloadCompleteListener = nullptr;
+    engine::EventListenerCustom* _videoClosedListener = nullptr;
+    QZLayerJson* _layout = nullptr;  // child, or null when the layout file cannot be read
+
+    static Loading* s_current;  // the scene change's curtain while it runs; not retained
+};

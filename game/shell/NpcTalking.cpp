@@ -1,0 +1,455 @@
+#include "game/shell/NpcTalking.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/input/NotificationCenter.h"
+#include "engine/render/GLProgramState.h"
+#include "engine/render/Label.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/storage/UserDefault.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/nodes/QZButton.h"
+#include "framework/shaders/QZSpriteShaderBlurQuick.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Common.h"
+#include "game/shell/GameManager.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ConfigLanguageSetting.h"
+#include "game/tables/ModelTemplate.h"
+#include "game/widgets/GuestModel.h"
+#include "game/widgets/PrincessModel.h"
+
+namespace {
+
+const char* const kTag = "NpcTalking";
+const char* const kGoHome = "gohome";
+
+void playKey(const std::string& key) {
+    if (!key.empty() && hasSoundKey(key)) Common::sound.play(key);
+}
+
+float modelY(int number) {
+    const ModelTemplate* row =
+        ConfigDataTemplate<ModelTemplate>::Tem(QZUtils::stringAddInt("model", number, 1));
+    return row ? row->dialogueY : NpcTalking::kHeight / 2;
+}
+
+// The dialogue prefix of a scene.
+const char* prefixOf(GameNumber number) {
+    switch (number) {
+        case GameP002:
+            return "P002";
+        case GameP003:
+            return "P003";
+        case GameP004Select:
+            return "P004";
+        case GameP005:
+            return "P005";
+        case GameP006Garland:
+            return "P006";
+        case GameP007MakeUp:
+            return "P007";
+        case GameP008:
+            return "P008";
+        case GameP009Choose:
+            return "P009";
+        case GameP010Inside:
+            return "P010";
+        case GameP011Choose:
+            return "P011";
+        default:
+            return "P012";
+    }
+}
+
+// Draws `node` into `target` at once, the node's own transform only.
+void drawInto(engine::RenderTexture* target, engine::Node* node) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!renderer || !target || !node) return;
+    renderer->render();  // what was queued belongs to the screen
+    target->beginWithClear(0, 0, 0, 0);
+    node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                engine::Node::FLAGS_TRANSFORM_DIRTY);
+    target->end();
+    renderer->render();
+}
+
+engine::RenderTexture* smoothRenderTexture(int width, int height) {
+    engine::RenderTexture* texture = engine::RenderTexture::create(width, height);
+    if (texture && texture->getTexture()) texture->getTexture()->setAntiAliasTexParameters();
+    return texture;
+}
+
+}  // namespace
+
+NpcTalking* NpcTalking::create(QZLayerJson* layout, GameNumber number) {
+    return engine::createAndInit<NpcTalking>(layout, number);
+}
+
+NpcTalking::~NpcTalking() {
+    engine::safeRelease(_firstRender);
+}
+
+bool NpcTalking::init(QZLayerJson* layout, GameNumber number) {
+    if (!QZLayer::init()) return false;
+    QZUtils::randomize();
+    _gameNumber = number;
+    setContentSize(engine::Size(kWidth, kHeight));
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+
+    getAnimalKeyFromGameNumber();
+    if (const AnimeTemplate* row = ConfigDataTemplate<AnimeTemplate>::Tem(_dialogueKey)) {
+        _row = *row;
+    } else {
+        // The talk still runs to its end: no sounds, empty texts, lines of no length.
+        engine::Log::print(kTag, "no dialogue row \"%s\": an empty talk", _dialogueKey.c_str());
+        _row = AnimeTemplate();
+    }
+    _healthModelIndex = _row.healthModelIndex;
+
+    QZLayer* blocker = QZLayer::create();
+    blocker->setClickAble(true);
+    blocker->noClickMoveEffect();
+    blocker->setTouchSwallowsTouches(true);
+    blocker->setContentSize(engine::Size(kWidth, kHeight));
+    blocker->setIgnoreAnchorPointForPosition(false);
+    blocker->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    blocker->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    blocker->setCustomizeTouchRect(engine::Rect(0, 0, kWidth, kHeight), true);
+    addChild(blocker);
+
+    _skipButton = QZButton::create(kSkipFile);
+    if (_skipButton) {
+        _skipButton->setNormalAniType(3);
+        _skipButton->setClickAniType(1);
+        _skipButton->setOnClick(
+            [this](engine::Node* node, QZTouchEvent* event) { onClickSkipButton(node, event); });
+        _skipButton->setPosition(engine::Vec2(kWidth - 104.5f, kHeight - 60));
+        _skipButton->setOpacity(0);
+        addChild(_skipButton, kZSkip);
+    }
+
+    _princess = PrincessModel::create(false);
+    if (_princess) _princess->setPosition(engine::Vec2(kWidth / 2 - 200, modelY(1)));
+    _guest = _row.guestModel > 0 ? GuestModel::create(_row.guestModel, false) : nullptr;
+    if (_guest) _guest->setPosition(engine::Vec2(kWidth / 2 + 200, modelY(_row.guestModel)));
+    for (bool princess : {true, false}) {
+        ModelBase* model = princess ? static_cast<ModelBase*>(_princess) : static_cast<ModelBase*>(_guest);
+        QZSkeletonAnimation* skeleton = skeletonOf(princess);
+        if (!model || !skeleton) continue;
+        skeleton->playAnimation(kIdleAnimation, true, kLineTrack);
+        skeleton->setCompleteListener(
+            [this, skeleton](int track, int loopCount) { onSkeletonCompleted(track, loopCount, skeleton); });
+        model->setSoundIsBindAni(false);
+        skeleton->setOpacity(0);
+        addChild(model, kZModels);
+    }
+
+    shaderBlur(layout);
+    initSpeakFonts();
+    return true;
+}
+
+void NpcTalking::getAnimalKeyFromGameNumber() {
+    const std::string prefix = prefixOf(_gameNumber);
+    const std::string counterKey = prefix + "lastnpcIndex";
+    int turn = GameManager::readCount(counterKey) + 1;
+    if (turn > 3) turn = 1;
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    store->setIntegerForKey(counterKey, turn);
+    store->flush();
+    _dialogueKey = prefix + ":" + std::to_string(turn);
+}
+
+// --- the blurred copy ---
+
+engine::RenderTexture* NpcTalking::copyRenderTexture(engine::RenderTexture* from) {
+    if (!from) return nullptr;
+    engine::RenderTexture* copy = smoothRenderTexture(from->getPixelsWide(), from->getPixelsHigh());
+    if (!copy) return nullptr;
+    const engine::Vec2 at = from->getPosition();
+    from->setPosition(engine::Vec2(copy->getPixelsWide() / 2.0f, copy->getPixelsHigh() / 2.0f));
+    drawInto(copy, from);
+    from->setPosition(at);
+    return copy;
+}
+
+void NpcTalking::shaderBlur(QZLayerJson* layout) {
+    const int width = static_cast<int>(kWidth), height = static_cast<int>(kHeight);
+    engine::safeRelease(_firstRender);
+    _firstRender = smoothRenderTexture(width, height);
+    if (!_firstRender) return;
+    _firstRender->retain();
+    _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    if (layout) {
+        const engine::Vec2 at = layout->getPosition();
+        layout->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+        drawInto(_firstRender, layout);
+        layout->setPosition(at);
+    } else {
+        _firstRender->clear(0, 0, 0, 0);
+    }
+    if (engine::Sprite* sharp = _firstRender->getSprite()) {
+        sharp->setGLProgram(QZSpriteShaderBlurQuick::getShader());
+        if (engine::GLProgramState* state = sharp->getGLProgramState())
+            state->setUniformVec2("resolution", 1.0f / kWidth, 1.0f / kHeight);
+    }
+
+    _secondRender = copyRenderTexture(_firstRender);
+    if (!_secondRender) return;
+    _secondRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    addChild(_secondRender, kZBlur);
+    _blurSprite = _secondRender->getSprite();
+    if (_blurSprite) _blurSprite->setBlendFunc(engine::BlendFunc::alphaNonPremultiplied());
+}
+
+void NpcTalking::cupBlur(QZLayerJson* /*layout*/) {}
+
+// --- the speech layout ---
+
+void NpcTalking::initSpeakFonts() {
+    _dialogue = QZLayerJson::create(kDialogueFile);
+    if (!_dialogue) return;
+    _dialogue->setIgnoreAnchorPointForPosition(false);
+    _dialogue->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    _dialogue->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    addChild(_dialogue, kZDialogue);
+    if (engine::Label* second = _dialogue->getSubLabel("talk_02")) second->setMaxLineWidth(1024);
+    if (ConfigLanguageSetting::instance()->getCurLanguage() != 0) {
+        for (const char* name : {"talk_02", "talk"}) {
+            engine::Label* old = _dialogue->getSubLabel(name);
+            if (!old) continue;
+            engine::Label* label = engine::Label::createWithSystemFont(
+                "", "Consolas", 40, old->getDimensions(), old->getHorizontalAlignment(),
+                old->getVerticalAlignment());
+            if (!label) continue;
+            const uint8_t opacity = old->getOpacity();
+            _dialogue->replaceSubNode(name, label, true);
+            label->setOpacity(opacity);
+        }
+    }
+    for (const char* name : {"talk", "talk_02"})
+        if (engine::Label* label = _dialogue->getSubLabel(name)) label->setOpacity(0);
+    if (engine::Node* bg = _dialogue->getSubNode("bg")) bg->setOpacity(0);
+    resetTalk(true);
+}
+
+engine::Label* NpcTalking::speakerLabel(bool princess) const {
+    if (!_dialogue) return nullptr;
+    return _dialogue->getSubLabel((princess ? _row.princessLabel : _row.guestLabel).c_str());
+}
+
+QZSkeletonAnimation* NpcTalking::skeletonOf(bool princess) const {
+    if (princess) return _princess ? _princess->getSkeleton() : nullptr;
+    return _guest ? _guest->getSkeleton() : nullptr;
+}
+
+void NpcTalking::resetTalk(bool first) {
+    const bool princess = first == _row.princessFirst;
+    engine::Label* label = speakerLabel(princess);
+    if (label) label->setString(princess ? _row.princessText : _row.guestText);
+    _currentLabel = label;
+}
+
+void NpcTalking::changeTalk() {
+    engine::Label* first = _currentLabel;
+    if (!first) {
+        resetTalk(false);
+        return;
+    }
+    first->stopAllActions();
+    first->runAction(engine::Sequence::create(engine::FadeTo::create(0.3f, 0),
+                                              engine::CallFunc::create([this] { resetTalk(false); })));
+}
+
+void NpcTalking::fadeInNpcAndFonts() {
+    for (bool princess : {true, false})
+        if (QZSkeletonAnimation* skeleton = skeletonOf(princess)) runActionFadeIn(skeleton, 0, 0.3f);
+    if (_dialogue)
+        if (engine::Node* bg = _dialogue->getSubNode("bg")) runActionFadeIn(bg, 0, 0.3f);
+    runActionFadeIn(_skipButton, 0, 0.3f);
+}
+
+void NpcTalking::runActionFadeIn(engine::Node* node, float delay, float duration) {
+    if (!node) return;
+    node->setOpacity(0);
+    node->runAction(
+        engine::Sequence::create(engine::DelayTime::create(delay), engine::FadeTo::create(duration, 255)));
+}
+
+void NpcTalking::actionFadeOut(engine::Node* node, float delay, float duration) {
+    if (!node) return;
+    node->stopAllActions();
+    node->runAction(engine::Sequence::create(engine::DelayTime::create(delay),
+                                             engine::FadeTo::create(duration, 0), engine::Hide::create()));
+}
+
+// --- the talk ---
+
+void NpcTalking::onEnter() {
+    QZLayer::onEnter();
+    engine::NotificationCenter::getInstance()->addObserver(
+        this, [this](engine::Ref* object) { gohomeNotification(object); }, kGoHome);
+}
+
+void NpcTalking::onExit() {
+    engine::NotificationCenter::getInstance()->removeObserver(this, kGoHome);
+    QZLayer::onExit();
+}
+
+void NpcTalking::onEnterTransitionDidFinish() {
+    QZLayer::onEnterTransitionDidFinish();
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { fadeInNpcAndFonts(); }),
+        engine::DelayTime::create(1.3f), engine::CallFunc::create([this] { playNpcTalkAndAni(); })));
+}
+
+void NpcTalking::setNpcTalkEndCallBack(const EndCallback& callback, float delay) {
+    _endCallback = callback;
+    _delayTime = delay;
+}
+
+void NpcTalking::doEventNpcTalkEndCallBack() {
+    if (_endCallback) _endCallback();
+}
+
+void NpcTalking::setSkipButtonPostition(const engine::Vec2& point) {
+    if (_skipButton && _skipButton->getParent())
+        _skipButton->setPosition(_skipButton->getParent()->convertToNodeSpace(point));
+}
+
+void NpcTalking::playNpcTalkAndAni() {
+    if (_row.princessFirst) {
+        playPrincessAniAndSound(0);
+    } else {
+        playGuestAniAndSound(0);
+    }
+}
+
+void NpcTalking::playPrincessAniAndSound(float delay) {
+    playLine(true, delay);
+}
+
+void NpcTalking::playGuestAniAndSound(float delay) {
+    playLine(false, delay);
+}
+
+void NpcTalking::playLine(bool princess, float delay) {
+    // The other speaker stops its talking loop at once.
+    if (QZSkeletonAnimation* other = skeletonOf(!princess)) other->clearTrack(kTalkTrack);
+    const std::string& animation = princess ? _row.princessAnimation : _row.guestAnimation;
+    const std::string& sound = princess ? _row.princessSoundKey : _row.guestSoundKey;
+    const float seconds = princess ? _row.princessSeconds : _row.guestSeconds;
+    engine::Action* line = engine::Sequence::create(
+        engine::DelayTime::create(delay), engine::CallFunc::create([this, princess, animation, sound] {
+            if (_currentLabel) runActionFadeIn(_currentLabel, 0, 0.5f);
+            if (QZSkeletonAnimation* skeleton = skeletonOf(princess)) {
+                if (!animation.empty()) skeleton->playAnimation(animation.c_str(), false, kLineTrack);
+                skeleton->playAnimation(kTalkAnimation, true, kTalkTrack);
+            }
+            playKey(sound);
+        }),
+        engine::DelayTime::create(seconds), engine::CallFunc::create([this, princess] {
+            if (princess) {
+                onPrincessCompleted();
+            } else {
+                onGuestCompleted();
+            }
+        }));
+    line->setTag(princess ? kActionTagPrincessLine : kActionTagGuestLine);
+    runAction(line);
+}
+
+void NpcTalking::onPrincessCompleted() {
+    if (_row.princessFirst) {
+        playGuestAniAndSound(1);
+        changeTalk();
+    } else {
+        endPlayAniAndSound();
+    }
+}
+
+void NpcTalking::onGuestCompleted() {
+    if (_row.princessFirst) {
+        endPlayAniAndSound();
+    } else {
+        playPrincessAniAndSound(1);
+        changeTalk();
+    }
+}
+
+void NpcTalking::endPlayAniAndSound() {
+    setEnabled(false, true);
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
+                                       engine::CallFunc::create([this] { onEndPlayNpcAni(); })));
+}
+
+void NpcTalking::onEndPlayNpcAni() {
+    if (_ending) return;
+    _ending = true;
+    if (QZBase* scene = QZBase::convertToQZBase(getParent())) scene->setEnabled(true, true);
+    for (bool princess : {true, false}) {
+        if (QZSkeletonAnimation* skeleton = skeletonOf(princess)) {
+            skeleton->stopAllAnimation();
+            skeleton->unscheduleUpdate();
+        }
+    }
+    actionFadeOut(_currentLabel, 0, 0.3f);
+    actionFadeOut(_princess, 0, 0.5f);
+    actionFadeOut(_guest, 0, 0.5f);
+    if (_secondRender && _blurSprite) {
+        // The blurred sprite is not in the tree: its fade runs as an action of its texture node.
+        _secondRender->runAction(engine::Sequence::create(
+            engine::TargetedAction::create(_blurSprite, engine::FadeTo::create(0.5f, 0)),
+            engine::DelayTime::create(0.7f), engine::RemoveSelf::create()));
+        _secondRender = nullptr;
+        _blurSprite = nullptr;
+    }
+    if (_dialogue) actionFadeOut(_dialogue->getSubNode("bg"), 0, 0.5f);
+    actionFadeOut(_skipButton, 0, 0.5f);
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(_delayTime), engine::CallFunc::create([this] {
+            stopPlaySoundAndAni();
+            doEventNpcTalkEndCallBack();
+        }),
+        engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { onDestorySelf(); })));
+}
+
+void NpcTalking::stopPlaySoundAndAni() {
+    stopActionByTag(kActionTagGuestLine);
+    stopActionByTag(kActionTagPrincessLine);
+    setEnabled(false, true);
+    if (!_row.guestSoundKey.empty()) Common::sound.stop(_row.guestSoundKey);
+    if (!_row.princessSoundKey.empty()) Common::sound.stop(_row.princessSoundKey);
+}
+
+void NpcTalking::onClickSkipButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
+    if (_ending) return;
+    stopAllActions();
+    QZUtils::umengEvent0("anime");
+    playKey("Common:button");
+    stopPlaySoundAndAni();
+    setEnabled(false, true);
+    onEndPlayNpcAni();
+}
+
+void NpcTalking::onSkeletonCompleted(int track, int loopCount, QZSkeletonAnimation* skeleton) {
+    // Each speaker goes back to idle after its one-shot line animation.
+    if (track == kLineTrack && loopCount == 1 && skeleton &&
+        skeleton->getAnimationName(kLineTrack) != kIdleAnimation)
+        skeleton->playAnimation(kIdleAnimation, true, kLineTrack);
+}
+
+void NpcTalking::gohomeNotification(engine::Ref* /*object*/) {
+    stopPlaySoundAndAni();
+}
+
+void NpcTalking::onDestorySelf() {
+    removeFromParentAndCleanup(true);
+}

@@ -1,0 +1,68 @@
+#include "game/shell/Splash.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/PBase.h"
+#include "game/shell/PLoader.h"
+#include "game/shell/TestGameMenu.h"
+
+int Splash::s_startGameNumber = 0;
+
+engine::Scene* Splash::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    Splash* splash = Splash::create();
+    if (scene && splash) scene->addChild(splash);
+    return scene;
+}
+
+Splash::~Splash() {
+    engine::safeRelease(_preparedScene);
+}
+
+bool Splash::init() {
+    if (!engine::Layer::init()) return false;
+    _startTime = QZUtils::millisecond();
+    return true;
+}
+
+void Splash::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    scheduleOnce([this](float elapsed) { onCreateNextScene(elapsed); }, 0, "Splash::onCreateNextScene");
+}
+
+void Splash::onCreateNextScene(float /*elapsed*/) {
+    if (_preparedScene) return;
+    _preparedScene = engine::Scene::create();
+    _preparedScene->retain();
+    PLoader* hub = PLoader::getLoader(GameHome);
+    engine::Node* hubScene = nullptr;
+    if (!DEBUG_APP && hub && hub->getCreateSceneSelector()) hubScene = hub->getCreateSceneSelector()(nullptr);
+    if (hubScene) {
+        _preparedScene->addChild(hubScene);
+    } else {
+        engine::Log::print("QZUtils", "%s: %s", "Splash", "no hub scene: the test menu comes first");
+        TestGameMenu::showIn(_preparedScene);
+    }
+    const int64_t remaining = _startTime + kMinShowMs - QZUtils::millisecond();
+    if (remaining > 0) {
+        scheduleOnce([this](float elapsed) { onGotoNextScene(elapsed); },
+                     static_cast<float>(remaining) / 1000.0f, "Splash::onGotoNextScene");
+    } else {
+        onGotoNextScene(0);
+    }
+}
+
+void Splash::onGotoNextScene(float /*elapsed*/) {
+    if (_switched || !_preparedScene) return;
+    _switched = true;
+    engine::Director::getInstance()->replaceScene(_preparedScene);
+    QZUtils::callaction_void(kSplashEndAction, "");
+    engine::safeRelease(_preparedScene);
+    const int number = s_startGameNumber;
+    if (number > 0) {
+        // Once the prepared scene runs (the replacement takes effect at the next frame).
+        QZUtils::delayExecute(0, [number](float) { TestGameMenu::onMenuItemClick(nullptr, number); });
+    }
+}

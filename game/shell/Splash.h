@@ -1,0 +1,47 @@
+#pragma once
+// The first engine scene of a launch. It shows nothing of its own: on its first frame it builds
+// the next engine scene (the hub through the scene registry, or the test menu when the hub is not
+// in the build or the test menu is switched on), and replaces itself with it, without a
+// transition, no earlier than 3000 ms after it started; then it tells the Java side (action 14).
+// This is the only scene change that does not go through the loading curtain. Main thread only.
+
+#include <cstdint>
+
+#include "engine/core/Layer.h"
+#include "game/shell/GameNumber.h"
+
+namespace engine {
+class Scene;
+}
+
+class Splash : public engine::Layer {
+  public:
+    static constexpr int64_t kMinShowMs = 3000;
+    static constexpr int kSplashEndAction = 14;
+
+    // An engine scene holding a new splash (its start time taken now).
+    static engine::Scene* createScene();
+    ENGINE_CREATE_FUNC(Splash)
+    ~Splash() override;
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+
+    // Builds the next scene and schedules the switch.
+    void onCreateNextScene(float elapsed);
+    // Runs the prepared scene, sends Java action 14 and lets the prepared scene go.
+    void onGotoNextScene(float elapsed);
+
+    // A game number to open through the test menu's path once the splash has ended (0: none); the
+    // desktop host's --scene option sets it.
+    static void setStartGameNumber(int number) { s_startGameNumber = number; }
+    static int getStartGameNumber() { return s_startGameNumber; }
+
+    int64_t getStartTime() const { return _startTime; }
+    engine::Scene* getPreparedScene() const { return _preparedScene; }
+
+  private:
+    int64_t _startTime = 0;
+    engine::Scene* _preparedScene = nullptr;  // retained until shown
+    bool _switched = false;
+    static int s_startGameNumber;
+};

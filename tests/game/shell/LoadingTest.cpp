@@ -1,0 +1,430 @@
+// The loading curtain as one timeline on the virtual clock: the curtain's phases with their eases
+// and timings, the old scene removed with cleanup, the new scene created through the registry and
+// shown after the last preload completion and never before the 500 ms floor, the back key off
+// throughout, the sound reset and the destination's sound groups, the refusals, the video-closed
+// fast path and the curtain shown without a change.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShellTestFixture.h"
+#include "components/YQToolbar.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventCustom.h"
+#include "engine/input/EventDispatcher.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/nodes/QZLayer.h"
+#include "framework/utils/QZUtils.h"
+#include "framework/utils/QZUtilsTimer.h"
+#include "game/shell/Common.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "game/shell/SoundTable.h"
+#include "java/InProcessJavaPort.h"
+#include "java/JavaBridge.h"
+
+namespace {
+
+using engine::Director;
+
+// A destination that remembers when it was built and entered and the parameter it was given.
+class ProbeScene : public QZLayer {
+  public:
+    static std::vector<ProbeScene*> s_created;
+    static long long s_lastEnterMs;
+    static void* s_lastParameter;
+    static bool s_failNext;
+
+    static engine::Node* createSceneNode(void* parameter) {
+        if (s_failNext) {
+            s_failNext = false;
+            return nullptr;
+        }
+        s_lastParameter = parameter;
+        ProbeScene* scene = engine::createAndInit<ProbeScene>();
+        s_created.push_back(scene);
+        return scene;
+    }
+    bool init() override { return QZLayer::init(); }
+    void onEnter() override {
+        QZLayer::onEnter();
+        s_lastEnterMs = QZUtils::millisecond();
+    }
+    ~ProbeScene() override {
+        for (auto& s : s_created)
+            if (s == this) s = nullptr;
+    }
+};
+std::vector<ProbeScene*> ProbeScene::s_created;
+long long ProbeScene::s_lastEnterMs = -1;
+void* ProbeScene::s_lastParameter = nullptr;
+bool ProbeScene::s_failNext = false;
+
+// The party room's preload queues three layouts: the preloader posts one start event per task
+// inside the queuing call.
+void preloadThree() {
+    for (int i = 0; i < 3; ++i)
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+            QZLayerJsonPreload::kStartNotification);
+}
+// A preload that finds nothing to queue.
+void preloadNothing() {}
+// The real preloader with two of the pack's layouts (the dialogue layout nests nothing).
+void preloadLayouts() {
+    QZLayerJsonPreload::getInstance()->asyncPreload("fixtures/shell/scene.json", nullptr, nullptr);
+    QZLayerJsonPreload::getInstance()->asyncPreload("game/json/dia.json", nullptr, nullptr);
+}
+
+const PLoader g_plain(GameP002, ProbeScene::createSceneNode, nullptr);
+const PLoader g_preloaded(GameP005, ProbeScene::createSceneNode, preloadThree);
+const PLoader g_emptyPreload(GameP001, ProbeScene::createSceneNode, preloadNothing);
+const PLoader g_noGroup(GameP006Deco, ProbeScene::createSceneNode, nullptr);
+const PLoader g_hub(GameP014Main, ProbeScene::createSceneNode, nullptr);
+const PLoader g_realPreload(GameP008, ProbeScene::createSceneNode, preloadLayouts);
+
+class LoadingTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        QZLayerJsonPreload::getInstance();  // lives for the process: made before objects are counted
+        ShellTest::SetUp();
+        ProbeScene::s_created.clear();
+        ProbeScene::s_lastEnterMs = -1;
+        ProbeScene::s_lastParameter = nullptr;
+        oldScene = QZLayer::create();
+        keepOldScene = oldScene;  // to see it leave
+        scene()->addChild(oldScene, 0, 7);
+        oldScene->schedule([this](float) { ++oldSceneTicks; }, 0, "probe");
+        stepFrames(1);
+    }
+
+    Loading* curtain() const { return dynamic_cast<Loading*>(scene()->getChildByTag(Loading::kCurtainTag)); }
+    float layoutY() const {
+        return curtain() && curtain()->getLayout() ? curtain()->getLayout()->getPositionY() : -1;
+    }
+    bool shown(engine::Node* node) const { return node && node->getParent() == scene(); }
+    // Steps frames until `done` holds, at most `seconds`; the wall milliseconds it took.
+    template <class F>
+    long long stepUntil(F done, float seconds) {
+        const long long start = QZUtils::millisecond();
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) stepFrames(1);
+        return QZUtils::millisecond() - start;
+    }
+
+    void TearDown() override {
+        keepOldScene = nullptr;
+        ShellTest::TearDown();
+    }
+
+    QZLayer* oldScene = nullptr;
+    engine::RefPtr<QZLayer> keepOldScene;
+    int oldSceneTicks = 0;
+};
+
+TEST_F(LoadingTest, ASceneChangeRunsItsPhasesOnOneTimeline) {
+    const float win = Director::getInstance()->getWinSize().height;
+    int parameter = 5;
+    const long long start = QZUtils::millisecond();
+    Loading* loading = Loading::gotoScene(GameP002, &parameter);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(curtain(), loading);
+    EXPECT_EQ(loading->getLocalZOrder(), Loading::kCurtainZOrder);
+    EXPECT_TRUE(Loading::s_isLoading);
+    EXPECT_FALSE(YQToolbar::isBackKeyEnabled());
+    ASSERT_NE(loading->getLayout(), nullptr) << "the pack holds " << Loading::kLayoutFile;
+    EXPECT_FLOAT_EQ(layoutY(), win) << "the curtain starts above the screen";
+    EXPECT_TRUE(loading->isTouchSwallowsTouches());
+
+    // A second change while this one runs is refused and leaves it undisturbed.
+    int other = 9;
+    EXPECT_EQ(Loading::gotoScene(GameP005, &other), nullptr);
+
+    // Phase 0: down in 0.5 s with a back-out ease, which overshoots below the screen's bottom.
+    stepTime(0.1f);
+    EXPECT_LT(layoutY(), win);
+    EXPECT_GT(layoutY(), 0);
+    float lowest = layoutY();
+    while (QZUtils::millisecond() - start < 490) {
+        stepFrames(1);
+        lowest = std::min(lowest, layoutY());
+    }
+    EXPECT_LT(lowest, 0) << "back-out overshoots";
+    EXPECT_TRUE(shown(oldScene));
+    stepTime(0.03f);
+    EXPECT_FLOAT_EQ(layoutY(), 0);
+    EXPECT_EQ(loading->getPhase(), Loading::kPhaseLoading);
+    EXPECT_FALSE(shown(oldScene)) << "the old scene leaves when the curtain is down";
+    const int ticks = oldSceneTicks;
+
+    // Phase 1: a 0.1 s pause, then the release and the new scene, shown at the 500 ms floor.
+    stepTime(0.2f);
+    EXPECT_EQ(oldSceneTicks, ticks) << "removed with cleanup: its timers are gone";
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    EXPECT_EQ(ProbeScene::s_lastParameter, &parameter);
+    ProbeScene* next = ProbeScene::s_created[0];
+    EXPECT_FALSE(shown(next)) << "created, not shown before the floor";
+    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr) << "the common groups are preloaded";
+    EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("P002").front()), nullptr);
+    const long long shownAfter =
+        stepUntil([&] { return shown(next); }, 1.0f) + (QZUtils::millisecond() - start);
+    (void)shownAfter;
+    EXPECT_TRUE(shown(next));
+    const long long loadPhase = ProbeScene::s_lastEnterMs - start;
+    EXPECT_GE(loadPhase, 500 + 500 - 20) << "0.5 s down, then at least 500 ms of loading";
+    EXPECT_LE(loadPhase, 1000 + 40);
+    EXPECT_EQ(loading->getPhase(), Loading::kPhaseCurtainOut);
+    EXPECT_TRUE(Loading::s_isLoading);
+    EXPECT_FALSE(YQToolbar::isBackKeyEnabled());
+
+    // Phase 2: up in 0.5 s with a sine-out ease (no overshoot), then the curtain removes itself.
+    stepTime(0.25f);
+    EXPECT_GT(layoutY(), 0);
+    EXPECT_LE(layoutY(), win);
+    stepTime(0.3f);
+    EXPECT_EQ(curtain(), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(YQToolbar::isBackKeyEnabled());
+    EXPECT_TRUE(shown(next));
+
+    // After the curtain has gone up a new change is accepted.
+    EXPECT_NE(Loading::gotoScene(GameP006Deco, nullptr), nullptr);
+    stepTime(2.0f);
+    EXPECT_EQ(ProbeScene::s_created[0], nullptr) << "the first destination left and was freed";
+    ASSERT_EQ(ProbeScene::s_created.size(), 2u);
+    EXPECT_TRUE(shown(ProbeScene::s_created[1]));
+}
+
+TEST_F(LoadingTest, TheNewSceneWaitsForTheLastPreloadCompletion) {
+    ASSERT_NE(Loading::gotoScene(GameP005, nullptr), nullptr);
+    stepTime(0.62f);  // down and past the 0.1 s pause: three tasks queued
+    ASSERT_NE(curtain(), nullptr);
+    EXPECT_EQ(curtain()->getPreloadCounter(), 3);
+    EXPECT_TRUE(ProbeScene::s_created.empty());
+
+    stepTime(1.0f);
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
+    stepTime(0.1f);
+    EXPECT_TRUE(ProbeScene::s_created.empty()) << "two of three completions";
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    stepFrames(1);
+    EXPECT_TRUE(shown(ProbeScene::s_created[0])) << "the floor has long passed: shown at once";
+    // A stray completion after the change is not counted.
+    dispatch(QZLayerJsonPreload::kCompleteNotification);
+    EXPECT_EQ(ProbeScene::s_created.size(), 1u);
+    stepTime(0.6f);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("P005").front()), nullptr);
+}
+
+TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
+    int completions = 0;
+    engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        QZLayerJsonPreload::kCompleteNotification, [&](engine::EventCustom*) { ++completions; });
+    ASSERT_NE(Loading::gotoScene(GameP008, nullptr), nullptr);
+    stepTime(0.62f);
+    ASSERT_NE(curtain(), nullptr);
+    EXPECT_EQ(curtain()->getPreloadCounter(), 2) << "one start per layout, posted as they were queued";
+    // The workers run on real time: frames with a millisecond between them until the scene shows.
+    for (int i = 0; i < 5000 && ProbeScene::s_created.empty(); ++i) {
+        EXPECT_LT(completions, 2) << "not built before the last completion";
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    EXPECT_EQ(completions, 2);
+    for (int i = 0; i < 5000 && !QZLayerJsonPreload::getInstance()->isIdle(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stepTime(1.1f);  // what is left of the 500 ms floor, then the curtain goes up
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(shown(ProbeScene::s_created[0]));
+    engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
+        QZLayerJsonPreload::kCompleteNotification);
+}
+
+TEST_F(LoadingTest, APreloadThatQueuesNothingStillKeepsTheFloor) {
+    const long long start = QZUtils::millisecond();
+    ASSERT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
+    stepTime(0.65f);
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u) << "created at once";
+    ProbeScene* next = ProbeScene::s_created[0];
+    EXPECT_FALSE(shown(next));
+    stepUntil([&] { return shown(next); }, 1.0f);
+    EXPECT_GE(ProbeScene::s_lastEnterMs - start, 1000 - 20);
+}
+
+TEST_F(LoadingTest, SoundGroupsByDestination) {
+    const struct {
+        GameNumber number;
+        const char* group;
+    } cases[] = {
+        {GameP001, "P001"},        {GameP003TakePhotoes, "P003"},
+        {GameP004Show, "P004"},    {GameP005, "P005"},
+        {GameP006Garland, "P006"}, {GameP006Deco, nullptr},
+        {GameP007MakeUp, "P007"},  {GameP010Post, "P010"},
+        {GameP011Show, "P011"},    {GameP012Show, "P012"},
+        {GameP013, "P013"},        {GameP014Main, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* group = Loading::getSceneSoundGroup(c.number);
+        EXPECT_STREQ(group ? group : "", c.group ? c.group : "") << c.number;
+    }
+    // Going to the hub preloads only "Common" and "Home".
+    ASSERT_NE(Loading::gotoScene(GameP014Main, nullptr), nullptr);
+    stepTime(0.7f);
+    EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("Home").front()), nullptr);
+    for (const char* group : {"P001", "P002", "P005", "P013"})
+        EXPECT_EQ(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys(group).front()), nullptr)
+            << group;
+}
+
+TEST_F(LoadingTest, TheReleaseResetsTheSoundController) {
+    Common::sound.play("Common:button");
+    ASSERT_NE(Common::sound.findConParam("Common:button"), nullptr);
+    ASSERT_NE(Loading::gotoScene(GameP006Deco, nullptr), nullptr);
+    EXPECT_EQ(Common::sound.findConParam("Common:button")->state, YQAudioController::kStateIdle)
+        << "every sound stops when the change starts";
+    stepTime(0.55f);
+    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr);
+    stepTime(0.06f);  // past the 0.1 s pause: reset, then the shared groups preloaded anew
+    const YQAudioController::ConParam* state = Common::sound.findConParam("Common:button");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->state, YQAudioController::kStateStartNow) << "a fresh state, not the played one";
+}
+
+TEST_F(LoadingTest, RefusalsChangeNothing) {
+    engine::Log::clear();
+    // An unregistered number: logged, no curtain, the back key stays on.
+    EXPECT_EQ(Loading::gotoScene(GameP009Line, nullptr), nullptr);
+    EXPECT_EQ(Loading::gotoScene(static_cast<GameNumber>(25), nullptr), nullptr);
+    EXPECT_EQ(curtain(), nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(YQToolbar::isBackKeyEnabled());
+    EXPECT_TRUE(engine::Log::contains("no scene registered for game number"));
+
+    // A refused request during the last phase does not silence the new scene's music.
+    ASSERT_NE(Loading::gotoScene(GameP002, nullptr), nullptr);
+    stepTime(1.1f);
+    ASSERT_NE(curtain(), nullptr);
+    ASSERT_EQ(curtain()->getPhase(), Loading::kPhaseCurtainOut);
+    const int music = QZUtils::playBackgroundMusic("sound/BGM_001.mp3", 1);
+    EXPECT_EQ(Loading::gotoScene(GameP005, nullptr), nullptr);
+    EXPECT_EQ(QZUtils::getBackgroundMusicId(), music);
+}
+
+TEST_F(LoadingTest, TheBackKeyIsOffUntilTheCurtainHasGoneUp) {
+    int presses = 0;
+    YQToolbar* backKey = YQToolbar::createBackKey([&] { ++presses; });
+    scene()->addChild(backKey);
+    stepFrames(1);
+    advanceWall(1000);  // past the debounce of the launch's time stamp
+    key(engine::EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ(presses, 1);
+    ASSERT_NE(Loading::gotoScene(GameP002, nullptr), nullptr);
+    // Presses 850 ms apart, past the toolbars' shared 800 ms debounce; the old scene's handler left
+    // with it at 0.5 s and the new scene brings its own.
+    stepTime(0.8f);
+    scene()->addChild(YQToolbar::createBackKey([&] { ++presses; }), 1);
+    stepTime(0.05f);
+    key(engine::EventKeyboard::KeyCode::KEY_BACK);
+    stepTime(0.6f);
+    ASSERT_TRUE(Loading::s_isLoading) << "the curtain is still going up";
+    key(engine::EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ(presses, 1);
+    stepTime(0.15f);
+    ASSERT_FALSE(Loading::s_isLoading);
+    key(engine::EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(LoadingTest, VideoClosedShowsThePendingSceneOnce) {
+    port.scriptReturn(52, "1");  // the video is ready
+    ASSERT_NE(Loading::gotoScene(GameP002, nullptr), nullptr);
+    int videos = 0;
+    for (const auto& call : port.calls()) videos += call.action == 51;
+    EXPECT_EQ(videos, 1) << "entering a room from the hub offers the video";
+
+    stepTime(0.65f);
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    ProbeScene* next = ProbeScene::s_created[0];
+    EXPECT_FALSE(shown(next));
+    dispatch(Loading::kVideoClosedEvent);
+    EXPECT_TRUE(shown(next)) << "the closed video shows the waiting scene at once";
+    EXPECT_EQ(curtain()->getPhase(), Loading::kPhaseCurtainOut);
+    stepTime(0.45f);  // the delayed show finds nothing pending
+    EXPECT_EQ(next->getParent(), scene());
+    dispatch(Loading::kVideoClosedEvent);
+    stepTime(0.6f);
+    EXPECT_EQ(ProbeScene::s_created.size(), 1u);
+    EXPECT_FALSE(Loading::s_isLoading);
+}
+
+TEST_F(LoadingTest, VideoRuleByDestination) {
+    for (int n = GameP001; n <= GameP013; ++n) {
+        const bool fromHub = n == 1 || n == 2 || n == 3 || n == 5 || n == 8 || n == 9 || n == 11 || n == 12 ||
+                             n == 13 || n == 15 || n == 18 || n == 21 || n == 23;
+        EXPECT_EQ(Loading::shouldDisplayVideoAds(static_cast<GameNumber>(n)), fromHub) << n;
+    }
+    GameManager* state = GameManager::getInstance();
+    EXPECT_FALSE(Loading::shouldDisplayVideoAds(GameP014Main)) << "title state at launch";
+    state->setTitleState(false);
+    state->setHubEntryCounter(1);
+    EXPECT_TRUE(Loading::shouldDisplayVideoAds(GameP014Main));
+    state->setHubEntryCounter(2);
+    EXPECT_FALSE(Loading::shouldDisplayVideoAds(GameP014Main));
+    port.scriptReturn(78, "Quenda");
+    QZUtils::resetBridgeForTests();
+    EXPECT_TRUE(Loading::shouldDisplayVideoAds(GameP014Main));
+}
+
+TEST_F(LoadingTest, ASceneThatCannotBeBuiltFallsBackToTheHub) {
+    ProbeScene::s_failNext = true;
+    ASSERT_NE(Loading::gotoScene(GameP002, nullptr), nullptr);
+    stepTime(1.7f);
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u) << "the hub's create function";
+    EXPECT_TRUE(shown(ProbeScene::s_created[0]));
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_TRUE(engine::Log::contains("back to the hub"));
+}
+
+TEST_F(LoadingTest, TheCurtainWithoutAChange) {
+    Loading::showLoading();
+    Loading* shownCurtain = curtain();
+    ASSERT_NE(shownCurtain, nullptr);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(shownCurtain->getLocalZOrder(), Loading::kCurtainZOrder);
+    stepTime(0.7f);
+    EXPECT_TRUE(shown(oldScene)) << "nothing else changes";
+    EXPECT_EQ(curtain(), shownCurtain);
+    stepTime(0.45f);
+    EXPECT_EQ(curtain(), nullptr);
+    EXPECT_TRUE(shown(oldScene));
+    EXPECT_TRUE(YQToolbar::isBackKeyEnabled());
+
+    // A change started while such a curtain is down keeps its own protection when that curtain ends.
+    Loading::showLoading();
+    stepTime(0.2f);
+    ASSERT_NE(Loading::gotoScene(GameP002, nullptr), nullptr);
+    EXPECT_EQ(Loading::getRunningCurtain()->getPhase(), Loading::kPhaseCurtainIn);
+    stepTime(1.0f);  // the plain curtain ends inside the change
+    EXPECT_TRUE(Loading::s_isLoading);
+    EXPECT_FALSE(YQToolbar::isBackKeyEnabled());
+    EXPECT_EQ(Loading::gotoScene(GameP005, nullptr), nullptr);
+    stepTime(1.0f);
+    EXPECT_FALSE(Loading::s_isLoading);
+    Loading::s_isLoading = true;
+    Loading::showLoading();
+    EXPECT_EQ(curtain(), nullptr) << "refused while a change runs";
+    Loading::s_isLoading = false;
+}
+
+}  // namespace

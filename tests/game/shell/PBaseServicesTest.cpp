@@ -1,0 +1,331 @@
+// The scene base's services: the camera button and the photo dialog, the hub's screenshot, the
+// snapshot buttons' requests, the information dialog, the end of the intro dialogue, the
+// decoration wiggle queue, the star reward and the command replay.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ShellTestFixture.h"
+#include "TestScene.h"
+#include "components/YQModalDialog.h"
+#include "components/YQPopupMenu.h"
+#include "components/YQSnapshotLayer.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/input/NotificationCenter.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZSprite.h"
+#include "game/shell/GameCommand.h"
+#include "game/shell/PLoader.h"
+#include "game/shell/ProgressBar.h"
+#include "game/shell/SavePhotoDialog.h"
+#include "game/shell/ShowStar.h"
+#include "game/shell/Star.h"
+
+namespace {
+
+using engine::Vec2;
+
+const PLoader g_hub(GameP014Main, TestScene<GameP014Main>::createSceneNode, nullptr);
+
+// A command that finishes `seconds` after it starts, noting whether the scene was enabled then.
+class TimedCommand : public GameCommand {
+  public:
+    static TimedCommand* create(float seconds, std::vector<bool>* enabledSeen) {
+        return engine::createWith<TimedCommand>([&](TimedCommand* c) {
+            c->_seconds = seconds;
+            c->_enabledSeen = enabledSeen;
+            return c->init();
+        });
+    }
+    void execute(PBase* scene, const CompletedCallback& completed) override {
+        GameCommand::execute(scene, completed);
+        _enabledSeen->push_back(scene->isEnabled());
+        scene->runAction(
+            engine::Sequence::create(engine::DelayTime::create(_seconds),
+                                     engine::CallFunc::create([this] { commandCompletedCallBack(); })));
+    }
+
+  private:
+    float _seconds = 0;
+    std::vector<bool>* _enabledSeen = nullptr;
+};
+
+class PBaseServicesTest : public ShellTest {
+  protected:
+    void TearDown() override {
+        engine::NotificationCenter::getInstance()->removeAllObservers(this);
+        ShellTest::TearDown();
+    }
+    void count(const char* notification) {
+        int* n = &_counts[notification];
+        engine::NotificationCenter::getInstance()->addObserver(
+            this, [n](engine::Ref*) { ++*n; }, notification);
+    }
+    int counted(const char* notification) { return _counts[notification]; }
+    static bool interfaceShown(PBase* base) {
+        return base->getStar()->isVisible() && base->getHomeButton()->isVisible() &&
+               base->getPhotoButton()->isVisible() && base->getProgressBar()->isVisible() &&
+               base->getBannerBacking()->isVisible();
+    }
+    // The photo dialogs in the running scene.
+    std::vector<SavePhotoDialog*> photoDialogs() const {
+        std::vector<SavePhotoDialog*> dialogs;
+        for (engine::Node* child : scene()->getChildren())
+            if (auto* dialog = dynamic_cast<SavePhotoDialog*>(child)) dialogs.push_back(dialog);
+        return dialogs;
+    }
+    static Vec2 centre(engine::Node* node) {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
+    }
+
+  private:
+    std::map<std::string, int> _counts;
+};
+
+TEST_F(PBaseServicesTest, TheCameraButtonOpensOnePhotoDialogAndTheCloseBringsTheInterfaceBack) {
+    auto* base = openScene<GameP002>();
+    count(PBase::kStartPhotoNotification);
+    count(PBase::kEndPhotoNotification);
+    base->showNextButton(false, 0);
+    stepTime(1.5f);
+    ASSERT_TRUE(base->getNextButton()->isVisible());
+
+    const Vec2 camera = centre(base->getPhotoButton());
+    tap(camera);
+    stepTime(0.5f);
+    tap(camera);  // within 2 s: ignored
+    stepTime(0.5f);
+    ASSERT_EQ(photoDialogs().size(), 1u);
+    SavePhotoDialog* dialog = photoDialogs()[0];
+    EXPECT_EQ(dialog->getLocalZOrder(), 9999) << "over the whole running scene";
+    EXPECT_EQ(counted(PBase::kStartPhotoNotification), 1);
+    EXPECT_FALSE(base->getStar()->isVisible());
+    EXPECT_FALSE(base->getNextButton()->isVisible());
+    EXPECT_NE(QZUtils::getLastScreenShotTexture(), nullptr)
+        << "the screen was captured for e-mail and sharing";
+    for (engine::Node* child : base->getChildren())
+        EXPECT_EQ(dynamic_cast<engine::Sprite*>(child) && child->getLocalZOrder() == PBase::kZSnapshot, false)
+            << "the watermark is gone again";
+
+    // The dialog's cancel button reports to the scene's snapshot handler and closes the dialog.
+    engine::RefPtr<SavePhotoDialog> keep(dialog);
+    tap(centre(dialog->getLayerJson()->getSubNode("cancle")));
+    EXPECT_TRUE(interfaceShown(base));
+    EXPECT_TRUE(base->getNextButton()->isVisible()) << "it had been shown";
+    EXPECT_EQ(counted(PBase::kEndPhotoNotification), 1);
+    stepTime(0.8f);
+    EXPECT_EQ(dialog->getParent(), nullptr);
+
+    // With the next button hidden, the close keeps it hidden.
+    base->hideNextButton();
+    stepTime(2.1f);
+    tap(centre(base->getPhotoButton()));  // back beside the edge
+    stepTime(0.6f);
+    ASSERT_EQ(photoDialogs().size(), 1u);
+    tap(centre(photoDialogs()[0]->getLayerJson()->getSubNode("cancle")));
+    EXPECT_FALSE(base->getNextButton()->isVisible());
+}
+
+TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {
+    auto* hub = openScene<GameP014Main>();
+    YQSnapshotLayer* viewer = hub->getSnapshotLayer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->getLocalZOrder(), PBase::kZSnapshot);
+    ASSERT_NE(viewer->getCloseButton(), nullptr);
+    const auto& buttons = viewer->getActionButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->getTag(), 104);
+    EXPECT_FLOAT_EQ(buttons[0]->getScale(), 0.8f);
+    EXPECT_EQ(buttons[1]->getTag(), 102);
+    EXPECT_FLOAT_EQ(buttons[1]->getScale(), 0.7f);
+    EXPECT_EQ(buttons[2]->getTag(), 110);
+    EXPECT_FALSE(viewer->isVisible());
+
+    QZButton camera;
+    camera.setTag(109);
+    hub->onPopupMenuClick(&camera, nullptr);
+    hub->onPopupMenuClick(&camera, nullptr);  // within 2 s
+    EXPECT_TRUE(viewer->isVisible());
+    ASSERT_NE(viewer->getSnapshotSprite(), nullptr) << "the scene's picture";
+    EXPECT_FALSE(hub->getPopupMenu()->isVisible()) << "hidden until the viewer closes";
+    for (engine::Node* child : hub->getChildren())
+        EXPECT_EQ(dynamic_cast<engine::Sprite*>(child) && child->getLocalZOrder() == PBase::kZSnapshot &&
+                      child != viewer,
+                  false)
+            << "the watermark is gone again";
+
+    // Its close button brings the interface back.
+    stepTime(1.0f);
+    hub->onSnapshotClick(viewer->getCloseButton(), nullptr);
+    EXPECT_TRUE(hub->getPopupMenu()->isVisible());
+}
+
+TEST_F(PBaseServicesTest, SnapshotButtonsSendTheirRequests) {
+    port.scriptReturn(40, writablePath());  // the temporary folder
+    auto* base = openScene<GameP002>();
+    QZUtils::captureScreen(base, true);
+    QZButton email;
+    email.setTag(102);
+    base->onSnapshotClick(&email, nullptr);
+    ASSERT_EQ(sent(2).size(), 1u);
+    const std::string text = sent(2)[0];
+    std::string share = Common::getSetting("Google:EMAIL_SHARE");
+    share.replace(share.find("%s"), 2, Common::getSetting("Google:THIS_APP_STORE_URL_LONG"));
+    EXPECT_EQ(text.rfind(share, 0), 0u) << text;
+    EXPECT_NE(text.find("screenshot.jpg"), std::string::npos) << "the saved capture's path comes last";
+
+    QZButton album;
+    album.setTag(110);
+    base->onSnapshotClick(&album, nullptr);
+    base->onSnapshotClick(&album, nullptr);  // within 2 s
+    int albums = 0;
+    for (const auto& call : port.calls()) albums += call.action == 17 || call.action == 34;
+    EXPECT_LE(albums, 1);
+}
+
+TEST_F(PBaseServicesTest, TheInformationDialog) {
+    port.scriptReturn(18, "|device 7");
+    auto* base = openScene<GameP002>();
+    base->showInfoDialog();
+    YQModalDialog* dialog = nullptr;
+    for (engine::Node* child : scene()->getChildren())
+        if (auto* d = dynamic_cast<YQModalDialog*>(child)) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<YQModalDialog> keep(dialog);  // to see it leave
+    auto* layout = dynamic_cast<QZLayerJson*>(dialog->getContentNode());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->getSubNode("close")->getTag(), YQModalDialog::kTagBack) << "the back key presses close";
+    EXPECT_FALSE(layout->getSubNode("likeUs")->isVisible());
+    stepTime(0.6f);
+
+    tap(centre(layout->getSubNode("contactUs")));
+    ASSERT_EQ(sent(2).size(), 1u);
+    EXPECT_EQ(sent(2)[0], Common::getSetting("Google:EMAIL_FEEDBACK") + "|device 7");
+    advanceWall(1000);
+    key(engine::EventKeyboard::KeyCode::KEY_BACK);
+    stepTime(0.8f);
+    EXPECT_EQ(dialog->getParent(), nullptr) << "closed and removed";
+}
+
+TEST_F(PBaseServicesTest, TheEndOfTheIntroDialogueBringsThePhotoButtonBackLater) {
+    auto* base = openScene<GameP002>();
+    QZSprite* skip = QZSprite::create();
+    base->getUILayer()->addChild(skip, 100, PBase::kTagSkipButton);
+    base->setEnabled(false, true);
+    base->onNpcTalkEndCallBack();
+    EXPECT_TRUE(base->isEnabled());
+    EXPECT_EQ(base->getUILayer()->getChildByTag(PBase::kTagSkipButton), nullptr);
+    QZButton* photo = base->getPhotoButton();
+    EXPECT_TRUE(photo->isVisible());
+    EXPECT_FALSE(photo->isEnabled());
+    stepTime(2.4f);
+    EXPECT_FALSE(photo->isEnabled()) << "0.5 s fade and 2 s pause";
+    EXPECT_EQ(photo->getOpacity(), 255);
+    stepTime(0.2f);
+    EXPECT_TRUE(photo->isEnabled());
+}
+
+TEST_F(PBaseServicesTest, DecorationsWiggleOneAfterAnother) {
+    auto* base = openScene<GameP002>();
+    std::vector<QZSprite*> decos;
+    for (int i = 0; i < 3; ++i) {
+        decos.push_back(QZSprite::create());
+        base->addChild(decos.back());
+        base->runLittleDecoAction(decos.back());
+    }
+    base->runLittleDecoAction(decos[0]);  // wiggling: not queued twice
+    EXPECT_EQ(base->getDecoQueueSize(), 3u);
+    auto wiggling = [&](int i) { return decos[i]->getActionByTag(PBase::kActionTagDecoWiggle) != nullptr; };
+    EXPECT_TRUE(wiggling(0));
+    EXPECT_FALSE(wiggling(1));
+    stepTime(0.1f);
+    EXPECT_LT(decos[0]->getRotation(), 0) << "-20 degrees first";
+    stepTime(0.7f);
+    EXPECT_FALSE(wiggling(0));
+    EXPECT_TRUE(wiggling(1));
+    EXPECT_NEAR(decos[0]->getRotation(), 0, 0.01f) << "back where it was";
+    stepTime(0.75f);
+    EXPECT_TRUE(wiggling(2));
+    stepTime(0.8f);
+    EXPECT_EQ(base->getDecoQueueSize(), 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(wiggling(i)) << "each once";
+
+    // A sprite can be taken out of the queue before its turn.
+    base->runLittleDecoAction(decos[1]);
+    base->runLittleDecoAction(decos[2]);
+    base->ereaseDecoFromVector(decos[2]);
+    stepTime(0.8f);
+    EXPECT_FALSE(wiggling(2));
+}
+
+TEST_F(PBaseServicesTest, CommandReplayDisablesTheSceneUntilTheChainEnds) {
+    auto* base = openScene<GameP002>();
+    int done = 0;
+    base->executeCommand(0.5f, false, [&] { ++done; });
+    stepTime(1.0f);
+    EXPECT_EQ(done, 0) << "an empty queue does nothing";
+    EXPECT_TRUE(base->isEnabled());
+
+    std::vector<bool> enabledSeen;
+    GameManager* state = GameManager::getInstance();
+    state->pushGameCommandIntoGame(TimedCommand::create(0.2f, &enabledSeen), false);
+    state->pushGameCommandIntoGame(TimedCommand::create(0.2f, &enabledSeen), false);
+    base->executeCommand(0.5f, false, [&] { ++done; });
+    stepTime(0.45f);
+    EXPECT_TRUE(enabledSeen.empty());
+    stepTime(0.1f);
+    ASSERT_EQ(enabledSeen.size(), 1u);
+    EXPECT_FALSE(enabledSeen[0]);
+    EXPECT_FALSE(base->isEnabled());
+    stepTime(0.2f);
+    ASSERT_EQ(enabledSeen.size(), 2u);
+    EXPECT_FALSE(enabledSeen[1]);
+    stepTime(0.25f);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(base->isEnabled());
+    EXPECT_FALSE(state->isExistGameCommand());
+}
+
+TEST_F(PBaseServicesTest, AnEndCallbackMayQueueTheNextReplay) {
+    auto* base = openScene<GameP002>();
+    std::vector<bool> enabledSeen;
+    GameManager* state = GameManager::getInstance();
+    state->pushGameCommandIntoGame(TimedCommand::create(0.1f, &enabledSeen), false);
+    base->executeCommand(
+        0, true, [&] { state->pushGameCommandIntoGame(TimedCommand::create(0.1f, &enabledSeen), true); });
+    stepTime(0.3f);
+    EXPECT_EQ(enabledSeen.size(), 1u);
+    EXPECT_TRUE(state->isExistGameCommand()) << "the command the callback queued survives the chain's end";
+    base->executeCommand(0, true, nullptr);
+    stepTime(0.3f);
+    EXPECT_EQ(enabledSeen.size(), 2u);
+    EXPECT_FALSE(state->isExistGameCommand());
+}
+
+TEST_F(PBaseServicesTest, TheStarDialogOpensAfterItsDelay) {
+    auto* base = openScene<GameP002>();
+    base->setProgressStarNum(3, false, false);
+    base->showStarDialog(kDiySaveDreamCatcher, base->getLayerJson()->getSubNode("craft"), 0.5f);
+    EXPECT_FALSE(base->isEnabled());
+    auto dialog = [&]() -> ShowStar* {
+        for (engine::Node* child : base->getChildren())
+            if (auto* modal = dynamic_cast<YQModalDialog*>(child))
+                return dynamic_cast<ShowStar*>(modal->getContentNode());
+        return nullptr;
+    };
+    stepTime(0.4f);
+    EXPECT_EQ(dialog(), nullptr);
+    stepTime(0.2f);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->getStarNum(), 3);
+    EXPECT_EQ(dialog()->getNowGameNumber(), GameP002);
+    EXPECT_EQ(dialog()->getDiySaveKey(), "dream1") << "the craft is stored at once";
+}
+
+}  // namespace

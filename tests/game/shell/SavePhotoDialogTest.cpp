@@ -1,0 +1,278 @@
+// The photo card over a real capture on a headless GL context: the capture upright on the card,
+// the scene left as it was, a photo stored as a 1024 x 768 RGB PNG with straight colours, the six
+// slots in turn and their reuse, names that must not reach file deletion, a write that fails, the
+// 2.5 s debounce, and the buttons that belong to the owner.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ShellServicesTest.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/render/Image.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/nodes/QZSprite.h"
+#include "game/shell/SavePhotoDialog.h"
+#include "platform/engine/render/GLTestEnvironment.h"
+
+using engine::Color4B;
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kLayout = "game/json/savealbum.json";
+const Color4B kRed(255, 0, 0, 255), kBlue(0, 0, 255, 255);
+
+struct OwnerClick {
+    int tag;
+    bool withEvent;
+};
+
+class SavePhotoDialogTest : public ShellServicesTest {
+  protected:
+    void SetUp() override {
+        ShellServicesTest::SetUp();
+        // The scene to photograph: red above, blue below except at the right, where nothing is.
+        auto* top = engine::LayerColor::create(kRed, 1363, 384);
+        top->setPosition(Vec2(0, 384));
+        scene()->addChild(top);
+        scene()->addChild(engine::LayerColor::create(kBlue, 1000, 384));
+        stepFrames(1);
+    }
+    SavePhotoDialog* open() {
+        SavePhotoDialog* dialog = SavePhotoDialog::create(kLayout, scene());
+        if (dialog) {
+            dialog->setClickButtonEndCallBack([this](engine::Node* node, QZTouchEvent* event) {
+                owner.push_back({node ? node->getTag() : -1, event != nullptr});
+            });
+        }
+        showDialog(dialog);
+        EXPECT_TRUE(dialog && dialog->isShown());
+        return dialog;
+    }
+    engine::Node* button(SavePhotoDialog* dialog, const char* name) const {
+        return dialog->getLayerJson()->getSubNode(name);
+    }
+    // A stand-in photo file in the writable folder, named under `key`.
+    void storePhoto(const std::string& key, const std::string& name, bool withFile = true) {
+        if (withFile)
+            std::ofstream(folder() + name) << "png";
+        else if (!name.empty())
+            engine::FileUtils::getInstance()->removeFile(folder() + name);
+        engine::UserDefault::getInstance()->setStringForKey(key, name);
+    }
+    bool exists(const std::string& name) const {
+        return engine::FileUtils::getInstance()->isFileExist(folder() + name);
+    }
+    static std::string slot(int n) { return GameManager::getInstance()->getSavePhotosFileFromIndex(n); }
+
+    std::vector<OwnerClick> owner;
+};
+
+TEST_F(SavePhotoDialogTest, TheCardShowsTheCaptureUprightAndTheSceneStaysAsItWas) {
+    const Vec2 position = scene()->getPosition(), anchor = scene()->getAnchorPoint();
+    const float scale = scene()->getScale();
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(scene()->getPosition(), position);
+    EXPECT_EQ(scene()->getAnchorPoint(), anchor);
+    EXPECT_FLOAT_EQ(scene()->getScale(), scale);
+    EXPECT_FLOAT_EQ(dialog->getCapturedWidth(), 1363);
+    EXPECT_FLOAT_EQ(dialog->getCapturedHeight(), 768);
+
+    engine::RenderTexture* card = dialog->getCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FLOAT_EQ(card->getScale(), 0.6f) << "60 % of the window height";
+    EXPECT_EQ(card->getParent(), dialog->getLayerJson()->getSubNode("pic"));
+    engine::Image* picture = card->newImage(true);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(render_test::near(picture->getPixel(680, 100), kRed, 2)) << "top row first: red";
+    EXPECT_TRUE(render_test::near(picture->getPixel(680, 700), kBlue, 2));
+    picture->release();
+    EXPECT_FALSE(dialog->getPictureSprite()->isVisible());
+    EXPECT_FALSE(dialog->getLayerJson()->getSubNode("photo")->isVisible());
+    EXPECT_FALSE(dialog->getAlbumIcon()->isVisible()) << "faded out until a photo flies in";
+    stepTime(0.8f);
+}
+
+TEST_F(SavePhotoDialogTest, TogameStoresA1024x768PngInTheFirstSlotAndFliesItIntoTheAlbum) {
+    // Half-transparent red over nothing; the photo shows the scene from x = 169.5 on.
+    auto* glass = engine::LayerColor::create(Color4B(255, 0, 0, 128), 100, 100);
+    glass->setPosition(Vec2(1050, 50));
+    scene()->addChild(glass, 5);
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    const int flySound = effectOf("P010:024");
+
+    tap(button(dialog, "togame"));
+    EXPECT_TRUE(owner.empty());
+    const std::string name = slot(1);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.substr(0, 9), "photos_1_");
+    EXPECT_EQ(name.size(), std::string("photos_1_abcdef.png").size());
+    for (char c : name.substr(9, 6)) EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << name;
+    EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 1);
+
+    engine::Image photo;
+    ASSERT_TRUE(photo.initWithImageFile(folder() + name));
+    EXPECT_EQ(photo.getWidth(), 1024);
+    EXPECT_EQ(photo.getHeight(), 768);
+    EXPECT_FALSE(photo.hasAlpha());
+    EXPECT_TRUE(render_test::near(photo.getPixel(512, 100), kRed, 2));
+    EXPECT_TRUE(render_test::near(photo.getPixel(100, 600), kBlue, 2));
+    // The screen shows (128, 0, 0) there; the file holds the straight colour.
+    EXPECT_TRUE(render_test::near(photo.getPixel(930, 668), Color4B(255, 0, 0, 255), 3));
+
+    EXPECT_NE(effectOf("P010:024"), flySound);
+    stepTime(0.2f);
+    EXPECT_TRUE(dialog->getAlbumIcon()->isVisible()) << "fading in while the copy flies";
+    stepTime(1.4f);
+    EXPECT_FALSE(dialog->getAlbumIcon()->isVisible()) << "faded out again after the flight";
+    int clones = 0;
+    for (engine::Node* child : dialog->getLayerJson()->getChildren())
+        clones += child->getLocalZOrder() == 2000;
+    EXPECT_EQ(clones, 0) << "the flying copy removed itself";
+    EXPECT_TRUE(dialog->isShown()) << "the card stays open";
+}
+
+TEST_F(SavePhotoDialogTest, SlotsRunInTurnAndAfterSixReuseAnEmptiedOne) {
+    struct Case {
+        const char* what;
+        int sum;        // photos taken before
+        int emptySlot;  // 0: all six hold files
+        int goneSlot;   // a slot naming a file that is gone (0: none)
+        int expectedSlot;
+        bool oldFileDeleted;  // the chosen slot's previous file
+    };
+    const Case cases[] = {
+        {"fresh install", 0, 1, 0, 1, false},
+        {"sixth photo", 5, 6, 0, 6, false},
+        {"seventh, all full", 6, 0, 0, 1, true},
+        {"thirteenth, all full", 12, 0, 0, 1, true},
+        {"eighth, all full", 7, 0, 0, 2, true},
+        {"seventh, wall emptied slot 3", 6, 3, 0, 3, false},
+        {"seventh, slot 4's file gone", 6, 0, 4, 4, false},
+    };
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::UserDefault::getInstance()->setIntegerForKey("photosSum", c.sum);
+        for (int k = 1; k <= 6; ++k) {
+            const std::string old = "old" + std::to_string(k) + ".png";
+            if (k == c.emptySlot || (c.sum < 6 && k > c.sum))
+                storePhoto(GameManager::photosKey(k), "", false);
+            else
+                storePhoto(GameManager::photosKey(k), old, k != c.goneSlot);
+        }
+        ASSERT_TRUE(dialog->savePhotos());
+        EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), c.sum + 1);
+        const std::string name = slot(c.expectedSlot);
+        EXPECT_EQ(name.substr(0, 7 + std::to_string(c.sum + 1).size() + 1),
+                  "photos_" + std::to_string(c.sum + 1) + "_");
+        EXPECT_TRUE(exists(name));
+        for (int k = 1; k <= 6; ++k) {
+            if (k == c.expectedSlot) continue;
+            const std::string old = "old" + std::to_string(k) + ".png";
+            const bool stored = !(k == c.emptySlot || (c.sum < 6 && k > c.sum));
+            EXPECT_EQ(slot(k), stored ? old : "") << "slot " << k;
+            if (stored && k != c.goneSlot) {
+                EXPECT_TRUE(exists(old)) << "slot " << k << " keeps its file";
+            }
+        }
+        const std::string replaced = "old" + std::to_string(c.expectedSlot) + ".png";
+        if (c.oldFileDeleted) {
+            EXPECT_FALSE(exists(replaced)) << "exactly the replaced photo's file goes";
+        }
+        engine::FileUtils::getInstance()->removeFile(folder() + name);
+    }
+    stepTime(0.1f);
+}
+
+TEST_F(SavePhotoDialogTest, DamagedRecordsNeverReachFileDeletionNorLoseAPhoto) {
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    // A slot name that leaves the folder: read as empty, so the slot is reused and nothing outside
+    // (nor the file it points at) is deleted.
+    std::ofstream(folder() + "keep.png") << "png";
+    engine::FileUtils::getInstance()->createDirectory(folder() + "x");
+    engine::UserDefault::getInstance()->setIntegerForKey("photosSum", 6);
+    for (int k = 2; k <= 6; ++k) storePhoto(GameManager::photosKey(k), "old" + std::to_string(k) + ".png");
+    engine::UserDefault::getInstance()->setStringForKey("photos1", "x/../keep.png");
+    ASSERT_TRUE(dialog->savePhotos());
+    EXPECT_TRUE(exists("keep.png"));
+    EXPECT_EQ(slot(1).substr(0, 9), "photos_7_");
+    EXPECT_TRUE(engine::Log::contains("x/../keep.png"));
+
+    // A damaged count reads as 0; the photo in slot 1 stays while another slot is free.
+    engine::UserDefault::getInstance()->setStringForKey("photosSum", "lots");
+    storePhoto("photos1", "first.png");
+    storePhoto("photos3", "", false);
+    ASSERT_TRUE(dialog->savePhotos());
+    EXPECT_EQ(slot(1), "first.png");
+    EXPECT_TRUE(exists("first.png"));
+    EXPECT_EQ(slot(3).substr(0, 9), "photos_1_");
+    EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 1);
+}
+
+TEST_F(SavePhotoDialogTest, AFailedWriteChangesNoKey) {
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    // The next file name is known from the seed: a folder of that name stands in the way.
+    QZUtils::randomizeWithSeed(99);
+    const std::string name = SavePhotoDialog::newPhotoFileName(1);
+    engine::FileUtils::getInstance()->createDirectory(folder() + name);
+    std::ofstream(folder() + name + "/inside") << "x";
+    QZUtils::randomizeWithSeed(99);
+    EXPECT_FALSE(dialog->savePhotos());
+    EXPECT_EQ(slot(1), "");
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("photosSum"), "");
+    EXPECT_TRUE(engine::Log::contains("could not be written"));
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder() + name + "/inside"));
+}
+
+TEST_F(SavePhotoDialogTest, ASecondTogameWithinTheDebounceGoesToTheOwnerAndTheOtherButtonsToo) {
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    engine::RefPtr<SavePhotoDialog> keep(dialog);
+    tap(button(dialog, "togame"));  // tap() moves the wall clock on by 1 s first
+    tap(button(dialog, "togame"));
+    EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 1) << "one file";
+    ASSERT_EQ(owner.size(), 1u);
+    EXPECT_EQ(owner[0].tag, SavePhotoDialog::kTagGameAlbum);
+    advanceWall(1000);
+    tap(button(dialog, "togame"));
+    EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 2) << "2.5 s later a new photo";
+
+    for (const char* name : {"share", "email", "toipad"}) tap(button(dialog, name));
+    ASSERT_EQ(owner.size(), 4u);
+    EXPECT_EQ(owner[1].tag, SavePhotoDialog::kTagShare);
+    EXPECT_EQ(owner[2].tag, SavePhotoDialog::kTagEmail);
+    EXPECT_EQ(owner[3].tag, SavePhotoDialog::kTagDeviceAlbum);
+    EXPECT_TRUE(owner[3].withEvent);
+    EXPECT_TRUE(dialog->isShown());
+
+    back();  // presses "cancle": the owner first, then the card closes itself
+    ASSERT_EQ(owner.size(), 5u);
+    EXPECT_EQ(owner[4].tag, SavePhotoDialog::kTagClose);
+    EXPECT_FALSE(owner[4].withEvent);
+    stepTime(0.75f);
+    EXPECT_EQ(dialog->getParent(), nullptr);
+}
+
+TEST_F(SavePhotoDialogTest, AnUnusableLayoutOrNothingToCaptureGivesNoCard) {
+    EXPECT_EQ(SavePhotoDialog::create("game/json/savcediy.json", scene()), nullptr)
+        << "no \"photo\" or \"pic\"";
+    EXPECT_EQ(SavePhotoDialog::create("game/json/none.json", scene()), nullptr);
+    EXPECT_EQ(SavePhotoDialog::create(kLayout, nullptr), nullptr);
+    EXPECT_EQ(SavePhotoDialog::slotForPhoto(0), 1);
+    EXPECT_EQ(SavePhotoDialog::slotForPhoto(5), 6);
+    EXPECT_EQ(SavePhotoDialog::slotForPhoto(6), 1);
+    EXPECT_EQ(SavePhotoDialog::slotForPhoto(11), 6);
+}
+
+}  // namespace
