@@ -134,7 +134,7 @@ void DrawNode3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     command.globalZOrder = _globalZOrder;
     RefPtr<DrawNode3D> self(this);  // the command may run after the node left the tree
     command.func = [self, renderer, transform] { self->onDraw(renderer, transform); };
-    renderer->addCommand(command);
+    renderer->addCommand(std::move(command));
 }
 
 void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {

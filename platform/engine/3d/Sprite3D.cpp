@@ -348,7 +348,7 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     CustomCommand cmd;
     cmd.globalZOrder = _globalZOrder;
     cmd.func = [renderer, record = _lastDraw] { record->execute(renderer); };
-    renderer->addCommand(cmd);
+    renderer->addCommand(std::move(cmd));
 }
 
 void Sprite3DDraw::execute(Renderer* renderer) {
