@@ -51,6 +51,16 @@ class Sprite3DTest : public render_test::RenderNodeTest {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     static bool lit(const Color4B& c) { return c.r + c.g + c.b > 60; }
+    // The model in the scene at (400, 300), turned so that three faces show; null when it does
+    // not load.
+    Sprite3D* addTurnedModel() {
+        Sprite3D* sprite = Sprite3D::create(kModel);
+        if (!sprite) return nullptr;
+        sprite->setPosition(400, 300);
+        sprite->setRotation3D(Vec3{20, 30, 0});
+        scene()->addChild(sprite);
+        return sprite;
+    }
     // A copy of the model (name.gltf beside name.bin) whose tail vertices held by the tip joint
     // follow both joints half each: in two weight slots (0.5 on each joint), or in four (0.25
     // each, on a skin that lists both joints twice). Empty when the model is not laid out as
@@ -271,11 +281,8 @@ TEST_F(Sprite3DTest, BoxFollowsEveryPoseChangeAndTheMeshesShown) {
 TEST_F(Sprite3DTest, RigidMeshesLandAlikeWithAndWithoutASkinnedMeshBeside) {
     // With the tail (skinned) shown, the body and the arm go through the skinning program; with
     // it hidden, through the rigid one. Both must put every pixel of theirs at the same place.
-    Sprite3D* sprite = Sprite3D::create(kModel);
+    Sprite3D* sprite = addTurnedModel();
     ASSERT_NE(sprite, nullptr);
-    sprite->setPosition(400, 300);
-    sprite->setRotation3D(Vec3{20, 30, 0});
-    scene()->addChild(sprite);
     frame();
     std::vector<Color4B> withTail;
     for (int y = 230; y <= 370; y += 7)
@@ -346,11 +353,8 @@ TEST_F(Sprite3DTest, DrawsAlikeWithoutVertexArrayObjects) {
             for (int x = 300; x <= 520; x += 5) samples.push_back(screen(x, y));
         return samples;
     };
-    Sprite3D* sprite = Sprite3D::create(kModel);
+    Sprite3D* sprite = addTurnedModel();
     ASSERT_NE(sprite, nullptr);
-    sprite->setPosition(400, 300);
-    sprite->setRotation3D(Vec3{20, 30, 0});
-    scene()->addChild(sprite);
     frame();
     const std::vector<Color4B> withObjects = picture();
     EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u);
@@ -361,11 +365,8 @@ TEST_F(Sprite3DTest, DrawsAlikeWithoutVertexArrayObjects) {
             sprite->removeFromParent();
             drainPool();
             Model3DCache::getInstance()->removeAll();  // a new model: buffers made without an object
-            sprite = Sprite3D::create(kModel);
+            sprite = addTurnedModel();
             ASSERT_NE(sprite, nullptr);
-            sprite->setPosition(400, 300);
-            sprite->setRotation3D(Vec3{20, 30, 0});
-            scene()->addChild(sprite);
         }
         frame();
         EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u) << k;
