@@ -9,12 +9,14 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
+#include "game/shell/DailyBonus.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
@@ -266,12 +268,7 @@ void P014_Main::onPlayFlowEnded() {
     if (_star) _star->runActionFadeIn(0.5f);
     if (_albumIcon && GameManager::getInstance()->exitPhotosWithAlbumicon())
         _albumIcon->runActionFadeIn(0.5f);
-    offerDailyBonus();
-}
-
-void P014_Main::offerDailyBonus() {
-    // The daily bonus dialog is not in the build yet; the hub offers it here once it is.
-    engine::Log::print(kTag, "offerDailyBonus: no daily bonus in this build");
+    DailyBonus::showItIfNeed(this, kDailyBonusZOrder);
 }
 
 void P014_Main::onForParentsPressed() {
@@ -308,7 +305,13 @@ void P014_Main::initEvent() {
 
     CreateSnowman* store = CreateSnowman::getInstance();
     QZSkeletonAnimation* snowman = store->createSnowmanByXML(CreateSnowman::kCurrentSlot);
-    if (!snowman) snowman = store->createSnowmanByXML(0);
+    if (!snowman) {
+        if (engine::FileUtils::getInstance()->isFileExist(
+                CreateSnowman::snowmanFilePath(CreateSnowman::kCurrentSlot)))
+            engine::Log::print(kTag,
+                               "the saved snowman cannot be read: the default snowman stands in the hub");
+        snowman = store->createSnowmanByXML(0);
+    }
     if (snowman && map->getSubNode("snowman")) map->replaceSubNode("snowman", snowman, true);
     schedule([this](float) { cyclePose(); }, kPoseSeconds, "P014_Main::pose");
 
@@ -527,7 +530,7 @@ void P014_Main::onEnterTransitionDidFinish() {
         if (game->isExistGameCommand()) {
             executeCommand(0.5f, false, nullptr);
         } else {
-            offerDailyBonus();
+            DailyBonus::showItIfNeed(this, kDailyBonusZOrder);
         }
     }
     bool interstitial = false;

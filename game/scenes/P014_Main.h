@@ -34,6 +34,7 @@ class P014_Main : public PBase {
     static constexpr float kSnowSeconds = 8.0f;
     static constexpr float kPoseSeconds = 6.0f;
     static constexpr int kRoomCount = 12;
+    static constexpr int kDailyBonusZOrder = 2000;
     // The map's rest in the map state, above the window's height, and the title state's offset.
     static constexpr float kMapRestAboveHeight = 550;
     static constexpr float kMapPlayOvershoot = 650;
@@ -95,8 +96,6 @@ class P014_Main : public PBase {
     void onForParentsPressed();
     void onPlayFlowEnded();
     void cyclePose();
-    // Offers the daily bonus of the day, two seconds after the call.
-    void offerDailyBonus();
     engine::Node* poseSprite(int pose) const;
 
     int _pose = 1;

@@ -3,13 +3,23 @@
 // room into its first scene and back home to the map state, at both window shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "engine/base/Log.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "framework/nodes/QZButton.h"
 #include "game/scenes/P014_Main.h"
+#include "game/shell/DailyBonus.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/GameStarCommand.h"
+#include "game/shell/Star.h"
 #include "game/shell/ZoomLayer.h"
+#include "game/widgets/CreateSnowman.h"
 #include "support/PlayScript.h"
 #include "support/PlayTest.h"
 
@@ -68,24 +78,31 @@ TEST(P014MainRules, EveryThirdEntryAsksForTheInterstitialFromTheFourthOn) {
     EXPECT_TRUE(shown);
 }
 
-// The launch to a room and back, by the hub's script and then a room tap.
+// The launch to a room and back, by the hub's script and then a room tap; the room queues two
+// stars, as its star dialog would, and the hub replays them on the way back.
 template <class Fixture>
 class P014MainPlay : public Fixture {
   protected:
     P014_Main* hub() { return dynamic_cast<P014_Main*>(this->play().scene()); }
 
-    void playToRoomAndBack() {
-        this->standIn(GameP001);
-        this->launch();
+    void runHubScript() {
         const testing_support::PlayScript* script = testing_support::PlayScript::find(GameP014Main);
         ASSERT_NE(script, nullptr);
         script->run(this->play());
         ASSERT_EQ(this->play().failures(), 0);
         ASSERT_NE(hub(), nullptr);
         EXPECT_TRUE(hub()->isMapEnabled());
+    }
+
+    void playToRoomAndBack() {
+        this->standIn(GameP001);
+        this->launch();
+        runHubScript();
         EXPECT_FALSE(GameManager::getInstance()->isTitleState());
         EXPECT_TRUE(this->play().sounds().played("Home:005"));
         EXPECT_TRUE(this->play().sounds().played("Home:001"));
+        // The first launch offered the gift of day 1; declining it still decides the day.
+        EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey(DailyBonus::kDaysKey, 0), 1);
 
         // The map rests with its rooms in the window.
         engine::Node* room = this->play().find("room001");
@@ -98,15 +115,29 @@ class P014MainPlay : public Fixture {
         EXPECT_TRUE(this->play().sounds().played("Common:015"));
         ASSERT_TRUE(this->play().enterScene(GameP001));
         EXPECT_EQ(GameManager::getInstance()->getLastRoom(), 1);
+        const auto events = this->java().calls();
+        const bool analytics = std::any_of(events.begin(), events.end(), [](const auto& c) {
+            return c.text.find("playGame") != std::string::npos && c.text.find("P001") != std::string::npos;
+        });
+        EXPECT_TRUE(analytics) << "the room's analytics event reaches the Java side";
 
+        GameStarCommand* stars = GameStarCommand::create();
+        stars->setStarNum(2);
+        stars->setStarGameNumber(GameP001);
+        GameManager::getInstance()->pushGameCommandIntoGame(stars, true);
         this->play().wait(1.0f);
         ASSERT_TRUE(this->play().tapHome());
         ASSERT_TRUE(this->play().enterScene(GameP014Main));
-        // A later entry is in the map state at once, at the map position it left.
+        // A later entry is in the map state at once, at the map position it left, and replays the
+        // queue instead of offering the daily bonus.
         ASSERT_NE(hub(), nullptr);
         EXPECT_EQ(hub()->getPlayButton(), nullptr);
-        EXPECT_TRUE(hub()->isMapEnabled());
         EXPECT_EQ(hub()->getMap()->getPosition().y, GameManager::getInstance()->getMapPosition().y);
+        ASSERT_TRUE(this->play().waitUntil(
+            [this] { return !GameManager::getInstance()->isExistGameCommand() && hub()->isMapEnabled(); },
+            6.0f, "the star replay"));
+        EXPECT_EQ(Star::getTotalStar(), 2);
+        EXPECT_EQ(this->play().template findFirst<DailyBonus>(), nullptr);
     }
 };
 
@@ -119,6 +150,55 @@ TEST_F(P014MainPlayTest, FromTheSplashThroughTheTitleIntoARoomAndBack) {
 
 TEST_F(P014MainWidePlayTest, FromTheSplashThroughTheTitleIntoARoomAndBack) {
     playToRoomAndBack();
+}
+
+TEST_F(P014MainPlayTest, ASecondLaunchKeepsWhatTheFirstSaved) {
+    playToRoomAndBack();
+    relaunch();
+    ASSERT_TRUE(play().enterScene(GameP014Main, 8.0f));
+    // A new launch starts in the title state again, with the stars of the first and no second
+    // gift on the same day.
+    ASSERT_NE(hub(), nullptr);
+    EXPECT_NE(hub()->getPlayButton(), nullptr);
+    EXPECT_EQ(Star::getTotalStar(), 2);
+    ASSERT_TRUE(
+        play().waitUntil([this] { return hub()->getPlayButton()->isEnabled(); }, 6.0f, "the play button"));
+    play().tap(hub()->getPlayButton(), "the play button");
+    ASSERT_TRUE(play().waitUntil([this] { return hub()->isMapEnabled(); }, 9.0f, "the map enabled"));
+    play().wait(2.5f);
+    EXPECT_EQ(play().findFirst<DailyBonus>(), nullptr);
+}
+
+// A damaged save of any kind at launch: the game starts with the defaults of that save alone,
+// says so in its log, and keeps every other save.
+TEST_F(P014MainPlayTest, ADamagedSaveStartsWithItsDefaultsAndKeepsTheRest) {
+    const std::string snowman = CreateSnowman::snowmanFilePath(CreateSnowman::kCurrentSlot);
+    const std::string store = engine::UserDefault::getXMLFilePath();
+    const struct {
+        const char* name;
+        bool damageStore, damageSnowman;
+    } cases[] = {{"the snowman", false, true}, {"the user defaults", true, false}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::UserDefault::getInstance()->setIntegerForKey(Star::kTotalKey, 9);
+        engine::UserDefault::getInstance()->flush();
+        if (c.damageStore)
+            std::ofstream(store, std::ios::binary | std::ios::trunc) << "<?xml <userDefault><star";
+        if (c.damageSnowman)
+            std::ofstream(snowman, std::ios::binary | std::ios::trunc) << "\x01\x02 not a snowman";
+        const std::string craft = writablePath() + "dream_1_abcdef.png";
+        std::ofstream(craft, std::ios::binary) << "craft";
+        engine::Log::clear();
+        relaunch();
+        ASSERT_TRUE(play().enterScene(GameP014Main, 8.0f));
+        ASSERT_NE(hub(), nullptr);
+        EXPECT_NE(hub()->getMap()->getSubNode("snowman"), nullptr) << "a snowman stands in the hub";
+        EXPECT_EQ(engine::Log::contains("the default snowman stands in the hub"), c.damageSnowman);
+        EXPECT_EQ(engine::Log::contains("is damaged"), c.damageStore);
+        EXPECT_EQ(Star::getTotalStar(), c.damageStore ? 0 : 9);
+        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(craft)) << "other saves stay";
+        std::remove(snowman.c_str());
+    }
 }
 
 TEST_F(P014MainPlayTest, TheSnowAndThePosesFollowTheClock) {

@@ -1,7 +1,9 @@
 // The hub from the launch: the splash, the title state's intro, the play press and the play flow
 // down to the rooms (the daily bonus of the day, when it opens, is declined).
+#include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "game/scenes/P014_Main.h"
+#include "game/shell/DailyBonus.h"
 #include "support/PlayDriver.h"
 #include "support/PlayScript.h"
 
@@ -22,12 +24,28 @@ void playHub(PlayDriver& d) {
             return;
         d.tap(hub(d)->getPlayButton(), "the play button");
     }
-    if (!d.waitUntil([&d] { return hub(d) && hub(d)->isMapEnabled(); }, 9.0f, "the map enabled")) return;
-    // The daily bonus of the day opens 2 s after the play flow; its "no" closes it.
-    d.wait(2.5f);
-    if (engine::Node* no = d.find("no")) d.tap(no, "the daily bonus's no");
-    d.wait(0.5f);
-    d.shot("P014_Main");
+    // The play flow ends with the map enabled, and at once disabled again while the daily bonus
+    // is up.
+    if (!d.waitUntil([&d] { return hub(d) && (hub(d)->isMapEnabled() || d.findFirst<DailyBonus>()); }, 9.0f,
+                     "the end of the play flow"))
+        return;
+    // The daily bonus of the day (day 1 on a first launch) opens 2 s after the play flow; the
+    // picture is taken with it open, then its "no" closes it without the gift.
+    DailyBonus* bonus = nullptr;
+    const bool offered = d.waitUntil(
+        [&d, &bonus] {
+            bonus = d.findFirst<DailyBonus>();
+            return bonus && bonus->isShown() && bonus->getNumberOfRunningActions() == 0;
+        },
+        3.0f, "the daily bonus");
+    if (offered) {
+        d.shot("P014_Main");
+        d.tap(bonus->getLayerJson() ? bonus->getLayerJson()->getSubNode("no") : nullptr,
+              "the daily bonus's no");
+        d.waitUntil([&d] { return !d.findFirst<DailyBonus>(); }, 2.0f, "the daily bonus closed");
+    }
+    d.waitUntil([&d] { return hub(d) && hub(d)->isMapEnabled(); }, 2.0f, "the map enabled again");
+    if (!offered) d.shot("P014_Main");
 }
 
 const PlayScript g_script(GameP014Main, "P014_Main", &playHub);
