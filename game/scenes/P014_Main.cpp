@@ -190,7 +190,8 @@ void P014_Main::initJsonPosAndState() {
         _forParents->runActionFadeOut(0.01f);
         _forParents->setOnClick([this](engine::Node*, QZTouchEvent*) { onForParentsPressed(); });
         addChild(_forParents, 20);
-        if (QZUtils::getPlatformStoreName() == "Ardent_Wave" || !QZUtils::isMoreGameEnabled()) {
+        _forParentsShown = QZUtils::getPlatformStoreName() != "Ardent_Wave" && QZUtils::isMoreGameEnabled();
+        if (!_forParentsShown) {
             _forParents->setScale(0);
             _forParents->setPosition(_forParents->getPosition() + engine::Vec2(-500, 0));
             _forParents->setVisible(false);
@@ -219,7 +220,7 @@ void P014_Main::playFirstIntoGameAni() {
                  _playButton->runAction(engine::RepeatForever::create(engine::Sequence::create(
                      {engine::ScaleTo::create(1.5f, 1.1f), engine::ScaleTo::create(1.5f, 0.9f)})));
                  if (_toolBar) _toolBar->runActionFadeIn(0.5f);
-                 if (_forParents && _forParents->isVisible()) _forParents->runActionFadeIn(0.5f);
+                 if (_forParents && _forParentsShown) _forParents->runActionFadeIn(0.5f);
                  if (_glow) _glow->runActionFadeIn(0.5f);
              })}));
     });

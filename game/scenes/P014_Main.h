@@ -101,6 +101,7 @@ class P014_Main : public PBase {
     int _pose = 1;
     int _snowPhase = 0;
     bool _titleAtCreation = false;
+    bool _forParentsShown = false;          // the channel lets it show
     QZSkeletonAnimation* _fairy = nullptr;  // child, title state only
     QZButton* _playButton = nullptr;        // child, title state only
     ToolBar* _toolBar = nullptr;            // child, title state only

@@ -201,6 +201,60 @@ TEST_F(P014MainPlayTest, ADamagedSaveStartsWithItsDefaultsAndKeepsTheRest) {
     }
 }
 
+TEST_F(P014MainPlayTest, TheAlbumIconOpensThePhotoWallOnlyWithAPhotoStored) {
+    standIn(GameP013);
+    for (const bool photo : {false, true}) {
+        SCOPED_TRACE(photo);
+        if (photo) {
+            std::ofstream(writablePath() + "photos_1_abcdef.png", std::ios::binary) << "png";
+            engine::UserDefault::getInstance()->setStringForKey("photos1", "photos_1_abcdef.png");
+            engine::UserDefault::getInstance()->flush();
+        }
+        relaunch();
+        GameManager::getInstance()->setTitleState(false);  // a later entry, in the map state
+        ASSERT_TRUE(play().enterScene(GameP014Main, 8.0f));
+        ASSERT_NE(hub(), nullptr);
+        ASSERT_NE(hub()->getAlbumIcon(), nullptr);
+        EXPECT_EQ(play().isShown(hub()->getAlbumIcon()), photo);
+        if (!photo) continue;
+        // Past the daily bonus (it keeps the map disabled while it is up).
+        if (DailyBonus* bonus = play().findFirst<DailyBonus>()) {
+            play().wait(1.0f);
+            play().tap(bonus->getLayerJson()->getSubNode("no"), "the daily bonus's no");
+        }
+        ASSERT_TRUE(play().waitUntil([this] { return hub()->isMapEnabled(); }, 4.0f, "the map enabled"));
+        ASSERT_TRUE(play().tap(hub()->getAlbumIcon(), "the album icon"));
+        EXPECT_TRUE(play().sounds().played("Home:003"));
+        EXPECT_TRUE(play().enterScene(GameP013));
+    }
+}
+
+TEST_F(P014MainPlayTest, TheForParentsButtonFollowsTheStoreChannel) {
+    const struct {
+        const char* channel;
+        const char* moreGames;
+        bool shown;
+    } cases[] = {
+        {"Google", "1", true}, {"Ardent_Wave", "1", false}, {"Google", "0", false}, {"Quenda", "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.channel) + " " + c.moreGames);
+        java().scriptReturn(testing_support::PlayJavaSide::kStoreChannelAction, c.channel);
+        java().scriptReturn(testing_support::PlayJavaSide::kMoreGamesAction, c.moreGames);
+        relaunch();
+        ASSERT_TRUE(play().enterScene(GameP014Main, 8.0f));
+        ASSERT_NE(hub(), nullptr);
+        ASSERT_NE(hub()->getForParentsButton(), nullptr);
+        ASSERT_TRUE(play().waitUntil([this] { return hub()->getPlayButton()->isEnabled(); }, 6.0f, "play"));
+        play().wait(0.6f);
+        EXPECT_EQ(play().isShown(hub()->getForParentsButton()), c.shown);
+        if (!c.shown) continue;
+        java().clearCalls();
+        play().tap(hub()->getForParentsButton(), "the for-parents button");
+        EXPECT_TRUE(play().sounds().played("Common:button"));
+        EXPECT_FALSE(java().calls().empty()) << "the for-parents dialog is asked of the Java side";
+    }
+}
+
 TEST_F(P014MainPlayTest, TheSnowAndThePosesFollowTheClock) {
     GameManager::getInstance()->setTitleState(false);
     launch();
