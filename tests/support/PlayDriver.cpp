@@ -108,12 +108,17 @@ void PlayDriver::wait(float seconds) {
     step(std::max(frames, 0));
 }
 
-bool PlayDriver::waitUntil(const Predicate& done, float timeout, const std::string& what) {
+bool PlayDriver::waitUntilOrNot(const Predicate& done, float timeout) {
     const int frames = static_cast<int>(std::ceil(timeout / kFrame));
     for (int i = 0; i <= frames; ++i) {
         if (done()) return true;
         if (i < frames) step();
     }
+    return false;
+}
+
+bool PlayDriver::waitUntil(const Predicate& done, float timeout, const std::string& what) {
+    if (waitUntilOrNot(done, timeout)) return true;
     char seconds[32];
     std::snprintf(seconds, sizeof(seconds), "%.1f", static_cast<double>(timeout));
     fail("timed out after " + std::string(seconds) + " s waiting for " + what + " (scene " +

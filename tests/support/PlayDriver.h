@@ -89,6 +89,9 @@ class PlayDriver {
     bool waitUntil(const Predicate& done, const std::string& what) {
         return waitUntil(done, kWaitSeconds, what);
     }
+    // The same for something that may not come (an offer that is not always due): false after
+    // `timeout` seconds, without a failure.
+    bool waitUntilOrNot(const Predicate& done, float timeout);
 
     // --- input (world points) ---
     // Began and ended at the same point, one frame apart.

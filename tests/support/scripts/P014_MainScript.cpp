@@ -18,7 +18,6 @@ P014_Main* hub(PlayDriver& d) {
 void playHub(PlayDriver& d) {
     if (!d.enterScene(GameP014Main, 8.0f)) return;
     if (hub(d) && hub(d)->getPlayButton()) {
-        d.shot("P014_Main-title");
         if (!d.waitUntil([&d] { return hub(d)->getPlayButton()->isEnabled(); }, 6.0f,
                          "the play button enabled"))
             return;
@@ -29,23 +28,23 @@ void playHub(PlayDriver& d) {
     if (!d.waitUntil([&d] { return hub(d) && (hub(d)->isMapEnabled() || d.findFirst<DailyBonus>()); }, 9.0f,
                      "the end of the play flow"))
         return;
-    // The daily bonus of the day (day 1 on a first launch) opens 2 s after the play flow; the
-    // picture is taken with it open, then its "no" closes it without the gift.
+    // The daily bonus of the day (day 1 on a first launch) opens 2 s after the play flow; its
+    // "no" closes it without the gift, and the picture shows the map with its rooms.
     DailyBonus* bonus = nullptr;
-    const bool offered = d.waitUntil(
+    const bool offered = d.waitUntilOrNot(
         [&d, &bonus] {
             bonus = d.findFirst<DailyBonus>();
             return bonus && bonus->isShown() && bonus->getNumberOfRunningActions() == 0;
         },
-        3.0f, "the daily bonus");
+        3.0f);
     if (offered) {
-        d.shot("P014_Main");
         d.tap(bonus->getLayerJson() ? bonus->getLayerJson()->getSubNode("no") : nullptr,
               "the daily bonus's no");
         d.waitUntil([&d] { return !d.findFirst<DailyBonus>(); }, 2.0f, "the daily bonus closed");
     }
     d.waitUntil([&d] { return hub(d) && hub(d)->isMapEnabled(); }, 2.0f, "the map enabled again");
-    if (!offered) d.shot("P014_Main");
+    d.wait(0.5f);
+    d.shot("P014_Main");
 }
 
 const PlayScript g_script(GameP014Main, "P014_Main", &playHub);
