@@ -353,6 +353,10 @@ void P014_Main::cyclePose() {
 }
 
 void P014_Main::initNodeBubbleAfterWaveAction(const char* name, float delay) {
+    initIdleEffect(name, delay, &P014_Main::playNodeWaveEffectAfterBubble);
+}
+
+void P014_Main::initIdleEffect(const char* name, float delay, void (P014_Main::*effect)(engine::Node*)) {
     ZoomLayer* map = getMap();
     QZBase* base = map ? map->getSubBase(name) : nullptr;
     engine::Node* node = map ? map->getSubNode(name) : nullptr;
@@ -361,11 +365,12 @@ void P014_Main::initNodeBubbleAfterWaveAction(const char* name, float delay) {
     PUtils::playBubbleEffect(node);
     base->noClickMoveEffect();
     base->setTouchSwallowsTouches(false);
-    base->setOnClick([this](engine::Node* n, QZTouchEvent*) { playNodeWaveEffectAfterBubble(n); });
+    base->setOnClick([this, effect](engine::Node* n, QZTouchEvent*) { (this->*effect)(n); });
+    // The random part of the period is drawn once, at set-up.
     const float every = delay + static_cast<float>(QZUtils::randomInt(3));
     runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::DelayTime::create(every),
-         engine::CallFunc::create([this, node]() { playNodeWaveEffectAfterBubble(node); })})));
+         engine::CallFunc::create([this, node, effect]() { (this->*effect)(node); })})));
 }
 
 void P014_Main::playNodeWaveEffectAfterBubble(engine::Node* node) {
@@ -385,19 +390,7 @@ void P014_Main::playNodeWaveEffectAfterBubble(engine::Node* node) {
 }
 
 void P014_Main::initNodeBubbleAfterJumpAction(const char* name, float delay) {
-    ZoomLayer* map = getMap();
-    QZBase* base = map ? map->getSubBase(name) : nullptr;
-    engine::Node* node = map ? map->getSubNode(name) : nullptr;
-    if (!base || !node) return;
-    base->saveCurrentProperties();
-    PUtils::playBubbleEffect(node);
-    base->noClickMoveEffect();
-    base->setTouchSwallowsTouches(false);
-    base->setOnClick([this](engine::Node* n, QZTouchEvent*) { playNodeJumpEffectAfterBubble(n); });
-    const float every = delay + static_cast<float>(QZUtils::randomInt(3));
-    runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::DelayTime::create(every),
-         engine::CallFunc::create([this, node]() { playNodeJumpEffectAfterBubble(node); })})));
+    initIdleEffect(name, delay, &P014_Main::playNodeJumpEffectAfterBubble);
 }
 
 void P014_Main::playNodeJumpEffectAfterBubble(engine::Node* node) {

@@ -96,6 +96,8 @@ class P014_Main : public PBase {
     void onForParentsPressed();
     void onPlayFlowEnded();
     void cyclePose();
+    // The node's saved look, bubble squash and click, and `effect` every delay + 0 ... 2 s.
+    void initIdleEffect(const char* name, float delay, void (P014_Main::*effect)(engine::Node*));
     engine::Node* poseSprite(int pose) const;
 
     int _pose = 1;

@@ -168,15 +168,19 @@ bool PlayDriver::tap(const std::string& name) {
     return tap(find(name), "\"" + name + "\"");
 }
 
-void PlayDriver::dragAt(const Vec2& from, const Vec2& to, float seconds, float hold) {
-    touch(0, {1}, {from});
-    step();
+void PlayDriver::moveLine(const Vec2& from, const Vec2& to, float seconds) {
     const int moves = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
     for (int i = 1; i <= moves; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(moves);
         touch(1, {1}, {from + (to - from) * t});
         step();
     }
+}
+
+void PlayDriver::dragAt(const Vec2& from, const Vec2& to, float seconds, float hold) {
+    touch(0, {1}, {from});
+    step();
+    moveLine(from, to, seconds);
     wait(hold);
     touch(2, {1}, {to});
     step();
@@ -202,12 +206,7 @@ bool PlayDriver::dragOut(Node* cell, const Vec2& to, float seconds, float hold) 
     step();
     touch(1, {1}, {out});
     step();
-    const int moves = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
-    for (int i = 1; i <= moves; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(moves);
-        touch(1, {1}, {out + (to - out) * t});
-        step();
-    }
+    moveLine(out, to, seconds);
     wait(hold);
     touch(2, {1}, {to});
     step();

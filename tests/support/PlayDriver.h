@@ -170,6 +170,8 @@ class PlayDriver {
 
   private:
     void touch(int phase, const std::vector<int>& ids, const std::vector<engine::Vec2>& points);
+    // Finger 1 moved once a frame along the line for `seconds`.
+    void moveLine(const engine::Vec2& from, const engine::Vec2& to, float seconds);
 
     PlayJavaSide* _java;
     SoundRecorder _sounds;
