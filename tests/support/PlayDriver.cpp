@@ -98,7 +98,11 @@ void PlayDriver::fail(const std::string& message) {
 
 void PlayDriver::step(int frames) {
     for (int i = 0; i < frames; ++i) {
-        Director::getInstance()->stepFrame(kFrame);
+        if (_frameStep) {
+            _frameStep(kFrame);
+        } else {
+            Director::getInstance()->stepFrame(kFrame);
+        }
         _sounds.poll();
     }
 }
@@ -291,7 +295,7 @@ void PlayDriver::visit(Node* root, const std::function<void(Node*)>& f) const {
     if (!root) root = runningScene();
     if (!root) return;
     f(root);
-    // A copy: the callback may not change the tree, but the vector must outlive nothing here.
+    // A copy, so that a callback that changes the tree does not break the loop.
     const std::vector<Node*> children = root->getChildren();
     for (Node* child : children) visit(child, f);
 }

@@ -72,6 +72,8 @@ class PlayDriver {
 
     // Receives every failed wait and missing node; the default logs under "play".
     void setFailHandler(FailHandler handler) { _fail = std::move(handler); }
+    // Runs one engine frame of `dt` seconds in place of Director::stepFrame (benchmarks time it).
+    void setFrameStep(std::function<void(float dt)> frameStep) { _frameStep = std::move(frameStep); }
     // Called by shot(name); the tour writes the screen there.
     void setShotHandler(std::function<void(const std::string& name)> handler) { _shot = std::move(handler); }
     // Reports a failure of the script (also used by the scripts themselves).
@@ -127,7 +129,8 @@ class PlayDriver {
     // A node by layout name in the current scene, else by engine name anywhere in the running
     // scene; null when there is none.
     engine::Node* find(const std::string& name) const;
-    // The first node below `root` (the running scene by default) of class T, front-most last.
+    // The first node of class T below `root` (the running scene by default), parents before
+    // children, siblings in child order.
     template <class T>
     T* findFirst(engine::Node* root = nullptr) const {
         T* found = nullptr;
@@ -177,6 +180,7 @@ class PlayDriver {
     SoundRecorder _sounds;
     FailHandler _fail;
     std::function<void(const std::string&)> _shot;
+    std::function<void(float)> _frameStep;
     int _failures = 0;
 };
 
