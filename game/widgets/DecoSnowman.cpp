@@ -54,6 +54,10 @@ int indexOf(Node* cell) {
 
 }  // namespace
 
+void DecoSnowman::setHintsForTests(bool armed) {
+    for (bool& hint : s_hints) hint = armed;
+}
+
 DecoSnowman* DecoSnowman::create(QZSkeletonAnimation* skeleton) {
     auto* layer = new (std::nothrow) DecoSnowman();
     if (layer && layer->init(skeleton)) {

@@ -40,6 +40,9 @@ class DecoSnowman : public QZLayer {
     // from there).
     static constexpr float kRecordShiftX = 900.0f;
 
+    // Tests: the panel's first-show hints (once per run) armed again, or all spent.
+    static void setHintsForTests(bool armed);
+
     // Autoreleased; null for a null skeleton.
     static DecoSnowman* create(QZSkeletonAnimation* skeleton);
 

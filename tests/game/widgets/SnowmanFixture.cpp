@@ -5,14 +5,18 @@
 #include "components/YQToolbar.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/PBase.h"
+#include "game/widgets/DecoSnowman.h"
 #include "game/widgets/MulGestureSprite.h"
 #include "game/widgets/Snowman.h"
 #include "game/widgets/Tools.h"
+#include "skeleton/Atlas.h"
+#include "skeleton/RegionAttachment.h"
 
 using engine::Rect;
 using engine::Vec2;
@@ -42,6 +46,7 @@ void SnowmanFixture::SetUp() {
     scene()->addChild(base);
     p003 = base->getLayerJson();
     ASSERT_NE(p003, nullptr);
+    DecoSnowman::setHintsForTests(false);  // the panel's hints would hold its lists still
     snowman = Snowman::create(p003, base);
     ASSERT_NE(snowman, nullptr);
     base->addChild(snowman);
@@ -59,6 +64,18 @@ void SnowmanFixture::TearDown() {
     QZUtils::resetBridgeForTests();
     QZUtils::resetServicesForTests();
     ListPanelFixture::TearDown();
+}
+
+engine::Texture2D* SnowmanFixture::slotTextureOf(const QZSkeletonAnimation* skeleton, const char* slot) {
+    const skel::Slot* found = skeleton ? skeleton->findSlot(slot) : nullptr;
+    const skel::Attachment* shown = found ? found->getAttachment() : nullptr;
+    if (!shown || shown->getType() != skel::Attachment::Type::Region) return nullptr;
+    const skel::AtlasRegion* region = static_cast<const skel::RegionAttachment*>(shown)->rendererObject;
+    return region ? static_cast<engine::Texture2D*>(region->page->rendererObject) : nullptr;
+}
+
+engine::Texture2D* SnowmanFixture::textureOf(const char* file) {
+    return engine::TextureCache::getInstance()->addImage(file);
 }
 
 Rect SnowmanFixture::worldBox(const engine::Node* node) {

@@ -7,7 +7,11 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
 
+namespace engine {
+class Texture2D;
+}
 class PBase;
+class QZSkeletonAnimation;
 class QZLayerJson;
 class Snowman;
 class Tools;
@@ -17,6 +21,9 @@ class SnowmanFixture : public ListPanelFixture {
     void SetUp() override;
     void TearDown() override;
 
+    // The texture a skeleton slot shows now, and the cached texture of a picture file.
+    static engine::Texture2D* slotTextureOf(const QZSkeletonAnimation* skeleton, const char* slot);
+    static engine::Texture2D* textureOf(const char* file);
     // The node's world box.
     static engine::Rect worldBox(const engine::Node* node);
     // The shovel slides in and is ready.
