@@ -53,7 +53,11 @@ Wand* Wand::create(QZLayerJson* layout) {
 }
 
 Wand::~Wand() {
-    stopEffect();
+    // No delayed stop here: the scene may be going, and an action would keep the effect alive.
+    if (auto* effect = static_cast<ParticleSystem*>(_record ? _record->getUserData() : nullptr)) {
+        effect->stopSystem();
+        effect->release();
+    }
     delete _record;
 }
 
