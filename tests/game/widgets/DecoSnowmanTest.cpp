@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "SnowmanFixture.h"
+#include "engine/core/Scene.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/shell/PBase.h"
+#include "game/widgets/CreateSnowman.h"
 #include "game/widgets/DecoSnowman.h"
 #include "game/widgets/MarkDeco.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -192,6 +194,30 @@ TEST_F(DecoSnowmanTest, CancelEmptiesTheCategoryButKeepsStarsAndNext) {
     for (engine::Node* child : skeleton->getChildren()) EXPECT_NE(child, nose);
     EXPECT_TRUE(nextShown());
     EXPECT_EQ(base->getProgressStarNum(), 2);
+}
+
+TEST_F(DecoSnowmanTest, TheRecordsTheSceneSavesOnNextBuildTheSameSnowmanAgain) {
+    open(kNose);
+    deco->onClickItem(cell(5), nullptr, nullptr);
+    stepTime(0.6f);
+    open(kHat);
+    tapCell(2);
+    const MarkDeco* parts[8];
+    for (int i = 0; i < 8; ++i) parts[i] = snowman->getMark(i, true);
+    CreateSnowman* store = CreateSnowman::getInstance();
+    ASSERT_TRUE(store->writeSnowmanInfo(parts, CreateSnowman::kCurrentSlot));
+    QZSkeletonAnimation* again = store->createSnowmanByXML(CreateSnowman::kCurrentSlot);
+    ASSERT_NE(again, nullptr);
+    scene()->addChild(again);
+    stepFrames(1);
+    EXPECT_EQ(store->getPart(0)->key, "P003_hat_003");
+    EXPECT_EQ(slotTextureOf(again, "hat"), slotTextureOf(skeleton, "hat"));
+    EXPECT_EQ(store->getPart(2)->index, 5);
+    ASSERT_NE(store->getPart(2)->node, nullptr);  // the nose, 38 right of its bone as here
+    EXPECT_LT(again->convertToWorldSpace(store->getPart(2)->node->getPosition())
+                  .distance(again->getBoneWorldPosition("nose") + Vec2(38, 0)),
+              0.5f);
+    for (int unplaced : {1, 3, 4, 5, 6, 7}) EXPECT_FALSE(store->getPart(unplaced)->placed) << unplaced;
 }
 
 TEST_F(DecoSnowmanTest, APartDroppedOffItsTargetIsNotPlaced) {
