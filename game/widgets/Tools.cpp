@@ -31,11 +31,6 @@ void play(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
 }
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 }  // namespace
 
 float Tools::s_driftScale = 1.0f;
@@ -135,7 +130,7 @@ void Tools::setBoxVisible(bool show, float delay) {
                 box->saveCurrentPosition();
                 PUtils::playBubbleEffectWithCurrentScale(box);
                 if (PBase* base = scene()) {
-                    const Vec2 from = worldOf(_snowman->getStaticSnowman());
+                    const Vec2 from = PUtils::getPositionWorld(_snowman->getStaticSnowman(), nullptr);
                     base->delayStartMoveFingerTipsForever(from, from + Vec2(500, 0), 1, 6);
                 }
                 play(kBoxSound);
@@ -176,7 +171,7 @@ void Tools::onShovelReady() {
     if (!_shovel) return;
     _shovel->setEnabled(true);
     if (PBase* base = scene()) {
-        const Vec2 from = worldOf(_shovel);
+        const Vec2 from = PUtils::getPositionWorld(_shovel, nullptr);
         base->delayStartMoveFingerTipsForever(from, from + Vec2(0, -130), 1, 6);
     }
     if (Node* hint = tip()) {
@@ -220,7 +215,8 @@ void Tools::onTouchEnded(Node*, QZTouchEvent*) {
     if (_loaded && pourPoint && blade && pile && PUtils::isOneCollideWithOne(blade, pile, 0, 0, 0, 0)) {
         _held = false;
         _shovel->setEnabled(false);
-        const Vec2 target = _shovel->getParent()->convertToNodeSpace(worldOf(pourPoint));
+        const Vec2 target =
+            _shovel->getParent()->convertToNodeSpace(PUtils::getPositionWorld(pourPoint, nullptr));
         _shovel->stopAllActions();
         _shovel->runAction(
             Sequence::create(MoveTo::create(kBack, target), CallFunc::create([this, pourPoint] {
@@ -243,8 +239,9 @@ void Tools::onTouchEnded(Node*, QZTouchEvent*) {
             floatShovel();
             return;
         }
-        ParticleSystem* puff =
-            PUtils::playParticle("dig.plist", _layout, _layout->convertToNodeSpace(worldOf(_shovel)), 10, -1);
+        ParticleSystem* puff = PUtils::playParticle(
+            "dig.plist", _layout, _layout->convertToNodeSpace(PUtils::getPositionWorld(_shovel, nullptr)), 10,
+            -1);
         if (puff) puff->setGlobalZOrder(100);
         _shovel->setTimeScale(kPourTimeScale);
         _shovel->playAnimation(kPour, false, 0);
@@ -266,7 +263,8 @@ void Tools::onShovelComplete(int track, int) {
         _shovel->setEnabled(true);
         Node* first = _layout->getSubNode("snowman001");
         if (base && first && _snowman->getEnterTimes() == 0)
-            base->delayStartMoveFingerTips(worldOf(_shovel), worldOf(first), 2, 1, 6);
+            base->delayStartMoveFingerTips(PUtils::getPositionWorld(_shovel, nullptr),
+                                           PUtils::getPositionWorld(first, nullptr), 2, 1, 6);
         return;
     }
     if (finished != kPour) return;

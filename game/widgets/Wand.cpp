@@ -35,11 +35,6 @@ void play(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
 }
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 }  // namespace
 
 Wand* Wand::create(QZLayerJson* layout) {
@@ -70,7 +65,8 @@ bool Wand::init(QZLayerJson* layout) {
     }
     _layout = layout;
     placeholder->setVisible(false);
-    _record = new MarkDeco("wand", layout->convertToNodeSpace(worldOf(placeholder)));
+    _record =
+        new MarkDeco("wand", layout->convertToNodeSpace(PUtils::getPositionWorld(placeholder, nullptr)));
     // A wand of an earlier run of the scene must not come back in this run's photo.
     CreateSnowman::getInstance()->setWandEffect("");
     return true;
@@ -125,7 +121,7 @@ void Wand::wire(Node* wand) {
 
 void Wand::hintFrom(Node* node) {
     if (!_scene || !node) return;
-    const Vec2 from = worldOf(node);
+    const Vec2 from = PUtils::getPositionWorld(node, nullptr);
     _scene->delayStartMoveFingerTipsForever(from, from - Vec2(200, 0), 1, 6);
 }
 
@@ -199,7 +195,7 @@ void Wand::onWandMoving(Node* node, int index) {
         if (layer && wandMeetsSnowman(node, 350)) {
             stopEffect();
             const std::string file = QZUtils::stringAddInt("snowmanwand", index, 3) + ".plist";
-            const Vec2 above = worldOf(_snowman) + Vec2(0, 250);
+            const Vec2 above = PUtils::getPositionWorld(_snowman, nullptr) + Vec2(0, 250);
             ParticleSystem* effect =
                 PUtils::playParticle(file, layer, layer->convertToNodeSpace(above), kEffectZOrder, -1);
             if (effect) {
@@ -215,7 +211,7 @@ void Wand::onWandMoving(Node* node, int index) {
 }
 
 void Wand::placeTrail(Node* wand, int index) {
-    const Vec2 at = convertToNodeSpace(worldOf(wand) + kTrailOffset);
+    const Vec2 at = convertToNodeSpace(PUtils::getPositionWorld(wand, nullptr) + kTrailOffset);
     if (!_trail) {
         const std::string file = QZUtils::stringAddInt("swand", index, 3) + ".plist";
         _trail = PUtils::playParticle(file, this, at, kParticleZOrder, -1);
@@ -243,7 +239,7 @@ void Wand::flyHome(Node* wand, const std::function<void()>& then) {
 
 void Wand::changeWand(Node* node, int index) {
     if (!node) return;
-    const Vec2 world = worldOf(node);
+    const Vec2 world = PUtils::getPositionWorld(node, nullptr);
     PUtils::addQZChildToAnotherParent(node, _layout, kWandZOrder);
     node->setPosition(_layout->convertToNodeSpace(world));
     _record->node = node;
