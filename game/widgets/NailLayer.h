@@ -17,6 +17,7 @@
 
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
+#include "game/widgets/HintRings.h"
 
 namespace engine {
 class Image;
@@ -39,7 +40,7 @@ enum NailState {
 
 class NailLayer : public QZLayer {
   public:
-    static constexpr int kTagRings = 6655;
+    static constexpr int kTagRings = HintRings::kTag;
     static constexpr const char* kNoPattern = "base/none.png";
     // Random draws for a tapped decoration's place before the tap is given up.
     static constexpr int kMaxDecorDraws = 1000;
