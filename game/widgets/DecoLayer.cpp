@@ -14,6 +14,7 @@
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
 #include "game/widgets/HintRings.h"
+#include "game/widgets/RandomPlace.h"
 
 using namespace engine;
 
@@ -45,10 +46,6 @@ float randomTimeScale() {
 void playParticleOn(const char* file, Node* parent, const Vec2& at, bool globalZ) {
     ParticleSystem* particle = PUtils::playParticle(file, parent, at, kParticleZ, -1);
     if (particle && globalZ) particle->setGlobalZOrder(kParticleZ);
-}
-void removeFirst(std::vector<int>& list, int value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    if (it != list.end()) list.erase(it);
 }
 
 }  // namespace
@@ -290,31 +287,12 @@ void DecoLayer::removeMark() {
 
 // ---------------------------------------------------------------- anchors for tapped items
 
-MarkDrop* DecoLayer::randomAnchor(std::vector<MarkDrop*>& anchors, std::vector<int>& free, int n) {
-    const int count = static_cast<int>(anchors.size());
-    if (count == 0) return nullptr;
-    for (int i = 0; i < count; ++i)
-        if (anchors[i]->placed) removeFirst(free, i);
-    if (free.empty())
-        for (int i = 0; i < count; ++i) free.push_back(i);
-    if (static_cast<int>(free.size()) == count) {
-        std::vector<int> others;
-        for (int i : free)
-            if (anchors[i]->index != n) others.push_back(i);
-        const std::vector<int>& from = others.empty() ? free : others;
-        return anchors[from[QZUtils::randomInt(static_cast<int>(from.size()))]];
-    }
-    MarkDrop* chosen = anchors[free[QZUtils::randomInt(static_cast<int>(free.size()))]];
-    chosen->placed = true;
-    return chosen;
-}
-
 MarkDrop* DecoLayer::getRandomDrop(int n) {
-    return randomAnchor(_drops, _freeDrops, n);
+    return pickRandomPlace(_drops, _freeDrops, n);
 }
 
 MarkDrop* DecoLayer::getRandomPoint(int n) {
-    return randomAnchor(_ornaments, _freeOrnaments, n);
+    return pickRandomPlace(_ornaments, _freeOrnaments, n);
 }
 
 MarkDrop* DecoLayer::isDropCollidedWithCircle(Node* node) {

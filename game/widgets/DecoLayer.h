@@ -95,7 +95,6 @@ class DecoLayer : public QZLayer {
     void initDropVec();
     void initDecoVec();
     void initCircleTips();
-    MarkDrop* randomAnchor(std::vector<MarkDrop*>& anchors, std::vector<int>& free, int n);
     void restartTips(bool drops);
     int placedDrops() const;
 
