@@ -19,6 +19,7 @@
 #include "game/shell/SoundTable.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
+#include "game/widgets/DecorSprite.h"
 #include "game/widgets/HintRings.h"
 #include "game/widgets/PaintComposer.h"
 #include "game/widgets/QZPenHue.h"
@@ -460,7 +461,7 @@ QZSprite* NailLayer::onClickScrollDecorItem(const std::string& itemFile) {
         Log::print(kTag, "%s: %s %d", "onClickScrollDecorItem", "no opaque place on the nail for", _nailNo);
         return nullptr;
     }
-    QZSprite* decoration = _decorFactory ? _decorFactory(itemFile) : QZSprite::create(itemFile.c_str(), true);
+    QZSprite* decoration = DecorSprite::create(itemFile);
     if (!decoration) return nullptr;
     playSound(kDecorSound);
     decoration->setMoveAble(false);

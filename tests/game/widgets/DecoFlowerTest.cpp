@@ -96,8 +96,8 @@ TEST_F(DecoFlowerTest, PlacesAndTheOpening) {
 
 TEST_F(DecoFlowerTest, FlowersTakeTheirPlacesAndRateTheWreath) {
     MarkFlower* place = wreath->getPlaces()[0];
-    Node* placeholder = place->node;
-    const Vec2 at = world(placeholder);
+    RefPtr<Node> placeholder(place->node);
+    const Vec2 at = world(placeholder.get());
     QZSkeletonAnimation* tapped = flower(0);
     wreath->changeFlower(tapped, place, 0);
     EXPECT_EQ(tapped->getParent(), wreath->getBase());
