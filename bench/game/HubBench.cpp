@@ -119,7 +119,9 @@ void BM_HubPlayThrough(benchmark::State& state) {
     state.counters["worst_cpu_ms"] = at(times.cpu, 1.0);
     // Past the splash's first frame, which builds the hub whole before the splash's 3 s end.
     if (times.wall.size() > 1) {
-        state.counters["worst_after_build_ms"] = *std::max_element(times.wall.begin() + 1, times.wall.end());
+        const auto after = std::max_element(times.wall.begin() + 1, times.wall.end());
+        state.counters["worst_after_build_ms"] = *after;
+        state.counters["worst_after_build_no"] = static_cast<double>(after - times.wall.begin() + 1);
         state.counters["worst_cpu_after_build_ms"] =
             *std::max_element(times.cpu.begin() + 1, times.cpu.end());
     }
