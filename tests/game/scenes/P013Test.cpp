@@ -1,15 +1,16 @@
 // The photo wall over the pack's layout on a headless GL context, its photos real PNG files in the
 // sandbox's writable folder: the table and the wall as the store describes them, hanging a photo
 // (into an empty frame, over an old photo, outside every frame, after its file vanished), the
-// blinking frames, the viewer on a filled frame, the idle hint and the scene's voices.
+// blinking frames, the viewer on a filled frame, the idle hint and the scene's voices; and the
+// play-through from the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../shell/ShellTestFixture.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Image.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
@@ -17,13 +18,18 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/scenes/P013.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ShowPhotoDialog.h"
 #include "game/widgets/DottedSprite.h"
+#include "support/PlayScript.h"
+#include "support/PlayTest.h"
 
 using engine::Node;
 using engine::Vec2;
+using testing_support::PlayDriver;
 
 namespace {
 
@@ -33,37 +39,48 @@ float frameX(int frame) {
     return 150.0f + 212.0f * static_cast<float>(frame - 1);
 }
 
-class P013Test : public ShellTest {
+std::string folder() {
+    return GameManager::getInstance()->getAtlasSavePath();
+}
+// A 256 x 192 picture (a quarter of a real photo) stored under `key`.
+void storePhoto(const std::string& key, const std::string& name) {
+    std::vector<unsigned char> rgba(256u * 192u * 4u, 200);
+    engine::Image image;
+    ASSERT_TRUE(image.initWithRawData(rgba.data(), 256, 192, false));
+    ASSERT_TRUE(image.saveToFile(folder() + name, true));
+    engine::UserDefault::getInstance()->setStringForKey(key, name);
+}
+std::string photoName(int slot) {
+    return "photos_" + std::to_string(slot) + "_abcdef.png";
+}
+std::string wallName(int frame) {
+    return "photos_" + std::to_string(10 + frame) + "_wallxx.png";
+}
+void takePhoto(int slot) {
+    storePhoto(GameManager::photosKey(slot), photoName(slot));
+}
+void hangOnWall(int frame) {
+    storePhoto(GameManager::showPhotosKey(frame), wallName(frame));
+}
+// Empties every photo slot and wall slot (the files stay).
+void clearStore() {
+    for (int n = 1; n <= GameManager::kPhotoSlotCount; ++n) {
+        engine::UserDefault::getInstance()->setStringForKey(GameManager::photosKey(n), "");
+        engine::UserDefault::getInstance()->setStringForKey(GameManager::showPhotosKey(n), "");
+    }
+}
+bool exists(const std::string& name) {
+    return engine::FileUtils::getInstance()->isFileExist(folder() + name);
+}
+
+class P013Test : public testing_support::PlayTest {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        PlayTest::SetUp();
         P013::resetFirstEntryForTests();
     }
 
-    static std::string folder() { return GameManager::getInstance()->getAtlasSavePath(); }
-    // A 256 x 192 picture (a quarter of a real photo) stored under `key`.
-    static void storePhoto(const std::string& key, const std::string& name) {
-        std::vector<unsigned char> rgb(256u * 192u * 4u, 200);
-        engine::Image image;
-        ASSERT_TRUE(image.initWithRawData(rgb.data(), 256, 192, false));
-        ASSERT_TRUE(image.saveToFile(folder() + name, true));
-        engine::UserDefault::getInstance()->setStringForKey(key.c_str(), name);
-    }
-    static std::string photoName(int slot) { return "photos_" + std::to_string(slot) + "_abcdef.png"; }
-    static std::string wallName(int frame) { return "photos_" + std::to_string(10 + frame) + "_wallxx.png"; }
-    static void takePhoto(int slot) { storePhoto(GameManager::photosKey(slot), photoName(slot)); }
-    static void hangOnWall(int frame) { storePhoto(GameManager::showPhotosKey(frame), wallName(frame)); }
-    // Empties every photo slot and wall slot (the files stay).
-    static void clearStore() {
-        for (int n = 1; n <= GameManager::kPhotoSlotCount; ++n) {
-            engine::UserDefault::getInstance()->setStringForKey(GameManager::photosKey(n).c_str(), "");
-            engine::UserDefault::getInstance()->setStringForKey(GameManager::showPhotosKey(n).c_str(), "");
-        }
-    }
-    static bool exists(const std::string& name) {
-        return engine::FileUtils::getInstance()->isFileExist(folder() + name);
-    }
-
+    // The wall built by its registered create function and entered, as the curtain would.
     P013* open() {
         PLoader* loader = PLoader::getLoader(GameP013);
         EXPECT_NE(loader, nullptr) << "the photo wall registers game 23";
@@ -73,23 +90,13 @@ class P013Test : public ShellTest {
         EXPECT_NE(wall, nullptr);
         if (!wall) return nullptr;
         scene()->addChild(wall);
-        stepFrames(1);
+        play().step();
         return wall;
     }
 
     static Vec2 world(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-    // A finger carries `node` from its place to `to` and lifts.
-    void drag(Node* node, const Vec2& to) {
-        const Vec2 from = world(node);
-        advanceWall(1000);
-        touchBegin(1, from);
-        stepFrames(1);
-        for (int i = 1; i <= 10; ++i) {
-            touchMove(1, from + (to - from) * (static_cast<float>(i) / 10.0f));
-            stepFrames(1);
-        }
-        touchEnd(1, to);
-    }
+    // A finger carries `node` to `to` in 10 frames and lifts.
+    void drag(Node* node, const Vec2& to) { play().drag(node, to, 10 * PlayDriver::kFrame); }
     static Vec2 frameCentre(int frame) { return Vec2(frameX(frame), kFrameY); }
     static DottedSprite* frame(P013* wall, int index) {
         return wall->getFrames()[static_cast<size_t>(index - 1)];
@@ -108,10 +115,7 @@ class P013Test : public ShellTest {
             if (auto* viewer = dynamic_cast<ShowPhotoDialog*>(child)) out.push_back(viewer);
         return out;
     }
-    static int effectOf(const std::string& key) {
-        const auto* param = Common::sound.findConParam(key);
-        return param ? param->effectId : -1;
-    }
+    int played(const std::string& key) { return play().sounds().count(key); }
 };
 
 // --- the table and the wall at the entry ---
@@ -209,7 +213,6 @@ TEST_F(P013Test, APhotoDroppedInAnEmptyFrameSnapsInAndTheStoreMovesItsName) {
     P013* wall = open();
     ASSERT_NE(wall, nullptr);
     QZSprite* photo = wall->getLoosePhotos()[1];
-    const int placed = effectOf("P013:003");
     drag(photo, frameCentre(3) + Vec2(40, -30));
     EXPECT_EQ(wall->getLoosePhotos().size(), 1u);
     DottedSprite* f = frame(wall, 3);
@@ -223,11 +226,11 @@ TEST_F(P013Test, APhotoDroppedInAnEmptyFrameSnapsInAndTheStoreMovesItsName) {
     EXPECT_EQ(GameManager::getInstance()->getSavePhotosFileFromIndex(2), "");
     EXPECT_EQ(GameManager::getInstance()->getSavePhotosFileFromIndex(1), photoName(1));
 
-    stepTime(0.25f);
+    play().wait(0.25f);
     EXPECT_TRUE(world(photo).fuzzyEquals(frameCentre(3), 0.01f));
     EXPECT_FLOAT_EQ(photo->getRotation(), f->getRotation());
     EXPECT_FLOAT_EQ(photo->getScale(), DottedSprite::kPhotoScale);
-    EXPECT_NE(effectOf("P013:003"), placed) << "the snap ends with its sound";
+    EXPECT_EQ(played("P013:003"), 1) << "the snap ends with its sound";
 
     // The hung photo no longer follows a finger: the tap reaches the frame below.
     drag(photo, Vec2(600, 200));
@@ -251,18 +254,18 @@ TEST_F(P013Test, ANewPhotoThrowsTheOldOneOutToItsSideAndItsFileIsDeleted) {
         ASSERT_NE(old, nullptr);
         engine::RefPtr<QZSprite> keepOld(old);
         const Vec2 start = old->getPosition();
-        const int thrown = effectOf("P013:007");
         QZSprite* photo = wall->getLoosePhotos()[0];
+        play().sounds().clear();
         drag(photo, frameCentre(c.frame));
-        EXPECT_NE(effectOf("P013:007"), thrown);
+        EXPECT_EQ(played("P013:007"), 1);
         EXPECT_EQ(f->getHavingPhotos(), photo);
         EXPECT_FALSE(exists(wallName(c.frame)));
         EXPECT_EQ(GameManager::getInstance()->getShowPhotosFileFromIndex(c.frame), photoName(1));
         EXPECT_EQ(GameManager::getInstance()->getSavePhotosFileFromIndex(1), "");
 
-        stepTime(0.6f);
+        play().wait(0.6f);
         EXPECT_NE(old->getParent(), nullptr) << "still flying";
-        stepTime(0.65f);
+        play().wait(0.65f);
         EXPECT_EQ(old->getParent(), nullptr) << "hidden and removed after 1.2 s";
         EXPECT_FLOAT_EQ(old->getPositionX(), start.x + c.dx);
         EXPECT_FLOAT_EQ(old->getScale(), 0.3f);
@@ -285,10 +288,9 @@ TEST_F(P013Test, APhotoReleasedOutsideEveryFrameReturnsAndIsFreeAgainAfterThreeT
     EXPECT_EQ(GameManager::getInstance()->getSavePhotosFileFromIndex(1), photoName(1));
     for (DottedSprite* f : wall->getFrames()) EXPECT_FALSE(f->getHavingPhoto());
 
-    stepTime(0.2f);
     drag(photo, frameCentre(1));  // too early: the photo cannot be picked up yet
     EXPECT_FALSE(frame(wall, 1)->getHavingPhoto());
-    stepTime(0.15f);
+    play().wait(0.15f);
     EXPECT_TRUE(photo->getPosition().fuzzyEquals(place, 0.01f));
     EXPECT_FLOAT_EQ(photo->getRotation(), turn);
     EXPECT_EQ(photo->getLocalZOrder(), P013::kZLoosePhoto);
@@ -307,14 +309,13 @@ TEST_F(P013Test, APhotoWhoseFileVanishedFliesBackAndTheOldPhotoStays) {
     ASSERT_NE(old, nullptr);
     ASSERT_TRUE(engine::FileUtils::getInstance()->removeFile(folder() + photoName(1)));
 
-    const int thrown = effectOf("P013:007");
     drag(photo, frameCentre(2));
     EXPECT_EQ(frame(wall, 2)->getHavingPhotos(), old);
-    EXPECT_EQ(effectOf("P013:007"), thrown) << "the old photo is not thrown away";
+    EXPECT_EQ(played("P013:007"), 0) << "the old photo is not thrown away";
     EXPECT_EQ(wall->getLoosePhotos().size(), 1u);
     EXPECT_EQ(GameManager::getInstance()->getShowPhotosFileFromIndex(2), wallName(2));
     EXPECT_TRUE(exists(wallName(2)));
-    stepTime(1.3f);
+    play().wait(1.3f);
     EXPECT_EQ(old->getParent(), frame(wall, 2)->getParent());
     EXPECT_TRUE(old->isVisible());
     EXPECT_TRUE(photo->getPosition().fuzzyEquals(photo->getSavedPosition(), 0.01f)) << "back on the table";
@@ -335,7 +336,7 @@ TEST_F(P013Test, EmptyFramesBlinkWhileAPhotoIsCarried) {
     EXPECT_EQ(photo->getLocalZOrder(), P013::kZCarriedPhoto);
     int shown = 0, hidden = 0;
     for (int i = 0; i < 120; ++i) {
-        stepFrames(1);
+        play().step();
         frame(wall, 1)->isVisible() ? ++shown : ++hidden;
         EXPECT_EQ(frame(wall, 1)->isVisible(), frame(wall, 5)->isVisible());
         EXPECT_FALSE(frame(wall, 6)->isVisible()) << "a filled frame does not blink";
@@ -343,7 +344,7 @@ TEST_F(P013Test, EmptyFramesBlinkWhileAPhotoIsCarried) {
     EXPECT_NEAR(shown, 60, 2);
     EXPECT_NEAR(hidden, 60, 2);
     touchEnd(1, from);
-    stepFrames(40);
+    play().step(40);
     for (DottedSprite* f : wall->getFrames()) EXPECT_FALSE(f->isVisible());
 }
 
@@ -351,24 +352,20 @@ TEST_F(P013Test, ATapOnAFilledFrameOpensItsViewerAndOnAnEmptyOneNothing) {
     hangOnWall(4);
     P013* wall = open();
     ASSERT_NE(wall, nullptr);
-    advanceWall(1000);
-    tap(frameCentre(1));
-    stepFrames(1);
+    play().tapAt(frameCentre(1));
     EXPECT_TRUE(viewers().empty());
+    EXPECT_EQ(played("P013:004"), 0);
 
-    const int voice = effectOf("P013:004");
-    advanceWall(1000);
-    tap(frameCentre(4));
-    stepFrames(1);
+    play().tapAt(frameCentre(4));
     const auto open = viewers();
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]->getSlot(), 4);
     EXPECT_EQ(open[0]->getLocalZOrder(), DottedSprite::kZViewer);
-    EXPECT_NE(effectOf("P013:004"), voice);
+    EXPECT_EQ(played("P013:004"), 1);
     EXPECT_NE(wall->getLayerJson()->getChildByName("particles/tapphotos.plist"), nullptr);
-    stepTime(0.6f);
-    tap(world(open[0]->getLayerJson()->getSubNode("cancle")));
-    stepTime(1.0f);
+    play().wait(0.6f);
+    play().tap(open[0]->getLayerJson()->getSubNode("cancle"), "the viewer's close button");
+    play().wait(1.0f);
     EXPECT_TRUE(viewers().empty());
 }
 
@@ -388,15 +385,15 @@ TEST_F(P013Test, TheHintLeadsFromTheLastLoosePhotoToTheFirstEmptyFrame) {
         ASSERT_NE(wall, nullptr);
         QZSprite* finger = wall->getFingerLayer()->getFingerSprite();
         QZSprite* last = wall->getLoosePhotos().back();
-        stepTime(2.9f);
+        play().wait(2.9f);
         EXPECT_NE(finger->getUserTag(), NoviceFinger::kUserTagShowing);
-        for (int i = 0; i < 12 && finger->getUserTag() != NoviceFinger::kUserTagShowing; ++i) stepFrames(1);
+        for (int i = 0; i < 12 && finger->getUserTag() != NoviceFinger::kUserTagShowing; ++i) play().step();
         EXPECT_EQ(finger->getUserTag(), NoviceFinger::kUserTagShowing) << "3 s after the entry";
         EXPECT_TRUE(world(finger).fuzzyEquals(world(last), 6)) << "the finger starts at the last photo";
         // The slide runs at 300 points a second; it ends on a frame's centre.
         int reached = 0;
         for (int i = 0; i < 240 && !reached; ++i) {
-            stepFrames(1);
+            play().step();
             for (int f = 1; f <= 6; ++f)
                 if (world(finger).fuzzyEquals(frameCentre(f), 0.5f)) reached = f;
         }
@@ -413,20 +410,21 @@ TEST_F(P013Test, TheHintLeadsFromTheLastLoosePhotoToTheFirstEmptyFrame) {
 TEST_F(P013Test, NoPhotoNoHintAndTheWelcomeOnlyAtTheFirstEntry) {
     P013* wall = open();
     ASSERT_NE(wall, nullptr);
-    const int welcome = effectOf("P013:001");
-    stepTime(2.1f);
-    const int afterWelcome = effectOf("P013:001");
-    EXPECT_NE(afterWelcome, welcome);
-    const int idle = effectOf("P013:006");
-    stepTime(13.0f);
-    EXPECT_NE(effectOf("P013:006"), idle) << "every 15 s";
+    play().wait(1.9f);
+    EXPECT_EQ(played("P013:001"), 0);
+    play().wait(0.2f);
+    EXPECT_EQ(played("P013:001"), 1);
+    play().wait(12.8f);
+    EXPECT_EQ(played("P013:006"), 0);
+    play().wait(0.2f);
+    EXPECT_EQ(played("P013:006"), 1) << "every 15 s";
     EXPECT_NE(wall->getFingerLayer()->getFingerSprite()->getUserTag(), NoviceFinger::kUserTagShowing);
     wall->removeFromParentAndCleanup(true);
 
     P013* again = open();
     ASSERT_NE(again, nullptr);
-    stepTime(2.5f);
-    EXPECT_EQ(effectOf("P013:001"), afterWelcome) << "the second entry has no welcome";
+    play().wait(2.5f);
+    EXPECT_EQ(played("P013:001"), 1) << "the second entry has no welcome";
 }
 
 TEST_F(P013Test, TouchesOnTheWallSparkleButNeverMoveIt) {
@@ -439,11 +437,58 @@ TEST_F(P013Test, TouchesOnTheWallSparkleButNeverMoveIt) {
     touchMove(1, Vec2(781, 380));
     touchEnd(1, Vec2(781, 380));
     EXPECT_EQ(layout->getPosition(), at);
-    advanceWall(1000);
-    tap(Vec2(400, 420));
+    play().tapAt(Vec2(400, 420));
     EXPECT_NE(layout->getChildByName("particles/puzzledrag.plist"), nullptr);
-    stepTime(1.5f);
+    play().wait(1.5f);
     EXPECT_EQ(layout->getChildByName("particles/click.plist"), nullptr) << "finished sparkles leave";
+}
+
+// --- the play-through ---
+
+// From the hub to the photo wall by the album's scene change, the wall's script (hang the photo of
+// the table in the first frame, open and close its viewer, home), back to the hub. A stand-in hub
+// runs while the real one is not built.
+template <class Window>
+class P013PlayThrough : public Window {
+  protected:
+    void SetUp() override {
+        Window::SetUp();
+        P013::resetFirstEntryForTests();
+    }
+    void fromTheHubAndBack() {
+        Window::standIn(GameHome);
+        takePhoto(4);
+        hangOnWall(1);
+        ASSERT_TRUE(this->launchToHub());
+        ASSERT_NE(Loading::gotoScene(GameP013, nullptr), nullptr);
+        ASSERT_TRUE(this->play().enterScene(GameP013));
+        const testing_support::PlayScript* script = testing_support::PlayScript::find(GameP013);
+        ASSERT_NE(script, nullptr);
+        script->run(this->play());
+        EXPECT_TRUE(this->play().enterScene(GameHome));
+        EXPECT_EQ(this->play().failures(), 0);
+
+        GameManager* store = GameManager::getInstance();
+        EXPECT_EQ(store->getShowPhotosFileFromIndex(1), photoName(4)) << "hung in the first frame";
+        EXPECT_EQ(store->getSavePhotosFileFromIndex(4), "");
+        EXPECT_FALSE(exists(wallName(1))) << "the photo it replaced is deleted";
+        EXPECT_TRUE(exists(photoName(4)));
+        for (const char* key :
+             {"P013:007", "P013:003", "Common:popup", "P013:004", "Common:close", "Common:button"})
+            EXPECT_TRUE(this->play().sounds().played(key)) << key;
+        EXPECT_TRUE(store->exitPhotosWithAlbumicon()) << "the album stays: a photo hangs";
+    }
+};
+
+using P013PlayTest = P013PlayThrough<testing_support::PlayTest>;
+using P013WidePlayTest = P013PlayThrough<testing_support::WidePlayTest>;
+
+TEST_F(P013PlayTest, FromTheHubHangAPhotoAndBack) {
+    fromTheHubAndBack();
+}
+
+TEST_F(P013WidePlayTest, FromTheHubHangAPhotoAndBack) {
+    fromTheHubAndBack();
 }
 
 }  // namespace
