@@ -5,12 +5,14 @@
 // play-through from the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/input/NotificationCenter.h"
 #include "engine/render/Image.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
@@ -121,6 +123,7 @@ class P013Test : public testing_support::PlayTest {
 // --- the table and the wall at the entry ---
 
 TEST_F(P013Test, TheFramesTakeTheDottedPicturesPlacesAndTheCameraButtonIsHidden) {
+    const size_t observers = engine::NotificationCenter::getInstance()->getObserverCount();
     P013* wall = open();
     ASSERT_NE(wall, nullptr);
     EXPECT_EQ(wall->getGameNumber(), GameP013);
@@ -141,6 +144,10 @@ TEST_F(P013Test, TheFramesTakeTheDottedPicturesPlacesAndTheCameraButtonIsHidden)
     EXPECT_FALSE(wall->getPhotoButton()->isVisible());
     EXPECT_EQ(wall->getNextButton()->isVisible(), false);
     EXPECT_EQ(wall->getProgressBar(), nullptr);
+    EXPECT_GE(engine::NotificationCenter::getInstance()->getObserverCount(), observers + 12)
+        << "every frame observes the pick-up and the release";
+    wall->removeFromParentAndCleanup(true);
+    EXPECT_EQ(engine::NotificationCenter::getInstance()->getObserverCount(), observers);
 }
 
 TEST_F(P013Test, LoosePhotosLieAtThePlacesForTheirCountInSlotOrder) {
@@ -174,14 +181,17 @@ TEST_F(P013Test, LoosePhotosLieAtThePlacesForTheirCountInSlotOrder) {
     }
 }
 
-TEST_F(P013Test, StoredNamesWithoutAFileLeaveNoPhotoAndNoPins) {
+TEST_F(P013Test, StoredNamesWithoutAReadablePictureLeaveNoPhotoAndNoPins) {
     takePhoto(2);
     engine::UserDefault::getInstance()->setStringForKey("photos3", "photos_3_gone.png");
+    std::ofstream(folder() + "photos_5_broken.png") << "not a picture";
+    engine::UserDefault::getInstance()->setStringForKey("photos5", "photos_5_broken.png");
     hangOnWall(4);
     engine::UserDefault::getInstance()->setStringForKey("showPhotos5", "photos_9_gone.png");
+    engine::UserDefault::getInstance()->setStringForKey("showPhotos6", "photos_5_broken.png");
     P013* wall = open();
     ASSERT_NE(wall, nullptr);
-    ASSERT_EQ(wall->getLoosePhotos().size(), 1u) << "the slot naming a missing file is skipped";
+    ASSERT_EQ(wall->getLoosePhotos().size(), 1u) << "the slots naming a missing or damaged file are skipped";
     EXPECT_TRUE(world(wall->getLoosePhotos()[0])
                     .fuzzyEquals(world(wall->getLayerJson()->getSubNode("plan001_1")), 0.01f));
 
@@ -198,11 +208,15 @@ TEST_F(P013Test, StoredNamesWithoutAFileLeaveNoPhotoAndNoPins) {
     EXPECT_TRUE(photo->isVisible());
     EXPECT_TRUE(pinsShown(wall, 4));
 
-    DottedSprite* gone = frame(wall, 5);
-    EXPECT_FALSE(gone->getHavingPhoto()) << "nothing to show: the frame takes a new photo";
-    EXPECT_EQ(gone->getHavingPhotos(), nullptr);
-    EXPECT_FALSE(pinsShown(wall, 5));
+    for (int f : {5, 6}) {
+        SCOPED_TRACE(f);
+        DottedSprite* gone = frame(wall, f);
+        EXPECT_FALSE(gone->getHavingPhoto()) << "nothing to show: the frame takes a new photo";
+        EXPECT_EQ(gone->getHavingPhotos(), nullptr);
+        EXPECT_FALSE(pinsShown(wall, f));
+    }
     EXPECT_TRUE(engine::Log::contains("photos_9_gone.png"));
+    EXPECT_TRUE(engine::Log::contains("photos_5_broken.png"));
 }
 
 // --- hanging a photo ---
