@@ -2,71 +2,47 @@
 // real 1024 x 768 PNG files in a temporary writable folder, frame by frame on the engine clock at
 // 60 frames per second:
 // - the scene change into the wall behind the loading curtain with a full store (six photos on the
-//   table, six on the wall: twelve pictures decoded by the wall's set-up): the longest frame of each
-//   change, the frame that carries the load work (release, the wall's set-up, its sound group),
-//   which must finish inside the 500 ms floor, and the engine time from gotoScene to the wall shown;
+//   table, six on the wall: twelve pictures the wall's set-up decodes, none of them in the texture
+//   cache): the longest frame of each change, the frame that carries the load work (release, the
+//   wall's set-up, its sound group), which must finish inside the 500 ms floor, and the engine time
+//   from gotoScene to the wall shown;
 // - its play-through: three photos on the table and three on the wall; one photo hung over an old
 //   one (thrown away), one in an empty frame, a tap opening the viewer and its close button: the
 //   wall time of every frame, median and worst.
 // Every measured frame ends with glFinish so that the time includes the rasteriser's work.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "SceneBench.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
-#include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/nodes/QZSprite.h"
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P013.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Loading.h"
 #include "game/shell/ShowPhotoDialog.h"
 #include "game/widgets/DottedSprite.h"
-#include "skeleton/EngineTextureLoader.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-constexpr float kFrame = 1.0f / 60;
+using scene_bench::frameMs;
 const char* const kMasterPhoto = "master.png";
 
 struct Wall {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    std::string folder;
+    std::string folder = scene_bench::HeadlessGame::get().writableFolder;
     bool ready = false;
 
     Wall() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char temp[] = "/tmp/qz-wall-bench-XXXXXX";
-        if (!mkdtemp(temp)) return;
-        folder = std::string(temp) + "/";
-        FileUtils::getInstance()->setWritablePath(folder);
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench");
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        director->runWithScene(Scene::create());
-        director->stepFrame(0);
-        QZUtils::start();
+        if (!scene_bench::HeadlessGame::get().ready) return;
         // A photo as the game stores them: 1024 x 768, no alpha; noise, so that it compresses as
         // badly as a real picture.
         std::vector<unsigned char> rgba(1024u * 768u * 4u, 255);
@@ -80,33 +56,36 @@ struct Wall {
                 image.saveToFile(folder + kMasterPhoto, true);
     }
 
-    // `loose` photos in the photo slots 1 ... loose and `hung` in the frames 1 ... hung, each its own
-    // file; every other slot empty.
-    void store(int loose, int hung) const {
+    // `loose` photos in the photo slots 1 ... loose and `hung` in the frames 1 ... hung, every other
+    // slot empty. Each call names new files (those of the call before are deleted), so that the
+    // wall's set-up finds none of them in the texture cache, as on its way from the hub.
+    void store(int loose, int hung) {
+        for (const std::string& name : written) QZUtils::deleteFile((folder + name).c_str());
+        written.clear();
+        ++generation;
         UserDefault* defaults = UserDefault::getInstance();
         for (int n = 1; n <= GameManager::kPhotoSlotCount; ++n) {
             std::string photo, wall;
-            if (n <= loose) photo = "photos_" + std::to_string(n) + "_benchx.png";
-            if (n <= hung) wall = "photos_" + std::to_string(10 + n) + "_benchx.png";
-            for (const std::string& name : {photo, wall})
-                if (!name.empty())
-                    QZUtils::copyFile((folder + kMasterPhoto).c_str(), (folder + name).c_str());
+            const std::string tail = "_g" + std::to_string(generation) + ".png";
+            if (n <= loose) photo = "photos_" + std::to_string(n) + tail;
+            if (n <= hung) wall = "photos_" + std::to_string(10 + n) + tail;
+            for (const std::string& name : {photo, wall}) {
+                if (name.empty()) continue;
+                QZUtils::copyFile((folder + kMasterPhoto).c_str(), (folder + name).c_str());
+                written.push_back(name);
+            }
             defaults->setStringForKey(GameManager::photosKey(n), photo);
             defaults->setStringForKey(GameManager::showPhotosKey(n), wall);
         }
     }
+
+    std::vector<std::string> written;
+    int generation = 0;
 };
 
 Wall& wall() {
     static Wall instance;
     return instance;
-}
-
-double frameMs() {
-    const auto start = std::chrono::steady_clock::now();
-    Director::getInstance()->stepFrame(kFrame);
-    glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void touch(int phase, const Vec2& world) {
@@ -143,41 +122,7 @@ void BM_PhotoWallSceneChange(benchmark::State& state) {
     wall().store(6, 6);
     Director::getInstance()->getRunningScene()->addChild(P013::createSceneNode(nullptr));
     for (int i = 0; i < 30; ++i) frameMs();
-    double load = 0, shownAfter = 0;
-    std::vector<double> longest;  // per change
-    for (auto _ : state) {
-        state.PauseTiming();
-        wall().store(6, 6);
-        state.ResumeTiming();
-        const long long start = QZUtils::millisecond();
-        if (!Loading::gotoScene(GameP013, nullptr)) {
-            state.SkipWithError("the change was refused");
-            return;
-        }
-        bool shown = false;
-        double changeLongest = 0;
-        while (Loading::s_isLoading) {
-            Loading* curtain = Loading::getRunningCurtain();
-            const bool loading =
-                curtain && curtain->getPhase() == Loading::kPhaseLoading && !curtain->getPendingScene();
-            const double ms = frameMs();
-            changeLongest = std::max(changeLongest, ms);
-            curtain = Loading::getRunningCurtain();
-            const bool out = curtain && curtain->getPhase() == Loading::kPhaseCurtainOut;
-            if (loading && ((curtain && curtain->getPendingScene()) || out)) load = std::max(load, ms);
-            if (!shown && out) {
-                shown = true;
-                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-            }
-        }
-        longest.push_back(changeLongest);
-        AutoreleasePool::current().clear();
-    }
-    std::sort(longest.begin(), longest.end());
-    state.counters["longest_frame_ms"] = median(longest);
-    state.counters["worst_frame_ms"] = longest.empty() ? 0 : longest.back();
-    state.counters["load_ms"] = load;
-    state.counters["shown_after_ms"] = shownAfter;
+    scene_bench::measureSceneChanges(state, GameP013, [] { wall().store(6, 6); });
     Director::getInstance()->getRunningScene()->removeAllChildrenWithCleanup(true);
     for (int i = 0; i < 5; ++i) frameMs();
 }
