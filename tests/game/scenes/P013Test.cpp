@@ -2,7 +2,7 @@
 // sandbox's writable folder: the table and the wall as the store describes them, hanging a photo
 // (into an empty frame, over an old photo, outside every frame, after its file vanished), the
 // blinking frames, the viewer on a filled frame, the idle hint and the scene's voices; and the
-// play-through from the hub and back at both window shapes.
+// play-through from the launch through the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +20,7 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/scenes/P013.h"
+#include "game/scenes/P014_Main.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
@@ -459,9 +460,8 @@ TEST_F(P013Test, TouchesOnTheWallSparkleButNeverMoveIt) {
 
 // --- the play-through ---
 
-// From the hub to the photo wall by the album's scene change, the wall's script (hang the photo of
-// the table in the first frame, open and close its viewer, home), back to the hub. A stand-in hub
-// runs while the real one is not built.
+// From the launch through the hub's script to its album icon, the wall's script (hang the photo of
+// the table in the first frame, open and close its viewer, home), back to the hub.
 template <class Window>
 class P013PlayThrough : public Window {
   protected:
@@ -470,14 +470,19 @@ class P013PlayThrough : public Window {
         P013::resetFirstEntryForTests();
     }
     void fromTheHubAndBack() {
-        Window::standIn(GameHome);
         takePhoto(4);
         hangOnWall(1);
-        ASSERT_TRUE(this->launchToHub());
-        ASSERT_NE(Loading::gotoScene(GameP013, nullptr), nullptr);
-        ASSERT_TRUE(this->play().enterScene(GameP013));
+        const testing_support::PlayScript* hubScript = testing_support::PlayScript::find(GameHome);
         const testing_support::PlayScript* script = testing_support::PlayScript::find(GameP013);
+        ASSERT_NE(hubScript, nullptr);
         ASSERT_NE(script, nullptr);
+        this->launch();
+        hubScript->run(this->play());
+        auto* hub = dynamic_cast<P014_Main*>(this->play().scene());
+        ASSERT_NE(hub, nullptr);
+        ASSERT_TRUE(this->play().isShown(hub->getAlbumIcon())) << "photos are stored: the album shows";
+        ASSERT_TRUE(this->play().tap(hub->getAlbumIcon(), "the album icon"));
+        ASSERT_TRUE(this->play().enterScene(GameP013));
         script->run(this->play());
         EXPECT_TRUE(this->play().enterScene(GameHome));
         EXPECT_EQ(this->play().failures(), 0);
@@ -487,8 +492,8 @@ class P013PlayThrough : public Window {
         EXPECT_EQ(store->getSavePhotosFileFromIndex(4), "");
         EXPECT_FALSE(exists(wallName(1))) << "the photo it replaced is deleted";
         EXPECT_TRUE(exists(photoName(4)));
-        for (const char* key :
-             {"P013:007", "P013:003", "Common:popup", "P013:004", "Common:close", "Common:button"})
+        for (const char* key : {"Home:003", "P013:007", "P013:003", "Common:popup", "P013:004",
+                                "Common:close", "Common:button"})
             EXPECT_TRUE(this->play().sounds().played(key)) << key;
         EXPECT_TRUE(store->exitPhotosWithAlbumicon()) << "the album stays: a photo hangs";
     }
