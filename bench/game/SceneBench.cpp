@@ -53,8 +53,8 @@ double frameMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void measureSceneChanges(benchmark::State& state, GameNumber number,
-                         const std::function<void()>& beforeEach) {
+void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
+                         const std::function<void()>& afterEach) {
     double load = 0, shownAfter = 0;
     std::vector<double> longest;  // per change
     for (auto _ : state) {
@@ -90,6 +90,7 @@ void measureSceneChanges(benchmark::State& state, GameNumber number,
             }
         }
         longest.push_back(changeLongest);
+        if (afterEach) afterEach();
         AutoreleasePool::current().clear();
     }
     // A loaded machine stalls a frame now and then: the median change's longest frame is the figure,

@@ -37,10 +37,12 @@ struct HeadlessGame {
 double frameMs();
 
 // One change to `number` per iteration of `state` (the running scene is whatever the caller put
-// there), `beforeEach` run first outside the timing. Counters: the median and the worst of the
+// there); `beforeEach` runs before each change outside the timing, `afterEach` once the new scene
+// shows (both may be empty). Counters: the median and the worst of the
 // changes' longest frames, the frame that carries the load work (release, the new scene's set-up,
 // its sound groups; the goal is inside the 500 ms floor) and the engine time from gotoScene to the
 // new scene shown.
-void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach);
+void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
+                         const std::function<void()>& afterEach = nullptr);
 
 }  // namespace scene_bench

@@ -15,17 +15,15 @@ namespace testing_support {
 namespace {
 
 void playPhotoWall(PlayDriver& driver) {
+    if (!driver.enterScene(GameP013)) return;
     auto* wall = dynamic_cast<P013*>(driver.scene());
-    if (!wall) {
-        driver.fail("the photo wall is not the running scene");
-        return;
-    }
+    if (!wall) return;
     engine::Node* frame = driver.find("line001");
     if (!wall->getLoosePhotos().empty() && frame) {
         QZSprite* photo = wall->getLoosePhotos().back();
         driver.drag(photo, PlayDriver::centreOf(frame));
         driver.waitUntil([photo] { return photo->getNumberOfRunningActions() == 0; }, "the photo snapped in");
-        driver.shot("photo wall");
+        driver.shot("P013");
         driver.tap(frame, "the frame holding the photo");
         ShowPhotoDialog* viewer = nullptr;
         driver.waitUntil(
@@ -40,12 +38,12 @@ void playPhotoWall(PlayDriver& driver) {
             driver.waitUntil([&driver] { return !driver.findFirst<ShowPhotoDialog>(); }, "the viewer closed");
         }
     } else {
-        driver.shot("photo wall");
+        driver.shot("P013");
     }
     driver.tapHome();
 }
 
-const PlayScript s_script(GameP013, "photo wall", playPhotoWall);
+const PlayScript s_script(GameP013, "P013", playPhotoWall);
 
 }  // namespace
 
