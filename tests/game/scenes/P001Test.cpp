@@ -18,11 +18,13 @@
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/lists/QZScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "game/scenes/P001.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ShellTestFixture.h"
 #include "game/tables/ScrollItemTemplate.h"
@@ -133,8 +135,29 @@ class P001Test : public ShellTest {
         touchEnd(id, to);
     }
 
+    // The scene layer of type T in the running scene, or null.
+    template <class T>
+    static T* findScene() {
+        for (Node* child : engine::Director::getInstance()->getRunningScene()->getChildren())
+            if (auto* found = dynamic_cast<T*>(child)) return found;
+        return nullptr;
+    }
+    // Frames until a scene change has ended on a scene of type T; the preloader's workers run on
+    // real time, so the frames leave them a millisecond each.
+    template <class T>
+    T* waitForScene() {
+        for (int i = 0; i < 5000 && (Loading::s_isLoading || !findScene<T>()); ++i) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Loading::s_isLoading ? nullptr : findScene<T>();
+    }
+
     int nextId = 1;
 };
+
+// A stand-in hub for the way home; the test menu's registration is the hub's own slot.
+const PLoader g_hub(GameHome, &TestScene<GameHome>::createSceneNode, nullptr);
 
 }  // namespace
 
@@ -527,6 +550,46 @@ TEST_F(P001Test, RoomObjectsAnswerClicks) {
     tap(worldOf(sofa), 2);
     EXPECT_TRUE(sounded(P001::kSofaSound));
     EXPECT_GT(sofa->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(P001Test, PlayThroughFromTheCurtainAndHome) {
+    ASSERT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
+    P001* room = waitForScene<P001>();
+    ASSERT_NE(room, nullptr);
+    stepTime(kTourSeconds);
+    ASSERT_TRUE(waitUntil([room] { return menuReady(room); }, 3));
+
+    // The dress menu lies below the column's view: the finger scrolls it up first.
+    ScrollDoubleLayer* panel = room->getScrollLayer();
+    QZSprite* dressMenu = panel->getMenuItems()[kMakeItemDress]->getItemIconSprite();
+    QZVScrollLayer* column = panel->getMenuList();
+    auto inView = [column](const Node* node) {
+        return column->getScrollRect().containsPoint(column->getParent()->convertToNodeSpace(worldOf(node)));
+    };
+    for (int i = 0; i < 3 && !inView(dressMenu); ++i) {
+        const Vec2 from =
+            column->getParent()->convertToWorldSpace(column->getScrollRect().origin) + Vec2(55, 60);
+        drag(from, from + Vec2(0, 150), 20);
+        stepTime(0.5f);
+    }
+    ASSERT_TRUE(inView(dressMenu));
+    tapMenu(room, kMakeItemDress);
+    tapCell(room, 1);
+    EXPECT_EQ(saved("dress"), "P001_dress_002");
+    EXPECT_TRUE(sounded(P001::kChangeSound));
+    stepTime(0.6f);
+
+    tap(worldOf(room->getHomeButton()), nextId++);
+    EXPECT_TRUE(Loading::s_isLoading);
+    ASSERT_NE(waitForScene<TestScene<GameHome>>(), nullptr) << "back in the hub";
+    EXPECT_EQ(findScene<P001>(), nullptr);
+
+    // The next visit finds her dressed as she was left.
+    ASSERT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
+    room = waitForScene<P001>();
+    ASSERT_NE(room, nullptr);
+    openMenu(room, kMakeItemDress);
+    EXPECT_EQ(room->getScrollLayer()->getItemSelectIndex(), 1);
 }
 
 TEST_F(P001Test, ASecondLaunchWearsWhatTheFirstChose) {
