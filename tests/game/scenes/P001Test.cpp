@@ -488,6 +488,26 @@ TEST_F(P001Test, WornIndexOfTheOpenMenu) {
     EXPECT_FALSE(room->cleanItem(static_cast<MakeItemType>(6), "P001_crown_002"));
 }
 
+TEST_F(P001Test, ADamagedSavedOutfitOpensTheRoom) {
+    const struct {
+        const char* key;
+        int worn;
+    } cases[] = {{"garbage", -1}, {"P001_crown_", -1}, {"P001_crown_0x3", -1}, {"P001_crown_999", 998}};
+    for (const auto& c : cases) {
+        GameManager::getInstance()->setMakeUpItemKey("crown", c.key);
+        P001* room = open();
+        ASSERT_NE(room->getPrincessModel(), nullptr) << c.key;
+        stepTime(kTourSeconds);
+        openMenu(room, kMakeItemCrown);
+        EXPECT_EQ(room->getDressUpSelectIndex(), c.worn) << c.key;
+        EXPECT_EQ(room->getScrollLayer()->getItemSelectIndex(), -1) << c.key << ": no cell selected";
+        room->onClickScrollItemCallBack(cell(room, 3), nullptr, nullptr);
+        EXPECT_EQ(saved("crown"), "P001_crown_004") << c.key << ": a tap puts one on";
+        room->removeFromParent();
+        stepFrames(1);
+    }
+}
+
 TEST_F(P001Test, TappedCellsDressTheHeroine) {
     P001* room = openReady();
     tapMenu(room, kMakeItemCrown);
