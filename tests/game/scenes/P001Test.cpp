@@ -18,7 +18,6 @@
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/lists/QZScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
-#include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "game/scenes/P001.h"
@@ -32,6 +31,9 @@
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollDressUpItem.h"
 #include "game/widgets/ScrollMenuItem.h"
+#include "support/PlayDriver.h"
+#include "support/PlayScript.h"
+#include "support/PlayTest.h"
 
 using engine::Node;
 using engine::Rect;
@@ -135,29 +137,8 @@ class P001Test : public ShellTest {
         touchEnd(id, to);
     }
 
-    // The scene layer of type T in the running scene, or null.
-    template <class T>
-    static T* findScene() {
-        for (Node* child : engine::Director::getInstance()->getRunningScene()->getChildren())
-            if (auto* found = dynamic_cast<T*>(child)) return found;
-        return nullptr;
-    }
-    // Frames until a scene change has ended on a scene of type T; the preloader's workers run on
-    // real time, so the frames leave them a millisecond each.
-    template <class T>
-    T* waitForScene() {
-        for (int i = 0; i < 5000 && (Loading::s_isLoading || !findScene<T>()); ++i) {
-            stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return Loading::s_isLoading ? nullptr : findScene<T>();
-    }
-
     int nextId = 1;
 };
-
-// A stand-in hub for the way home; the test menu's registration is the hub's own slot.
-const PLoader g_hub(GameHome, &TestScene<GameHome>::createSceneNode, nullptr);
 
 }  // namespace
 
@@ -572,46 +553,6 @@ TEST_F(P001Test, RoomObjectsAnswerClicks) {
     EXPECT_GT(sofa->getNumberOfRunningActions(), 0);
 }
 
-TEST_F(P001Test, PlayThroughFromTheCurtainAndHome) {
-    ASSERT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
-    P001* room = waitForScene<P001>();
-    ASSERT_NE(room, nullptr);
-    stepTime(kTourSeconds);
-    ASSERT_TRUE(waitUntil([room] { return menuReady(room); }, 3));
-
-    // The dress menu lies below the column's view: the finger scrolls it up first.
-    ScrollDoubleLayer* panel = room->getScrollLayer();
-    QZSprite* dressMenu = panel->getMenuItems()[kMakeItemDress]->getItemIconSprite();
-    QZVScrollLayer* column = panel->getMenuList();
-    auto inView = [column](const Node* node) {
-        return column->getScrollRect().containsPoint(column->getParent()->convertToNodeSpace(worldOf(node)));
-    };
-    for (int i = 0; i < 3 && !inView(dressMenu); ++i) {
-        const Vec2 from =
-            column->getParent()->convertToWorldSpace(column->getScrollRect().origin) + Vec2(55, 60);
-        drag(from, from + Vec2(0, 150), 20);
-        stepTime(0.5f);
-    }
-    ASSERT_TRUE(inView(dressMenu));
-    tapMenu(room, kMakeItemDress);
-    tapCell(room, 1);
-    EXPECT_EQ(saved("dress"), "P001_dress_002");
-    EXPECT_TRUE(sounded(P001::kChangeSound));
-    stepTime(0.6f);
-
-    tap(worldOf(room->getHomeButton()), nextId++);
-    EXPECT_TRUE(Loading::s_isLoading);
-    ASSERT_NE(waitForScene<TestScene<GameHome>>(), nullptr) << "back in the hub";
-    EXPECT_EQ(findScene<P001>(), nullptr);
-
-    // The next visit finds her dressed as she was left.
-    ASSERT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
-    room = waitForScene<P001>();
-    ASSERT_NE(room, nullptr);
-    openMenu(room, kMakeItemDress);
-    EXPECT_EQ(room->getScrollLayer()->getItemSelectIndex(), 1);
-}
-
 TEST_F(P001Test, ASecondLaunchWearsWhatTheFirstChose) {
     P001* room = openReady();
     openMenu(room, kMakeItemDress);
@@ -632,4 +573,57 @@ TEST_F(P001Test, ASecondLaunchWearsWhatTheFirstChose) {
     EXPECT_EQ(room->getScrollLayer()->getItemSelectIndex(), 4);
     openMenu(room, kMakeItemDress);
     EXPECT_EQ(room->getScrollLayer()->getItemSelectIndex(), 1);
+}
+
+// ---------------------------------------------------------------- the play-through
+
+// The launch to the hub, the room entered behind the curtain (as the test menu enters it), its
+// script (a dress chosen by the finger, home again), and a second launch that finds her dressed
+// so. The hub stands in until it is built.
+class P001PlayTest : public testing_support::PlayTest {
+  protected:
+    void SetUp() override {
+        // The room's preload starts the layout preloader, which lives for the process.
+        QZLayerJsonPreload::getInstance();
+        PlayTest::SetUp();
+        P001::resetHintsForTests();
+        standIn(GameHome);
+    }
+    P001* enterRoom() {
+        EXPECT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
+        EXPECT_TRUE(play().enterScene(GameP001));
+        return dynamic_cast<P001*>(play().scene());
+    }
+    void run() {
+        const testing_support::PlayScript* script = testing_support::PlayScript::find(GameP001);
+        ASSERT_NE(script, nullptr);
+        ASSERT_TRUE(launchToHub());
+        ASSERT_NE(enterRoom(), nullptr);
+        script->run(play());
+        EXPECT_EQ(play().sceneNumber(), GameHome);
+        EXPECT_EQ(saved("dress"), "P001_dress_002");
+        EXPECT_TRUE(play().sounds().played(P001::kChangeSound));
+        EXPECT_TRUE(play().sounds().played("Common:button")) << "the home button";
+
+        relaunch();
+        ASSERT_TRUE(play().enterScene(GameHome, 6.0f));
+        P001* room = enterRoom();
+        ASSERT_NE(room, nullptr);
+        room->getScrollLayer()->initScrollLayerAgain(kMakeItemDress);
+        play().wait(0.35f);
+        EXPECT_EQ(room->getScrollLayer()->getItemSelectIndex(), 1) << "the dress worn is the one chosen";
+    }
+};
+
+class WideP001PlayTest : public P001PlayTest {
+  protected:
+    float frameWidth() const override { return 1536; }
+};
+
+TEST_F(P001PlayTest, DressUpAndHomeThenASecondLaunch) {
+    run();
+}
+
+TEST_F(WideP001PlayTest, DressUpAndHomeThenASecondLaunch) {
+    run();
 }
