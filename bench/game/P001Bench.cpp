@@ -8,6 +8,8 @@
 //   gone), each ending with glFinish; the goal is none over 16.7 ms;
 // - cpu_median_ms / cpu_worst_ms: the frame thread's time to build and submit a frame (schedulers,
 //   actions, visits, batching, GL calls); gpu_median_ms: the wait in glFinish after it;
+// - menu_rebuild_ms: the frame in which a menu tap's new list is built (its plain cells, then the
+//   gift-aware cells that replace them), median of the visits;
 // - change_longest_ms / change_worst_ms: the longest frame of each change (median, worst), and
 //   load_frame_ms the frame that carries the load work (release, the room's set-up, its sound
 //   groups), which must finish inside the 500 ms floor; shown_after_ms: engine time from
@@ -144,7 +146,7 @@ void BM_P001Visit(benchmark::State& state) {
         return;
     }
     FrameTimes play;
-    std::vector<double> changeLongest;
+    std::vector<double> changeLongest, rebuild;
     double load = 0, shownAfter = 0;
     int id = 1;
     for (auto _ : state) {
@@ -195,7 +197,10 @@ void BM_P001Visit(benchmark::State& state) {
             return;
         }
         tap(worldOf(panel->getMenuItems()[kMakeItemCrown]->getItemIconSprite()), id++);
-        frames(0.35f, &play);
+        // The frame in which the crowns replace the accessories: both lists' cells are built.
+        const Node* before = panel->getItemFromIndex(0);
+        framesUntil([panel, before] { return panel->getItemFromIndex(0) != before; }, 1, &play);
+        if (!play.wall.empty()) rebuild.push_back(play.wall.back());
         framesUntil([panel] { return panel->getScrollList()->isEnabled(); }, 3, &play);
         auto* crown = dynamic_cast<ScrollItem*>(panel->getItemFromIndex(1));
         if (!crown) {
@@ -214,6 +219,7 @@ void BM_P001Visit(benchmark::State& state) {
     state.counters["cpu_worst_ms"] = worst(play.cpu);
     state.counters["gpu_median_ms"] = median(play.gpu);
     state.counters["frames"] = static_cast<double>(play.wall.size());
+    state.counters["menu_rebuild_ms"] = median(rebuild);
     state.counters["change_longest_ms"] = median(changeLongest);
     state.counters["change_worst_ms"] = worst(changeLongest);
     state.counters["load_frame_ms"] = load;
