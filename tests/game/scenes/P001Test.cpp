@@ -577,9 +577,9 @@ TEST_F(P001Test, ASecondLaunchWearsWhatTheFirstChose) {
 
 // ---------------------------------------------------------------- the play-through
 
-// The launch to the hub, the room entered behind the curtain (as the test menu enters it), its
-// script (a dress chosen by the finger, home again), and a second launch that finds her dressed
-// so. The hub stands in until it is built.
+// The first launch: the splash, the hub's title and play flow to the map (its own script), room 1
+// tapped, the wardrobe room's script (a dress chosen by the finger, home again); then a second
+// launch over what the first stored, into the room again, where she wears that dress.
 class P001PlayTest : public testing_support::PlayTest {
   protected:
     void SetUp() override {
@@ -587,27 +587,35 @@ class P001PlayTest : public testing_support::PlayTest {
         QZLayerJsonPreload::getInstance();
         PlayTest::SetUp();
         P001::resetHintsForTests();
-        standIn(GameHome);
     }
-    P001* enterRoom() {
-        EXPECT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
-        EXPECT_TRUE(play().enterScene(GameP001));
+    // From the launch (a second one over the first's store with `again`) through the hub's script
+    // and room 1 into the wardrobe room.
+    P001* launchIntoRoom(bool again) {
+        const testing_support::PlayScript* hub = testing_support::PlayScript::find(GameHome);
+        EXPECT_NE(hub, nullptr);
+        if (!hub) return nullptr;
+        if (again) {
+            relaunch();
+            P001::resetHintsForTests();  // a new run of the app
+        } else {
+            launch();
+        }
+        hub->run(play());
+        if (!play().tap("room001")) return nullptr;
+        if (!play().enterScene(GameP001)) return nullptr;
         return dynamic_cast<P001*>(play().scene());
     }
     void run() {
         const testing_support::PlayScript* script = testing_support::PlayScript::find(GameP001);
         ASSERT_NE(script, nullptr);
-        ASSERT_TRUE(launchToHub());
-        ASSERT_NE(enterRoom(), nullptr);
+        ASSERT_NE(launchIntoRoom(false), nullptr);
         script->run(play());
         EXPECT_EQ(play().sceneNumber(), GameHome);
         EXPECT_EQ(saved("dress"), "P001_dress_002");
         EXPECT_TRUE(play().sounds().played(P001::kChangeSound));
         EXPECT_TRUE(play().sounds().played("Common:button")) << "the home button";
 
-        relaunch();
-        ASSERT_TRUE(play().enterScene(GameHome, 6.0f));
-        P001* room = enterRoom();
+        P001* room = launchIntoRoom(true);
         ASSERT_NE(room, nullptr);
         room->getScrollLayer()->initScrollLayerAgain(kMakeItemDress);
         play().wait(0.35f);
