@@ -1,0 +1,162 @@
+// The play-through driver on its own, over a stand-in scene registered here: touches reach the
+// engine where the driver says, waits fail with what they waited for, scene changes are seen
+// behind the curtain, and the sound and Java records see what the game did.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/input/EventListenerTouchOneByOne.h"
+#include "engine/input/Touch.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Common.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PBase.h"
+#include "game/shell/PLoader.h"
+#include "support/PlayTest.h"
+#include "support/StandInScene.h"
+
+namespace {
+
+using engine::Vec2;
+using testing_support::PlayDriver;
+
+// The first game number without a real scene, with the stand-in registered under it; 0 once every
+// scene is built.
+GameNumber standInNumber() {
+    for (int n = GameNumberFirst; n < GameHome; ++n) {
+        const auto number = static_cast<GameNumber>(n);
+        testing_support::StandInScene::registerFor(number);
+        if (testing_support::StandInScene::isRegisteredFor(number)) return number;
+    }
+    return static_cast<GameNumber>(0);
+}
+
+class PlayDriverTest : public testing_support::PlayTest {
+  protected:
+    // Opens the stand-in scene behind the curtain from the fixture's empty scene.
+    GameNumber openStandIn() {
+        const GameNumber number = standInNumber();
+        if (!number) return number;
+        EXPECT_NE(Loading::gotoScene(number, nullptr), nullptr);
+        EXPECT_TRUE(play().enterScene(number));
+        return number;
+    }
+};
+
+TEST_F(PlayDriverTest, EntersASceneBehindTheCurtainAndTapsNodesWhereThePlayerSeesThem) {
+    const GameNumber number = openStandIn();
+    if (!number) GTEST_SKIP() << "every scene is built";
+    EXPECT_EQ(play().curtain(), nullptr);
+    ASSERT_NE(play().scene(), nullptr);
+    EXPECT_EQ(play().sceneNumber(), number);
+
+    std::vector<Vec2> began, moved, ended;
+    auto* listener = engine::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&began](engine::Touch* t, engine::Event*) {
+        began.push_back(t->getLocation());
+        return true;
+    };
+    listener->onTouchMoved = [&moved](engine::Touch* t, engine::Event*) {
+        moved.push_back(t->getLocation());
+    };
+    listener->onTouchEnded = [&ended](engine::Touch* t, engine::Event*) {
+        ended.push_back(t->getLocation());
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, -100);
+
+    engine::Node* room = play().find("room003");
+    ASSERT_NE(room, nullptr);
+    const Vec2 centre = PlayDriver::centreOf(room);
+    ASSERT_TRUE(play().tap("room003"));
+    ASSERT_EQ(began.size(), 1u);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_NEAR(began[0].x, centre.x, 0.5f);
+    EXPECT_NEAR(began[0].y, centre.y, 0.5f);
+    EXPECT_TRUE(moved.empty());
+
+    // A drag moves once a frame along the line; a list drag-out starts 12 points to the left.
+    began.clear(), moved.clear(), ended.clear();
+    play().dragAt(Vec2(100, 100), Vec2(400, 100), 0.5f);
+    EXPECT_EQ(moved.size(), 30u);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_NEAR(ended[0].x, 400, 0.5f);
+    moved.clear();
+    play().dragOut(room, centre + Vec2(0, 200), 0.25f);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_NEAR(moved[0].x, centre.x - 12, 0.5f);
+    EXPECT_NEAR(moved[0].y, centre.y, 0.5f);
+
+    // Several fingers at once reach an all-at-once listener together.
+    size_t most = 0;
+    auto* all = engine::EventListenerTouchAllAtOnce::create();
+    all->onTouchesMoved = [&most](const std::vector<engine::Touch*>& touches, engine::Event*) {
+        most = std::max(most, touches.size());
+    };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(all, -200);
+    play().multiTouch({{Vec2(500, 300), Vec2(400, 300)}, {Vec2(700, 300), Vec2(800, 300)}}, 0.2f);
+    EXPECT_EQ(most, 2u);
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    engine::Director::getInstance()->getEventDispatcher()->removeEventListener(all);
+}
+
+TEST_F(PlayDriverTest, AWaitThatRunsOutSaysWhatItWaitedFor) {
+    std::vector<std::string> failures;
+    play().setFailHandler([&failures](const std::string& m) { failures.push_back(m); });
+    const long long before = QZUtils::millisecond();
+    EXPECT_FALSE(play().waitUntil([] { return false; }, 0.5f, "the moon"));
+    EXPECT_NEAR(static_cast<double>(QZUtils::millisecond() - before), 500.0, 20.0);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("waiting for the moon"), std::string::npos) << failures[0];
+    EXPECT_FALSE(play().tap("no such node"));
+    EXPECT_EQ(play().failures(), 2);
+
+    int frames = 0;
+    EXPECT_TRUE(play().waitUntil([&frames] { return ++frames > 3; }, 1.0f, "three frames"));
+    EXPECT_EQ(failures.size(), 2u);
+}
+
+TEST_F(PlayDriverTest, RecordsSoundKeysAndJavaCalls) {
+    Common::sound.play("Common:button");
+    play().step();
+    Common::sound.play("Common:button");
+    Common::sound.play("Common:close");
+    play().step();
+    EXPECT_EQ(play().sounds().count("Common:button"), 2);
+    EXPECT_TRUE(play().sounds().played("Common:close"));
+    EXPECT_FALSE(play().sounds().played("Common:popup"));
+
+    QZUtils::callaction_void(14, "hello");
+    const std::vector<std::string> texts = java().textsOf(14);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "hello");
+    EXPECT_EQ(QZUtils::getPlatformStoreName(), "Google");
+}
+
+TEST_F(PlayDriverTest, TheHomeButtonOfAStandInLeavesItsScene) {
+    if (!PLoader::getLoader(GameHome)) testing_support::StandInScene::registerFor(GameHome);
+    const GameNumber number = openStandIn();
+    if (!number) GTEST_SKIP() << "every scene is built";
+    play().wait(1.0f);
+    ASSERT_TRUE(play().tapHome());
+    EXPECT_TRUE(play().enterScene(GameHome));
+}
+
+// The 2:1 window: the play area sits between two bars of 86.5 points.
+class WidePlayDriverTest : public testing_support::WidePlayTest {};
+
+TEST_F(WidePlayDriverTest, ThePlayAreaSitsBetweenTheBars) {
+    const GameNumber number = standInNumber();
+    if (!number) GTEST_SKIP() << "every scene is built";
+    ASSERT_NE(Loading::gotoScene(number, nullptr), nullptr);
+    ASSERT_TRUE(play().enterScene(number));
+    EXPECT_NEAR(play().scene()->getPlayOrigin().x, 86.5f, 0.01f);
+}
+
+}  // namespace

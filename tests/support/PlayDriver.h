@@ -1,0 +1,178 @@
+#pragma once
+// The play-through driver: plays the game as a child's finger would, on the virtual engine clock.
+// Every step is a real 1/60 s engine frame (the clock drives actions, schedules, sounds and
+// QZUtils::millisecond together); touches go through the GL view at the world centre of named
+// nodes; every wait has a timeout and, when it runs out, reports what it was waiting for through
+// the failure handler (the gtest fixture PlayTest turns that into a test failure; the host's tour
+// logs it and moves on to the next scene). It records the sound keys that played and reads the
+// Java side's record through its PlayJavaSide.
+//
+// The vocabulary follows the scenes' scripts: tap, drag (with the list drag-out rule), multi-touch,
+// waitUntil, enterScene (the curtain, tag 36214, gone and the scene layer's game number),
+// skipTalk, panelReady, tapCell / tapMenu, tapNext, tapHome / back, starDialogToHub.
+// Nothing here depends on a test framework. Main thread only.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vec2.h"
+#include "game/shell/GameNumber.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+class Loading;
+class PBase;
+class ScrollDoubleLayer;
+class ScrollLayer;
+
+namespace testing_support {
+
+class PlayJavaSide;
+
+// The sound keys of the sound table that started, in order, polled after every frame and every
+// touch (a key counts once per new effect id). The background music is recorded by file.
+class SoundRecorder {
+  public:
+    // Reads the starting point: what played before does not count.
+    void start();
+    // Records what started since the last poll.
+    void poll();
+    void clear() { _log.clear(); }
+
+    const std::vector<std::string>& log() const { return _log; }
+    int count(const std::string& key) const;
+    bool played(const std::string& key) const { return count(key) > 0; }
+    // The background music files started, in order.
+    const std::vector<std::string>& music() const { return _music; }
+
+  private:
+    std::vector<std::string> _keys;  // every key of the sound table
+    std::map<std::string, int> _lastEffect;
+    int _lastMusicId = -1;
+    std::vector<std::string> _log;
+    std::vector<std::string> _music;
+};
+
+class PlayDriver {
+  public:
+    using FailHandler = std::function<void(const std::string& message)>;
+    using Predicate = std::function<bool()>;
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+    // Default timeouts (seconds of engine time).
+    static constexpr float kWaitSeconds = 10.0f;
+    static constexpr float kSceneSeconds = 15.0f;
+
+    // `java` is not owned; it must outlive the driver (null: no Java record).
+    explicit PlayDriver(PlayJavaSide* java = nullptr);
+
+    // Receives every failed wait and missing node; the default logs under "play".
+    void setFailHandler(FailHandler handler) { _fail = std::move(handler); }
+    // Called by shot(name); the tour writes the screen there.
+    void setShotHandler(std::function<void(const std::string& name)> handler) { _shot = std::move(handler); }
+    // Reports a failure of the script (also used by the scripts themselves).
+    void fail(const std::string& message);
+    // Failures reported so far.
+    int failures() const { return _failures; }
+
+    // --- the clock ---
+    void step(int frames = 1);
+    // Frames until `seconds` of engine time have passed.
+    void wait(float seconds);
+    // Frames until `done` answers true (checked before every frame); false, reported with
+    // `what`, after `timeout` seconds.
+    bool waitUntil(const Predicate& done, float timeout, const std::string& what);
+    bool waitUntil(const Predicate& done, const std::string& what) {
+        return waitUntil(done, kWaitSeconds, what);
+    }
+
+    // --- input (world points) ---
+    // Began and ended at the same point, one frame apart.
+    void tapAt(const engine::Vec2& world);
+    // At the node's world centre; reported when the node is null.
+    bool tap(engine::Node* node, const std::string& what = "a node to tap");
+    // The layout node `name` of the current scene (or any running node of that name).
+    bool tap(const std::string& name);
+    // Began at `from`, one move per frame along the straight line for `seconds`, then `hold`
+    // seconds still at `to`, ended at `to`.
+    void dragAt(const engine::Vec2& from, const engine::Vec2& to, float seconds = 0.5f, float hold = 0);
+    bool drag(engine::Node* node, const engine::Vec2& to, float seconds = 0.5f, float hold = 0);
+    // A list cell dragged out: the first move 12 points to the left with no vertical wander (the
+    // lists' drag-out rule), then on to `to`.
+    bool dragOut(engine::Node* cell, const engine::Vec2& to, float seconds = 0.5f, float hold = 0);
+    // One stroke per finger, all moving together (ids 1, 2, ...).
+    struct Stroke {
+        engine::Vec2 from, to;
+    };
+    void multiTouch(const std::vector<Stroke>& strokes, float seconds = 0.5f);
+    // The back key, pressed and released.
+    void back();
+
+    // --- scenes ---
+    engine::Scene* runningScene() const;
+    // The scene change's curtain in the running engine scene, or null.
+    Loading* curtain() const;
+    // The front-most scene layer of the running engine scene, or null (the splash, the test menu).
+    PBase* scene() const;
+    GameNumber sceneNumber() const;
+    // Waits until no curtain is left and the scene layer's game number is `number`.
+    bool enterScene(GameNumber number, float timeout = kSceneSeconds);
+    // A node by layout name in the current scene, else by engine name anywhere in the running
+    // scene; null when there is none.
+    engine::Node* find(const std::string& name) const;
+    // The first node below `root` (the running scene by default) of class T, front-most last.
+    template <class T>
+    T* findFirst(engine::Node* root = nullptr) const {
+        T* found = nullptr;
+        visit(root, [&found](engine::Node* n) {
+            if (!found) found = dynamic_cast<T*>(n);
+        });
+        return found;
+    }
+    // Every node below `root` (the running scene by default), depth first, parents first.
+    void visit(engine::Node* root, const std::function<void(engine::Node*)>& f) const;
+    // The node's world centre (its content rectangle's middle).
+    static engine::Vec2 centreOf(engine::Node* node);
+    // Whether the node and every ancestor are visible and it is in the running scene.
+    bool isShown(engine::Node* node) const;
+
+    // --- the scripts' vocabulary ---
+    // Waits for the intro dialogue's skip button (tag 5569 in the interface layer) and taps it.
+    bool skipTalk(float timeout = kWaitSeconds);
+    // Waits until the panel is shown and its lists take touches.
+    bool panelReady(ScrollLayer* panel, float timeout = kWaitSeconds);
+    // The first side panel of the current scene, or null.
+    ScrollLayer* panel() const;
+    // Taps the icon (tag 5668) of item cell `index` (menu cell `index`) once the panel is ready.
+    bool tapCell(ScrollLayer* panel, int index);
+    bool tapMenu(ScrollDoubleLayer* panel, int index);
+    // The icon of item cell `index`, or null.
+    static engine::Node* cellIcon(ScrollLayer* panel, int index);
+    // Waits until the next button is shown (user tag 2215, visible) and taps it.
+    bool tapNext(float timeout = kWaitSeconds);
+    // Taps the home button, or presses the back key when the scene has none.
+    bool tapHome();
+    // After a star dialog opened: waits through it and the curtain until the hub runs.
+    bool starDialogToHub(float timeout = 20.0f);
+
+    // Asks the shot handler for a picture of the screen named `name`.
+    void shot(const std::string& name);
+
+    SoundRecorder& sounds() { return _sounds; }
+    PlayJavaSide* java() const { return _java; }
+
+  private:
+    void touch(int phase, const std::vector<int>& ids, const std::vector<engine::Vec2>& points);
+
+    PlayJavaSide* _java;
+    SoundRecorder _sounds;
+    FailHandler _fail;
+    std::function<void(const std::string&)> _shot;
+    int _failures = 0;
+};
+
+}  // namespace testing_support
