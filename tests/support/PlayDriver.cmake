@@ -20,6 +20,8 @@ if(NOT TARGET qz_play_driver)
   # Linked whole by its users, as the game library is, so that every script registers.
   add_library(qz_play_scripts STATIC
     ${qz_play_dir}/scripts/PlayScriptsTable.cpp
+    ${qz_play_dir}/scripts/P009_Choose.cpp
+    ${qz_play_dir}/scripts/P009_Line.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)
 endif()

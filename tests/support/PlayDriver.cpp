@@ -374,8 +374,11 @@ bool PlayDriver::tapNext(float timeout) {
             QZButton* button = current ? current->getNextButton() : nullptr;
             next = button;
             auto* base = dynamic_cast<QZBase*>(next);
+            // At rest at its own size: once shown, the button keeps an idle pulse running for
+            // good, so running actions cannot tell the end of its show.
             return next && base && base->getUserTag() == PBase::kNextShown && isShown(next) &&
-                   enabledChain(next) && next->getNumberOfRunningActions() == 0;
+                   enabledChain(next) && std::fabs(next->getScaleX() - base->getSavedScaleX()) < 1e-3f &&
+                   std::fabs(next->getScaleY() - base->getSavedScaleY()) < 1e-3f;
         },
         timeout, "the next button");
     return ready && tap(next, "the next button");

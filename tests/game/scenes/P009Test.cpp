@@ -1,8 +1,8 @@
-// The connect-the-stars scenes over the stand-in asset pack on the virtual clock with injected
-// touches: the picture menu and its hand-over, the drawing scene's set-up by picture number, the
-// first star, the stars and hints by line, the completion run, the animal's debounce, and the
-// whole game from the scene change into the menu to the star reward's return to the hub, with the
-// drawn lines read back from their render textures.
+// The rules of the connect-the-stars scenes over the stand-in asset pack on the virtual clock with
+// injected touches: the picture menu and its hand-over, the drawing scene's set-up by picture
+// number, the first star, the stars and hints by line, the completion run, the animal's debounce,
+// and a line drawn by a finger, read back from its render texture. The play-through from the hub
+// and back is P009PlayTest.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,8 @@
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P009_Choose.h"
 #include "game/scenes/P009_Line.h"
-#include "game/shell/GameStarCommand.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/NpcTalking.h"
-#include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
 #include "game/shell/ShellTestFixture.h"
@@ -38,11 +36,8 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-// The hub the star reward returns to.
 constexpr float kClick = 0.3f;
 constexpr float kReveal = 0.4f;
-
-const PLoader g_hub(GameP014Main, TestScene<GameP014Main>::createSceneNode, nullptr);
 
 class P009Test : public ShellTest {
   protected:
@@ -128,15 +123,6 @@ class P009Test : public ShellTest {
                 return true;
             },
             3));
-    }
-    // Taps the end star of every line from `from` on (1-based) once it is drawable.
-    void tapLinesFrom(P009_Line* game, int from) {
-        for (int i = from; i <= game->getStarCount(); ++i) {
-            LineLayer* line = game->getLines().at(static_cast<size_t>(i - 1));
-            ASSERT_TRUE(waitUntil([line] { return line->getIsDrawedAble(); }, 4)) << "line " << i;
-            tapNode(line->getStar2());
-            ASSERT_TRUE(waitUntil([game, i] { return game->getCompletedLines() == i; }, 2)) << "line " << i;
-        }
     }
 };
 
@@ -369,56 +355,30 @@ TEST_F(P009Test, TheSparkRunsRoundTheFigureThenTheAnimalAnswersTaps) {
     EXPECT_NE(effectOf("P009:016"), voice);
 }
 
-// The shortest whole game: into the menu through the curtain, the first picture, the first line
-// drawn by a finger and the others by taps on their end stars, the completion run, Next, the star
-// reward and back to the hub with three stars queued.
-TEST_F(P009Test, PlayThroughFromTheMenuToTheHub) {
-    ASSERT_NE(Loading::gotoScene(GameP009Choose, nullptr), nullptr);
-    ASSERT_TRUE(waitUntil([this] { return running(GameP009Choose) != nullptr; }, 3));
-    PBase* menu = running(GameP009Choose);
-    skipTalk(menu);
-    Node* picture = static_cast<P009_Choose*>(menu)->getPicture(1);
-    tapNode(picture);
-    ASSERT_TRUE(waitUntil([this] { return running(GameP009Line) != nullptr; }, 4));
-    auto* game = static_cast<P009_Line*>(running(GameP009Line));
-    EXPECT_EQ(game->getSceneParameter(), reinterpret_cast<void*>(1));
-
-    // The first line, stretched by a finger from the first star towards the second.
+// The first line stretched by a finger from the first star towards the second: the picture shows
+// the line under the finger and, once it is finished, all the way between the stars.
+TEST_F(P009Test, AFingerDrawsTheFirstLineIntoItsPicture) {
+    P009_Line* game = openLine(1);
     LineLayer* first = game->getFirstLine();
     const Vec2 from = worldOf(game->getStarSprite(1));
     const Vec2 to = worldOf(game->getStarSprite(2));
+    EXPECT_EQ(drawnPixels(first), 0) << "nothing before the first star";
     touchBegin(1, from);
     stepFrames(1);
-    ASSERT_TRUE(first->getIsDrawedAble());
+    ASSERT_TRUE(first->getIsDrawedAble()) << "the press on the first star opens its line";
     for (int step = 1; step <= 12 && !first->getIsCompleted(); ++step) {
         touchMove(1, from + (to - from) * (step / 12.0f));
         stepFrames(2);
         if (step == 6) {
             EXPECT_GT(drawnPixels(first), 0) << "the line shows under the finger";
+            EXPECT_EQ(middleAlpha(game->getLines().at(1)), 0) << "the next line is not drawn yet";
         }
     }
     touchEnd(1, to);
-    ASSERT_TRUE(first->getIsCompleted());
+    ASSERT_TRUE(first->getIsCompleted()) << "past 0.9 of the way";
     stepTime(0.2f);
     EXPECT_GT(middleAlpha(first), 0) << "drawn to its full length";
-
-    tapLinesFrom(game, 2);
-    EXPECT_EQ(game->getProgressStarNum(), 3);
-    for (LineLayer* line : game->getLines()) EXPECT_GT(middleAlpha(line), 0) << line->getLineIndex();
-
-    QZButton* next = game->getNextButton();
-    ASSERT_TRUE(
-        waitUntil([next] { return next->getUserTag() == PBase::kNextShown && next->isVisible(); }, 10));
-    stepTime(1);
-    tapNode(next);
-    EXPECT_FALSE(game->isEnabled()) << "the star reward opens at once";
-    ASSERT_TRUE(waitUntil([] { return Loading::s_isLoading; }, 8));
-    auto* stars = dynamic_cast<GameStarCommand*>(GameManager::getInstance()->getFirstGameCommand());
-    ASSERT_NE(stars, nullptr);
-    EXPECT_EQ(stars->getStarNum(), 3);
-    EXPECT_EQ(stars->getStarGameNumber(), GameP009Line);
-    EXPECT_EQ(stars->getNextCommand(), nullptr) << "no craft is stored";
-    ASSERT_TRUE(waitUntil([this] { return running(GameHome) != nullptr; }, 3));
+    EXPECT_EQ(game->getCompletedLines(), 1);
 }
 
 }  // namespace
