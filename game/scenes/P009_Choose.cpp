@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 
-#include "engine/actions/Actions.h"
 #include "framework/base/QZBase.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/utils/QZUtils.h"
@@ -30,11 +28,6 @@ constexpr float kWelcomeDelay = 2.0f;
 
 void playSound(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-engine::Action* forever(float every, const std::function<void()>& call) {
-    return engine::RepeatForever::create(
-        engine::Sequence::create(engine::DelayTime::create(every), engine::CallFunc::create(call)));
 }
 
 }  // namespace
@@ -64,12 +57,11 @@ engine::Node* P009_Choose::getPicture(int number) const {
 
 void P009_Choose::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
-    runAction(forever(kPulseEvery, [this] {
+    runActionRepeatForever(kPulseEvery, [this] {
         PUtils::playNodeScaleAni(getPicture(QZUtils::randomInt(kPictures) + 1), 1, 1.5f);
-    }));
-    runAction(forever(kIdleSoundEvery, [] { playSound(kSoundIdle); }));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kWelcomeDelay),
-                                       engine::CallFunc::create([] { playSound(kSoundWelcome); })));
+    });
+    runActionRepeatForever(kIdleSoundEvery, [] { playSound(kSoundIdle); });
+    runActionDelay(kWelcomeDelay, [] { playSound(kSoundWelcome); });
 }
 
 void P009_Choose::onClickPicture(engine::Node* node, QZTouchEvent* /*event*/) {
@@ -80,8 +72,6 @@ void P009_Choose::onClickPicture(engine::Node* node, QZTouchEvent* /*event*/) {
     playSound(kSoundTap);
     PUtils::playParticle(kTapParticle, node->getParent(), node->getPosition(), kTapParticleZ, -1);
     PUtils::playNodeScaleAniWithMaxScale(node, 1, 0, 1.05f);
-    runAction(
-        engine::Sequence::create(engine::DelayTime::create(kChangeDelay), engine::CallFunc::create([number] {
-                                     Loading::gotoScene(GameP009Line, reinterpret_cast<void*>(number));
-                                 })));
+    runActionDelay(kChangeDelay,
+                   [number] { Loading::gotoScene(GameP009Line, reinterpret_cast<void*>(number)); });
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -46,11 +45,6 @@ constexpr long kAnimalVoiceMs = 17000;
 
 void playSound(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-engine::Action* forever(float every, const std::function<void()>& call) {
-    return engine::RepeatForever::create(
-        engine::Sequence::create(engine::DelayTime::create(every), engine::CallFunc::create(call)));
 }
 
 }  // namespace
@@ -156,7 +150,7 @@ void P009_Line::onEnterTransitionDidFinish() {
         finger->runAction(engine::FadeIn::create(0.5f));
         finger->runAction(engine::RepeatForever::create(engine::Blink::create(1.0f, 2)));
     }
-    runAction(forever(kIdleSoundEvery, [] { playSound(kSoundIdle); }));
+    runActionRepeatForever(kIdleSoundEvery, [] { playSound(kSoundIdle); });
 }
 
 void P009_Line::playTouchParticle(QZTouchEvent* event) {
@@ -201,10 +195,13 @@ void P009_Line::onLineCompleted(engine::Node* node, QZTouchEvent* /*event*/) {
 void P009_Line::restartStarHint() {
     stopActionByTag(kActionTagStarHint);
     if (QZSprite* star = getStarSprite(_completedLines + 2)) PUtils::stopNodeScaleAction(star);
-    engine::Action* hint = forever(kStarHintEvery, [this] {
-        // Past the last star the closing line to the first is pending: nothing pulses.
-        if (QZSprite* star = getStarSprite(_completedLines + 2)) PUtils::playNodeScaleAni(star, 2, 1.5f);
-    });
+    engine::Action* hint = engine::RepeatForever::create(
+        engine::Sequence::create(engine::DelayTime::create(kStarHintEvery), engine::CallFunc::create([this] {
+                                     // Past the last star the closing line to the first is pending: nothing
+                                     // pulses.
+                                     if (QZSprite* star = getStarSprite(_completedLines + 2))
+                                         PUtils::playNodeScaleAni(star, 2, 1.5f);
+                                 })));
     hint->setTag(kActionTagStarHint);
     runAction(hint);
 }
