@@ -29,7 +29,6 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/utils/QZUtils.h"
-#include "game/scenes/P009_Choose.h"
 #include "game/scenes/P009_Line.h"
 #include "game/shell/Loading.h"
 #include "game/widgets/LineLayer.h"
