@@ -1,25 +1,26 @@
 #include "game/widgets/ScrollDiyItem.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Log.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/TipDialog.h"
 
 namespace {
-void dropSceneChange(GameNumber number, void*) {
-    engine::Log::print("QZUtils", "%s: %s %d", "ScrollDiyItem", "no scene change wired for game", number);
+// The curtain refuses (and logs) a change while another runs; the parameter is always null here.
+void changeBehindTheCurtain(GameNumber number, void* parameter) {
+    Loading::gotoScene(number, parameter);
 }
 }  // namespace
 
 ScrollDiyItem::SceneChanger& ScrollDiyItem::sceneChanger() {
-    static SceneChanger changer = dropSceneChange;
+    static SceneChanger changer = changeBehindTheCurtain;
     return changer;
 }
 
 void ScrollDiyItem::setSceneChanger(const SceneChanger& changer) {
-    sceneChanger() = changer ? changer : SceneChanger(dropSceneChange);
+    sceneChanger() = changer ? changer : SceneChanger(changeBehindTheCurtain);
 }
 
 int ScrollDiyItem::gameNumberOfCraft(int saveType) {

@@ -21,8 +21,8 @@ class ScrollDiyItem : public ScrollItem {
     static constexpr const char* kUnlockParticle = "particles/unlock.plist";
     static constexpr const char* kUnlockEndParticle = "particles/unlockend.plist";
 
-    // How the cell changes scenes: the scene change of the game shell, given by whoever starts
-    // the shell; without one (or with an empty one) the request is logged and dropped.
+    // How the cell changes scenes: the loading curtain (Loading::gotoScene) unless replaced, as
+    // tests do; an empty changer puts the curtain back.
     using SceneChanger = std::function<void(GameNumber, void*)>;
     static void setSceneChanger(const SceneChanger& changer);
     // The game that makes a craft kind (dream catcher 2, snowman photo 3, sand bottle 5, garland 9,

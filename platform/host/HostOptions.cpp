@@ -69,6 +69,12 @@ bool HostOptions::parse(int argc, char** argv, std::string& error) {
             demo = true;
         } else if (arg == "--shot-dir") {
             if (!value(shotDir)) return false;
+        } else if (arg == "--tour") {
+            if (!value(tourDir) || tourDir.empty()) {
+                error = "--tour needs a folder for the pictures";
+                return false;
+            }
+            headless = true;
         } else {
             error = "unknown argument " + arg;
             return false;
@@ -91,7 +97,9 @@ std::string HostOptions::usage(const char* program) {
            "  --screenshot PATH   write the last frame as PNG\n"
            "  --shot-frames LIST  also write these frames (1-based, comma-separated) as PNG\n"
            "  --shot-dir DIR      folder for --shot-frames pictures (default .)\n"
-           "  --scene N           after the splash, open game number N through the test menu\n"
+           "  --scene N           after the splash, open game number N behind the curtain\n"
+           "  --tour DIR          headless: play the built scenes' scripts, one picture per scene\n"
+           "                      and a contact sheet of them all (contact-sheet.png) into DIR\n"
            "  --demo              the engine's demo scene instead of the game\n"
            "In a window the mouse acts as a finger and Escape as the back key.\n";
 }

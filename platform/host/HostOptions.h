@@ -21,6 +21,9 @@ struct HostOptions {
     int scene = 0;
     // The engine's demo scene instead of the game.
     bool demo = false;
+    // Headless: play the built scenes' scripts and write one picture per scene and a contact
+    // sheet into this folder (empty: no tour).
+    std::string tourDir;
 
     static constexpr int DEFAULT_HEADLESS_FRAMES = 300;  // the 3 s splash, then the next scene
 

@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "DemoScene.h"
 #include "HostOptions.h"
+#include "Tour.h"
 #include "engine/app/Application.h"
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
@@ -79,6 +81,27 @@ void writeShot(GLContext* ctx, const host::HostOptions& options, int frame) {
     if (saveScreen(ctx, path)) std::printf("wrote frame %d to %s\n", frame, path.c_str());
 }
 
+// The screenshot tour: the game launched with the tour's Java side, then every scene's script.
+int runTour(GLContext* ctx, const host::HostOptions& options) {
+    std::error_code error;
+    std::filesystem::create_directories(options.tourDir, error);
+    if (error) {
+        std::fprintf(stderr, "cannot make the tour folder %s (%s)\n", options.tourDir.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+    host::Tour tour(options.tourDir);
+    tour.prepare();
+    if (!startEngine(options)) return 1;
+    const int failed = tour.run(ctx);
+    Director* director = Director::getInstance();
+    director->end();
+    director->stepFrame(0);
+    if (failed < 0) return 1;
+    if (failed > 0) std::printf("tour: %d script(s) failed\n", failed);
+    return failed > 0 ? 3 : 0;
+}
+
 int runHeadless(const host::HostOptions& options) {
     std::unique_ptr<GLContext> ctx = GLContext::createHeadless(options.width, options.height);
     if (!ctx) {
@@ -88,6 +111,7 @@ int runHeadless(const host::HostOptions& options) {
     Log::print("host", "GL renderer: %s (%s), headless %dx%d", ctx->getRendererName().c_str(),
                ctx->getVersion().c_str(), options.width, options.height);
     EngineClock::instance().setVirtual(true);
+    if (!options.tourDir.empty()) return runTour(ctx.get(), options);
     if (!startEngine(options)) return 1;
     const int frames = options.frames > 0 ? options.frames : host::HostOptions::DEFAULT_HEADLESS_FRAMES;
     Director* director = Director::getInstance();

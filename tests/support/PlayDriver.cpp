@@ -98,7 +98,11 @@ void PlayDriver::fail(const std::string& message) {
 
 void PlayDriver::step(int frames) {
     for (int i = 0; i < frames; ++i) {
-        Director::getInstance()->stepFrame(kFrame);
+        if (_frameStep) {
+            _frameStep(kFrame);
+        } else {
+            Director::getInstance()->stepFrame(kFrame);
+        }
         _sounds.poll();
     }
 }
@@ -108,12 +112,17 @@ void PlayDriver::wait(float seconds) {
     step(std::max(frames, 0));
 }
 
-bool PlayDriver::waitUntil(const Predicate& done, float timeout, const std::string& what) {
+bool PlayDriver::waitUntilOrNot(const Predicate& done, float timeout) {
     const int frames = static_cast<int>(std::ceil(timeout / kFrame));
     for (int i = 0; i <= frames; ++i) {
         if (done()) return true;
         if (i < frames) step();
     }
+    return false;
+}
+
+bool PlayDriver::waitUntil(const Predicate& done, float timeout, const std::string& what) {
+    if (waitUntilOrNot(done, timeout)) return true;
     char seconds[32];
     std::snprintf(seconds, sizeof(seconds), "%.1f", static_cast<double>(timeout));
     fail("timed out after " + std::string(seconds) + " s waiting for " + what + " (scene " +
@@ -163,15 +172,19 @@ bool PlayDriver::tap(const std::string& name) {
     return tap(find(name), "\"" + name + "\"");
 }
 
-void PlayDriver::dragAt(const Vec2& from, const Vec2& to, float seconds, float hold) {
-    touch(0, {1}, {from});
-    step();
+void PlayDriver::moveLine(const Vec2& from, const Vec2& to, float seconds) {
     const int moves = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
     for (int i = 1; i <= moves; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(moves);
         touch(1, {1}, {from + (to - from) * t});
         step();
     }
+}
+
+void PlayDriver::dragAt(const Vec2& from, const Vec2& to, float seconds, float hold) {
+    touch(0, {1}, {from});
+    step();
+    moveLine(from, to, seconds);
     wait(hold);
     touch(2, {1}, {to});
     step();
@@ -197,12 +210,7 @@ bool PlayDriver::dragOut(Node* cell, const Vec2& to, float seconds, float hold) 
     step();
     touch(1, {1}, {out});
     step();
-    const int moves = std::max(1, static_cast<int>(std::lround(seconds / kFrame)));
-    for (int i = 1; i <= moves; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(moves);
-        touch(1, {1}, {out + (to - out) * t});
-        step();
-    }
+    moveLine(out, to, seconds);
     wait(hold);
     touch(2, {1}, {to});
     step();
@@ -287,7 +295,7 @@ void PlayDriver::visit(Node* root, const std::function<void(Node*)>& f) const {
     if (!root) root = runningScene();
     if (!root) return;
     f(root);
-    // A copy: the callback may not change the tree, but the vector must outlive nothing here.
+    // A copy, so that a callback that changes the tree does not break the loop.
     const std::vector<Node*> children = root->getChildren();
     for (Node* child : children) visit(child, f);
 }

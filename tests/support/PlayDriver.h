@@ -72,6 +72,8 @@ class PlayDriver {
 
     // Receives every failed wait and missing node; the default logs under "play".
     void setFailHandler(FailHandler handler) { _fail = std::move(handler); }
+    // Runs one engine frame of `dt` seconds in place of Director::stepFrame (benchmarks time it).
+    void setFrameStep(std::function<void(float dt)> frameStep) { _frameStep = std::move(frameStep); }
     // Called by shot(name); the tour writes the screen there.
     void setShotHandler(std::function<void(const std::string& name)> handler) { _shot = std::move(handler); }
     // Reports a failure of the script (also used by the scripts themselves).
@@ -89,6 +91,9 @@ class PlayDriver {
     bool waitUntil(const Predicate& done, const std::string& what) {
         return waitUntil(done, kWaitSeconds, what);
     }
+    // The same for something that may not come (an offer that is not always due): false after
+    // `timeout` seconds, without a failure.
+    bool waitUntilOrNot(const Predicate& done, float timeout);
 
     // --- input (world points) ---
     // Began and ended at the same point, one frame apart.
@@ -124,7 +129,8 @@ class PlayDriver {
     // A node by layout name in the current scene, else by engine name anywhere in the running
     // scene; null when there is none.
     engine::Node* find(const std::string& name) const;
-    // The first node below `root` (the running scene by default) of class T, front-most last.
+    // The first node of class T below `root` (the running scene by default), parents before
+    // children, siblings in child order.
     template <class T>
     T* findFirst(engine::Node* root = nullptr) const {
         T* found = nullptr;
@@ -167,11 +173,14 @@ class PlayDriver {
 
   private:
     void touch(int phase, const std::vector<int>& ids, const std::vector<engine::Vec2>& points);
+    // Finger 1 moved once a frame along the line for `seconds`.
+    void moveLine(const engine::Vec2& from, const engine::Vec2& to, float seconds);
 
     PlayJavaSide* _java;
     SoundRecorder _sounds;
     FailHandler _fail;
     std::function<void(const std::string&)> _shot;
+    std::function<void(float)> _frameStep;
     int _failures = 0;
 };
 

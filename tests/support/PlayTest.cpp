@@ -15,6 +15,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/base/QZBase.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/shaders/QZSpriteShader.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
@@ -23,6 +24,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
+#include "game/widgets/CreateSnowman.h"
 #include "java/JavaBridge.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
@@ -38,6 +40,8 @@ void PlayTest::SetUp() {
     QZUtilsTimer::getInstance();
     QZSkeletonDataCache::getInstance();
     GameManager::getInstance();
+    CreateSnowman::getInstance();
+    QZLayerJsonPreload::getInstance();
     EngineTest::SetUp();
     _java = makeJavaSide();
     ASSERT_NE(_java, nullptr) << "no Java side (the embedded JVM did not start?)";
@@ -74,6 +78,7 @@ void PlayTest::resetShared() {
     srand48(kSeed);
     Common::sound.reset();
     GameManager::resetForTests();
+    CreateSnowman::resetForTests();
     YQToolbar::resetSharedStateForTests();
     Loading::s_isLoading = false;
 }

@@ -16,6 +16,7 @@
 #include "framework/lists/QZScrollLayer.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/TipDialog.h"
 #include "game/widgets/ScrollDiyItem.h"
 #include "game/widgets/ScrollDressUpItem.h"
@@ -260,13 +261,15 @@ TEST_F(SpecialCellsTest, GiftEffectTurnsTheCellIntoItsItem) {
     EXPECT_EQ(calls, (std::vector<std::string>{"touchAble", "select", "click"})) << "a plain cell now";
 }
 
-TEST_F(SpecialCellsTest, SceneChangeWithoutAChangerIsLoggedAndDropped) {
+TEST_F(SpecialCellsTest, WithoutAChangerTheCraftsGameOpensBehindTheCurtain) {
     ScrollDiyItem::setSceneChanger(nullptr);
-    ScrollDiyItem::setSceneChanger(ScrollDiyItem::SceneChanger());
     ScrollLayer* panel = addPanel("P005_garland_", 8);
     ScrollDiyItem* cell = replaceCell<ScrollDiyItem>(panel, 2);
     cell->setFileSaveType(kDiySaveGarland);
+    // A change already running makes the curtain refuse the request, so nothing else starts here.
+    Loading::s_isLoading = true;
     cell->onClickShowDiyPopOkButton(nullptr);
+    Loading::s_isLoading = false;
     EXPECT_TRUE(scenesAsked.empty());
-    EXPECT_TRUE(engine::Log::contains("no scene change wired for game 9"));
+    EXPECT_TRUE(engine::Log::contains("refused while a scene change runs: 9"));
 }

@@ -2,13 +2,12 @@
 // soon as it is drawable; a line counts once its picture, read back from its render texture, shows
 // the line half way between its stars. The completion run ends with the Next button, the star
 // reward goes back to the hub.
-#include "game/scenes/P009_Line.h"
-
 #include <string>
 
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "framework/nodes/QZSprite.h"
+#include "game/scenes/P009_Line.h"
 #include "game/widgets/LineLayer.h"
 #include "support/PlayDriver.h"
 #include "support/PlayScript.h"
@@ -27,6 +26,7 @@ bool drawnHalfWay(LineLayer* line) {
 }
 
 void play(PlayDriver& driver) {
+    if (!driver.enterScene(GameP009Line)) return;
     auto* game = dynamic_cast<P009_Line*>(driver.scene());
     if (!game || game->getLines().empty()) {
         driver.fail("no connect-the-stars drawing with its lines");

@@ -6,7 +6,7 @@ namespace testing_support {
 namespace {
 
 void play(PlayDriver& driver) {
-    if (!driver.skipTalk()) return;
+    if (!driver.enterScene(GameP009Choose) || !driver.skipTalk()) return;
     driver.wait(1.0f);  // the talk leaves
     driver.shot("P009_Choose");
     if (!driver.tap("photo001")) return;
