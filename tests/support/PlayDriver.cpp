@@ -382,11 +382,10 @@ bool PlayDriver::tapNext(float timeout) {
             QZButton* button = current ? current->getNextButton() : nullptr;
             next = button;
             auto* base = dynamic_cast<QZBase*>(next);
-            // At rest at its own size: once shown, the button keeps an idle pulse running for
-            // good, so running actions cannot tell the end of its show.
+            // Its show pulses, then its idle breathing and pulses for good: a tap lands whatever
+            // its scale, so none of them is waited for.
             return next && base && base->getUserTag() == PBase::kNextShown && isShown(next) &&
-                   enabledChain(next) && std::fabs(next->getScaleX() - base->getSavedScaleX()) < 1e-3f &&
-                   std::fabs(next->getScaleY() - base->getSavedScaleY()) < 1e-3f;
+                   enabledChain(next);
         },
         timeout, "the next button");
     return ready && tap(next, "the next button");

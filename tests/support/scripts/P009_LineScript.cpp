@@ -6,6 +6,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
+#include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/scenes/P009_Line.h"
 #include "game/widgets/LineLayer.h"
@@ -42,8 +43,12 @@ void play(PlayDriver& driver) {
             return;
     }
     if (!driver.waitUntil([game] { return game->getProgressStarNum() == 3; }, 3, "the third star")) return;
-    if (!driver.tapNext(20)) return;
+    // The animal of the constellation, once the Next button shows it is done.
+    QZButton* next = game->getNextButton();
+    if (!driver.waitUntil([next] { return next && next->isVisible(); }, 20, "the next button shown")) return;
+    driver.wait(1.0f);
     driver.shot("P009_Line");
+    if (!driver.tapNext()) return;
     driver.starDialogToHub();
 }
 
