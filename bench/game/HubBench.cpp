@@ -117,6 +117,18 @@ void BM_HubPlayThrough(benchmark::State& state) {
     state.counters["worst_frame_ms"] = at(times.wall, 1.0);
     state.counters["median_cpu_ms"] = at(times.cpu, 0.5);
     state.counters["worst_cpu_ms"] = at(times.cpu, 1.0);
+    // Past the splash's first frame, which builds the hub whole before the splash's 3 s end.
+    if (times.wall.size() > 1) {
+        const auto after = std::max_element(times.wall.begin() + 1, times.wall.end());
+        state.counters["worst_after_build_ms"] = *after;
+        state.counters["worst_after_build_no"] = static_cast<double>(after - times.wall.begin() + 1);
+        state.counters["worst_cpu_after_build_ms"] =
+            *std::max_element(times.cpu.begin() + 1, times.cpu.end());
+    }
+    // Which frame it was (1 is the splash's first, which builds the hub).
+    const auto worst = std::max_element(times.wall.begin(), times.wall.end());
+    state.counters["worst_frame_no"] =
+        worst == times.wall.end() ? 0 : static_cast<double>(worst - times.wall.begin() + 1);
     state.counters["median_gpu_ms"] = at(times.gpu, 0.5);
 }
 BENCHMARK(BM_HubPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
