@@ -57,6 +57,11 @@ int Tour::run(engine::GLContext* context) {
     for (const PlayScript* script : PlayScript::all()) {
         const int failuresBefore = driver.failures();
         shotTaken = false;
+        // The change back to the hub that ended the last script settles first: until it has, the
+        // scene being left would pass for the next script's own.
+        if (driver.curtain())
+            driver.waitUntil([&driver] { return !driver.curtain(); }, PlayDriver::kSceneSeconds,
+                             "the curtain of the last change");
         // Every scene but the hub is entered from the hub, as the game does.
         if (script->number() != GameHome && driver.sceneNumber() != script->number()) {
             if (!driver.enterScene(GameHome) || !Loading::gotoScene(script->number(), nullptr)) {
