@@ -32,6 +32,22 @@ AssetWriter* AssetPack::writerFor(const rapidjson::Value& entry, std::string* pa
     return nullptr;
 }
 
+// The first member that both entries give as a plain value (a number, string or switch) and that
+// differs between them: two manifests that plan one file differently would otherwise leave it to
+// the order the manifests are read in which of them the pack follows.
+const char* AssetPack::conflictingScalar(const rapidjson::Value& planned, const rapidjson::Value& entry) {
+    if (!planned.IsObject() || !entry.IsObject()) return nullptr;
+    for (const auto& m : entry.GetObject()) {
+        auto found = planned.FindMember(m.name);
+        if (found == planned.MemberEnd()) continue;
+        const rapidjson::Value& a = found->value;
+        const rapidjson::Value& b = m.value;
+        const bool scalars = !a.IsObject() && !a.IsArray() && !b.IsObject() && !b.IsArray();
+        if (scalars && a != b) return m.name.GetString();
+    }
+    return nullptr;
+}
+
 void AssetPack::combine(rapidjson::Value& into, const rapidjson::Value& from, bool joinArrays,
                         rapidjson::Document::AllocatorType& allocator) {
     for (const auto& m : from.GetObject()) {
@@ -68,6 +84,11 @@ bool AssetPack::add(const rapidjson::Value& entry, const std::string& origin) {
     }
     auto found = _plan.find(path);
     if (found != _plan.end()) {
+        if (const char* member = conflictingScalar(*found->second.entry, entry)) {
+            std::fprintf(stderr, "assetgen: %s: %s gives \"%s\" another value than %s does\n", origin.c_str(),
+                         path.c_str(), member, found->second.origin.c_str());
+            return false;
+        }
         if (found->second.writer != writer) {
             std::fprintf(stderr, "assetgen: %s: %s is planned as a %s by %s\n", origin.c_str(), path.c_str(),
                          found->second.writer->kind(), found->second.origin.c_str());

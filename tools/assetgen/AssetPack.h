@@ -63,6 +63,7 @@ class AssetPack {
         bool planned = false;
     };
     AssetWriter* writerFor(const rapidjson::Value& entry, std::string* path) const;
+    static const char* conflictingScalar(const rapidjson::Value& planned, const rapidjson::Value& entry);
     static void combine(rapidjson::Value& into, const rapidjson::Value& from, bool joinArrays,
                         rapidjson::Document::AllocatorType& allocator);
 
