@@ -383,7 +383,10 @@ bool PlayDriver::tapNext(float timeout) {
             next = button;
             auto* base = dynamic_cast<QZBase*>(next);
             return next && base && base->getUserTag() == PBase::kNextShown && isShown(next) &&
-                   enabledChain(next) && next->getNumberOfRunningActions() == 0;
+                   enabledChain(next) &&
+                   // The show's pulses over: nothing runs, or the idle pulse that follows them,
+                   // which starts together with the hint particle on the button.
+                   (next->getNumberOfRunningActions() == 0 || next->getChildByName("particles/hint.plist"));
         },
         timeout, "the next button");
     return ready && tap(next, "the next button");
