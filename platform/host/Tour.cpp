@@ -57,8 +57,11 @@ int Tour::run(engine::GLContext* context) {
     for (const PlayScript* script : PlayScript::all()) {
         const int failuresBefore = driver.failures();
         shotTaken = false;
-        // Every scene but the hub is entered from the hub, as the game does.
+        // Every scene but the hub is entered from the hub, as the game does, unless the last
+        // script ended in it (the scenes of one mini-game hand over to each other).
+        if (driver.curtain()) driver.waitUntil([&driver] { return !driver.curtain(); }, "the curtain lifted");
         if (script->number() != GameHome && driver.sceneNumber() != script->number()) {
+            if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);
             if (!driver.enterScene(GameHome) || !Loading::gotoScene(script->number(), nullptr)) {
                 driver.fail(std::string("cannot open ") + script->name());
             }
@@ -69,8 +72,6 @@ int Tour::run(engine::GLContext* context) {
             ++failedScripts;
             std::printf("tour: the script of %s failed (see the log)\n", script->name());
         }
-        // Back to the hub for the next one.
-        if (driver.sceneNumber() != GameHome && !driver.curtain()) Loading::gotoScene(GameHome, nullptr);
     }
 
     std::vector<engine::Image*> shots;
