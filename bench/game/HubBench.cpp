@@ -13,24 +13,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "HeadlessGame.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
 #include "framework/utils/QZUtils.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
@@ -40,16 +32,12 @@ using testing_support::PlayDriver;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-
 struct FrameTimes {
     std::vector<double> wall, cpu, gpu;
 };
 
-double at(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+double at(const std::vector<double>& v, double q) {
+    return bench_support::quantile(v, q);
 }
 
 // One frame of the engine, its CPU side and the wait for the rasteriser timed apart.
@@ -65,34 +53,8 @@ void timedFrame(float dt, FrameTimes* times) {
     times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 }
 
-struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
-    bool ready = false;
-
-    Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-hub-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        ready = app->applicationDidFinishLaunching();
-        director->stepFrame(0);
-    }
-};
-
-Game& game() {
-    static Game instance;
+bench_support::HeadlessGame& game() {
+    static bench_support::HeadlessGame instance("/tmp/qz-hub-bench-XXXXXX");
     return instance;
 }
 

@@ -11,22 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/base/EngineClock.h"
+#include "HeadlessGame.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
 #include "framework/utils/QZUtils.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/Loading.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
@@ -36,13 +28,10 @@ using testing_support::PlayDriver;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
 const GameNumber kScenes[] = {GameP004Select, GameP004Game, GameP004Show};
 
-double at(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+double at(const std::vector<double>& v, double q) {
+    return bench_support::quantile(v, q);
 }
 
 struct SceneTimes {
@@ -51,37 +40,11 @@ struct SceneTimes {
     long long changeStart = -1, shownAfter = -1;
 };
 
-struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
-    bool ready = false;
-
-    Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-p004-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        ready = app->applicationDidFinishLaunching();
-        director->stepFrame(0);
-    }
-};
-
 // From the launch through the hub into room 4 and the three scenes' scripts, once: every frame
 // is timed and counted for the scene it shows, or for the change into a scene while a curtain is
 // up.
 void BM_SandBottlePlayThrough(benchmark::State& state) {
-    static Game game;
+    static bench_support::HeadlessGame game("/tmp/qz-p004-bench-XXXXXX");
     if (!game.ready) {
         state.SkipWithError("no headless GL ES context");
         return;
