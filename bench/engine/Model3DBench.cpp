@@ -3,10 +3,15 @@
 // engine, next to a raw GL draw of the same triangles and lines in the same run: the same draw
 // calls (one per mesh, one per box) with a mesh program and a line program, the meshes placed in
 // the model's space beforehand. Each frame ends with glFinish so that the time includes
-// the rasteriser's work.
+// the rasteriser's work. The paired benchmark takes the two turn about and gives the ratio; the
+// two single ones show each side alone.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -33,6 +38,13 @@ constexpr float kScale = 0.35f;
 
 GLContext* context() {
     static std::unique_ptr<GLContext> ctx = [] {
+        // llvmpipe takes its binning memory for a frame (megabytes, in blocks) from the heap and
+        // frees it when the frame is rasterised. glibc would hand the top of the heap back to the
+        // system each time, and fault the pages in again during the next frame, or not, depending
+        // on what else happens to lie above them: a few allocations more or less anywhere would
+        // double or halve either side. Freed memory stays in the process instead.
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
         auto c = GLContext::createHeadless(kWidth, kHeight);
         FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
         return c;
@@ -67,24 +79,33 @@ ModelScene& modelScene() {
     return scene;
 }
 
-void BM_EngineModels100WithBoxes(benchmark::State& state) {
+// One engine frame: the boxes brought up to date, as every frame, then visit, draw and finish.
+void engineFrame(ModelScene& scene, Renderer& renderer) {
+    for (QZSprite3D* m : scene.models) m->update(0);
+    renderer.beginFrame();
+    scene.root->visit(&renderer, Mat4(), Node::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    glFinish();
+}
+
+// The context and the scene, or false with the reason given to the benchmark.
+bool ready(benchmark::State& state) {
     if (!context()) {
         state.SkipWithError("no GL ES context");
-        return;
+        return false;
     }
-    ModelScene& scene = modelScene();
-    if (scene.models.size() != kRows * kColumns) {
+    if (modelScene().models.size() != kRows * kColumns) {
         state.SkipWithError("the stand-in model did not load");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_EngineModels100WithBoxes(benchmark::State& state) {
+    if (!ready(state)) return;
+    ModelScene& scene = modelScene();
     Renderer renderer;
-    for (auto _ : state) {
-        for (QZSprite3D* m : scene.models) m->update(0);  // the debug boxes, as every frame
-        renderer.beginFrame();
-        scene.root->visit(&renderer, Mat4(), Node::FLAGS_TRANSFORM_DIRTY);
-        renderer.render();
-        glFinish();
-    }
+    for (auto _ : state) engineFrame(scene, renderer);
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
 }
 BENCHMARK(BM_EngineModels100WithBoxes)
@@ -130,71 +151,85 @@ void main() {
 )";
 
 // The same triangles (meshes placed in the model's space once) and box lines, drawn straight.
-void BM_RawGLModels100WithBoxes(benchmark::State& state) {
-    if (!context()) {
-        state.SkipWithError("no GL ES context");
-        return;
-    }
-    ModelScene& scene = modelScene();
-    if (scene.models.size() != kRows * kColumns) {
-        state.SkipWithError("the stand-in model did not load");
-        return;
-    }
-    GLProgram* meshProgram = GLProgram::createWithSources(kRawMeshVertex, kRawMeshFragment);
-    GLProgram* lineProgram = GLProgram::createWithSources(kRawLineVertex, kRawLineFragment);
-    if (!meshProgram || !lineProgram) {
-        state.SkipWithError("raw programs");
-        return;
-    }
-    meshProgram->retain();
-    lineProgram->retain();
-    QZSprite3D* first = scene.models.front();
+struct RawScene {
+    GLProgram* meshProgram = nullptr;
+    GLProgram* lineProgram = nullptr;
     struct RawMesh {
         GLuint vbo = 0, ibo = 0;
         GLsizei indices = 0;
     };
     std::vector<RawMesh> meshes;
-    for (Mesh* mesh : first->getMeshes()) {
-        const Model3D::Mesh& data = mesh->getData();
-        float palette[12];
-        mesh->computePalette(palette);
-        std::vector<float> vertices;
-        for (size_t v = 0; v < data.vertexCount(); ++v) {
-            const float* in = &data.vertices[v * Model3D::kVertexFloats];
-            for (int row = 0; row < 3; ++row) {
-                const float* r = palette + row * 4;
-                vertices.push_back(r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3]);
-            }
-            vertices.push_back(in[3]);
-            vertices.push_back(in[4]);
-        }
-        RawMesh raw;
-        glGenBuffers(1, &raw.vbo);
-        glGenBuffers(1, &raw.ibo);
-        glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
-        glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 2, data.indices.data(), GL_STATIC_DRAW);
-        raw.indices = static_cast<GLsizei>(data.indices.size());
-        meshes.push_back(raw);
-    }
-    // One box's 24 line vertices (16-byte records, as the line node keeps them).
-    DrawNode3D* box = first->getDebugDrawNode();
-    first->update(0);
     GLuint lines = 0;
-    glGenBuffers(1, &lines);
-    glBindBuffer(GL_ARRAY_BUFFER, lines);
-    glBufferData(GL_ARRAY_BUFFER, box->getCount() * sizeof(DrawNode3D::Vertex), box->getVertices(),
-                 GL_STATIC_DRAW);
-    const GLsizei lineCount = box->getCount();
-    Texture2D* texture = first->getMeshes().front()->getTexture();
-    const Mat4 projection = Renderer::projection2D(kWidth, kHeight);
+    GLsizei lineCount = 0;
+    GLuint texture = 0;
     std::vector<Mat4> mvp;
-    for (QZSprite3D* m : scene.models) mvp.push_back(projection * m->getNodeToWorldTransform());
-    const GLint meshMvp = meshProgram->getUniformLocation("u_MVPMatrix");
-    const GLint lineMvp = lineProgram->getUniformLocation("u_MVPMatrix");
+    GLint meshMvp = -1, lineMvp = -1;
 
-    for (auto _ : state) {
+    explicit RawScene(ModelScene& scene) {
+        meshProgram = GLProgram::createWithSources(kRawMeshVertex, kRawMeshFragment);
+        lineProgram = GLProgram::createWithSources(kRawLineVertex, kRawLineFragment);
+        if (!meshProgram || !lineProgram) return;
+        meshProgram->retain();
+        lineProgram->retain();
+        QZSprite3D* first = scene.models.front();
+        for (Mesh* mesh : first->getMeshes()) {
+            const Model3D::Mesh& data = mesh->getData();
+            // A skinned mesh writes a row triple per bone; its bind pose is placed by the first.
+            float palette[Model3D::kMaxBones * 12];
+            mesh->computePalette(palette);
+            std::vector<float> vertices;
+            for (size_t v = 0; v < data.vertexCount(); ++v) {
+                const float* in = &data.vertices[v * Model3D::kVertexFloats];
+                for (int row = 0; row < 3; ++row) {
+                    const float* r = palette + row * 4;
+                    vertices.push_back(r[0] * in[0] + r[1] * in[1] + r[2] * in[2] + r[3]);
+                }
+                vertices.push_back(in[3]);
+                vertices.push_back(in[4]);
+            }
+            RawMesh raw;
+            glGenBuffers(1, &raw.vbo);
+            glGenBuffers(1, &raw.ibo);
+            glBindBuffer(GL_ARRAY_BUFFER, raw.vbo);
+            glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, raw.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * 2, data.indices.data(),
+                         GL_STATIC_DRAW);
+            raw.indices = static_cast<GLsizei>(data.indices.size());
+            meshes.push_back(raw);
+        }
+        // One box's 24 line vertices (16-byte records, as the line node keeps them).
+        DrawNode3D* box = first->getDebugDrawNode();
+        first->update(0);
+        glGenBuffers(1, &lines);
+        glBindBuffer(GL_ARRAY_BUFFER, lines);
+        glBufferData(GL_ARRAY_BUFFER, box->getCount() * sizeof(DrawNode3D::Vertex), box->getVertices(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        lineCount = box->getCount();
+        Texture2D* t = first->getMeshes().front()->getTexture();
+        texture = t ? t->getName() : 0;
+        const Mat4 projection = Renderer::projection2D(kWidth, kHeight);
+        for (QZSprite3D* m : scene.models) mvp.push_back(projection * m->getNodeToWorldTransform());
+        meshMvp = meshProgram->getUniformLocation("u_MVPMatrix");
+        lineMvp = lineProgram->getUniformLocation("u_MVPMatrix");
+    }
+    ~RawScene() {
+        if (GLContext::current()) {
+            for (RawMesh& raw : meshes) {
+                glDeleteBuffers(1, &raw.vbo);
+                glDeleteBuffers(1, &raw.ibo);
+            }
+            if (lines) glDeleteBuffers(1, &lines);
+        }
+        safeRelease(meshProgram);
+        safeRelease(lineProgram);
+    }
+    bool ok() const { return meshProgram && lineProgram && !meshes.empty(); }
+    size_t drawCalls() const { return mvp.size() * (meshes.size() + 1); }
+
+    void frame() const {
         context()->bindScreen();
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
@@ -204,7 +239,7 @@ void BM_RawGLModels100WithBoxes(benchmark::State& state) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture ? texture->getName() : 0);
+        glBindTexture(GL_TEXTURE_2D, texture);
         for (const Mat4& m : mvp) {
             meshProgram->use();
             glUniformMatrix4fv(meshMvp, 1, GL_FALSE, m.m);
@@ -231,19 +266,104 @@ void BM_RawGLModels100WithBoxes(benchmark::State& state) {
         glDisable(GL_DEPTH_TEST);
         glFinish();
     }
-    for (RawMesh& raw : meshes) {
-        glDeleteBuffers(1, &raw.vbo);
-        glDeleteBuffers(1, &raw.ibo);
+};
+
+RawScene& rawScene() {
+    static RawScene scene(modelScene());
+    return scene;
+}
+
+void BM_RawGLModels100WithBoxes(benchmark::State& state) {
+    if (!ready(state)) return;
+    const RawScene& raw = rawScene();
+    if (!raw.ok()) {
+        state.SkipWithError("raw programs");
+        return;
     }
-    glDeleteBuffers(1, &lines);
-    glEnableVertexAttribArray(2);
-    meshProgram->release();
-    lineProgram->release();
-    state.counters["draw_calls"] = static_cast<double>(mvp.size() * (meshes.size() + 1));
+    for (auto _ : state) raw.frame();
+    state.counters["draw_calls"] = static_cast<double>(raw.drawCalls());
 }
 BENCHMARK(BM_RawGLModels100WithBoxes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Wall and thread CPU time of one call, in milliseconds.
+struct Times {
+    double wall = 0, cpu = 0;
+};
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+template <class F>
+Times timed(F&& f) {
+    const auto wall = std::chrono::steady_clock::now();
+    const double cpu = threadCpuMs();
+    f();
+    Times t;
+    t.cpu = threadCpuMs() - cpu;
+    t.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
+    return t;
+}
+// The q-quantile (0..1) of the values, by the nearest rank.
+double quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    const size_t k = std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return values[k];
+}
+
+// An engine frame and a raw frame in every iteration, their order swapped from one iteration to
+// the next, so that a load on the machine that comes and goes weighs on both alike. Counters: the
+// medians of each side's wall and CPU times, and of the pairs' ratios (engine over raw), with the
+// ratios' quartiles as their spread.
+void BM_Models100WithBoxesPaired(benchmark::State& state) {
+    if (!ready(state)) return;
+    ModelScene& scene = modelScene();
+    const RawScene& raw = rawScene();
+    if (!raw.ok()) {
+        state.SkipWithError("raw programs");
+        return;
+    }
+    Renderer renderer;
+    std::vector<double> engineWall, rawWall, engineCpu, rawCpu, wallRatio, cpuRatio;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        Times e, r;
+        if (engineFirst) {
+            e = timed([&] { engineFrame(scene, renderer); });
+            r = timed([&] { raw.frame(); });
+        } else {
+            r = timed([&] { raw.frame(); });
+            e = timed([&] { engineFrame(scene, renderer); });
+        }
+        engineFirst = !engineFirst;
+        state.SetIterationTime((e.wall + r.wall) * 1e-3);
+        engineWall.push_back(e.wall);
+        rawWall.push_back(r.wall);
+        engineCpu.push_back(e.cpu);
+        rawCpu.push_back(r.cpu);
+        wallRatio.push_back(e.wall / r.wall);
+        cpuRatio.push_back(r.cpu > 0 ? e.cpu / r.cpu : 0);
+    }
+    state.counters["engine_ms"] = quantile(engineWall, 0.5);
+    state.counters["raw_ms"] = quantile(rawWall, 0.5);
+    state.counters["engine_cpu_ms"] = quantile(engineCpu, 0.5);
+    state.counters["raw_cpu_ms"] = quantile(rawCpu, 0.5);
+    state.counters["ratio"] = quantile(wallRatio, 0.5);
+    state.counters["ratio_q1"] = quantile(wallRatio, 0.25);
+    state.counters["ratio_q3"] = quantile(wallRatio, 0.75);
+    state.counters["cpu_ratio"] = quantile(cpuRatio, 0.5);
+    state.counters["cpu_ratio_q1"] = quantile(cpuRatio, 0.25);
+    state.counters["cpu_ratio_q3"] = quantile(cpuRatio, 0.75);
+    state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
+}
+BENCHMARK(BM_Models100WithBoxesPaired)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

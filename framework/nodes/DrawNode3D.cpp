@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/3d/VertexArrays.h"
 #include "engine/input/EventDispatcher.h"
@@ -22,7 +23,8 @@ static_assert(sizeof(DrawNode3D::Vertex) == 16, "GL reads the vertex records as 
 namespace {
 
 GLProgram* lineProgram() {
-    return GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+    static const std::string name = GLProgram::SHADER_NAME_POSITION_COLOR;
+    return GLProgramCache::getInstance()->getGLProgram(name);
 }
 
 void setAttributes() {
@@ -132,7 +134,7 @@ void DrawNode3D::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     command.globalZOrder = _globalZOrder;
     RefPtr<DrawNode3D> self(this);  // the command may run after the node left the tree
     command.func = [self, renderer, transform] { self->onDraw(renderer, transform); };
-    renderer->addCommand(command);
+    renderer->addCommand(std::move(command));
 }
 
 void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
@@ -140,13 +142,14 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
     if (!_vbo) setupBuffers();
     GLProgram* program = lineProgram();
     if (!_vbo || !program) return;
-    program->use();
-    program->setUniformsForBuiltins(renderer->getMatrix(MatrixStack::Projection), transform);
+    program->setUniformsForBuiltins(renderer->getMatrix(MatrixStack::Projection), transform);  // uses it
     renderer->setDepthTest(true);
     glEnable(GL_BLEND);
     glBlendFunc(_blendFunc.src, _blendFunc.dst);
     if (_vao) VertexArrays::bind(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    // The vertex array holds the buffer for drawing: it is bound here only to be filled.
+    const bool bindBuffer = _dirty || !_vao;
+    if (bindBuffer) glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     if (_dirty) {
         // The whole buffer: after growth the GL storage must take the new size.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * _bufferCapacity), _buffer,
@@ -162,10 +165,13 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
         setAttributes();
     }
     glDrawArrays(GL_LINES, 0, _bufferCount);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    // The renderer binds its own buffers next: they must not land in this node's vertex array.
-    if (_vao) VertexArrays::bind(0);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    if (bindBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (_vao) {
+        // The renderer binds its own buffers next: they must not land in this node's vertex array.
+        VertexArrays::bind(0);
+    } else {
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    }
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(_bufferCount));
     renderer->setDepthTest(false);

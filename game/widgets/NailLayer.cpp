@@ -19,6 +19,8 @@
 #include "game/shell/SoundTable.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
+#include "game/widgets/DecorSprite.h"
+#include "game/widgets/HintRings.h"
 #include "game/widgets/PaintComposer.h"
 #include "game/widgets/QZPenHue.h"
 
@@ -49,7 +51,6 @@ constexpr int kRing2Z = 901;
 constexpr int kParticleZ = 9999;
 constexpr int kDecorParticleZ = 5000;
 constexpr int kRaisedDecorZ = 20000;
-constexpr float kRingGap = 0.9f;
 
 void playSound(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
@@ -290,40 +291,17 @@ void NailLayer::onEnterTransitionDidFinish() {
 
 void NailLayer::startplayCircleAni(float delay) {
     if (_isDrawed || !_ring1 || !_ring2) return;
-    auto ring = [this](QZSprite* which) {
-        return CallFunc::create([this, which] { runCircleScaleAction(which); });
-    };
-    Action* pulses = RepeatForever::create(
-        Sequence::create(DelayTime::create(delay), ring(_ring1), DelayTime::create(kRingGap), ring(_ring2),
-                         DelayTime::create(kRingGap), ring(_ring1), DelayTime::create(kRingGap), ring(_ring2),
-                         DelayTime::create(kRingGap), ring(_ring1), DelayTime::create(kRingGap), ring(_ring2),
-                         DelayTime::create(3)));
-    pulses->setTag(kTagRings);
-    runAction(pulses);
+    runAction(HintRings::createLoop(delay, _ring1, _ring2));
 }
 
 void NailLayer::stopplayCircleAni() {
     stopActionByTag(kTagRings);
-    for (QZSprite* ring : {_ring1, _ring2}) {
-        if (!ring) continue;
-        ring->stopAllActions();
-        ring->setVisible(false);
-    }
+    HintRings::stop(_ring1);
+    HintRings::stop(_ring2);
 }
 
 void NailLayer::runCircleScaleAction(QZSprite* ring) {
-    if (!ring) return;
-    ring->stopAllActions();
-    ring->setOpacity(0);
-    ring->setVisible(true);
-    const float sx = ring->getSavedScaleX();
-    const float sy = ring->getSavedScaleY();
-    ring->setScale(sx, sy);
-    const float opacity = ring->getSavedOpacity();
-    ring->runAction(Spawn::create(
-        Sequence::create(DelayTime::create(0.1f), ScaleTo::create(1.2f, 0.01f * sx, 0.01f * sy)),
-        Sequence::create(DelayTime::create(0.1f), FadeTo::create(0.3f, static_cast<uint8_t>(0.7f * opacity)),
-                         FadeTo::create(0.9f, static_cast<uint8_t>(0.1f * opacity)))));
+    HintRings::pulse(ring);
 }
 
 void NailLayer::onClickNailSprite(Node*, QZTouchEvent* event) {
@@ -483,7 +461,7 @@ QZSprite* NailLayer::onClickScrollDecorItem(const std::string& itemFile) {
         Log::print(kTag, "%s: %s %d", "onClickScrollDecorItem", "no opaque place on the nail for", _nailNo);
         return nullptr;
     }
-    QZSprite* decoration = _decorFactory ? _decorFactory(itemFile) : QZSprite::create(itemFile.c_str(), true);
+    QZSprite* decoration = DecorSprite::create(itemFile);
     if (!decoration) return nullptr;
     playSound(kDecorSound);
     decoration->setMoveAble(false);

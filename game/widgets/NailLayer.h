@@ -17,6 +17,7 @@
 
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
+#include "game/widgets/HintRings.h"
 
 namespace engine {
 class Image;
@@ -39,7 +40,7 @@ enum NailState {
 
 class NailLayer : public QZLayer {
   public:
-    static constexpr int kTagRings = 6655;
+    static constexpr int kTagRings = HintRings::kTag;
     static constexpr const char* kNoPattern = "base/none.png";
     // Random draws for a tapped decoration's place before the tap is given up.
     static constexpr int kMaxDecorDraws = 1000;
@@ -57,8 +58,6 @@ class NailLayer : public QZLayer {
         // Whether the list is on screen (placed decorations move only then).
         std::function<bool()> isShowing;
     };
-    // Makes the decoration sprite for a tapped cell's item file (autoreleased, null on failure).
-    using DecorFactory = std::function<QZSprite*(const std::string& file)>;
 
     // Null (logged) when the layout sprite cannot be cloned or a piece cannot be made.
     static NailLayer* create(engine::Node* nailSprite);
@@ -93,7 +92,6 @@ class NailLayer : public QZLayer {
 
     // --- decorations ---
     void setDecorList(const DecorList& list) { _decorList = list; }
-    void setDecorFactory(const DecorFactory& factory) { _decorFactory = factory; }
     // Whether an icon dragged from the list is over an opaque nail pixel.
     bool onScrollDecorMovingCollision(engine::Node* movingIcon, QZTouchEvent* event);
     // The icon's user object (the dragged decoration) lands on the nail where it is; the icon goes.
@@ -214,5 +212,4 @@ class NailLayer : public QZLayer {
     engine::RenderTexture* _starBackupTexture = nullptr;   // child
     engine::RenderTexture* _highLightTexture = nullptr;    // child
     DecorList _decorList;
-    DecorFactory _decorFactory;
 };

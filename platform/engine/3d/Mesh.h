@@ -1,7 +1,10 @@
 #pragma once
 // One mesh of a 3D sprite: the sprite's own view of a mesh of its model, with its visibility,
-// texture and box. The triangles belong to the shared model; the GL buffers to this mesh (made on
-// its first draw, deleted with it). Made and owned by its Sprite3D. Main thread only.
+// texture and box. The triangles belong to the shared model, and so do their GL buffers: every
+// mesh drawn from the same model mesh in the same GL context draws from one vertex and one index
+// buffer (made on the first draw, deleted with the last mesh that holds them), so that a hundred
+// sprites of one model keep three buffers in the driver and its caches, not three hundred. Made
+// and owned by its Sprite3D. Main thread only.
 
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@ namespace engine {
 
 class Sprite3D;
 class Texture2D;
+struct MeshBuffers;  // the GL buffers of one model mesh (Mesh.cpp)
 
 class Mesh : public Ref {
   public:
@@ -37,9 +41,13 @@ class Mesh : public Ref {
     size_t getIndexCount() const { return _data->indices.size(); }
 
     // Draws the triangles with the current program and palette (the attribute locations of the
-    // bone weights and indices, -1 when the program has none). Internal to the sprite's render
-    // command: needs a current GL context.
-    void drawNow(int weightLocation, int indexLocation);
+    // bone weights and indices, -1 when the program has none). ownArrays: from the buffers' own
+    // vertex array object, made on the first such draw and left bound (the caller binds 0 when
+    // done; only where VertexArrays::isSupported()); else from the current attribute set, whose
+    // position, texture and bone arrays the caller enables. False when nothing was drawn (no
+    // triangles, no context, no vertex array object to be had). Internal to the sprite's render
+    // command.
+    bool drawNow(int weightLocation, int indexLocation, bool ownArrays);
     // The palette of this mesh in the sprite's current pose: three rows (x, y, z of an affine
     // matrix) per bone, or for a rigid mesh one entry, its node's transform.
     void computePalette(float* rows) const;
@@ -54,8 +62,7 @@ class Mesh : public Ref {
     bool _visible = true;
     Texture2D* _texture = nullptr;  // retained
     AABB _aabb;
-    unsigned _vbo = 0, _ibo = 0;
-    const void* _bufferContext = nullptr;  // the GL context the buffers live in
+    std::shared_ptr<MeshBuffers> _buffers;  // those of _data, shared; null until the first draw
 };
 
 }  // namespace engine

@@ -167,6 +167,11 @@ bool readMesh(const aiMesh* in, const Model3D& model, const std::map<std::string
             }
         }
     }
+    for (size_t v = 0; v < n; ++v) {
+        const float* w = &out.vertices[v * Model3D::kVertexFloats + 5];
+        for (int i = 3; i >= out.influences; --i)
+            if (w[i] != 0) out.influences = i + 1;
+    }
     for (size_t v = 0; v < out.vertices.size(); ++v) {
         if (!std::isfinite(out.vertices[v])) {
             why = "mesh " + out.name + " has a vertex that is not a number";

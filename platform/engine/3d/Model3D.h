@@ -39,6 +39,9 @@ class Model3D {
         std::vector<float> vertices;    // kVertexFloats per vertex
         std::vector<uint16_t> indices;  // triangles
         std::vector<Bone> bones;        // empty: a rigid mesh
+        // The weight slots in use: every vertex's non-zero weights lie in the first this many
+        // (1 to 4; 1 for a rigid mesh), so skinning may stop there.
+        int influences = 1;
         size_t vertexCount() const { return vertices.size() / kVertexFloats; }
     };
     struct Material {

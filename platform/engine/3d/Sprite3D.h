@@ -13,6 +13,7 @@
 // translucent sprite tests depth but does not write it.
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace engine {
 class Mesh;
 class Model3D;
 class Texture2D;
+struct Sprite3DDraw;  // what a render command of the sprite draws (Sprite3D.cpp)
 
 class Sprite3D : public Node {
   public:
@@ -49,8 +51,10 @@ class Sprite3D : public Node {
     size_t getMeshCount() const { return _meshes.size(); }
     const std::shared_ptr<const Model3D>& getModel() const { return _model; }
 
-    // The box of the visible meshes in the sprite's own space, each mesh's box recomputed for the
-    // current pose; empty when no mesh is visible or has vertices.
+    // The box of the visible meshes in the sprite's own space, each mesh's box brought to the
+    // current pose; empty when no mesh is visible or has vertices. The boxes follow the pose and
+    // the meshes shown alone, so while neither changed since the last call it gives the last
+    // merge again without going through the vertices.
     AABB getAABB() const;
     // getAABB() in the parent's space, x and y only; a zero rectangle at the position when empty.
     Rect getBoundingBox() const override;
@@ -89,6 +93,12 @@ class Sprite3D : public Node {
     std::vector<Mat4> _nodeLocal;
     mutable std::vector<Mat4> _nodeModel;
     mutable bool _poseDirty = true;
+    uint64_t _poseVersion = 0;  // counts the changes of the pose
+    // The last getAABB(): its result, the pose it was for and which meshes were shown.
+    mutable AABB _aabb;
+    mutable uint64_t _aabbPoseVersion = UINT64_MAX;
+    mutable std::vector<bool> _aabbVisible;
+    std::shared_ptr<Sprite3DDraw> _lastDraw;  // the record of the last visit
 };
 
 }  // namespace engine

@@ -16,8 +16,11 @@ struct Functions {
     PFNGLISVERTEXARRAYOESPROC is = nullptr;
 };
 
+bool gAllowed = true;
+
 // The entry points of the current context's extension, or null when it has none.
 const Functions* functions() {
+    if (!gAllowed) return nullptr;
     static const GLContext* resolvedFor = nullptr;
     static Functions fns;
     static bool present = false;
@@ -62,6 +65,10 @@ void VertexArrays::destroy(unsigned name) {
     const Functions* f = functions();
     if (!f || name == 0) return;
     f->destroy(1, &name);
+}
+
+void VertexArrays::setAllowed(bool allowed) {
+    gAllowed = allowed;
 }
 
 bool VertexArrays::isVertexArray(unsigned name) {

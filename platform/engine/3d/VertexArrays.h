@@ -17,6 +17,10 @@ class VertexArrays {
     static void destroy(unsigned name);
     // Whether `name` is a vertex array object of the current context.
     static bool isVertexArray(unsigned name);
+    // Off makes every call behave as on a context without the extension, so that tests run the
+    // paths of devices without vertex array objects. On by default. Objects made while on keep
+    // their names; what holds one must not draw while off.
+    static void setAllowed(bool allowed);
 };
 
 }  // namespace engine

@@ -53,10 +53,10 @@ void Renderer::addCommand(const QuadCommand& c) {
     _quadEntries.push_back(e);
 }
 
-void Renderer::addCommand(const CustomCommand& c) {
+void Renderer::addCommand(CustomCommand c) {
     if (!c.func) return;
     currentList().push_back({c.globalZOrder, Kind::Custom, static_cast<uint32_t>(_customs.size())});
-    _customs.push_back(c);
+    _customs.push_back(std::move(c));
 }
 
 void Renderer::pushGroup(const GroupCommand& g) {

@@ -41,7 +41,8 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     void addCommand(const QuadCommand& command);
-    void addCommand(const CustomCommand& command);
+    // Taken by value: a command handed over with std::move keeps its function without a copy.
+    void addCommand(CustomCommand command);
     // Opens a group in the current list; commands go into it until the matching popGroup().
     void pushGroup(const GroupCommand& group);
     void popGroup();

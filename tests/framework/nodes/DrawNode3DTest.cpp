@@ -110,6 +110,29 @@ TEST_F(DrawNode3DTest, DrawsEverySegmentInOneCall) {
     EXPECT_TRUE(near(screenAt(250, 250), Color4B(255, 0, 0, 255))) << "drawn again without an upload";
 }
 
+TEST_F(DrawNode3DTest, DrawsWithoutVertexArrayObjects) {
+    // Where the device has none, the node sets its attributes at every draw, and leaves the
+    // texture coordinates on for the quads drawn after it.
+    struct Restore {
+        ~Restore() { VertexArrays::setAllowed(true); }
+    } restore;
+    VertexArrays::setAllowed(false);
+    DrawNode3D* node = DrawNode3D::create();
+    ASSERT_NE(node, nullptr);
+    node->setPosition(200, 100);
+    addLines(node, 300);
+    scene()->addChild(node);
+    frame();
+    EXPECT_EQ(node->getVertexArray(), 0u);
+    EXPECT_NE(node->getVertexBuffer(), 0u);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(renderer->getDrawnVertices(), 600u);
+    EXPECT_TRUE(near(screenAt(250, 250), Color4B(255, 0, 0, 255)));
+    frame();
+    EXPECT_TRUE(near(screenAt(250, 250), Color4B(255, 0, 0, 255))) << "drawn again without an upload";
+}
+
 TEST_F(DrawNode3DTest, LinesBehindAModelAreHidden) {
     Sprite3D* model = Sprite3D::create("models/toy3d.gltf");
     ASSERT_NE(model, nullptr);

@@ -2,9 +2,15 @@
 // meshes and boxes, bad files, textures and drawing with depth through the running scene.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
@@ -12,6 +18,7 @@
 #include "engine/3d/Model3D.h"
 #include "engine/3d/Model3DCache.h"
 #include "engine/3d/Sprite3D.h"
+#include "engine/3d/VertexArrays.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -44,6 +51,94 @@ class Sprite3DTest : public render_test::RenderNodeTest {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     static bool lit(const Color4B& c) { return c.r + c.g + c.b > 60; }
+    // The model in the scene at (400, 300), turned so that three faces show; null when it does
+    // not load.
+    Sprite3D* addTurnedModel() {
+        Sprite3D* sprite = Sprite3D::create(kModel);
+        if (!sprite) return nullptr;
+        sprite->setPosition(400, 300);
+        sprite->setRotation3D(Vec3{20, 30, 0});
+        scene()->addChild(sprite);
+        return sprite;
+    }
+    // A copy of the model (name.gltf beside name.bin) whose tail vertices held by the tip joint
+    // follow both joints half each: in two weight slots (0.5 on each joint), or in four (0.25
+    // each, on a skin that lists both joints twice). Empty when the model is not laid out as
+    // expected.
+    std::string writeBlendedModel(const std::string& name, int slots) {
+        rapidjson::Document doc;
+        doc.Parse(modelText().c_str());
+        if (doc.HasParseError() || !doc.HasMember("meshes") || !doc.HasMember("skins")) return "";
+        const rapidjson::Value* attributes = nullptr;
+        for (const auto& mesh : doc["meshes"].GetArray())
+            if (std::string(mesh["name"].GetString()) == "tail")
+                attributes = &mesh["primitives"][0]["attributes"];
+        if (!attributes || !attributes->HasMember("JOINTS_0") || !attributes->HasMember("WEIGHTS_0"))
+            return "";
+        auto accessor = [&](const char* attribute) -> const rapidjson::Value& {
+            return doc["accessors"][(*attributes)[attribute].GetUint()];
+        };
+        auto offset = [&](const rapidjson::Value& a) {
+            return static_cast<size_t>(doc["bufferViews"][a["bufferView"].GetUint()]["byteOffset"].GetUint());
+        };
+        const rapidjson::Value& joints = accessor("JOINTS_0");
+        const rapidjson::Value& weights = accessor("WEIGHTS_0");
+        if (joints["componentType"].GetInt() != 5121 || weights["componentType"].GetInt() != 5126) return "";
+        std::ifstream in(testing_support::assetDir() + "/models/toy3d.bin", std::ios::binary);
+        std::string bin((std::istreambuf_iterator<char>(in)), {});
+        for (unsigned v = 0; v < joints["count"].GetUint(); ++v) {
+            auto* j = reinterpret_cast<uint8_t*>(&bin[offset(joints) + v * 4]);
+            if (j[0] != 1) continue;
+            const uint8_t spread[2][4] = {{0, 1, 0, 0}, {0, 1, 2, 3}};
+            const float w[2][4] = {{0.5f, 0.5f, 0, 0}, {0.25f, 0.25f, 0.25f, 0.25f}};
+            std::memcpy(j, spread[slots == 4], 4);
+            std::memcpy(&bin[offset(weights) + v * 16], w[slots == 4], 16);
+        }
+        auto& al = doc.GetAllocator();
+        if (slots == 4) {
+            // The skin's joints twice over, with their inverse bind matrices twice over.
+            rapidjson::Value& skin = doc["skins"][0];
+            const rapidjson::Value& binds = doc["accessors"][skin["inverseBindMatrices"].GetUint()];
+            if (binds["count"].GetUint() != 2 || skin["joints"].Size() != 2) return "";
+            const std::string matrices = bin.substr(offset(binds), 128);
+            while (bin.size() % 4) bin.push_back('\0');
+            rapidjson::Value view(rapidjson::kObjectType), twice(rapidjson::kObjectType);
+            view.AddMember("buffer", 0, al).AddMember("byteOffset", static_cast<unsigned>(bin.size()), al);
+            view.AddMember("byteLength", 256, al);
+            bin += matrices + matrices;
+            doc["bufferViews"].PushBack(view, al);
+            twice.AddMember("bufferView", doc["bufferViews"].Size() - 1, al)
+                .AddMember("componentType", 5126, al);
+            twice.AddMember("count", 4, al).AddMember("type", "MAT4", al);
+            doc["accessors"].PushBack(twice, al);
+            skin["inverseBindMatrices"] = doc["accessors"].Size() - 1;
+            // Twin joints ("baseTwin", "tipTwin") placed as the two: a skin names each node once.
+            rapidjson::Value& nodes = doc["nodes"];
+            const unsigned base = skin["joints"][0].GetUint(), tip = skin["joints"][1].GetUint();
+            const unsigned baseTwin = nodes.Size(), tipTwin = baseTwin + 1;
+            rapidjson::Value twinBase(nodes[base], al), twinTip(nodes[tip], al);
+            twinBase["name"] = "baseTwin";
+            twinTip["name"] = "tipTwin";
+            twinBase["children"].Clear();
+            twinBase["children"].PushBack(tipTwin, al);
+            nodes.PushBack(twinBase, al).PushBack(twinTip, al);
+            for (auto& n : nodes.GetArray())
+                if (n.HasMember("children"))
+                    for (const auto& c : n["children"].GetArray())
+                        if (c.GetUint() == base) {
+                            n["children"].PushBack(baseTwin, al);
+                            break;
+                        }
+            skin["joints"].PushBack(baseTwin, al).PushBack(tipTwin, al);
+        }
+        doc["buffers"][0]["byteLength"] = static_cast<unsigned>(bin.size());
+        doc["buffers"][0]["uri"].SetString((name + ".bin").c_str(), al);
+        writeFile(name + ".bin", bin);
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        doc.Accept(writer);
+        return writeFile(name + ".gltf", text.GetString());
+    }
 };
 
 TEST_F(Sprite3DTest, ReadsMeshesAndTheirBoxes) {
@@ -160,6 +255,162 @@ TEST_F(Sprite3DTest, DrawsTexturedWithColourOpacityAndCountsItsDraws) {
     frame();
     EXPECT_TRUE(render_test::near(screen(400, 300), Color4B(0, 0, 0, 255), 0))
         << "a hidden mesh is not drawn";
+}
+
+TEST_F(Sprite3DTest, BoxFollowsEveryPoseChangeAndTheMeshesShown) {
+    // The box is merged again only when the pose or the meshes shown changed: every such change
+    // must show, and asking twice must give the same box.
+    Sprite3D* sprite = Sprite3D::create(kModel);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 90, 1e-3f);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 90, 1e-3f) << "asked again";
+    size_t arm = 0;
+    while (arm < sprite->getPoseNodeCount() && sprite->getModel()->nodes[arm].name != "arm") ++arm;
+    ASSERT_LT(arm, sprite->getPoseNodeCount());
+    sprite->setPoseNodeTransform(arm, Mat4::translation(100, 0, 0));
+    EXPECT_NEAR(sprite->getAABB()._max.x, 115, 1e-3f) << "the arm moved on its node";
+    EXPECT_NEAR(sprite->getMeshByName("arm")->getAABB()._max.x, 115, 1e-3f);
+    sprite->getMeshByName("arm")->setVisible(false);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 50, 1e-3f);
+    sprite->getMeshByName("arm")->setVisible(true);
+    EXPECT_NEAR(sprite->getAABB()._max.x, 115, 1e-3f) << "shown again";
+    sprite->resetPose();
+    EXPECT_NEAR(sprite->getAABB()._max.x, 90, 1e-3f) << "the bind pose";
+}
+
+TEST_F(Sprite3DTest, RigidMeshesLandAlikeWithAndWithoutASkinnedMeshBeside) {
+    // With the tail (skinned) shown, the body and the arm go through the skinning program; with
+    // it hidden, through the rigid one. Both must put every pixel of theirs at the same place.
+    Sprite3D* sprite = addTurnedModel();
+    ASSERT_NE(sprite, nullptr);
+    frame();
+    std::vector<Color4B> withTail;
+    for (int y = 230; y <= 370; y += 7)
+        for (int x = 380; x <= 520; x += 7) withTail.push_back(screen(x, y));
+    sprite->getMeshByName("tail")->setVisible(false);
+    frame();
+    size_t i = 0, lit = 0;
+    for (int y = 230; y <= 370; y += 7)
+        for (int x = 380; x <= 520; x += 7, ++i) {
+            const Color4B c = screen(x, y);
+            EXPECT_TRUE(render_test::near(c, withTail[i], 1)) << "at " << x << ", " << y;
+            lit += Sprite3DTest::lit(c);
+        }
+    EXPECT_GT(lit, 20u) << "the body and the arm cover part of the samples";
+}
+
+TEST_F(Sprite3DTest, SkinningBlendsEveryWeightSlotInUse) {
+    // The model's own tail follows one joint per vertex; the copies blend two joints in two or in
+    // four slots. Each is drawn by the skinning program for its slots: the two copies must land
+    // on the same pixels, half-way between the joints, where the box says.
+    Sprite3D* own = Sprite3D::create(kModel);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getMeshByName("tail")->getData().influences, 1);
+    EXPECT_EQ(own->getMeshByName("body")->getData().influences, 1) << "rigid";
+    const std::string twoSlots = writeBlendedModel("blend2", 2), fourSlots = writeBlendedModel("blend4", 4);
+    ASSERT_FALSE(twoSlots.empty());
+    ASSERT_FALSE(fourSlots.empty());
+    std::vector<Color4B> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        Sprite3D* sprite = Sprite3D::create(k == 0 ? twoSlots : fourSlots);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getMeshByName("tail")->getData().influences, k == 0 ? 2 : 4);
+        int tips = 0;
+        for (size_t n = 0; n < sprite->getPoseNodeCount(); ++n) {
+            const std::string& node = sprite->getModel()->nodes[n].name;
+            if (node != "tailTip" && node != "tipTwin") continue;
+            sprite->setPoseNodeTransform(n, Mat4::translation(40, 30, 0));  // 40 to the right
+            ++tips;
+        }
+        EXPECT_EQ(tips, k == 0 ? 1 : 2);
+        sprite->getMeshByName("tail")->calculateAABB();
+        EXPECT_NEAR(sprite->getMeshByName("tail")->getAABB()._max.x, -45, 1e-3f) << "half of 40";
+        sprite->setTexture("models/toy3d_red.png");
+        sprite->setPosition(400, 300);
+        scene()->addChild(sprite);
+        frame();
+        for (int y = 290; y <= 372; y += 3)
+            for (int x = 300; x <= 380; x += 3) pictures[k].push_back(screen(x, y));
+        // Model y 55 (the top is at 60): the tail spans x -66.7 to -46.7 there.
+        EXPECT_TRUE(render_test::near(screen(345, 355), Color4B(255, 0, 0, 255), 2)) << k;
+        EXPECT_TRUE(render_test::near(screen(362, 355), Color4B(0, 0, 0, 255), 0)) << k;
+        sprite->removeFromParent();
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    for (size_t i = 0; i < pictures[0].size(); ++i)
+        EXPECT_TRUE(render_test::near(pictures[0][i], pictures[1][i], 1)) << "sample " << i;
+}
+
+TEST_F(Sprite3DTest, DrawsAlikeWithoutVertexArrayObjects) {
+    // Where the device has none, the meshes draw from the shared attribute set: the same
+    // picture, for a sprite whose buffers were made with an object as for a new one.
+    struct Restore {
+        ~Restore() { VertexArrays::setAllowed(true); }
+    } restore;
+    auto picture = [this] {
+        std::vector<Color4B> samples;
+        for (int y = 230; y <= 370; y += 5)
+            for (int x = 300; x <= 520; x += 5) samples.push_back(screen(x, y));
+        return samples;
+    };
+    Sprite3D* sprite = addTurnedModel();
+    ASSERT_NE(sprite, nullptr);
+    frame();
+    const std::vector<Color4B> withObjects = picture();
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u);
+    VertexArrays::setAllowed(false);
+    ASSERT_FALSE(VertexArrays::isSupported());
+    for (int k = 0; k < 2; ++k) {
+        if (k == 1) {
+            sprite->removeFromParent();
+            drainPool();
+            Model3DCache::getInstance()->removeAll();  // a new model: buffers made without an object
+            sprite = addTurnedModel();
+            ASSERT_NE(sprite, nullptr);
+        }
+        frame();
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u) << k;
+        const std::vector<Color4B> without = picture();
+        ASSERT_EQ(without.size(), withObjects.size());
+        for (size_t i = 0; i < without.size(); ++i)
+            EXPECT_TRUE(render_test::near(without[i], withObjects[i], 1)) << k << ", sample " << i;
+    }
+}
+
+TEST_F(Sprite3DTest, SpritesOfOneModelDrawFromBuffersTheLastOneKeeps) {
+    // Every sprite of the model draws from the same buffers: the first one going must not take
+    // them from the others, nor the last one leave a later sprite without any.
+    Sprite3D* first = Sprite3D::create(kModel);
+    Sprite3D* second = Sprite3D::create(kModel);
+    ASSERT_TRUE(first && second);
+    first->setTexture("models/toy3d_red.png");
+    second->setTexture("models/toy3d_red.png");
+    first->setPosition(250, 300);
+    second->setPosition(550, 300);
+    scene()->addChild(first);
+    scene()->addChild(second);
+    frame();
+    EXPECT_TRUE(render_test::near(screen(250, 300), Color4B(255, 0, 0, 255), 2));
+    EXPECT_TRUE(render_test::near(screen(550, 300), Color4B(255, 0, 0, 255), 2));
+
+    first->removeFromParent();
+    drainPool();
+    frame();
+    EXPECT_TRUE(render_test::near(screen(250, 300), Color4B(0, 0, 0, 255), 0)) << "gone";
+    EXPECT_TRUE(render_test::near(screen(550, 300), Color4B(255, 0, 0, 255), 2)) << "still drawn";
+    EXPECT_EQ(Director::getInstance()->getRenderer()->getDrawnBatches(), 3u);
+
+    second->removeFromParent();
+    drainPool();
+    frame();
+    EXPECT_TRUE(render_test::near(screen(550, 300), Color4B(0, 0, 0, 255), 0));
+    Sprite3D* third = Sprite3D::create(kModel);
+    ASSERT_NE(third, nullptr);
+    third->setTexture("models/toy3d_red.png");
+    third->setPosition(400, 300);
+    scene()->addChild(third);
+    frame();
+    EXPECT_TRUE(render_test::near(screen(400, 300), Color4B(255, 0, 0, 255), 2)) << "buffers made again";
 }
 
 TEST_F(Sprite3DTest, NearerFacesHideFartherOnesWithTheDepthBuffer) {

@@ -1,0 +1,94 @@
+#pragma once
+// The group-photo stage: a side panel of seven people ("P003_people_": guests 3, 2, 5, 6, 4 and the
+// animals 7, 8) from which the player taps or drags characters onto the set around the heroine,
+// who stands in the place of the layout node "tavimo". A tapped human guest stands at the least
+// crowded x of the set: the crowd at a point is a Gaussian (standard deviation 40) of the distance
+// to the heroine weighted 500 plus one of every human guest on the set weighted 1; with nobody on
+// the set yet only points within 250 of the heroine may win. Animals stand at the random x, count
+// in nobody's crowd and stay in front.
+//
+// Layout nodes: "manlayer" (drop area), "left" and "right" (the range of tapped-in characters),
+// "tavimo". The guests are retained for the layer's life. Main thread only.
+
+#include <array>
+
+#include "engine/math/Vec2.h"
+#include "framework/nodes/QZLayer.h"
+
+namespace engine {
+class Node;
+}
+class ModelBase;
+class PBase;
+class PrincessModel;
+class QZLayerJson;
+class QZScrollLayer;
+class QZTouchEvent;
+class ScrollDiyItem;
+class ScrollLayer;
+
+class TakePhoto : public QZLayer {
+  public:
+    static constexpr int kGuestCount = 7;
+    static constexpr int kFirstZ = 350;
+    static constexpr int kAnimalZOrder = 99990;
+    static constexpr float kHeroineWeight = 500;
+    static constexpr float kGuestWeight = 1;
+    static constexpr float kFirstGuestReach = 250;
+    static constexpr const char* kPanelPrefix = "P003_people_";
+
+    // The model number of each panel cell.
+    static int modelOfCell(int cell);
+
+    // Autoreleased; null (logged) when the panel or a character cannot be built.
+    static TakePhoto* create(QZLayerJson* layout);
+
+    ~TakePhoto() override;
+    virtual bool init(QZLayerJson* layout);
+    void onEnterTransitionDidFinish() override;
+
+    virtual PBase* getPBase() const { return _scene; }
+    virtual void setPBase(PBase* scene) { _scene = scene; }
+    virtual QZLayerJson* getJson() const { return _layout; }
+    virtual void setJson(QZLayerJson* layout) { _layout = layout; }
+
+    void putModelIntoScene(ModelBase* model, ScrollDiyItem* cell);
+    void removeModelFromScene(ModelBase* model, ScrollDiyItem* cell);
+    // Guests on the set, animals included.
+    int getModelNumIntoScene() const;
+    // exp(-d^2 / 3200) / (40 sqrt(2 pi)) x weight x 100, in double precision, as a float.
+    static float getKerelnFromDistance(float distance, float weight);
+    // The x of the least crowded point on the line through `point` (see the top of this file).
+    float findEmptyMostPointFromStayModel(const engine::Vec2& point) const;
+    void replaceItemToDiyItem();
+    // The heroine's entrance: `picture` (a QZSprite) slides down first, then the panel comes in,
+    // Next shows and the heroine fades in; without a sprite at once.
+    void princessEnter(engine::Node* picture, engine::Node* other);
+
+    // Panel hooks.
+    void onClickItem(engine::Node* cell, QZTouchEvent* event, QZScrollLayer* list);
+    bool onMovingCollision(engine::Node* cell, QZTouchEvent* event, QZScrollLayer* list);
+    void onCollisionEnded(engine::Node* cell, QZTouchEvent* event, QZScrollLayer* list);
+    engine::Node* onScrollDragOutInitNodeCallBack(engine::Node* cell, QZTouchEvent* event,
+                                                  QZScrollLayer* list);
+    void onModelTouchEndCallBack(engine::Node* node, QZTouchEvent* event);
+
+    ScrollLayer* getList() const { return _list; }
+    ModelBase* getGuest(int cell) const;
+    PrincessModel* getPrincess() const { return _princess; }
+    int getZCounter() const { return _zCounter; }
+
+  private:
+    bool initScrollLayer();
+    bool initInfomation();
+    // The crowd at a point of the layout.
+    float crowdAt(const engine::Vec2& point) const;
+    int cellOfModel(const ModelBase* model) const;
+
+    ScrollLayer* _list = nullptr;                   // child of the layout
+    std::array<ModelBase*, kGuestCount> _guests{};  // retained
+    PrincessModel* _princess = nullptr;             // in the layout
+    int _zCounter = kFirstZ;
+    PBase* _scene = nullptr;
+    QZLayerJson* _layout = nullptr;
+};
