@@ -12,8 +12,9 @@ void P004BottleCommand::execute(PBase* scene, const CompletedCallback& completed
         engine::Log::print("P004BottleCommand", "no bottle or no \"%s\" in the scene's layout: skipped",
                            kBottleNode);
     } else {
-        // The bottle may still hang in the game's layout when that scene is still around.
-        if (_bottle->getParent()) _bottle->removeFromParentAndCleanup(true);
+        // The bottle may still hang in the game's layout when that scene is still around; it leaves
+        // without clean-up, so its actions and updates carry on in the show.
+        if (_bottle->getParent()) _bottle->removeFromParentAndCleanup(false);
         layout->replaceSubNode(kBottleNode, _bottle.get(), true);
     }
     _bottle.reset();

@@ -62,8 +62,10 @@ int Tour::run(engine::GLContext* context) {
         if (driver.curtain())
             driver.waitUntil([&driver] { return !driver.curtain(); }, PlayDriver::kSceneSeconds,
                              "the curtain of the last change");
-        // Every scene but the hub is entered from the hub, as the game does.
+        // Every scene but the hub is entered from the hub, as the game does, unless the last
+        // script ended in it (the scenes of one mini-game hand over to each other).
         if (script->number() != GameHome && driver.sceneNumber() != script->number()) {
+            if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);
             if (!driver.enterScene(GameHome) || !Loading::gotoScene(script->number(), nullptr)) {
                 driver.fail(std::string("cannot open ") + script->name());
             }
@@ -74,8 +76,6 @@ int Tour::run(engine::GLContext* context) {
             ++failedScripts;
             std::printf("tour: the script of %s failed (see the log)\n", script->name());
         }
-        // Back to the hub for the next one.
-        if (driver.sceneNumber() != GameHome && !driver.curtain()) Loading::gotoScene(GameHome, nullptr);
     }
 
     std::vector<engine::Image*> shots;

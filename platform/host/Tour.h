@@ -1,10 +1,11 @@
 #pragma once
 // The screenshot tour (--tour DIR): the built scenes' play-through scripts run one after another
 // headless on the engine clock, from the launch (the splash, then the hub's script) through every
-// other scene entered behind the curtain from the hub. Each scene's picture is written as
-// DIR/<name>.png where its script asks for it (at the script's end when it never does), and all
-// of them together as DIR/contact-sheet.png. The Java side is the in-process port with the
-// play-throughs' answers. A script that fails is reported and the tour goes on with the next.
+// other scene entered behind the curtain from the hub, or where the last script left the game
+// when that is the scene's own (a mini-game's scenes hand over to each other). Each scene's picture is
+// written as DIR/<name>.png where its script asks for it (at the script's end when it never does), and all of
+// them together as DIR/contact-sheet.png. The Java side is the in-process port with the play-throughs'
+// answers. A script that fails is reported and the tour goes on with the next.
 
 #include <memory>
 #include <string>

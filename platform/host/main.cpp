@@ -22,6 +22,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "game/shell/AppShell.h"
+#include "skeleton/EngineTextureLoader.h"
 
 using namespace engine;
 
@@ -248,6 +249,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     useBuildAssets();
+    // Skeleton atlas pages become engine textures, as the engine's own loader does on a device;
+    // without it every skeleton draws nothing.
+    skel::EngineTextureLoader::install();
     // As the native library's start on a device: the one application object, before the GL
     // context asks for its attributes.
     std::unique_ptr<AppShell> app(createAppShell());
