@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
+#include "engine/storage/FileUtils.h"
 #include "game/shell/Loading.h"
 #include "java/JavaBridge.h"
 #include "support/PlayDriver.h"
@@ -30,6 +32,16 @@ Tour::~Tour() {
 }
 
 void Tour::prepare() {
+    // The tour plays a first launch every time, into a store of its own inside the tour folder:
+    // the player's saves are never read or changed by it.
+    const std::string saves = _dir + "saves/";
+    std::error_code error;
+    std::filesystem::remove_all(saves, error);
+    std::filesystem::create_directories(saves, error);
+    if (error)
+        engine::Log::print("tour", "could not make %s (%s)", saves.c_str(), error.message().c_str());
+    else
+        engine::FileUtils::getInstance()->setWritablePath(saves);
     _java = std::make_unique<testing_support::InProcessPlayJavaSide>();
     _java->scriptDefaults();
     engine::JavaBridge::setPort(_java->port());

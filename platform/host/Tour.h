@@ -35,7 +35,8 @@ class Tour {
     Tour(const Tour&) = delete;
     Tour& operator=(const Tour&) = delete;
 
-    // Installs the tour's Java side; call before the game launches.
+    // Installs the tour's Java side and a fresh store of saves in DIR/saves/; call before the game
+    // launches.
     void prepare();
     // Plays every script after the launch and writes the pictures; the number of scripts that
     // failed, or -1 when a picture or the sheet could not be written.
