@@ -190,6 +190,19 @@ void PlayDriver::dragAt(const Vec2& from, const Vec2& to, float seconds, float h
     step();
 }
 
+void PlayDriver::dragThrough(const Vec2& from, const std::vector<Vec2>& stops, float seconds, float hold) {
+    touch(0, {1}, {from});
+    step();
+    Vec2 at = from;
+    for (const Vec2& stop : stops) {
+        moveLine(at, stop, seconds);
+        wait(hold);
+        at = stop;
+    }
+    touch(2, {1}, {at});
+    step();
+}
+
 bool PlayDriver::drag(Node* node, const Vec2& to, float seconds, float hold) {
     if (!node) {
         fail("nothing to drag");
@@ -381,9 +394,11 @@ bool PlayDriver::tapNext(float timeout) {
             PBase* current = scene();
             QZButton* button = current ? current->getNextButton() : nullptr;
             next = button;
-            auto* base = dynamic_cast<QZBase*>(next);
-            return next && base && base->getUserTag() == PBase::kNextShown && isShown(next) &&
-                   enabledChain(next) && next->getNumberOfRunningActions() == 0;
+            // The show's pulses have ended once the button idles (normal animation 3): its idle
+            // pulse then runs for ever, so running actions cannot tell.
+            return button && button->getUserTag() == PBase::kNextShown && isShown(button) &&
+                   enabledChain(button) &&
+                   (button->getNumberOfRunningActions() == 0 || button->getNormalAniType() == 3);
         },
         timeout, "the next button");
     return ready && tap(next, "the next button");
