@@ -8,31 +8,15 @@
 //   longest frame of each change, the frame that carries the load work (release, the hub's set-up
 //   with its map, snowman and sound groups) and the engine time from gotoScene to the hub shown,
 //   against the curtain's 500 ms floor.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
-#include <string>
 #include <vector>
 
+#include "PlayBench.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/EngineClock.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/core/Scene.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
-#include "framework/utils/QZUtils.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Loading.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
-#include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
 
 using namespace engine;
@@ -40,59 +24,8 @@ using testing_support::PlayDriver;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-
-struct FrameTimes {
-    std::vector<double> wall, cpu, gpu;
-};
-
-double at(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-}
-
-// One frame of the engine, its CPU side and the wait for the rasteriser timed apart.
-void timedFrame(float dt, FrameTimes* times) {
-    const auto start = std::chrono::steady_clock::now();
-    Director::getInstance()->stepFrame(dt);
-    const auto submitted = std::chrono::steady_clock::now();
-    glFinish();
-    const auto end = std::chrono::steady_clock::now();
-    if (!times) return;
-    times->cpu.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
-    times->gpu.push_back(std::chrono::duration<double, std::milli>(end - submitted).count());
-    times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-}
-
-struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
-    bool ready = false;
-
-    Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-hub-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        ready = app->applicationDidFinishLaunching();
-        director->stepFrame(0);
-    }
-};
-
-Game& game() {
-    static Game instance;
+bench::BenchGame& game() {
+    static bench::BenchGame instance("hub");
     return instance;
 }
 
@@ -107,17 +40,17 @@ void BM_HubPlayThrough(benchmark::State& state) {
         state.SkipWithError("no hub script");
         return;
     }
-    FrameTimes times;
+    bench::FrameTimes times;
     PlayDriver driver(&game().java);
-    driver.setFrameStep([&times](float dt) { timedFrame(dt, &times); });
+    driver.setFrameStep([&times](float dt) { bench::timedFrame(dt, &times); });
     for (auto _ : state) script->run(driver);
     if (driver.failures() > 0) state.SkipWithError("the hub's script failed");
     state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = at(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = at(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = at(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = at(times.cpu, 1.0);
-    state.counters["median_gpu_ms"] = at(times.gpu, 0.5);
+    state.counters["median_frame_ms"] = bench::quantile(times.wall, 0.5);
+    state.counters["worst_frame_ms"] = bench::quantile(times.wall, 1.0);
+    state.counters["median_cpu_ms"] = bench::quantile(times.cpu, 0.5);
+    state.counters["worst_cpu_ms"] = bench::quantile(times.cpu, 1.0);
+    state.counters["median_gpu_ms"] = bench::quantile(times.gpu, 0.5);
 }
 BENCHMARK(BM_HubPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -129,7 +62,7 @@ void BM_SceneChangeIntoHub(benchmark::State& state) {
     }
     GameManager::getInstance()->setTitleState(false);
     PlayDriver driver(&game().java);
-    driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
+    driver.setFrameStep([](float dt) { bench::timedFrame(dt, nullptr); });
     if (!driver.enterScene(GameP014Main, 10)) {
         state.SkipWithError("the hub is not running");
         return;
@@ -137,39 +70,20 @@ void BM_SceneChangeIntoHub(benchmark::State& state) {
     double load = 0, shownAfter = 0;
     std::vector<double> longest;
     for (auto _ : state) {
-        const long long start = QZUtils::millisecond();
-        if (!Loading::gotoScene(GameP014Main, nullptr)) {
+        bench::ChangeTimes change;
+        if (!bench::timedSceneChange(GameP014Main, &change)) {
             state.SkipWithError("the change was refused");
             return;
         }
-        bool shown = false;
-        double changeLongest = 0;
-        while (Loading::s_isLoading) {
-            Loading* curtain = Loading::getRunningCurtain();
-            const int before = curtain ? curtain->getPhase() : -1;
-            const bool pendingBefore = curtain && curtain->getPendingScene();
-            FrameTimes one;
-            timedFrame(PlayDriver::kFrame, &one);
-            const double ms = one.wall.front();
-            changeLongest = std::max(changeLongest, ms);
-            curtain = Loading::getRunningCurtain();
-            const int after = curtain ? curtain->getPhase() : -1;
-            if (before == Loading::kPhaseLoading && !pendingBefore &&
-                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
-                load = std::max(load, ms);
-            }
-            if (!shown && after == Loading::kPhaseCurtainOut) {
-                shown = true;
-                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-            }
-        }
-        longest.push_back(changeLongest);
+        longest.push_back(change.longest);
+        load = std::max(load, change.load);
+        shownAfter = change.shownAfter;
         // The map-state entry's daily bonus and replay settle before the next change.
         driver.wait(1.0f);
         AutoreleasePool::current().clear();
     }
-    state.counters["longest_frame_ms"] = at(longest, 0.5);
-    state.counters["worst_frame_ms"] = at(longest, 1.0);
+    state.counters["longest_frame_ms"] = bench::quantile(longest, 0.5);
+    state.counters["worst_frame_ms"] = bench::quantile(longest, 1.0);
     state.counters["load_ms"] = load;
     state.counters["shown_after_ms"] = shownAfter;
 }
