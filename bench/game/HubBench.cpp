@@ -45,12 +45,7 @@ void BM_HubPlayThrough(benchmark::State& state) {
     driver.setFrameStep([&times](float dt) { bench::timedFrame(dt, &times); });
     for (auto _ : state) script->run(driver);
     if (driver.failures() > 0) state.SkipWithError("the hub's script failed");
-    state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = bench::quantile(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = bench::quantile(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = bench::quantile(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = bench::quantile(times.cpu, 1.0);
-    state.counters["median_gpu_ms"] = bench::quantile(times.gpu, 0.5);
+    bench::reportFrames(state, times);
 }
 BENCHMARK(BM_HubPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -41,6 +41,15 @@ void timedFrame(float dt, FrameTimes* times) {
     times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 }
 
+void reportFrames(benchmark::State& state, const FrameTimes& times, const std::string& prefix) {
+    state.counters[prefix + "frames"] = static_cast<double>(times.wall.size());
+    state.counters[prefix + "median_frame_ms"] = quantile(times.wall, 0.5);
+    state.counters[prefix + "worst_frame_ms"] = quantile(times.wall, 1.0);
+    state.counters[prefix + "median_cpu_ms"] = quantile(times.cpu, 0.5);
+    state.counters[prefix + "worst_cpu_ms"] = quantile(times.cpu, 1.0);
+    state.counters[prefix + "median_gpu_ms"] = quantile(times.gpu, 0.5);
+}
+
 BenchGame::BenchGame(const char* name) : context(GLContext::createHeadless(kWidth, kHeight)) {
     if (!context) return;
     FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");

@@ -3,7 +3,10 @@
 // llvmpipe), 1363 x 768, on the engine clock, with the in-process Java side; one engine frame
 // timed as its CPU side (update, visit, submission) and its GPU side (the wait in glFinish); and
 // the scene change into a scene behind the curtain measured frame by frame.
+#include <benchmark/benchmark.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/shell/GameNumber.h"
@@ -29,6 +32,10 @@ double quantile(std::vector<double> values, double q);
 
 // One engine frame of `dt` seconds, its sides timed into `times` (null: not recorded).
 void timedFrame(float dt, FrameTimes* times);
+
+// The frame counters of a play-through: frames, the median and worst frame, CPU and GPU sides,
+// each name after `prefix`.
+void reportFrames(benchmark::State& state, const FrameTimes& times, const std::string& prefix = "");
 
 struct BenchGame {
     static constexpr int kWidth = 1363, kHeight = 768;

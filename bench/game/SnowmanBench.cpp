@@ -28,15 +28,6 @@ bench::BenchGame& game() {
     return instance;
 }
 
-void reportFrames(benchmark::State& state, const bench::FrameTimes& times) {
-    state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = bench::quantile(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = bench::quantile(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = bench::quantile(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = bench::quantile(times.cpu, 1.0);
-    state.counters["median_gpu_ms"] = bench::quantile(times.gpu, 0.5);
-}
-
 // The hub in its map state, then `number` entered through the curtain.
 bool enterFromHub(PlayDriver& driver, GameNumber number, bench::ChangeTimes* change) {
     GameManager::getInstance()->setTitleState(false);
@@ -74,13 +65,8 @@ void BM_SnowmanPlayThrough(benchmark::State& state) {
         recording = nullptr;
     }
     if (driver.failures() > 0) state.SkipWithError("a snowman script failed");
-    reportFrames(state, buildTimes);
-    state.counters["photo_frames"] = static_cast<double>(photoTimes.wall.size());
-    state.counters["photo_median_frame_ms"] = bench::quantile(photoTimes.wall, 0.5);
-    state.counters["photo_worst_frame_ms"] = bench::quantile(photoTimes.wall, 1.0);
-    state.counters["photo_median_cpu_ms"] = bench::quantile(photoTimes.cpu, 0.5);
-    state.counters["photo_worst_cpu_ms"] = bench::quantile(photoTimes.cpu, 1.0);
-    state.counters["photo_median_gpu_ms"] = bench::quantile(photoTimes.gpu, 0.5);
+    bench::reportFrames(state, buildTimes);
+    bench::reportFrames(state, photoTimes, "photo_");
 }
 BENCHMARK(BM_SnowmanPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
