@@ -69,8 +69,10 @@ int Tour::run(engine::GLContext* context) {
             ++failedScripts;
             std::printf("tour: the script of %s failed (see the log)\n", script->name());
         }
-        // Back to the hub for the next one.
-        if (driver.sceneNumber() != GameHome && !driver.curtain()) Loading::gotoScene(GameHome, nullptr);
+        // Back to the hub for the next one, and there before it starts: a scene layer still
+        // standing behind the curtain would pass for the next script's scene.
+        if (driver.sceneNumber() != GameHome && !driver.curtain() && Loading::gotoScene(GameHome, nullptr))
+            driver.enterScene(GameHome);
     }
 
     std::vector<engine::Image*> shots;

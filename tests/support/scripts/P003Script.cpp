@@ -122,7 +122,9 @@ void playSnowman(PlayDriver& d) {
         d.wait(0.5f);
     }
     d.shot("P003");
-    d.tapNext();
+    // Next opens the photo scene a second later; the script ends there, so that nothing else
+    // starts a change in between.
+    if (d.tapNext()) d.enterScene(GameP003TakePhotoes);
 }
 
 const PlayScript g_script(GameP003, "P003", &playSnowman);
