@@ -20,6 +20,8 @@ if(NOT TARGET qz_play_driver)
   # Linked whole by its users, as the game library is, so that every script registers.
   add_library(qz_play_scripts STATIC
     ${qz_play_dir}/scripts/P001Script.cpp
+    ${qz_play_dir}/scripts/P003Script.cpp
+    ${qz_play_dir}/scripts/P003_TakePhotoesScript.cpp
     ${qz_play_dir}/scripts/P004_GameScript.cpp
     ${qz_play_dir}/scripts/P004_SelectScript.cpp
     ${qz_play_dir}/scripts/P004_ShowScript.cpp

@@ -190,6 +190,19 @@ void PlayDriver::dragAt(const Vec2& from, const Vec2& to, float seconds, float h
     step();
 }
 
+void PlayDriver::dragThrough(const Vec2& from, const std::vector<Vec2>& stops, float seconds, float hold) {
+    touch(0, {1}, {from});
+    step();
+    Vec2 at = from;
+    for (const Vec2& stop : stops) {
+        moveLine(at, stop, seconds);
+        wait(hold);
+        at = stop;
+    }
+    touch(2, {1}, {at});
+    step();
+}
+
 bool PlayDriver::drag(Node* node, const Vec2& to, float seconds, float hold) {
     if (!node) {
         fail("nothing to drag");

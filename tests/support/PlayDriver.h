@@ -106,6 +106,10 @@ class PlayDriver {
     // seconds still at `to`, ended at `to`.
     void dragAt(const engine::Vec2& from, const engine::Vec2& to, float seconds = 0.5f, float hold = 0);
     bool drag(engine::Node* node, const engine::Vec2& to, float seconds = 0.5f, float hold = 0);
+    // One finger that never lifts: began at `from`, straight on to each stop in turn (`seconds`
+    // a leg, then `hold` seconds still there), ended at the last stop.
+    void dragThrough(const engine::Vec2& from, const std::vector<engine::Vec2>& stops, float seconds = 0.5f,
+                     float hold = 0);
     // A list cell dragged out: the first move 12 points to the left with no vertical wander (the
     // lists' drag-out rule), then on to `to`.
     bool dragOut(engine::Node* cell, const engine::Vec2& to, float seconds = 0.5f, float hold = 0);
