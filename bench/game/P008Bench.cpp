@@ -9,26 +9,19 @@
 //   change, the frame that carries the load work (release, the salon's set-up with its hand, its
 //   five nails and their canvases, its lists and sound groups) and the engine time from gotoScene
 //   to the salon shown, against the curtain's 500 ms floor.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/base/AutoreleasePool.h"
+#include "SceneBench.h"
 #include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/render/GLContext.h"
 #include "engine/storage/FileUtils.h"
-#include "framework/utils/QZUtils.h"
-#include "game/scenes/P008.h"
 #include "game/shell/AppShell.h"
-#include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "java/JavaBridge.h"
 #include "skeleton/EngineTextureLoader.h"
@@ -42,29 +35,11 @@ using testing_support::PlayScript;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-
-struct FrameTimes {
-    std::vector<double> wall, cpu, gpu;
-};
-
-double at(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-}
-
-void timedFrame(float dt, FrameTimes* times) {
-    const auto start = std::chrono::steady_clock::now();
-    Director::getInstance()->stepFrame(dt);
-    const auto submitted = std::chrono::steady_clock::now();
-    glFinish();
-    const auto end = std::chrono::steady_clock::now();
-    if (!times) return;
-    times->cpu.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
-    times->gpu.push_back(std::chrono::duration<double, std::milli>(end - submitted).count());
-    times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-}
+using scene_bench::FrameTimes;
+using scene_bench::kHeight;
+using scene_bench::kWidth;
+using scene_bench::quantile;
+using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
 struct Game {
@@ -102,33 +77,9 @@ Game& game() {
     return instance;
 }
 
-// From the hub into the salon behind the curtain, frame by frame; false when refused.
-struct ChangeTimes {
-    double longest = 0, load = 0, shownAfter = 0;
-};
-bool changeIntoSalon(ChangeTimes& out) {
-    const long long start = QZUtils::millisecond();
-    if (!Loading::gotoScene(GameP008, nullptr)) return false;
-    bool shown = false;
-    while (Loading::s_isLoading) {
-        Loading* curtain = Loading::getRunningCurtain();
-        const int before = curtain ? curtain->getPhase() : -1;
-        const bool pendingBefore = curtain && curtain->getPendingScene();
-        FrameTimes one;
-        timedFrame(PlayDriver::kFrame, &one);
-        const double ms = one.wall.front();
-        out.longest = std::max(out.longest, ms);
-        curtain = Loading::getRunningCurtain();
-        const int after = curtain ? curtain->getPhase() : -1;
-        if (before == Loading::kPhaseLoading && !pendingBefore &&
-            ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut))
-            out.load = std::max(out.load, ms);
-        if (!shown && after == Loading::kPhaseCurtainOut) {
-            shown = true;
-            out.shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-        }
-    }
-    return true;
+// From the hub into the salon behind the curtain; false when refused or never shown.
+bool changeIntoSalon(PlayDriver& driver) {
+    return Loading::gotoScene(GameP008, nullptr) && driver.enterScene(GameP008);
 }
 
 // The salon's script once, from the hub through the salon back to the hub.
@@ -141,8 +92,7 @@ void BM_P008PlayThrough(benchmark::State& state) {
     FrameTimes times;
     PlayDriver driver(&game().java);
     for (auto _ : state) {
-        ChangeTimes change;
-        if (!changeIntoSalon(change)) {
+        if (!changeIntoSalon(driver)) {
             state.SkipWithError("the change into the salon was refused");
             return;
         }
@@ -152,15 +102,15 @@ void BM_P008PlayThrough(benchmark::State& state) {
     }
     if (driver.failures() > 0) state.SkipWithError("the salon's script failed");
     state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = at(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = at(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = at(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = at(times.cpu, 1.0);
-    state.counters["median_gpu_ms"] = at(times.gpu, 0.5);
+    state.counters["median_frame_ms"] = quantile(times.wall, 0.5);
+    state.counters["worst_frame_ms"] = quantile(times.wall, 1.0);
+    state.counters["median_cpu_ms"] = quantile(times.cpu, 0.5);
+    state.counters["worst_cpu_ms"] = quantile(times.cpu, 1.0);
+    state.counters["median_gpu_ms"] = quantile(times.gpu, 0.5);
 }
 BENCHMARK(BM_P008PlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One change per iteration: from the hub into the salon, then home again.
+// One change per iteration: from the hub into the salon, then home again outside the timing.
 void BM_SceneChangeIntoP008(benchmark::State& state) {
     if (!game().ready) {
         state.SkipWithError("no headless game at the hub");
@@ -168,32 +118,11 @@ void BM_SceneChangeIntoP008(benchmark::State& state) {
     }
     PlayDriver driver(&game().java);
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
-    std::vector<double> longest, load, shownAfter;
-    for (auto _ : state) {
-        if (!driver.enterScene(GameHome, 10)) {
-            state.SkipWithError("the hub is not running");
-            return;
-        }
+    scene_bench::measureSceneChanges(state, GameP008, [&driver] {
+        if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);
+        driver.enterScene(GameHome, 10);
         driver.wait(1.0f);  // the hub's replay and daily bonus settle
-        ChangeTimes change;
-        if (!changeIntoSalon(change)) {
-            state.SkipWithError("the change was refused");
-            return;
-        }
-        longest.push_back(change.longest);
-        load.push_back(change.load);
-        shownAfter.push_back(change.shownAfter);
-        if (!Loading::gotoScene(GameHome, nullptr)) {
-            state.SkipWithError("the change home was refused");
-            return;
-        }
-        AutoreleasePool::current().clear();
-    }
-    state.counters["longest_frame_ms"] = at(longest, 0.5);
-    state.counters["worst_frame_ms"] = at(longest, 1.0);
-    state.counters["load_ms"] = at(load, 0.5);
-    state.counters["worst_load_ms"] = at(load, 1.0);
-    state.counters["shown_after_ms"] = at(shownAfter, 0.5);
+    });
 }
 BENCHMARK(BM_SceneChangeIntoP008)->Unit(benchmark::kMillisecond)->Iterations(10);
 
