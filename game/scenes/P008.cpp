@@ -39,11 +39,6 @@ void playSound(const char* key) {
     if (hasSoundKey(key)) Common::sound.play(key);
 }
 
-engine::Vec2 worldPosition(const engine::Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 }  // namespace
 
 bool P008::s_styleHint = true;
@@ -162,16 +157,17 @@ void P008::onClickBandrecycle(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
     }
     playSound(kSoundBin);
 
-    const engine::Vec2 binAt = _layout->convertToNodeSpace(worldPosition(_bin));
+    const engine::Vec2 binAt = _layout->convertToNodeSpace(_bin->getPositionWorld());
     const int n = static_cast<int>(bracelets.size());
     for (int i = 0; i < n; ++i) {
         engine::Node* bracelet = bracelets[static_cast<size_t>(i)].get();
-        const engine::Vec2 at = _layout->convertToNodeSpace(worldPosition(bracelet));
+        QZBase* base = QZBase::convertToQZBase(bracelet);
+        const engine::Vec2 at = _layout->convertToNodeSpace(base->getPositionWorld());
         const int z = bracelet->getLocalZOrder();
         bracelet->removeFromParentAndCleanup(false);
         bracelet->setPosition(at);
         _layout->addChild(bracelet, z + kFlyingZ);
-        if (QZBase* base = QZBase::convertToQZBase(bracelet)) base->setUserTag(static_cast<float>(i));
+        base->setUserTag(static_cast<float>(i));
         bracelet->stopAllActions();
         const bool last = i == n - 1;
         bracelet->runAction(engine::Sequence::create(
