@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/shell/GameNumber.h"
 
@@ -35,6 +36,16 @@ struct HeadlessGame {
 
 // One engine frame of kFrame, finished with glFinish so that the rasteriser's work counts; wall ms.
 double frameMs();
+
+// Frames timed apart: the CPU side (the frame thread's update, visit and submission), the GPU side
+// (the wait in glFinish for the rasteriser) and the whole, in ms, one entry per frame.
+struct FrameTimes {
+    std::vector<double> wall, cpu, gpu;
+};
+// One engine frame of `dt` seconds, its times added to `times` (null: not kept).
+void timedFrame(float dt, FrameTimes* times);
+// The value at share q (0 the least, 0.5 the median, 1 the greatest) of `values`; 0 when empty.
+double quantile(std::vector<double> values, double q);
 
 // One change to `number` per iteration of `state` (the running scene is whatever the caller put
 // there); `beforeEach` runs before each change outside the timing, `afterEach` once the new scene

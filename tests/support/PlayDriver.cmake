@@ -25,6 +25,7 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P004_GameScript.cpp
     ${qz_play_dir}/scripts/P004_SelectScript.cpp
     ${qz_play_dir}/scripts/P004_ShowScript.cpp
+    ${qz_play_dir}/scripts/P008Script.cpp
     ${qz_play_dir}/scripts/P009_ChooseScript.cpp
     ${qz_play_dir}/scripts/P009_LineScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp

@@ -25,6 +25,7 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/widgets/CreateSnowman.h"
+#include "game/widgets/SpriteWithHue.h"
 #include "java/JavaBridge.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
@@ -96,6 +97,7 @@ void PlayTest::endApp() {
     skel::SlotTextureRegistry::getInstance().clear();
     skel::Atlas::setDefaultTextureLoader(skel::AtlasTextureLoader());
     QZSpriteShader::releaseAllShaders();
+    SpriteWithHue::releaseAllShaders();  // the hue pens' programs
     engine::SpriteFrameCache::destroyInstance();
     engine::TextureCache::destroyInstance();
     engine::GLProgramCache::destroyInstance();
