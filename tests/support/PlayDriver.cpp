@@ -351,9 +351,9 @@ ScrollLayer* PlayDriver::panel() const {
 Node* PlayDriver::cellIcon(ScrollLayer* panel, int index) {
     if (!panel) return nullptr;
     Node* cell = panel->getItemFromIndex(index);
-    if (!cell) return nullptr;
-    Node* icon = cell->getChildByTag(ScrollItem::kIconTag);
-    return icon ? icon : cell;
+    if (auto* item = dynamic_cast<ScrollItem*>(cell))
+        if (Node* icon = item->getItemIconSprite()) return icon;
+    return cell;
 }
 
 bool PlayDriver::tapCell(ScrollLayer* panel, int index) {
@@ -369,8 +369,8 @@ bool PlayDriver::tapMenu(ScrollDoubleLayer* panel, int index) {
         fail("no menu cell " + std::to_string(index));
         return false;
     }
-    Node* cell = menus[static_cast<size_t>(index)];
-    Node* icon = cell->getChildByTag(ScrollItem::kIconTag);
+    ScrollMenuItem* cell = menus[static_cast<size_t>(index)];
+    Node* icon = cell->getItemIconSprite();
     return tap(icon ? icon : cell, "menu cell " + std::to_string(index));
 }
 
@@ -382,8 +382,9 @@ bool PlayDriver::tapNext(float timeout) {
             QZButton* button = current ? current->getNextButton() : nullptr;
             next = button;
             auto* base = dynamic_cast<QZBase*>(next);
+            // The button pulses for ever once shown, so its actions say nothing about readiness.
             return next && base && base->getUserTag() == PBase::kNextShown && isShown(next) &&
-                   enabledChain(next) && next->getNumberOfRunningActions() == 0;
+                   enabledChain(next);
         },
         timeout, "the next button");
     return ready && tap(next, "the next button");

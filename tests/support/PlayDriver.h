@@ -153,7 +153,8 @@ class PlayDriver {
     bool panelReady(ScrollLayer* panel, float timeout = kWaitSeconds);
     // The first side panel of the current scene, or null.
     ScrollLayer* panel() const;
-    // Taps the icon (tag 5668) of item cell `index` (menu cell `index`) once the panel is ready.
+    // Taps the icon (tag 5668) of item cell `index` (menu cell `index`) once the panel is ready;
+    // a cell scrolled out of the list's view is not scrolled into it.
     bool tapCell(ScrollLayer* panel, int index);
     bool tapMenu(ScrollDoubleLayer* panel, int index);
     // The icon of item cell `index`, or null.

@@ -14,11 +14,14 @@
 #include "engine/input/EventListenerTouchAllAtOnce.h"
 #include "engine/input/EventListenerTouchOneByOne.h"
 #include "engine/input/Touch.h"
+#include "framework/layout/QZLayerJson.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
+#include "game/widgets/ScrollDoubleLayer.h"
+#include "game/widgets/ScrollDragDir.h"
 #include "support/PlayTest.h"
 #include "support/StandInScene.h"
 
@@ -137,6 +140,46 @@ TEST_F(PlayDriverTest, RecordsSoundKeysAndJavaCalls) {
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "hello");
     EXPECT_EQ(QZUtils::getPlatformStoreName(), "Google");
+}
+
+TEST_F(PlayDriverTest, TapNextWaitsForTheShownNextButton) {
+    const GameNumber number = openStandIn();
+    if (!number) GTEST_SKIP() << "every scene is built";
+    std::vector<std::string> failures;
+    play().setFailHandler([&failures](const std::string& m) { failures.push_back(m); });
+    EXPECT_FALSE(play().tapNext(0.5f)) << "no next button shown yet";
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("the next button"), std::string::npos);
+
+    play().scene()->showNextButton(false, 0.5f);
+    play().wait(3.0f);  // past the show's pulses: the button pulses for ever now
+    play().sounds().clear();
+    EXPECT_TRUE(play().tapNext());
+    EXPECT_TRUE(play().sounds().played("Common:button"));
+}
+
+TEST_F(PlayDriverTest, PanelHelpersWaitForTheSlideAndTapTheCellsIcons) {
+    const GameNumber number = openStandIn();
+    if (!number) GTEST_SKIP() << "every scene is built";
+    bool hints[8] = {};
+    ScrollDoubleLayer* panel = ScrollDoubleLayer::create("P001_left_", kScrollDragLeft, 6, true, hints);
+    ASSERT_NE(panel, nullptr);
+    play().scene()->getLayerJson()->addChild(panel, 100);
+    std::vector<std::string> calls;
+    panel->setClickMenuScrollItemEvent(
+        [&calls](engine::Node*, QZTouchEvent*, QZScrollLayer*) { calls.push_back("menu"); });
+    panel->setClickScrollItemEvent(
+        [&calls](engine::Node*, QZTouchEvent*, QZScrollLayer*) { calls.push_back("cell"); });
+    EXPECT_EQ(play().panel(), panel);
+
+    panel->show(0.5f, 165);
+    ASSERT_TRUE(play().tapMenu(panel, 1));
+    EXPECT_EQ(panel->getLayerStatus(), kScrollLayerShown) << "tapped only once the panel was in";
+    ASSERT_TRUE(play().waitUntil([&calls] { return !calls.empty(); }, 1.0f, "the menu hook"));
+    play().wait(2.0f);                      // the item list rebuilt for the category
+    ASSERT_TRUE(play().tapCell(panel, 2));  // cell 0 of a category can be its cancel cell
+    play().step(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"menu", "cell"}));
 }
 
 TEST_F(PlayDriverTest, TheHomeButtonOfAStandInLeavesItsScene) {
