@@ -19,6 +19,7 @@ if(NOT TARGET qz_play_driver)
   # One file per scene, each with its static PlayScript; kept in game-number order, the hub first.
   # Linked whole by its users, as the game library is, so that every script registers.
   add_library(qz_play_scripts STATIC
+    ${qz_play_dir}/scripts/P002Script.cpp
     ${qz_play_dir}/scripts/P014_MainScript.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)
