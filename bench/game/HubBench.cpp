@@ -18,17 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/AutoreleasePool.h"
+#include "SceneBench.h"
 #include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLContext.h"
 #include "engine/storage/FileUtils.h"
-#include "framework/utils/QZUtils.h"
 #include "game/shell/AppShell.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Loading.h"
 #include "java/JavaBridge.h"
 #include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
@@ -117,6 +115,18 @@ void BM_HubPlayThrough(benchmark::State& state) {
     state.counters["worst_frame_ms"] = at(times.wall, 1.0);
     state.counters["median_cpu_ms"] = at(times.cpu, 0.5);
     state.counters["worst_cpu_ms"] = at(times.cpu, 1.0);
+    // Past the splash's first frame, which builds the hub whole before the splash's 3 s end.
+    if (times.wall.size() > 1) {
+        const auto after = std::max_element(times.wall.begin() + 1, times.wall.end());
+        state.counters["worst_after_build_ms"] = *after;
+        state.counters["worst_after_build_no"] = static_cast<double>(after - times.wall.begin() + 1);
+        state.counters["worst_cpu_after_build_ms"] =
+            *std::max_element(times.cpu.begin() + 1, times.cpu.end());
+    }
+    // Which frame it was (1 is the splash's first, which builds the hub).
+    const auto worst = std::max_element(times.wall.begin(), times.wall.end());
+    state.counters["worst_frame_no"] =
+        worst == times.wall.end() ? 0 : static_cast<double>(worst - times.wall.begin() + 1);
     state.counters["median_gpu_ms"] = at(times.gpu, 0.5);
 }
 BENCHMARK(BM_HubPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -134,44 +144,8 @@ void BM_SceneChangeIntoHub(benchmark::State& state) {
         state.SkipWithError("the hub is not running");
         return;
     }
-    double load = 0, shownAfter = 0;
-    std::vector<double> longest;
-    for (auto _ : state) {
-        const long long start = QZUtils::millisecond();
-        if (!Loading::gotoScene(GameP014Main, nullptr)) {
-            state.SkipWithError("the change was refused");
-            return;
-        }
-        bool shown = false;
-        double changeLongest = 0;
-        while (Loading::s_isLoading) {
-            Loading* curtain = Loading::getRunningCurtain();
-            const int before = curtain ? curtain->getPhase() : -1;
-            const bool pendingBefore = curtain && curtain->getPendingScene();
-            FrameTimes one;
-            timedFrame(PlayDriver::kFrame, &one);
-            const double ms = one.wall.front();
-            changeLongest = std::max(changeLongest, ms);
-            curtain = Loading::getRunningCurtain();
-            const int after = curtain ? curtain->getPhase() : -1;
-            if (before == Loading::kPhaseLoading && !pendingBefore &&
-                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
-                load = std::max(load, ms);
-            }
-            if (!shown && after == Loading::kPhaseCurtainOut) {
-                shown = true;
-                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-            }
-        }
-        longest.push_back(changeLongest);
-        // The map-state entry's daily bonus and replay settle before the next change.
-        driver.wait(1.0f);
-        AutoreleasePool::current().clear();
-    }
-    state.counters["longest_frame_ms"] = at(longest, 0.5);
-    state.counters["worst_frame_ms"] = at(longest, 1.0);
-    state.counters["load_ms"] = load;
-    state.counters["shown_after_ms"] = shownAfter;
+    // The map-state entry's daily bonus and replay settle before the next change.
+    scene_bench::measureSceneChanges(state, GameP014Main, nullptr, [&driver] { driver.wait(1.0f); });
 }
 BENCHMARK(BM_SceneChangeIntoHub)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -11,38 +11,27 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
+#include "SceneBench.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
-#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
-#include "framework/utils/QZUtils.h"
-#include "game/shell/Loading.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
-#include "skeleton/EngineTextureLoader.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-constexpr float kFrame = 1.0f / 60;
+using scene_bench::kHeight;
+using scene_bench::kWidth;
 const char* const kSceneLayout = "fixtures/layouts/big2.json";
 
 // The destination: the scene base around the pack's largest second-dialect layout.
@@ -58,89 +47,15 @@ class PackScene : public PBase {
 };
 const PLoader g_destination(GameP002, PackScene::createSceneNode, nullptr);
 
-struct Shell {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    bool ready = false;
-
-    Shell() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-shell-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench");
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        director->runWithScene(Scene::create());
-        director->stepFrame(0);
-        QZUtils::start();
-        ready = true;
-    }
-};
-
-Shell& shell() {
-    static Shell instance;
-    return instance;
-}
-
-double frameMs(float dt) {
-    const auto start = std::chrono::steady_clock::now();
-    Director::getInstance()->stepFrame(dt);
-    glFinish();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // One whole change per iteration: from the scene of the pack to the same scene again.
 void BM_SceneChange(benchmark::State& state) {
-    if (!shell().ready) {
+    if (!scene_bench::HeadlessGame::get().ready) {
         state.SkipWithError("no headless GL ES context");
         return;
     }
-    Director* director = Director::getInstance();
-    director->getRunningScene()->addChild(PackScene::createSceneNode(nullptr));
-    for (int i = 0; i < 30; ++i) frameMs(kFrame);
-    double load = 0, shownAfter = 0;
-    std::vector<double> longest;  // per change
-    for (auto _ : state) {
-        const long long start = QZUtils::millisecond();
-        if (!Loading::gotoScene(GameP002, nullptr)) {
-            state.SkipWithError("the change was refused");
-            return;
-        }
-        bool shown = false;
-        double changeLongest = 0;
-        while (Loading::s_isLoading) {
-            Loading* curtain = Loading::getRunningCurtain();
-            const int before = curtain ? curtain->getPhase() : -1;
-            const bool pendingBefore = curtain && curtain->getPendingScene();
-            const double ms = frameMs(kFrame);
-            changeLongest = std::max(changeLongest, ms);
-            curtain = Loading::getRunningCurtain();
-            const int after = curtain ? curtain->getPhase() : -1;
-            // The frame in which the load phase's pause ends carries the whole load work: the
-            // release, the new scene's set-up and its sound groups.
-            if (before == Loading::kPhaseLoading && !pendingBefore &&
-                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
-                load = std::max(load, ms);
-            }
-            if (!shown && after == Loading::kPhaseCurtainOut) {
-                shown = true;
-                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-            }
-        }
-        longest.push_back(changeLongest);
-        AutoreleasePool::current().clear();
-    }
-    // A loaded machine stalls a frame now and then: the median change's longest frame is the figure,
-    // the worst one is kept beside it.
-    std::sort(longest.begin(), longest.end());
-    state.counters["longest_frame_ms"] = longest.empty() ? 0 : longest[longest.size() / 2];
-    state.counters["worst_frame_ms"] = longest.empty() ? 0 : longest.back();
-    state.counters["load_ms"] = load;
-    state.counters["shown_after_ms"] = shownAfter;
+    Director::getInstance()->getRunningScene()->addChild(PackScene::createSceneNode(nullptr));
+    for (int i = 0; i < 30; ++i) scene_bench::frameMs();
+    scene_bench::measureSceneChanges(state, GameP002, nullptr);
 }
 BENCHMARK(BM_SceneChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -166,7 +81,7 @@ RenderTexture* layoutTexture(bool blurred) {
 }
 
 void copyBench(benchmark::State& state, bool blurred) {
-    if (!shell().ready) {
+    if (!scene_bench::HeadlessGame::get().ready) {
         state.SkipWithError("no headless GL ES context");
         return;
     }

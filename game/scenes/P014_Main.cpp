@@ -25,6 +25,7 @@
 #include "game/shell/ToolBar.h"
 #include "game/shell/ZoomLayer.h"
 #include "game/widgets/CreateSnowman.h"
+#include "skeleton/AnimationState.h"
 
 namespace {
 
@@ -428,7 +429,10 @@ void P014_Main::playBothPopsRotateAction() {
 void P014_Main::onClickLeaf(engine::Node* /*node*/, QZTouchEvent* event) {
     ZoomLayer* map = getMap();
     QZSkeletonAnimation* leaf = map ? map->getSubSkeleton("leaf") : nullptr;
-    if (!leaf || leaf->getCurrent(0)) return;
+    if (!leaf) return;
+    // A one-shot animation that has run to its end still holds the track, but no longer plays.
+    const skel::TrackEntry* current = leaf->getCurrent(0);
+    if (current && (current->loop || current->time < current->getEndTime())) return;
     if (event) Common::sound.play("Home:004");
     leaf->playAnimation("aniShake", false);
 }

@@ -23,6 +23,7 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P006_GarlandScript.cpp
     ${qz_play_dir}/scripts/P006_DecoScript.cpp
     ${qz_play_dir}/scripts/P014_MainScript.cpp
+    ${qz_play_dir}/scripts/P013Script.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)
 endif()

@@ -255,6 +255,26 @@ TEST_F(P014MainPlayTest, TheForParentsButtonFollowsTheStoreChannel) {
     }
 }
 
+TEST_F(P014MainPlayTest, TheLeafShakesAgainOnlyOnceItsShakeHasEnded) {
+    GameManager::getInstance()->setTitleState(false);
+    launch();
+    ASSERT_TRUE(play().enterScene(GameP014Main, 8.0f));
+    if (DailyBonus* bonus = play().findFirst<DailyBonus>()) {
+        play().wait(1.0f);
+        play().tap(bonus->getLayerJson()->getSubNode("no"), "the daily bonus's no");
+    }
+    ASSERT_TRUE(play().waitUntil([this] { return hub()->isMapEnabled(); }, 4.0f, "the map enabled"));
+    engine::Node* leaf = play().find("leaf");
+    ASSERT_NE(leaf, nullptr);
+    // The pose cycle shakes the leaf silently every 6 s: tap in between.
+    play().tap(leaf, "the leaf");
+    play().tap(leaf, "the leaf");  // during the shake: nothing
+    EXPECT_EQ(play().sounds().count("Home:004"), 1);
+    play().wait(0.6f);  // the stand-in shake lasts 0.5 s
+    play().tap(leaf, "the leaf");
+    EXPECT_EQ(play().sounds().count("Home:004"), 2);
+}
+
 TEST_F(P014MainPlayTest, TheSnowAndThePosesFollowTheClock) {
     GameManager::getInstance()->setTitleState(false);
     launch();

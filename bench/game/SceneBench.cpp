@@ -1,0 +1,105 @@
+#include "SceneBench.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/EngineClock.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/render/GLContext.h"
+#include "engine/storage/FileUtils.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Loading.h"
+#include "skeleton/EngineTextureLoader.h"
+
+using namespace engine;
+
+namespace scene_bench {
+
+HeadlessGame& HeadlessGame::get() {
+    static HeadlessGame instance;
+    return instance;
+}
+
+HeadlessGame::HeadlessGame() : context(GLContext::createHeadless(kWidth, kHeight)) {
+    if (!context) return;
+    FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
+    char folder[] = "/tmp/qz-scene-bench-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    writableFolder = std::string(folder) + "/";
+    FileUtils::getInstance()->setWritablePath(writableFolder);
+    skel::EngineTextureLoader::install();
+    EngineClock::instance().setVirtual(true);
+    Director* director = Director::getInstance();
+    GLView* view = GLView::create("bench");
+    view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
+    director->setOpenGLView(view);
+    director->runWithScene(Scene::create());
+    director->stepFrame(0);
+    QZUtils::start();
+    ready = true;
+}
+
+double frameMs() {
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->stepFrame(kFrame);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
+                         const std::function<void()>& afterEach) {
+    double load = 0, shownAfter = 0;
+    std::vector<double> longest;  // per change
+    for (auto _ : state) {
+        if (beforeEach) {
+            state.PauseTiming();
+            beforeEach();
+            state.ResumeTiming();
+        }
+        const long long start = QZUtils::millisecond();
+        if (!Loading::gotoScene(number, nullptr)) {
+            state.SkipWithError("the change was refused");
+            return;
+        }
+        bool shown = false;
+        double changeLongest = 0;
+        while (Loading::s_isLoading) {
+            Loading* curtain = Loading::getRunningCurtain();
+            const int before = curtain ? curtain->getPhase() : -1;
+            const bool pendingBefore = curtain && curtain->getPendingScene();
+            const double ms = frameMs();
+            changeLongest = std::max(changeLongest, ms);
+            curtain = Loading::getRunningCurtain();
+            const int after = curtain ? curtain->getPhase() : -1;
+            // The frame in which the load phase's pause ends carries the whole load work: the
+            // release, the new scene's set-up and its sound groups.
+            if (before == Loading::kPhaseLoading && !pendingBefore &&
+                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
+                load = std::max(load, ms);
+            }
+            if (!shown && after == Loading::kPhaseCurtainOut) {
+                shown = true;
+                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
+            }
+        }
+        longest.push_back(changeLongest);
+        if (afterEach) afterEach();
+        AutoreleasePool::current().clear();
+    }
+    // A loaded machine stalls a frame now and then: the median change's longest frame is the figure,
+    // the worst one is kept beside it.
+    std::sort(longest.begin(), longest.end());
+    state.counters["longest_frame_ms"] = longest.empty() ? 0 : longest[longest.size() / 2];
+    state.counters["worst_frame_ms"] = longest.empty() ? 0 : longest.back();
+    state.counters["load_ms"] = load;
+    state.counters["shown_after_ms"] = shownAfter;
+}
+
+}  // namespace scene_bench
