@@ -34,34 +34,13 @@
 #include "support/PlayScript.h"
 
 using namespace engine;
+using scene_bench::FrameTimes;
+using scene_bench::timedFrame;
 using testing_support::PlayDriver;
 
 namespace {
 
 constexpr int kWidth = 1363, kHeight = 768;
-
-struct FrameTimes {
-    std::vector<double> wall, cpu, gpu;
-};
-
-double at(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
-}
-
-// One frame of the engine, its CPU side and the wait for the rasteriser timed apart.
-void timedFrame(float dt, FrameTimes* times) {
-    const auto start = std::chrono::steady_clock::now();
-    Director::getInstance()->stepFrame(dt);
-    const auto submitted = std::chrono::steady_clock::now();
-    glFinish();
-    const auto end = std::chrono::steady_clock::now();
-    if (!times) return;
-    times->cpu.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
-    times->gpu.push_back(std::chrono::duration<double, std::milli>(end - submitted).count());
-    times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-}
 
 struct Game {
     std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
@@ -111,10 +90,10 @@ void BM_HubPlayThrough(benchmark::State& state) {
     for (auto _ : state) script->run(driver);
     if (driver.failures() > 0) state.SkipWithError("the hub's script failed");
     state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = at(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = at(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = at(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = at(times.cpu, 1.0);
+    state.counters["median_frame_ms"] = scene_bench::quantile(times.wall, 0.5);
+    state.counters["worst_frame_ms"] = scene_bench::quantile(times.wall, 1.0);
+    state.counters["median_cpu_ms"] = scene_bench::quantile(times.cpu, 0.5);
+    state.counters["worst_cpu_ms"] = scene_bench::quantile(times.cpu, 1.0);
     // Past the splash's first frame, which builds the hub whole before the splash's 3 s end.
     if (times.wall.size() > 1) {
         const auto after = std::max_element(times.wall.begin() + 1, times.wall.end());
@@ -127,7 +106,7 @@ void BM_HubPlayThrough(benchmark::State& state) {
     const auto worst = std::max_element(times.wall.begin(), times.wall.end());
     state.counters["worst_frame_no"] =
         worst == times.wall.end() ? 0 : static_cast<double>(worst - times.wall.begin() + 1);
-    state.counters["median_gpu_ms"] = at(times.gpu, 0.5);
+    state.counters["median_gpu_ms"] = scene_bench::quantile(times.gpu, 0.5);
 }
 BENCHMARK(BM_HubPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -53,6 +53,24 @@ double frameMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+void timedFrame(float dt, FrameTimes* times) {
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->stepFrame(dt);
+    const auto submitted = std::chrono::steady_clock::now();
+    glFinish();
+    const auto end = std::chrono::steady_clock::now();
+    if (!times) return;
+    times->cpu.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
+    times->gpu.push_back(std::chrono::duration<double, std::milli>(end - submitted).count());
+    times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+}
+
+double quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
+}
+
 void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
                          const std::function<void()>& afterEach) {
     double load = 0, shownAfter = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/shell/GameNumber.h"
 
@@ -35,6 +36,18 @@ struct HeadlessGame {
 
 // One engine frame of kFrame, finished with glFinish so that the rasteriser's work counts; wall ms.
 double frameMs();
+
+// Frame times in ms, one entry per frame: whole, the CPU side (the frame thread's update, visit and
+// submission) and the GPU side (the wait in glFinish for the rasteriser).
+struct FrameTimes {
+    std::vector<double> wall, cpu, gpu;
+};
+
+// One engine frame of `dt` seconds with its two sides timed apart into `times` (null: untimed).
+void timedFrame(float dt, FrameTimes* times);
+
+// The value at quantile q (0 ... 1) of `values`; 0 for none.
+double quantile(std::vector<double> values, double q);
 
 // One change to `number` per iteration of `state` (the running scene is whatever the caller put
 // there); `beforeEach` runs before each change outside the timing, `afterEach` once the new scene
