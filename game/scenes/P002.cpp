@@ -145,14 +145,8 @@ bool P002::onMovingCollision(engine::Node* node, QZTouchEvent*, QZScrollLayer*) 
 void P002::onCollisionEnded(engine::Node* node, QZTouchEvent*, QZScrollLayer*) {
     auto* cell = dynamic_cast<ScrollItem*>(node);
     if (!cell) return;
-    engine::Node* object = cell->getDragObject();
+    engine::Node* object = cell->takeDragObject();
     if (!object) return;
-    const engine::RefPtr<engine::Node> keep(object);
-    if (QZBase* base = QZBase::convertToQZBase(object)) base->followNode(nullptr);
-    if (QZSprite* icon = cell->getMovingSprite()) {
-        icon->setUserObject(nullptr);
-        icon->removeFromParent();
-    }
     placeObject(cell, object, false);
 }
 

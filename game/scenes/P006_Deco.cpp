@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/base/Log.h"
-#include "framework/base/QZBase.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
@@ -126,14 +125,8 @@ bool P006_Deco::onMovingCollision(engine::Node* node, QZTouchEvent*, QZScrollLay
 
 void P006_Deco::onCollisionEnded(engine::Node* node, QZTouchEvent*, QZScrollLayer*) {
     auto* cell = dynamic_cast<ScrollItem*>(node);
-    engine::Node* object = cell ? cell->getDragObject() : nullptr;
-    if (!object || !_wreath) return;
-    const engine::RefPtr<engine::Node> keep(object);
-    if (QZBase* base = QZBase::convertToQZBase(object)) base->followNode(nullptr);
-    if (QZSprite* icon = cell->getMovingSprite()) {
-        icon->setUserObject(nullptr);
-        icon->removeFromParent();
-    }
+    engine::Node* object = cell && _wreath ? cell->takeDragObject() : nullptr;
+    if (!object) return;
     const int index = cell->getItemIndex();
     if (_stage == kStageFlowers)
         _wreath->changeFlower(object, static_cast<MarkFlower*>(cell->getItemUserData()), index);

@@ -12,6 +12,7 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/nodes/QZButton.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P002.h"
 #include "game/scenes/P014_Main.h"
 #include "game/shell/DiySaveType.h"
@@ -20,6 +21,7 @@
 #include "game/shell/ShowDiyDialog.h"
 #include "game/shell/Star.h"
 #include "game/widgets/CircleLayer.h"
+#include "game/widgets/DecoLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollLayer.h"
 #include "support/PlayScript.h"
@@ -167,6 +169,25 @@ TEST_F(P002PlayTest, NextWaitsForThePanelAndRestsAfterTheHoop) {
     auto* first = dynamic_cast<ScrollItem*>(scene()->getPanel()->getItemFromIndex(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getScrollItemKey(), "P002_color3_001");
+}
+
+// A hoop dragged out of the list and let go over the hoop takes its place, as a tapped one does;
+// let go elsewhere it flies back and nothing changes.
+TEST_F(P002PlayTest, AHoopDraggedOntoTheHoopTakesItsPlace) {
+    toDreamCatcher();
+    ASSERT_TRUE(play().skipTalk());
+    ScrollLayer* panel = scene()->getPanel();
+    ASSERT_TRUE(play().panelReady(panel));
+    CircleLayer* circle = scene()->getCircleLayer();
+    ASSERT_TRUE(play().dragOut(play().cellIcon(panel, 4), engine::Vec2(100, 100), 0.5f, 0.1f));
+    play().wait(0.6f);
+    EXPECT_EQ(circle->getCurrentIndex(), 0) << "let go off the hoop";
+    const engine::Vec2 hoop = testing_support::PlayDriver::centreOf(circle->getCurrentCircle());
+    ASSERT_TRUE(play().dragOut(play().cellIcon(panel, 2), hoop, 0.5f, 0.1f));
+    play().wait(0.5f);
+    EXPECT_EQ(circle->getCurrentIndex(), 2);
+    EXPECT_TRUE(play().sounds().played("P002:007"));
+    EXPECT_EQ(circle->getCurrentCircle()->getParent(), circle->getCurrentDeco()->getLayer());
 }
 
 // The ornament stage's idle voice: every 7 s, counted afresh by each ornament stage (a count left

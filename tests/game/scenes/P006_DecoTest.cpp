@@ -127,6 +127,21 @@ TEST_F(P006DecoPlayTest, AFlowerTapWhileTheWreathPulsesDoesNothing) {
     EXPECT_EQ(placed(), 1);
 }
 
+TEST_F(P006DecoPlayTest, AFlowerDraggedOntoAPlaceTakesIt) {
+    toWreath();
+    DecoFlower* wreath = scene()->getWreath();
+    ASSERT_TRUE(
+        play().waitUntil([wreath] { return wreath->getBase()->getUserTag() != DecoFlower::kBaseBusy; }, 3.0f,
+                         "the wreath free"));
+    MarkFlower* place = wreath->getPlaces()[2];
+    const engine::Vec2 tip = testing_support::PlayDriver::centreOf(place->tip);
+    ASSERT_TRUE(play().dragOut(play().cellIcon(scene()->getPanel(), 3), tip, 0.5f, 0.1f));
+    play().wait(0.5f);
+    EXPECT_TRUE(place->placed);
+    EXPECT_EQ(place->index, 3);
+    EXPECT_TRUE(play().sounds().played("P006:013"));
+}
+
 // Decorations stop at the limit and the undo cell makes room; a tapped decoration with no flower
 // to sit on is refused rather than dropped at a corner.
 TEST_F(P006DecoPlayTest, DecorationsStopAtTheLimitAndATapWithNoPlaceIsRefused) {
