@@ -54,11 +54,13 @@ int Tour::run(engine::GLContext* context) {
         shotTaken = true;
     });
 
-    for (const PlayScript* script : PlayScript::all()) {
+    const std::vector<const PlayScript*> scripts = PlayScript::all();
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const PlayScript* script = scripts[i];
         const int failuresBefore = driver.failures();
         shotTaken = false;
         // Every scene but the hub is entered from the hub, as the game does.
-        if (script->number() != GameHome && driver.sceneNumber() != script->number()) {
+        if (script->number() != GameHome && (driver.curtain() || driver.sceneNumber() != script->number())) {
             if (!driver.enterScene(GameHome) || !Loading::gotoScene(script->number(), nullptr)) {
                 driver.fail(std::string("cannot open ") + script->name());
             }
@@ -69,8 +71,11 @@ int Tour::run(engine::GLContext* context) {
             ++failedScripts;
             std::printf("tour: the script of %s failed (see the log)\n", script->name());
         }
-        // Back to the hub for the next one.
-        if (driver.sceneNumber() != GameHome && !driver.curtain()) Loading::gotoScene(GameHome, nullptr);
+        // Back to the hub for the next one, unless the script handed over to the next one's scene
+        // (the scenes of one mini-game play on from each other, as in the game).
+        const bool handedOver = i + 1 < scripts.size() && driver.sceneNumber() == scripts[i + 1]->number();
+        if (driver.sceneNumber() != GameHome && !driver.curtain() && !handedOver)
+            Loading::gotoScene(GameHome, nullptr);
     }
 
     std::vector<engine::Image*> shots;
