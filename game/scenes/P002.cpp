@@ -84,16 +84,7 @@ void P002::initScrollLayer() {
     const StageList list = stageList(kStageHoop, 0);
     _panel = ScrollLayer::create(list.prefix.c_str(), kScrollDragLeft, list.cells, true, true);
     if (!_panel) return;
-    _panel->setClickScrollItemEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickItem(n, e, l); });
-    _panel->setScrollItemDragOutCallBack(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onDragOut(n, e, l); });
-    _panel->setScrollItemMovingCollisionEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { return onMovingCollision(n, e, l); });
-    _panel->setScrollItemCollisonEndedEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCollisionEnded(n, e, l); });
-    _panel->setClickCancelItemEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
+    _panel->setDecoratingHooks(this);
     _panel->initItemSelectFromIndex(0);
     _panel->setPosition(
         _layout->convertToNodeSpace(engine::Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));

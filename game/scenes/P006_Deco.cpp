@@ -72,16 +72,7 @@ void P006_Deco::initScrollLayer() {
     const StageList list = stageList(kStageFlowers);
     _panel = ScrollLayer::create(list.prefix.c_str(), kScrollDragLeft, list.cells, true, true);
     if (!_panel) return;
-    _panel->setScrollItemDragOutCallBack(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onDragOut(n, e, l); });
-    _panel->setClickScrollItemEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickItem(n, e, l); });
-    _panel->setScrollItemMovingCollisionEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { return onMovingCollision(n, e, l); });
-    _panel->setScrollItemCollisonEndedEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCollisionEnded(n, e, l); });
-    _panel->setClickCancelItemEvent(
-        [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
+    _panel->setDecoratingHooks(this);
     _panel->initItemSelectFromIndex(0);
     _panel->setStackMaxNum(kStackMax);
     _panel->setPosition(
