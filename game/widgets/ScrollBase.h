@@ -59,6 +59,23 @@ class ScrollBase {
     void setScrollLayerShowEndCallBack(const EventHook& hook) { _showEnd = hook; }
     void setScrollDragOutInitNodeCallBack(const NodeHook& hook) { _dragOutFactory = hook; }
     void setScrollItemUsedAbleBeforeUse(const QueryHook& hook) { _usedAble = hook; }
+    // The five hooks of a scene that decorates from the list, each to the scene's method of that
+    // name: onClickItem, onDragOut, onMovingCollision (-> bool), onCollisionEnded, onCancel.
+    template <class Scene>
+    void setDecoratingHooks(Scene* scene) {
+        setClickScrollItemEvent(
+            [scene](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { scene->onClickItem(n, e, l); });
+        setScrollItemDragOutCallBack(
+            [scene](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { scene->onDragOut(n, e, l); });
+        setScrollItemMovingCollisionEvent([scene](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) {
+            return scene->onMovingCollision(n, e, l);
+        });
+        setScrollItemCollisonEndedEvent([scene](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) {
+            scene->onCollisionEnded(n, e, l);
+        });
+        setClickCancelItemEvent(
+            [scene](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { scene->onCancel(n, e, l); });
+    }
 
     // --- firing methods (slot 0 sets the select index and posts "selectItem") ---
     virtual void _doEventSelectWhenDragOutFromScrollLayer(engine::Node* node);

@@ -151,6 +151,18 @@ Node* ScrollItem::getDragObject() const {
     return dynamic_cast<Node*>(_movingSprite->getUserObject());
 }
 
+Node* ScrollItem::takeDragObject() {
+    Node* object = getDragObject();
+    if (!object) return nullptr;
+    if (QZBase* base = QZBase::convertToQZBase(object)) base->followNode(nullptr);
+    QZSprite* icon = _movingSprite;
+    icon->retain();
+    icon->autorelease();
+    icon->setUserObject(nullptr);
+    icon->removeFromParent();
+    return object;
+}
+
 void ScrollItem::setItemSelect(bool selected) {
     _itemSelected = selected;
     showSuffixLook(_frameSprite, "l", selected);

@@ -153,6 +153,10 @@ class ScrollItem : public QZLayer, public ScrollBase {
 
     // The object being dragged out in the current gesture; null outside one.
     engine::Node* getDragObject() const;
+    // Hands the dragged-out object over to the scene (from the collision-ended hook): it stops
+    // following and stays where it is, the spent icon leaves the list (kept alive to the end of the
+    // frame, since its touch is still being delivered). Null outside a drag.
+    engine::Node* takeDragObject();
     // The selected look: the frame's picture with "_l" before its extension, or without it.
     void setItemSelect(bool selected);
     // The hint particles at the icon (tag 3679, z 1000), kept until removeParticle has been called

@@ -20,15 +20,19 @@ if(NOT TARGET qz_play_driver)
   # Linked whole by its users, as the game library is, so that every script registers.
   add_library(qz_play_scripts STATIC
     ${qz_play_dir}/scripts/P001Script.cpp
+    ${qz_play_dir}/scripts/P002Script.cpp
     ${qz_play_dir}/scripts/P003Script.cpp
     ${qz_play_dir}/scripts/P003_TakePhotoesScript.cpp
     ${qz_play_dir}/scripts/P004_GameScript.cpp
     ${qz_play_dir}/scripts/P004_SelectScript.cpp
     ${qz_play_dir}/scripts/P004_ShowScript.cpp
+    ${qz_play_dir}/scripts/P006_DecoScript.cpp
+    ${qz_play_dir}/scripts/P006_GarlandScript.cpp
     ${qz_play_dir}/scripts/P008Script.cpp
     ${qz_play_dir}/scripts/P009_ChooseScript.cpp
     ${qz_play_dir}/scripts/P009_LineScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp
+    ${qz_play_dir}/scripts/P014_MainScript.cpp
     ${qz_play_dir}/scripts/P014_MainScript.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)

@@ -403,6 +403,19 @@ bool PlayDriver::tapNext(float timeout) {
     return ready && tap(next, "the next button");
 }
 
+bool PlayDriver::tapNextSettled(float timeout) {
+    const bool shown = waitUntil(
+        [this] {
+            PBase* current = scene();
+            QZButton* next = current ? current->getNextButton() : nullptr;
+            return next && next->getUserTag() == PBase::kNextShown && isShown(next) && enabledChain(next);
+        },
+        timeout, "the next button shown");
+    if (!shown) return false;
+    wait(1.0f);
+    return tapNext(timeout);
+}
+
 bool PlayDriver::tapHome() {
     PBase* current = scene();
     Node* home = current ? current->getHomeButton() : nullptr;

@@ -165,6 +165,10 @@ class PlayDriver {
     static engine::Node* cellIcon(ScrollLayer* panel, int index);
     // Waits until the next button is shown (user tag 2215, visible) and taps it.
     bool tapNext(float timeout = kWaitSeconds);
+    // The same once the button's entrance has settled (1 s after it shows): a button that comes
+    // back after being hidden brings the photo button back from its own place, and while it slides
+    // there it takes a tap meant for Next.
+    bool tapNextSettled(float timeout = kWaitSeconds);
     // Taps the home button, or presses the back key when the scene has none.
     bool tapHome();
     // After a star dialog opened: waits through it and the curtain until the hub runs.
