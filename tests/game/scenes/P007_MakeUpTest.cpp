@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/ProgressBar.h"
 #include "game/widgets/ScrollLayer.h"
 #include "support/PlayScript.h"
 #include "support/PlayTest.h"
@@ -151,6 +153,42 @@ TEST_F(P007_MakeUpTest, LipstickChangesOnlyInsideTheMouthSquareAndOnlyToANewSkin
     EXPECT_FALSE(scene->tryLipstick(mouth, 3)) << "already worn";
     EXPECT_TRUE(scene->tryLipstick(mouth, 0));
     EXPECT_EQ(scene->getFace()->getUserString(), "skin000");
+}
+
+TEST_F(P007_MakeUpTest, TheThirdChangeToAnotherFrameGivesAStarAndNextWaitsForAPhoto) {
+    P007_MakeUp* scene = open();
+    ASSERT_NE(scene, nullptr);
+    scene->endFreckles();
+    for (int done = 0; done < 3; ++done) scene->markStepDone(done);
+    scene->onClickNextButton(nullptr, nullptr);
+    ASSERT_TRUE(play().waitUntil([scene] { return scene->getFrameList() != nullptr; }, 4.0f, "the frames"));
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepFrame);
+    ASSERT_NE(scene->getLayerJson()->getSubNode(P007_MakeUp::kFacePlaceHolder), nullptr);
+    EXPECT_FALSE(scene->getLayerJson()->getSubNode(P007_MakeUp::kFacePlaceHolder)->isVisible());
+    EXPECT_EQ(scene->getFace()->getParent(), scene->getLayerJson()) << "the face moved into the frame layout";
+    ASSERT_NE(scene->getProgressBar(), nullptr);
+    EXPECT_EQ(scene->getProgressBar()->getParent(), scene->getLayerJson()) << "the stars survive the change";
+    play().wait(1.0f);
+    EXPECT_FALSE(play().isShown(scene->getNextButton()));
+
+    const int before = scene->getProgressStarNum();
+    struct Change {
+        int frame, changes;
+        bool star;
+    };
+    const Change changes[] = {{1, 0, false}, {2, 1, false}, {2, 1, false},
+                              {3, 2, false}, {1, -1, true}, {4, -1, true}};
+    for (const Change& c : changes) {
+        scene->changeFrame(c.frame);
+        EXPECT_EQ(scene->getFrameChanges(), c.changes) << "frame " << c.frame;
+        EXPECT_EQ(scene->getProgressStarNum(), before + (c.star ? 1 : 0)) << "frame " << c.frame;
+    }
+    EXPECT_TRUE(scene->isPhotoPulse());
+    play().wait(1.0f);
+    EXPECT_FALSE(play().isShown(scene->getNextButton())) << "no photo yet";
+    scene->onSnapshotClosed();
+    play().wait(1.0f);
+    EXPECT_TRUE(play().isShown(scene->getNextButton()));
 }
 
 // --- the play-through ---
