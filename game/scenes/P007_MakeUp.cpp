@@ -61,6 +61,9 @@ const float kToolBackSeconds = 0.5f;
 const float kMouthSide = 50;
 const Vec2 kPaintCanvasSize(500, 600);
 
+// The panel keeps the flags and clears each one once its list has shown its first hint.
+bool s_menuHints[] = {true, true, true, true, true};
+
 const PLoader s_loader(GameP007MakeUp, P007_MakeUp::createSceneNode, nullptr);
 
 void playKey(const char* key) {
@@ -359,8 +362,7 @@ void P007_MakeUp::startMakeUp() {
         _eraser->setVisible(true);
         PUtils::playSuspenEffect(_eraser, PUtils::playItemBounceEffect(_eraser, kBounce));
     }
-    bool hints[] = {true, true, true, true, true};
-    _list = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, hints);
+    _list = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints);
     if (_list) {
         const engine::Size window = getWindowSize();
         _list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
