@@ -28,10 +28,12 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P004_ShowScript.cpp
     ${qz_play_dir}/scripts/P006_DecoScript.cpp
     ${qz_play_dir}/scripts/P006_GarlandScript.cpp
+    ${qz_play_dir}/scripts/P007_MakeUpScript.cpp
     ${qz_play_dir}/scripts/P008Script.cpp
     ${qz_play_dir}/scripts/P009_ChooseScript.cpp
     ${qz_play_dir}/scripts/P009_LineScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp
+    ${qz_play_dir}/scripts/P014_MainScript.cpp
     ${qz_play_dir}/scripts/P014_MainScript.cpp
     ${qz_play_dir}/scripts/P014_MainScript.cpp
   )

@@ -1,0 +1,140 @@
+#pragma once
+// The make-up room (game 11): the heroine's face fills the screen. Step 1 wipes her freckles away
+// with a sponge: the sponge strokes an invisible canvas, and every tenth of a second the freckle
+// picture is cut by the canvas into a render texture that dresses the face's "queban" slot. The
+// freckles count as cleared from that texture's pixels read back. Steps 2 to 6 paint eyebrows,
+// eyeshadow and cheeks into four small render textures on the face, swap lipstick skins and stick
+// stickers; after Next the face moves into a photo frame (step 8), the player picks a frame, takes
+// a photo, and a second Next ends with the star dialog. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vec2.h"
+#include "game/shell/PBase.h"
+
+namespace engine {
+class RenderTexture;
+class Touch;
+}  // namespace engine
+
+class QZCanvas;
+class QZLayer;
+class QZSkeletonAnimation;
+class QZSprite;
+class ScrollDoubleLayer;
+class ScrollLayer;
+
+class P007_MakeUp : public PBase {
+  public:
+    static constexpr const char* kLayoutFile = "game/json/p007.json";
+    static constexpr const char* kCameraLayoutFile = "game/json/P007_camera.json";
+    static constexpr const char* kFreckleFile = "game/03_minigame/p007/queban.png";
+    static constexpr const char* kFacePlaceHolder = "XGZ";
+    static constexpr float kClearedShare = 0.85f;
+    static constexpr float kUpdateSeconds = 0.1f;
+    static constexpr int kFrameCount = 6;
+    static constexpr int kMakeUpSteps = 4;
+    // The step numbers; 7 is never used.
+    static constexpr int kStepFreckles = 1;
+    static constexpr int kStepBetween = 0;
+    static constexpr int kStepEyebrows = 2;
+    static constexpr int kStepEyeshadow = 3;
+    static constexpr int kStepCheeks = 4;
+    static constexpr int kStepLipstick = 5;
+    static constexpr int kStepStickers = 6;
+    static constexpr int kStepFrame = 8;
+
+    static engine::Node* createSceneNode(void* parameter);
+
+    P007_MakeUp();
+    ~P007_MakeUp() override;
+
+    GameNumber getGameNumber() override { return GameP007MakeUp; }
+    bool init() override;
+    void initSceneJson(const char* file) override;
+    void onNpcTalkEndCallBack() override;
+    void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
+    void onClickPhotoButton(engine::Node* node, QZTouchEvent* event) override;
+    void onSnapshotBefore() override;
+    void onSnapshotClosed() override;
+    void onExit() override;
+
+    // Whether the erased share counts as cleared: relative to the blank share b0 of the uncut
+    // picture, (b - b0) / (1 - b0) >= 0.85. A picture with nothing to erase (b0 at 1: fully
+    // transparent, or one that failed to load) is cleared at once.
+    static bool isFreckleCleared(float blank, float initialBlank);
+    // Tests wipe other freckle pictures; null for the game's own.
+    static void setFreckleFileForTests(const char* file) { s_freckleFile = file ? file : kFreckleFile; }
+
+    // Step 1.
+    void startFreckles();
+    void updateFreckles(float elapsed);
+    void endFreckles();
+    // Steps 2 to 6: `done` is the make-up step that was brushed (0 eyebrows ... 3 lipstick).
+    void startMakeUp();
+    void markStepDone(int done);
+    void onMenuChosen(int menu);
+    // The lipstick skin "skin" + three digits (0 for bare lips) while the point is inside the
+    // 50 x 50 square on the mouth bone; false when nothing changed.
+    bool tryLipstick(const engine::Vec2& world, int skin);
+    // Step 8.
+    void changeFrame(int frame);
+    // The face's animations, types 1 to 6.
+    void playAnimation(int type);
+
+    int getStep() const { return _step; }
+    QZSkeletonAnimation* getFace() const { return _face; }
+    QZSprite* getFreckleTool() const { return _tool; }
+    QZCanvas* getFreckleCanvas() const { return _freckleCanvas; }
+    engine::RenderTexture* getFreckleLayer() const { return _freckleLayer.get(); }
+    float getInitialBlank() const { return _initialBlank; }
+    bool isFrecklesCleared() const { return _frecklesCleared; }
+    // The erased share now, read back from the freckle layer's pixels; 0 without a layer.
+    float readFreckleBlank() const;
+    ScrollDoubleLayer* getList() const { return _list; }
+    QZCanvas* getPaintCanvas() const { return _paintCanvas; }
+    ScrollLayer* getFrameList() const { return _frameList; }
+    int getFrameChanges() const { return _frameChanges; }
+    bool isStepDone(int done) const { return done >= 0 && done < kMakeUpSteps && _stepDone[done]; }
+    bool isPhotoPulse() const { return _photoPulse; }
+
+  private:
+    void onToolTouchBegan(QZTouchEvent* event);
+    bool onToolMoved(QZTouchEvent* event);
+    void onToolTouchEnded();
+    void onFaceClick();
+    bool onListTouchAble(engine::Node* cell, QZTouchEvent* event);
+    bool onListMoved(engine::Node* cell, QZTouchEvent* event);
+    void onListTouchEnded(engine::Node* cell, QZTouchEvent* event);
+    void onFrameTouchEnded(engine::Node* cell);
+    void leaveMakeUp();
+    void enterFrameStep();
+    void placeFaceInFrame();
+    void showHint(int hint);
+    void scheduleHint(int hint);
+    void cancelHint(int hint);
+    void schedulePhotoPulse();
+    void photoPulse();
+    engine::Rect paintCanvasWorldRect() const;
+
+    int _step = 0;
+    QZSkeletonAnimation* _face = nullptr;  // retained from step 1 to the scene's end
+    QZSprite* _tool = nullptr;             // layout child, or null once step 1 ends
+    QZSprite* _companion = nullptr;        // layout child
+    QZSprite* _eraser = nullptr;           // layout child
+    QZCanvas* _freckleCanvas = nullptr;    // layout child during step 1
+    engine::RefPtr<QZSprite> _frecklePicture;
+    engine::RefPtr<engine::RenderTexture> _freckleLayer;
+    float _initialBlank = 0;
+    bool _frecklesCleared = false;
+    ScrollDoubleLayer* _list = nullptr;  // layout child in steps 2 to 6
+    QZCanvas* _paintCanvas = nullptr;    // layout child in steps 2 to 6
+    bool _stepDone[kMakeUpSteps] = {false, false, false, false};
+    ScrollLayer* _frameList = nullptr;  // layout child in step 8
+    int _frameChanges = 0;
+    bool _photoPulse = false;
+    static const char* s_freckleFile;
+};

@@ -1,0 +1,93 @@
+// The make-up room (11): the talk is skipped, the sponge wipes over the freckles until their star
+// comes, three make-up steps are brushed from the panel onto the face, Next leads behind the
+// curtain to the photo frames, frame 2 is chosen, a photo is taken and closed, and the second Next
+// ends with the star dialog and the way back to the hub.
+#include "engine/core/Node.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZSprite.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "game/scenes/P007_MakeUp.h"
+#include "game/shell/SavePhotoDialog.h"
+#include "game/widgets/ScrollDoubleLayer.h"
+#include "game/widgets/ScrollLayer.h"
+#include "support/PlayDriver.h"
+#include "support/PlayScript.h"
+
+namespace testing_support {
+
+namespace {
+
+P007_MakeUp* makeUp(PlayDriver& d) {
+    return dynamic_cast<P007_MakeUp*>(d.scene());
+}
+
+bool wipeFreckles(PlayDriver& d, P007_MakeUp* scene) {
+    if (!d.waitUntil(
+            [&d, scene] { return d.isShown(scene->getFace()) && d.isShown(scene->getFreckleTool()); },
+            "the face and the sponge"))
+        return false;
+    const engine::Vec2 freckles = scene->getFace()->getBoneWorldPosition("queban");
+    // Each pass runs from the sponge's place across the freckles and beyond; the faint stamps
+    // need a few passes.
+    for (int pass = 0; pass < 12 && !scene->isFrecklesCleared(); ++pass) {
+        QZSprite* tool = scene->getFreckleTool();
+        if (!tool) break;
+        const float wander = pass % 2 == 0 ? 20.0f : -20.0f;
+        d.drag(tool, freckles + engine::Vec2(-120, wander), 0.6f);
+        d.wait(0.6f);
+    }
+    return d.waitUntil([scene] { return scene->getStep() == P007_MakeUp::kStepEyebrows; },
+                       "the make-up steps");
+}
+
+void brush(PlayDriver& d, P007_MakeUp* scene, int menu, int cell) {
+    ScrollDoubleLayer* list = scene->getList();
+    if (!d.tapMenu(list, menu)) return;
+    d.wait(0.8f);
+    if (!d.panelReady(list)) return;
+    engine::Node* icon = PlayDriver::cellIcon(list, cell);
+    const engine::Vec2 face = scene->getFace()->getBoneWorldPosition("face");
+    d.dragOut(icon, face, 0.6f);
+    d.wait(0.5f);
+}
+
+void playMakeUp(PlayDriver& d) {
+    if (!d.enterScene(GameP007MakeUp)) return;
+    P007_MakeUp* scene = makeUp(d);
+    if (!scene) return;
+    d.skipTalk();
+    if (!wipeFreckles(d, scene)) return;
+    if (!d.panelReady(scene->getList())) return;
+    brush(d, scene, 0, 1);
+    brush(d, scene, 1, 0);
+    brush(d, scene, 2, 0);
+    d.shot("P007_MakeUp");
+    if (!d.tapNext()) return;
+    if (!d.waitUntil([scene] { return scene->getStep() == P007_MakeUp::kStepFrame && scene->getFrameList(); },
+                     "the photo frames"))
+        return;
+    if (!d.panelReady(scene->getFrameList())) return;
+    d.tapCell(scene->getFrameList(), 1);
+    d.wait(2.2f);
+    d.tap(scene->getPhotoButton(), "the photo button");
+    SavePhotoDialog* dialog = nullptr;
+    if (!d.waitUntil(
+            [&d, &dialog] {
+                dialog = d.findFirst<SavePhotoDialog>();
+                return dialog && dialog->getLayerJson();
+            },
+            "the photo dialog"))
+        return;
+    d.wait(0.6f);
+    d.tap(dialog->getLayerJson()->getSubNode("cancle"), "the photo dialog's cancel");
+    d.waitUntil([&d] { return !d.findFirst<SavePhotoDialog>(); }, "the photo dialog closed");
+    if (!d.tapNext()) return;
+    d.starDialogToHub();
+}
+
+const PlayScript s_script(GameP007MakeUp, "P007_MakeUp", playMakeUp);
+
+}  // namespace
+
+}  // namespace testing_support
