@@ -20,6 +20,7 @@ if(NOT TARGET qz_play_driver)
   # Linked whole by its users, as the game library is, so that every script registers.
   add_library(qz_play_scripts STATIC
     ${qz_play_dir}/scripts/P014_MainScript.cpp
+    ${qz_play_dir}/scripts/P012Script.cpp
     ${qz_play_dir}/scripts/P013Script.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)
