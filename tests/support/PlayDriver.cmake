@@ -21,6 +21,7 @@ if(NOT TARGET qz_play_driver)
   add_library(qz_play_scripts STATIC
     ${qz_play_dir}/scripts/P014_MainScript.cpp
     ${qz_play_dir}/scripts/P012Script.cpp
+    ${qz_play_dir}/scripts/P012_showScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)
