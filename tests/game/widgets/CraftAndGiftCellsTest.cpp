@@ -27,7 +27,7 @@ using engine::Vec2;
 
 namespace {
 
-class SpecialCellsTest : public ListPanelFixture {
+class CraftAndGiftCellsTest : public ListPanelFixture {
   protected:
     void SetUp() override {
         ListPanelFixture::SetUp();
@@ -71,7 +71,7 @@ class SpecialCellsTest : public ListPanelFixture {
 
 }  // namespace
 
-TEST_F(SpecialCellsTest, LockedCraftOffersItsGame) {
+TEST_F(CraftAndGiftCellsTest, LockedCraftOffersItsGame) {
     ScrollLayer* panel = addPanel("P005_bottle_", 8);
     recordHooks(panel);
     ScrollDiyItem* cell = replaceCell<ScrollDiyItem>(panel, 2);
@@ -102,7 +102,7 @@ TEST_F(SpecialCellsTest, LockedCraftOffersItsGame) {
     touchEnd(1, iconPoint(panel, 2));
 }
 
-TEST_F(SpecialCellsTest, CraftKindsNameTheirGames) {
+TEST_F(CraftAndGiftCellsTest, CraftKindsNameTheirGames) {
     const struct {
         int kind;
         int game;
@@ -135,7 +135,7 @@ TEST_F(SpecialCellsTest, CraftKindsNameTheirGames) {
     EXPECT_EQ(calls, (std::vector<std::string>{"touchAble", "select", "click"})) << "kind 7 is always usable";
 }
 
-TEST_F(SpecialCellsTest, PlacedGuestShowsItsPlacedLookAndStays) {
+TEST_F(CraftAndGiftCellsTest, PlacedGuestShowsItsPlacedLookAndStays) {
     ScrollLayer* panel = addPanel("P005_people_", 7);
     ScrollDiyItem* guest = replaceCell<ScrollDiyItem>(panel, 0);
     guest->setModelIntoMoveScene(true);
@@ -158,7 +158,7 @@ TEST_F(SpecialCellsTest, PlacedGuestShowsItsPlacedLookAndStays) {
     touchEnd(2, at + Vec2(-11, 0));
 }
 
-TEST_F(SpecialCellsTest, UnlockEffectWaitsForAShownPanelAndPlaysOnce) {
+TEST_F(CraftAndGiftCellsTest, UnlockEffectWaitsForAShownPanelAndPlaysOnce) {
     ScrollLayer* panel = addPanel("P005_catcher_", 8);
     ScrollDiyItem* cell = replaceCell<ScrollDiyItem>(panel, 2);
     cell->setFileSaveType(kDiySaveDreamCatcher);
@@ -199,7 +199,7 @@ TEST_F(SpecialCellsTest, UnlockEffectWaitsForAShownPanelAndPlaysOnce) {
     EXPECT_EQ(none->getActionByTag(ScrollItem::kTimerActionTag), nullptr) << "kind 7 arms nothing";
 }
 
-TEST_F(SpecialCellsTest, GiftCellExplainsItsDay) {
+TEST_F(CraftAndGiftCellsTest, GiftCellExplainsItsDay) {
     struct Case {
         int day;
         const char* word;
@@ -232,7 +232,7 @@ TEST_F(SpecialCellsTest, GiftCellExplainsItsDay) {
     }
 }
 
-TEST_F(SpecialCellsTest, GiftEffectTurnsTheCellIntoItsItem) {
+TEST_F(CraftAndGiftCellsTest, GiftEffectTurnsTheCellIntoItsItem) {
     ScrollLayer* panel = addPanel("P001_hair_", 10);
     recordHooks(panel);
     ScrollDressUpItem* gift = replaceCell<ScrollDressUpItem>(panel, 1);
@@ -261,7 +261,7 @@ TEST_F(SpecialCellsTest, GiftEffectTurnsTheCellIntoItsItem) {
     EXPECT_EQ(calls, (std::vector<std::string>{"touchAble", "select", "click"})) << "a plain cell now";
 }
 
-TEST_F(SpecialCellsTest, WithoutAChangerTheCraftsGameOpensBehindTheCurtain) {
+TEST_F(CraftAndGiftCellsTest, WithoutAChangerTheCraftsGameOpensBehindTheCurtain) {
     ScrollDiyItem::setSceneChanger(nullptr);
     ScrollLayer* panel = addPanel("P005_garland_", 8);
     ScrollDiyItem* cell = replaceCell<ScrollDiyItem>(panel, 2);
