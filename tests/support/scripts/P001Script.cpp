@@ -37,6 +37,8 @@ bool scrollMenuIntoView(PlayDriver& driver, ScrollDoubleLayer* panel, int index)
 }
 
 void playP001(PlayDriver& driver) {
+    // The tour starts a script as soon as its scene change is asked for.
+    if (!driver.enterScene(GameP001)) return;
     auto* room = dynamic_cast<P001*>(driver.scene());
     if (!room || !room->getScrollLayer()) {
         driver.fail("the wardrobe room with its panel is not the running scene");
