@@ -36,9 +36,6 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P012_showScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp
     ${qz_play_dir}/scripts/P014_MainScript.cpp
-    ${qz_play_dir}/scripts/P014_MainScript.cpp
-    ${qz_play_dir}/scripts/P014_MainScript.cpp
-    ${qz_play_dir}/scripts/P014_MainScript.cpp
   )
   target_link_libraries(qz_play_scripts PUBLIC qz_play_driver PRIVATE qz_warnings)
 endif()
