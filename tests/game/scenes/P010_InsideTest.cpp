@@ -127,6 +127,14 @@ class P010_InsideTest : public testing_support::PlayTest {
         play().step();
         return inside;
     }
+    // The game launched to the hub's map, then the change into the inside.
+    P010_Inside* enterFromTheHub() {
+        GameManager::getInstance()->setTitleState(false);
+        if (!launchToHub() || !Loading::gotoScene(GameP010Inside, nullptr) ||
+            !play().enterScene(GameP010Inside))
+            return nullptr;
+        return dynamic_cast<P010_Inside*>(play().scene());
+    }
     static Vec2 world(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
     static Node* sub(P010_Inside* inside, const char* name) {
         return inside->getLayerJson()->getSubNode(name);
@@ -369,11 +377,7 @@ TEST_F(P010_InsideTest, ClosingTheDialogKeepsTheOldSignatureAndMarksNothing) {
 }
 
 TEST_F(P010_InsideTest, NextClosesTheCardAndHandsThePartsAndTheCardToTheCover) {
-    GameManager::getInstance()->setTitleState(false);
-    ASSERT_TRUE(launchToHub());
-    ASSERT_TRUE(Loading::gotoScene(GameP010Inside, nullptr));
-    ASSERT_TRUE(play().enterScene(GameP010Inside));
-    auto* inside = dynamic_cast<P010_Inside*>(play().scene());
+    P010_Inside* inside = enterFromTheHub();
     ASSERT_NE(inside, nullptr);
     inside->changeCard(4);
     inside->changeLace(1);
@@ -398,11 +402,7 @@ TEST_F(P010_InsideTest, NextClosesTheCardAndHandsThePartsAndTheCardToTheCover) {
 // Objects dragged out of the list and released over the card: a card acts as its cell's tap, a
 // decoration sticks as a copy where it was let go, one let go beside the card's edge does not.
 TEST_F(P010_InsideTest, ObjectsDraggedOntoTheCardActAsTheirCellsAndDecorationsStick) {
-    GameManager::getInstance()->setTitleState(false);
-    ASSERT_TRUE(launchToHub());
-    ASSERT_TRUE(Loading::gotoScene(GameP010Inside, nullptr));
-    ASSERT_TRUE(play().enterScene(GameP010Inside));
-    auto* inside = dynamic_cast<P010_Inside*>(play().scene());
+    P010_Inside* inside = enterFromTheHub();
     ASSERT_NE(inside, nullptr);
     ASSERT_TRUE(play().skipTalk());
     ScrollDoubleLayer* list = inside->getList();
