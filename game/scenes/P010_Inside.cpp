@@ -396,7 +396,12 @@ void P010_Inside::changeSignature(engine::Sprite* sprite) {
         return;
     }
     playKey("P010:025");
-    if (_signature) _signature->removeFromParentAndCleanup(true);
+    // The first signature is the layout's "name": its entry goes with it, so that no look-up finds
+    // a node that has gone.
+    if (_layout && _signature && _layout->getSubNode("name") == _signature)
+        _layout->removeSubNode("name", true);
+    else if (_signature)
+        _signature->removeFromParentAndCleanup(true);
     _signature = sprite;
     if (_layout && sprite->getParent() != _layout) {
         sprite->removeFromParentAndCleanup(false);

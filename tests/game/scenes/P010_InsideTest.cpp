@@ -318,6 +318,7 @@ TEST_F(P010_InsideTest, TheSignatureDialogDrawsTheOldSignatureUprightAndOkReplac
     inside->getLayerJson()->addChild(signature, 999);
     inside->changeSignature(signature);
     EXPECT_EQ(inside->getSignature(), signature);
+    EXPECT_EQ(inside->getLayerJson()->getSubNode("name"), nullptr) << "the first signature left the layout";
     EXPECT_FLOAT_EQ(signature->getScale(), 240.0f / w) << "the width of \"Rect_signature\"";
     EXPECT_TRUE(inside->isPartDone(P010_Inside::kPartSignature));
 
