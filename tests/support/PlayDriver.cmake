@@ -26,6 +26,7 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P004_GameScript.cpp
     ${qz_play_dir}/scripts/P004_SelectScript.cpp
     ${qz_play_dir}/scripts/P004_ShowScript.cpp
+    ${qz_play_dir}/scripts/P005Script.cpp
     ${qz_play_dir}/scripts/P006_DecoScript.cpp
     ${qz_play_dir}/scripts/P006_GarlandScript.cpp
     ${qz_play_dir}/scripts/P007_MakeUpScript.cpp
