@@ -71,7 +71,7 @@ void playPartyRoom(PlayDriver& d) {
         if (menu == P005::kMenuPeople) {
             d.tapCell(room->getList(), 0);
             d.step(2);
-            d.tapCell(room->getList(), 5);
+            d.tapCell(room->getList(), 1);
         } else {
             d.tapCell(room->getList(), chosenCell(room->getList()));
         }
