@@ -83,11 +83,11 @@ TEST(P005Rules, TheKernelIsANormalDensityScaledByTheWeightAndTen) {
     const struct {
         float distance, weight, expected;
     } cases[] = {
-        {0, 500, 49.867785f},    // 5000 / (40 sqrt(2 pi))
-        {40, 200, 12.098536f},   // one standard deviation: exp(-0.5)
-        {-40, 200, 12.098536f},  // squared: the sign does not count
+        {0, 500, 49.867785f},       // 5000 / (40 sqrt(2 pi))
+        {40, 200, 12.098536f},      // one standard deviation: exp(-0.5)
+        {-40, 200, 12.098536f},     // squared: the sign does not count
         {180, 500, 0.0019979677f},  // the heroine's nearest allowed point
-        {1000, 500, 0},          // beyond a float
+        {1000, 500, 0},             // beyond a float
     };
     for (const auto& c : cases)
         EXPECT_NEAR(P005::getKerelnFromDistance(c.distance, c.weight), c.expected, c.expected * 1e-5f + 1e-9f)
