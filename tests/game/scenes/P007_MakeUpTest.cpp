@@ -4,6 +4,8 @@
 // the frames, and the play-through from the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/core/Scene.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
@@ -13,7 +15,9 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollLayer.h"
+#include "framework/painting/QZCanvas.h"
 #include "support/PlayScript.h"
 #include "support/PlayTest.h"
 
@@ -189,6 +193,42 @@ TEST_F(P007_MakeUpTest, TheThirdChangeToAnotherFrameGivesAStarAndNextWaitsForAPh
     scene->onSnapshotClosed();
     play().wait(1.0f);
     EXPECT_TRUE(play().isShown(scene->getNextButton()));
+}
+
+// --- the brushes, the layers and the stickers ---
+
+class P007_MakeUpBrushTest : public P007_MakeUpTest {
+  protected:
+    // Steps 2 to 6 at once, the panel ready for touches.
+    P007_MakeUp* openMakeUp() {
+        P007_MakeUp* scene = open();
+        if (!scene) return nullptr;
+        scene->endFreckles();
+        EXPECT_TRUE(play().panelReady(scene->getList()));
+        return scene;
+    }
+    bool chooseMenu(P007_MakeUp* scene, int menu) {
+        if (!play().tapMenu(scene->getList(), menu)) return false;
+        play().wait(0.8f);
+        return play().panelReady(scene->getList());
+    }
+    Vec2 bone(P007_MakeUp* scene, const char* name) { return scene->getFace()->getBoneWorldPosition(name); }
+};
+
+TEST_F(P007_MakeUpBrushTest, ABrushDraggedFromThePanelPaintsItsLayerWhereItTouches) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    for (int layer = 0; layer < P007_MakeUp::kLayerCount; ++layer)
+        EXPECT_FLOAT_EQ(scene->readLayerPaint(layer), 0) << "bare at the start, layer " << layer;
+    ASSERT_TRUE(chooseMenu(scene, 2));
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepCheeks);
+    // The pen sits beside the touch: aim the tip at the cheeks.
+    play().dragOut(testing_support::PlayDriver::cellIcon(scene->getList(), 0), bone(scene, "saihong"), 0.6f);
+    play().wait(0.3f);
+    std::fprintf(stderr, "offset %f %f\n", scene->getPaintCanvas()->getTouchDrawOffset().x, scene->getPaintCanvas()->getTouchDrawOffset().y);
+    std::fprintf(stderr, "paint %f %f %f %f\n", scene->readLayerPaint(0), scene->readLayerPaint(1), scene->readLayerPaint(2), scene->readLayerPaint(3));
+    EXPECT_GT(scene->readLayerPaint(P007_MakeUp::kLayerCheeks), 0);
+    EXPECT_TRUE(scene->isStepDone(2));
 }
 
 // --- the play-through ---
