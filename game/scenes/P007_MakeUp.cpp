@@ -388,7 +388,8 @@ void P007_MakeUp::setUpEraser() {
     const float scaleX = _layout->getScaleX();
     Node* parent = _eraser->getParent();
     const Vec2 world = worldOf(_eraser);
-    if (parent) _eraser->setPosition(parent->convertToNodeSpace(Vec2(visible.getMinX() + 240 * scaleX, world.y)));
+    if (parent)
+        _eraser->setPosition(parent->convertToNodeSpace(Vec2(visible.getMinX() + 240 * scaleX, world.y)));
     _eraser->saveCurrentPosition();
     QZUtils::playParticle(kHintParticle, _eraser, 1, false, true, Vec2(), 1, 0);
     _eraserCompanion = QZSprite::create((std::string(kMakeUpDir) + "off001.png").c_str(), true);
@@ -440,8 +441,9 @@ void P007_MakeUp::startMakeUp() {
         };
         _list->setClickMenuScrollItemEvent(menuChosen);
         _list->setClickMenuScrollItemEventBeforeAction(menuChosen);
-        _list->setClickScrollItemEvent(
-            [this](Node* cell, QZTouchEvent*, QZScrollLayer*) { onCellClicked(dynamic_cast<ScrollItem*>(cell)); });
+        _list->setClickScrollItemEvent([this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
+            onCellClicked(dynamic_cast<ScrollItem*>(cell));
+        });
         _list->setScrollItemTouchAbleEvent(
             [this](Node* cell, QZTouchEvent* event, QZScrollLayer*) { return onListTouchAble(cell, event); });
         _list->setScrollItemMovingCollisionEvent(
@@ -500,7 +502,8 @@ void P007_MakeUp::resetLayer(int layer) {
         base->setPosition(Vec2(base->getContentSize().width / 2, base->getContentSize().height / 2));
     }
     PaintComposer::drawInto(target, true, {base});
-    _face->setSlotTexture(kMakeUpLayers[layer].slot, target->getSprite() ? target->getSprite()->getTexture() : nullptr);
+    _face->setSlotTexture(kMakeUpLayers[layer].slot,
+                          target->getSprite() ? target->getSprite()->getTexture() : nullptr);
 }
 
 float P007_MakeUp::readLayerPaint(int layer) const {
@@ -524,7 +527,8 @@ std::string P007_MakeUp::colourPicture(int layer, int colour) {
 const char* P007_MakeUp::brushSoundKey(int step, bool eraser, const std::vector<engine::Rect>& areas,
                                        const engine::Rect& pen) {
     auto meets = [&areas, &pen](int layer) {
-        return layer < static_cast<int>(areas.size()) && areas[static_cast<size_t>(layer)].intersectsRect(pen);
+        return layer < static_cast<int>(areas.size()) &&
+               areas[static_cast<size_t>(layer)].intersectsRect(pen);
     };
     if (eraser) {
         for (int layer = 0; layer < kLayerCount; ++layer)
@@ -545,7 +549,8 @@ const char* P007_MakeUp::brushSoundKey(int step, bool eraser, const std::vector<
 
 Vec2 P007_MakeUp::brushDrawOffset(const engine::Size& box, int penSize) {
     const int w = static_cast<int>(box.width), h = static_cast<int>(box.height);
-    return Vec2(static_cast<float>(-w / 2 + penSize / 2) + kToolShiftX, static_cast<float>(h / 2 - penSize / 2));
+    return Vec2(static_cast<float>(-w / 2 + penSize / 2) + kToolShiftX,
+                static_cast<float>(h / 2 - penSize / 2));
 }
 
 void P007_MakeUp::changePen(QZSprite* sprite) {
@@ -555,12 +560,14 @@ void P007_MakeUp::changePen(QZSprite* sprite) {
         _paintCanvas->setTouchDrawOffset(Vec2(kToolShiftX, 0));
         return;
     }
-    QZPen* pen = QZPen::create(_step == kStepEyebrows || _step == kStepLipstick ? kThinBrushPen : kWideBrushPen);
+    QZPen* pen =
+        QZPen::create(_step == kStepEyebrows || _step == kStepLipstick ? kThinBrushPen : kWideBrushPen);
     if (!pen) return;
     pen->setPenSize(kBrushPenSize);
     _paintCanvas->setPen(pen);
     sprite->setRotation(kBrushRotation);
-    _paintCanvas->setTouchDrawOffset(brushDrawOffset(sprite->getBoundingBox().size, pen->getPenTextureSize()));
+    _paintCanvas->setTouchDrawOffset(
+        brushDrawOffset(sprite->getBoundingBox().size, pen->getPenTextureSize()));
 }
 
 void P007_MakeUp::onMenuChosen(int menu) {
@@ -594,8 +601,8 @@ engine::Rect P007_MakeUp::paintCanvasWorldRect() const {
 }
 
 void P007_MakeUp::setLipstick(const std::string& skin) {
-    QZUtils::playParticle("particles/mouth.plist", _face, 100, true, false, _face->getBonePosition(kMouthBone), 1,
-                          0);
+    QZUtils::playParticle("particles/mouth.plist", _face, 100, true, false,
+                          _face->getBonePosition(kMouthBone), 1, 0);
     _face->setSkin(skin);
     playKey("P007:016");
     _face->setUserString(skin);
@@ -914,7 +921,8 @@ void P007_MakeUp::compositeInto(int index, const std::string& colour) {
 
 void P007_MakeUp::playBrushSound(const Vec2& touch) {
     if (!_paintCanvas) return;
-    const float side = _paintCanvas->getPen() ? static_cast<float>(_paintCanvas->getPen()->getPenTextureSize()) : 0;
+    const float side =
+        _paintCanvas->getPen() ? static_cast<float>(_paintCanvas->getPen()->getPenTextureSize()) : 0;
     const Vec2 centre = touch + _paintCanvas->getTouchDrawOffset();
     const engine::Rect pen(centre.x - side / 2, centre.y - side / 2, side, side);
     if (const char* key = brushSoundKey(_step, _eraserActive, _layerAreas, pen)) playKey(key);
@@ -935,27 +943,38 @@ void P007_MakeUp::onCancel() {
 
 // --- the stickers ---
 
-bool P007_MakeUp::isInsideFace(const Vec2& inFace) {
-    if (!_face) return false;
+const std::vector<float>* P007_MakeUp::facePolygon() {
+    if (!_face) return nullptr;
     const skel::SkeletonBounds& bounds = _face->updateBounds();
     for (size_t i = 0; i < bounds.getCount(); ++i)
-        if (bounds.getBox(i) && bounds.getBox(i)->getName() == kFaceBox)
-            return skel::SkeletonBounds::polygonContainsPoint(bounds.getPolygon(i), inFace.x, inFace.y);
-    return false;
+        if (bounds.getBox(i) && bounds.getBox(i)->getName() == kFaceBox) return &bounds.getPolygon(i);
+    return nullptr;
+}
+
+bool P007_MakeUp::isInsideFace(const Vec2& inFace) {
+    const std::vector<float>* polygon = facePolygon();
+    return polygon && skel::SkeletonBounds::polygonContainsPoint(*polygon, inFace.x, inFace.y);
 }
 
 bool P007_MakeUp::randomStickerPlace(Vec2* place) {
-    if (!_stickerLayer || !_face) return false;
+    const std::vector<float>* polygon = facePolygon();
+    if (!_stickerLayer || !polygon) {
+        engine::Log::print(kTag, "the face has no \"%s\" outline: no place for stickers", kFaceBox);
+        return false;
+    }
     const engine::Size size = _stickerLayer->getContentSize();
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     for (int draw = 0; draw < kStickerPlaceDraws; ++draw) {
-        const Vec2 point(static_cast<float>(QZUtils::randomInt(w)), static_cast<float>(QZUtils::randomInt(h)));
-        if (isInsideFace(_face->convertToNodeSpace(_stickerLayer->convertToWorldSpace(point)))) {
+        const Vec2 point(static_cast<float>(QZUtils::randomInt(w)),
+                         static_cast<float>(QZUtils::randomInt(h)));
+        const Vec2 inFace = _face->convertToNodeSpace(_stickerLayer->convertToWorldSpace(point));
+        if (skel::SkeletonBounds::polygonContainsPoint(*polygon, inFace.x, inFace.y)) {
             if (place) *place = point;
             return true;
         }
     }
-    engine::Log::print(kTag, "no place inside the face after %d draws: the sticker is refused", kStickerPlaceDraws);
+    engine::Log::print(kTag, "no place inside the face after %d draws: the sticker is refused",
+                       kStickerPlaceDraws);
     return false;
 }
 
@@ -964,9 +983,9 @@ bool P007_MakeUp::addSticker(ScrollItem* cell, const Vec2& place) {
     DecorSprite* sticker = DecorSprite::create(cell->getItemFilePath());
     if (!sticker || !_list->addNodeIntoStack(sticker)) return false;
     playKey("P007:017");
-    QZUtils::playParticle(s_secondStickerParticle ? "particles/naildeco001.plist" : "particles/deco001.plist",
-                          sticker, 0, true, false,
-                          Vec2(sticker->getContentSize().width / 2, sticker->getContentSize().height / 2), 1, 0);
+    QZUtils::playParticle(
+        s_secondStickerParticle ? "particles/naildeco001.plist" : "particles/deco001.plist", sticker, 0, true,
+        false, Vec2(sticker->getContentSize().width / 2, sticker->getContentSize().height / 2), 1, 0);
     s_secondStickerParticle = !s_secondStickerParticle;
     sticker->noClickMoveEffect();
     sticker->setMoveAble(true);
@@ -982,7 +1001,8 @@ bool P007_MakeUp::addSticker(ScrollItem* cell, const Vec2& place) {
 
 bool P007_MakeUp::onStickerTouchAble(Node* node) {
     if (_step == kStepFrame || !node) return false;
-    if (node->getLocalZOrder() < _stickerZ && node->getParent()) node->getParent()->reorderChild(node, ++_stickerZ);
+    if (node->getLocalZOrder() < _stickerZ && node->getParent())
+        node->getParent()->reorderChild(node, ++_stickerZ);
     return true;
 }
 

@@ -172,6 +172,8 @@ class P007_MakeUp : public PBase {
     bool onStickerTouchAble(engine::Node* node);
     void onStickerTouchEnded(engine::Node* node);
     void removeNewestSticker();
+    // The face's "box" outline in its current pose (skeleton space), or null.
+    const std::vector<float>* facePolygon();
     void leaveMakeUp();
     void enterFrameStep();
     void placeFaceInFrame();
@@ -192,9 +194,9 @@ class P007_MakeUp : public PBase {
     engine::RefPtr<engine::RenderTexture> _freckleLayer;
     float _initialBlank = 0;
     bool _frecklesCleared = false;
-    ScrollDoubleLayer* _list = nullptr;  // layout child in steps 2 to 6
-    QZCanvas* _paintCanvas = nullptr;    // layout child in steps 2 to 6
-    QZSprite* _brushTool = nullptr;      // layout child from the first colour to the end of step 6
+    ScrollDoubleLayer* _list = nullptr;    // layout child in steps 2 to 6
+    QZCanvas* _paintCanvas = nullptr;      // layout child in steps 2 to 6
+    QZSprite* _brushTool = nullptr;        // layout child from the first colour to the end of step 6
     QZSprite* _eraserCompanion = nullptr;  // layout child
     bool _eraserActive = false;
     int _colourNumber = 0;

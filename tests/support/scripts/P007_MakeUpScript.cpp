@@ -12,6 +12,7 @@
 #include "game/shell/SavePhotoDialog.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollLayer.h"
+#include "game/widgets/ScrollMenuItem.h"
 #include "support/PlayDriver.h"
 #include "support/PlayScript.h"
 
@@ -44,6 +45,12 @@ bool wipeFreckles(PlayDriver& d, P007_MakeUp* scene) {
 
 bool chooseMenu(PlayDriver& d, P007_MakeUp* scene, int menu) {
     ScrollDoubleLayer* list = scene->getList();
+    // The last category sits at the column's foot: the column is pushed up first.
+    if (menu == 4 && list && list->getMenuItems().size() > 3) {
+        const engine::Vec2 from = PlayDriver::centreOf(list->getMenuItems()[3]);
+        d.dragAt(from, from + engine::Vec2(0, 250), 0.4f);
+        d.wait(0.5f);
+    }
     if (!d.tapMenu(list, menu)) return false;
     d.wait(0.8f);
     return d.panelReady(list);
@@ -63,7 +70,8 @@ void erase(PlayDriver& d, P007_MakeUp* scene) {
     QZSprite* eraser = scene->getEraser();
     if (!d.waitUntil([&d, eraser] { return d.isShown(eraser); }, "the eraser")) return;
     const engine::Vec2 cheeks = scene->getFace()->getBoneWorldPosition("saihong");
-    d.dragThrough(PlayDriver::centreOf(eraser), {cheeks + engine::Vec2(150, 0), cheeks + engine::Vec2(190, 0)}, 0.5f);
+    d.dragThrough(PlayDriver::centreOf(eraser),
+                  {cheeks + engine::Vec2(150, 0), cheeks + engine::Vec2(190, 0)}, 0.5f);
     d.wait(0.8f);
 }
 
@@ -76,7 +84,8 @@ void lipstick(PlayDriver& d, P007_MakeUp* scene, int cell) {
     d.wait(0.6f);
     QZSprite* tool = scene->getBrushTool();
     if (!tool) return;
-    d.dragThrough(PlayDriver::centreOf(tool), {lips + engine::Vec2(-20, 0), lips + engine::Vec2(40, 10)}, 0.5f);
+    d.dragThrough(PlayDriver::centreOf(tool), {lips + engine::Vec2(-20, 0), lips + engine::Vec2(40, 10)},
+                  0.5f);
     d.wait(0.8f);
 }
 
