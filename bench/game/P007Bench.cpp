@@ -12,20 +12,9 @@
 //   shown, against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-
+#include "HeadlessGame.h"
 #include "SceneBench.h"
-#include "engine/base/EngineClock.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/Loading.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
@@ -37,35 +26,17 @@ using testing_support::PlayScript;
 namespace {
 
 using scene_bench::FrameTimes;
-using scene_bench::kHeight;
-using scene_bench::kWidth;
 using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
 struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
+    bench_support::HeadlessGame launched{"/tmp/qz-p007-bench-XXXXXX"};
+    testing_support::InProcessPlayJavaSide& java = launched.java;
     bool ready = false;
 
     Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-p007-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        if (!app->applicationDidFinishLaunching()) return;
-        director->stepFrame(0);
+        if (!launched.ready) return;
         const PlayScript* hub = PlayScript::find(GameP014Main);
         PlayDriver driver(&java);
         if (hub) hub->run(driver);
