@@ -1,5 +1,6 @@
 #include "game/scenes/P007_MakeUp.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/painting/QZCanvas.h"
 #include "framework/painting/QZPen.h"
@@ -23,12 +26,14 @@
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
+#include "game/widgets/DecorSprite.h"
 #include "game/widgets/PaintComposer.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollLayer.h"
 #include "game/widgets/ScrollMenuItem.h"
 #include "skeleton/Animation.h"
+#include "skeleton/BoundingBoxAttachment.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -60,6 +65,36 @@ const float kBounce = 0.15f;
 const float kToolBackSeconds = 0.5f;
 const float kMouthSide = 50;
 const Vec2 kPaintCanvasSize(500, 600);
+const char* const kPaintKey = "P007::updatePaint";
+const char* const kMakeUpDir = "game/03_minigame/p007/";
+const char* const kEraserPen = "pen/off.png";
+const char* const kThinBrushPen = "pen/breush_2.png";
+const char* const kWideBrushPen = "pen/breush_1.png";
+const char* const kCleanParticle = "particles/004clean.plist";
+const char* const kFaceBox = "box";
+const float kBrushPenSize = 1.5f;
+const float kToolShiftX = -30;
+const int kZTool = 1001;
+const engine::Size kStickerLayerSize(420, 460);
+const engine::BlendFunc kCutUnderStroke{engine::blend::ZERO, engine::blend::ONE_MINUS_SRC_ALPHA};
+
+struct MakeUpLayer {
+    const char* bone;
+    const char* slot;
+    const char* base;
+    const char* colour;
+    int colourShift;  // added to the colour number for the picture's number
+};
+
+const MakeUpLayer kMakeUpLayers[P007_MakeUp::kLayerCount] = {
+    {"meimaol", "meimaoL", "eyebrow/l/clothes000.png", "eyebrow/l/meimaol%03d.png", -1},
+    {"meimaor", "meimaoR", "eyebrow/r/clothes000.png", "eyebrow/r/meimaor%03d.png", -1},
+    {"yanying", "yanying", "eyeshadow/clothes000.png", "eyeshadow/yanying%03d.png", 0},
+    {"saihong", "saihong", "cheek/clothes000.png", "cheek/saihong%03d.png", 0},
+};
+
+// The stickers' particle alternates for the whole run, as it does from one sticker to the next.
+bool s_secondStickerParticle = false;
 
 // The panel keeps the flags and clears each one once its list has shown its first hint.
 bool s_menuHints[] = {true, true, true, true, true};
@@ -147,11 +182,7 @@ void P007_MakeUp::initSceneJson(const char* file) {
         _face->setVisible(false);
         _face->setSkin(kBareLips);
         _face->setUserString(kBareLips);
-        _eraser = _layout->getSubSprite("off");
-        if (_eraser) {
-            _eraser->noClickMoveEffect();
-            _eraser->setVisible(false);
-        }
+        setUpEraser();
         QZUtils::playParticle("particles/background.plist", _layout, _face->getLocalZOrder() - 1, false,
                               false, _face->getPosition(), 1, 0);
     } else if (_step == kStepFrame) {
@@ -345,6 +376,40 @@ void P007_MakeUp::endFreckles() {
 
 // --- steps 2 to 6 ---
 
+void P007_MakeUp::setUpEraser() {
+    _eraser = _layout->getSubSprite("off");
+    _eraserActive = false;
+    if (!_eraser) return;
+    _eraser->noClickMoveEffect();
+    _eraser->setUserTag(kEraserTag);
+    wireMakeUpTool(_eraser);
+    _eraser->setVisible(false);
+    const engine::Rect visible = getPlayRect();
+    const float scaleX = _layout->getScaleX();
+    Node* parent = _eraser->getParent();
+    const Vec2 world = worldOf(_eraser);
+    if (parent)
+        _eraser->setPosition(parent->convertToNodeSpace(Vec2(visible.getMinX() + 240 * scaleX, world.y)));
+    _eraser->saveCurrentPosition();
+    QZUtils::playParticle(kHintParticle, _eraser, 1, false, true, Vec2(), 1, 0);
+    _eraserCompanion = QZSprite::create((std::string(kMakeUpDir) + "off001.png").c_str(), true);
+    if (_eraserCompanion && parent) {
+        _eraserCompanion->setVisible(false);
+        _eraserCompanion->setPosition(
+            parent->convertToNodeSpace(Vec2(visible.getMinX() + 150 * scaleX, worldOf(_eraser).y + 50)));
+        parent->addChild(_eraserCompanion, _eraser->getLocalZOrder() - 1);
+    } else {
+        _eraserCompanion = nullptr;
+    }
+}
+
+void P007_MakeUp::wireMakeUpTool(QZSprite* tool) {
+    tool->setMoveAble(true);
+    tool->setOnTouchAble([this](Node* n, QZTouchEvent* e) { return onMakeUpToolBegan(n, e); });
+    tool->setOnWillMoveTo([this](Node* n, QZTouchEvent* e) { return onMakeUpToolMoved(n, e); });
+    tool->setOnTouchEnded([this](Node* n, QZTouchEvent*) { onMakeUpToolEnded(n); });
+}
+
 void P007_MakeUp::startMakeUp() {
     if (!_layout || !_face) return;
     _paintCanvas = QZCanvas::create(kPaintCanvasSize.x, kPaintCanvasSize.y);
@@ -357,19 +422,27 @@ void P007_MakeUp::startMakeUp() {
         _paintCanvas->setVisible(false);
         _layout->addChild(_paintCanvas, kZCanvas);
     }
+    _brushTool = nullptr;
+    _colourNumber = -1;
     _step = kStepEyebrows;
     if (_eraser) {
         _eraser->setVisible(true);
         PUtils::playSuspenEffect(_eraser, PUtils::playItemBounceEffect(_eraser, kBounce));
     }
+    if (_eraserCompanion) _eraserCompanion->setVisible(true);
     _list = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints);
     if (_list) {
         const engine::Size window = getWindowSize();
         _list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
-        _list->setClickMenuScrollItemEvent([this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
+        auto menuChosen = [this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
             const auto& menus = _list->getMenuItems();
             for (size_t m = 0; m < menus.size(); ++m)
                 if (menus[m] == cell) onMenuChosen(static_cast<int>(m));
+        };
+        _list->setClickMenuScrollItemEvent(menuChosen);
+        _list->setClickMenuScrollItemEventBeforeAction(menuChosen);
+        _list->setClickScrollItemEvent([this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
+            onCellClicked(dynamic_cast<ScrollItem*>(cell));
         });
         _list->setScrollItemTouchAbleEvent(
             [this](Node* cell, QZTouchEvent* event, QZScrollLayer*) { return onListTouchAble(cell, event); });
@@ -377,18 +450,134 @@ void P007_MakeUp::startMakeUp() {
             [this](Node* cell, QZTouchEvent* event, QZScrollLayer*) { return onListMoved(cell, event); });
         _list->setScrollItemTouchEndedEvent(
             [this](Node* cell, QZTouchEvent* event, QZScrollLayer*) { onListTouchEnded(cell, event); });
-        _list->setStackMaxNum(500);
+        _list->setClickCancelItemEvent([this](Node*, QZTouchEvent*, QZScrollLayer*) { onCancel(); });
+        _list->setStackMaxNum(kStickerStackMax);
         _layout->addChild(_list, kZList);
         _list->show(1.0f, 165);
     }
+    createMakeUpLayers();
+    if (!_stickerLayer) {
+        _stickerLayer = QZLayer::create();
+        if (_stickerLayer) {
+            _stickerLayer->setContentSize(kStickerLayerSize);
+            _face->addChild(_stickerLayer);
+            _face->bindNodeToBone(_stickerLayer, kFaceBone,
+                                  Vec2(15 - kStickerLayerSize.width / 2, -kStickerLayerSize.height / 2 - 30));
+        }
+    }
     for (bool& done : _stepDone) done = false;
+}
+
+void P007_MakeUp::createMakeUpLayers() {
+    _layerAreas.clear();
+    for (int i = 0; i < kLayerCount; ++i) {
+        const MakeUpLayer& kind = kMakeUpLayers[i];
+        const std::string file = std::string(kMakeUpDir) + kind.base;
+        engine::RefPtr<QZSprite> base(QZSprite::create(file.c_str(), true));
+        if (!base) engine::Log::print(kTag, "%s cannot be read: the layer starts bare", file.c_str());
+        const engine::Size size = base ? base->getContentSize() : engine::Size(64, 64);
+        _layers[i] = PaintComposer::createTexture(size);
+        const Vec2 bone = _face->getBoneWorldPosition(kind.bone);
+        _layerAreas.emplace_back(bone.x - size.width / 2, bone.y - size.height / 2, size.width, size.height);
+        if (!_layers[i]) continue;
+        _layers[i]->setPosition(_layout->convertToNodeSpace(bone));
+        _layers[i]->setVisible(false);
+        _layout->addChild(_layers[i].get(), kZCanvas);
+        resetLayer(i);
+    }
+}
+
+engine::RenderTexture* P007_MakeUp::getMakeUpLayer(int layer) const {
+    return layer >= 0 && layer < kLayerCount ? _layers[layer].get() : nullptr;
+}
+
+// The layer holds its base picture alone again, and its slot shows it.
+void P007_MakeUp::resetLayer(int layer) {
+    engine::RenderTexture* target = getMakeUpLayer(layer);
+    if (!target || !_face) return;
+    const std::string file = std::string(kMakeUpDir) + kMakeUpLayers[layer].base;
+    QZSprite* base = QZSprite::create(file.c_str(), true);
+    if (base) {
+        base->setFlippedY(true);
+        base->setPosition(Vec2(base->getContentSize().width / 2, base->getContentSize().height / 2));
+    }
+    PaintComposer::drawInto(target, true, {base});
+    _face->setSlotTexture(kMakeUpLayers[layer].slot,
+                          target->getSprite() ? target->getSprite()->getTexture() : nullptr);
+}
+
+float P007_MakeUp::readLayerPaint(int layer) const {
+    engine::RenderTexture* target = getMakeUpLayer(layer);
+    if (!target) return 0;
+    engine::Image* image = target->newImage(true);
+    const float paint = image ? 1 - PUtils::getImgBlankspace(image) : 0;
+    safeRelease(image);
+    return paint;
+}
+
+std::string P007_MakeUp::colourPicture(int layer, int colour) {
+    if (layer < 0 || layer >= kLayerCount || colour < 1) return std::string();
+    const int number = colour + kMakeUpLayers[layer].colourShift;
+    if (number < 1) return std::string();
+    char file[64];
+    std::snprintf(file, sizeof file, kMakeUpLayers[layer].colour, number);
+    return file;
+}
+
+const char* P007_MakeUp::brushSoundKey(int step, bool eraser, const std::vector<engine::Rect>& areas,
+                                       const engine::Rect& pen) {
+    auto meets = [&areas, &pen](int layer) {
+        return layer < static_cast<int>(areas.size()) &&
+               areas[static_cast<size_t>(layer)].intersectsRect(pen);
+    };
+    if (eraser) {
+        for (int layer = 0; layer < kLayerCount; ++layer)
+            if (meets(layer)) return "P007:018";
+        return nullptr;
+    }
+    switch (step) {
+        case kStepEyebrows:
+            return meets(kLayerEyebrowLeft) || meets(kLayerEyebrowRight) ? "P007:009" : nullptr;
+        case kStepEyeshadow:
+            return meets(kLayerEyeshadow) ? "P007:010" : nullptr;
+        case kStepCheeks:
+            return meets(kLayerCheeks) ? "P007:014" : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+Vec2 P007_MakeUp::brushDrawOffset(const engine::Size& box, int penSize) {
+    const int w = static_cast<int>(box.width), h = static_cast<int>(box.height);
+    return Vec2(static_cast<float>(-w / 2 + penSize / 2) + kToolShiftX,
+                static_cast<float>(h / 2 - penSize / 2));
+}
+
+void P007_MakeUp::changePen(QZSprite* sprite) {
+    if (!_paintCanvas) return;
+    if (!sprite) {
+        if (QZPen* pen = QZPen::create(kEraserPen)) _paintCanvas->setPen(pen);
+        _paintCanvas->setTouchDrawOffset(Vec2(kToolShiftX, 0));
+        return;
+    }
+    QZPen* pen =
+        QZPen::create(_step == kStepEyebrows || _step == kStepLipstick ? kThinBrushPen : kWideBrushPen);
+    if (!pen) return;
+    pen->setPenSize(kBrushPenSize);
+    _paintCanvas->setPen(pen);
+    sprite->setRotation(kBrushRotation);
+    _paintCanvas->setTouchDrawOffset(
+        brushDrawOffset(sprite->getBoundingBox().size, pen->getPenTextureSize()));
 }
 
 void P007_MakeUp::onMenuChosen(int menu) {
     if (_step < kStepEyebrows || _step > kStepStickers) return;
     _step = menu + kStepEyebrows;
+    hideBrushTool();
     stopMoveFingerTips();
     scheduleHint(2);
+    _colourNumber = 2;
+    unschedule(kPaintKey);
 }
 
 void P007_MakeUp::markStepDone(int done) {
@@ -406,9 +595,17 @@ void P007_MakeUp::markStepDone(int done) {
 
 engine::Rect P007_MakeUp::paintCanvasWorldRect() const {
     if (!_paintCanvas || !_paintCanvas->getParent()) return engine::Rect();
-    const Vec2 origin = _paintCanvas->getParent()->convertToWorldSpace(_paintCanvas->getPosition() -
+    const Vec2 origin = _paintCanvas->getParent()->convertToWorldSpace(_paintCanvas->getSavedPosition() -
                                                                        Vec2(kPaintCanvasSize.x / 2, 0));
     return engine::Rect(origin.x, origin.y, kPaintCanvasSize.x, kPaintCanvasSize.y);
+}
+
+void P007_MakeUp::setLipstick(const std::string& skin) {
+    QZUtils::playParticle("particles/mouth.plist", _face, 100, true, false,
+                          _face->getBonePosition(kMouthBone), 1, 0);
+    _face->setSkin(skin);
+    playKey("P007:016");
+    _face->setUserString(skin);
 }
 
 bool P007_MakeUp::tryLipstick(const Vec2& world, int skin) {
@@ -417,49 +614,415 @@ bool P007_MakeUp::tryLipstick(const Vec2& world, int skin) {
     const engine::Rect square(mouth.x - kMouthSide / 2, mouth.y - kMouthSide / 2, kMouthSide, kMouthSide);
     const std::string name = QZUtils::stringAddInt("skin", skin, 3);
     if (!square.containsPoint(world) || _face->getUserString() == name) return false;
-    QZUtils::playParticle("particles/mouth.plist", _face, 100, true, false,
-                          _face->getBonePosition(kMouthBone), 1, 0);
-    _face->setSkin(name);
-    playKey("P007:016");
-    _face->setUserString(name);
+    setLipstick(name);
     return true;
 }
 
-bool P007_MakeUp::onListTouchAble(Node* cell, QZTouchEvent* /*event*/) {
+// --- the brush tool and the eraser ---
+
+void P007_MakeUp::showBrushTool(ScrollItem* cell) {
+    if (!cell || !_layout) return;
+    const std::string& file = cell->getItemFilePath();
+    if (_brushTool) {
+        _brushTool->loadSpriteTexture(file.c_str(), false, true);
+        _brushTool->runActionFadeTo(0.3f, 255);
+    } else {
+        _brushTool = QZSprite::create(file.c_str(), true);
+        if (!_brushTool) return;
+        _brushTool->setRotation(kBrushRotation);
+        _brushTool->noClickMoveEffect();
+        if (_list) {
+            const engine::Size menu = _list->getMenuScrollSize();
+            _brushTool->setPosition(_list->getPosition() - Vec2(menu.width, menu.height / 2));
+        }
+        _brushTool->saveCurrentProperties();
+        _layout->addChild(_brushTool, kZTool);
+        wireMakeUpTool(_brushTool);
+    }
+    _brushTool->setUserTag(static_cast<float>(cell->getItemIndex()));
+    _brushTool->setUserString(file);
+    _brushTool->setUserRef(cell);
+}
+
+void P007_MakeUp::hideBrushTool() {
+    if (!_brushTool) return;
+    if (auto* cell = dynamic_cast<ScrollItem*>(_brushTool->getUserRef())) cell->restoreItemIcon();
+    _brushTool->runActionFadeOut(0.3f);
+}
+
+namespace {
+
+// The cell's icon once its colour was taken: its file without the first "_a".
+void showUsedIcon(ScrollItem* cell) {
+    std::string file = cell->getItemIconFile();
+    const size_t at = file.find("_a");
+    if (at == std::string::npos) return;
+    file.erase(at, 2);
+    cell->changeItemIcon(file.c_str());
+}
+
+}  // namespace
+
+void P007_MakeUp::onCellClicked(ScrollItem* cell) {
+    if (!cell) return;
+    hideBrushTool();
     stopMoveFingerTips();
     cancelHint(2);
-    if (auto* item = dynamic_cast<ScrollItem*>(cell)) item->setUserTag(-1);
+    unschedule(kPaintKey);
+    if (_step == kStepStickers) {
+        Vec2 place;
+        if (randomStickerPlace(&place)) addSticker(cell, place);
+        return;
+    }
+    playKey("P007:019");
+    showBrushTool(cell);
+    if (!_brushTool) return;
+    QZSprite* tool = _brushTool;
+    const float bounce = PUtils::playItemBounceEffect(tool, kBounce);
+    tool->runActionDelay(bounce, [tool] { PUtils::playNodeScaleAniForever(tool, 1); });
+    scheduleHint(2);
+    showUsedIcon(cell);
+}
+
+void P007_MakeUp::startPaintUpdate() {
+    schedule([this](float) { updatePaint(); }, kUpdateSeconds, kPaintKey);
+}
+
+bool P007_MakeUp::onListTouchAble(Node* cell, QZTouchEvent* event) {
+    auto* item = dynamic_cast<ScrollItem*>(cell);
+    if (!item) return true;
+    item->setUserTag(-1);
+    if (item->getCalcelItem()) return true;
+    _colourNumber = item->getItemIndex() + 1;
+    stopMoveFingerTips();
+    cancelHint(2);
+    if (_step == kStepStickers) return true;
+    engine::RefPtr<QZSprite> brush(QZSprite::create(item->getItemFilePath().c_str(), true));
+    if (_step == kStepLipstick) {
+        changePen(brush.get());
+    } else if (_step >= kStepEyebrows && _step <= kStepCheeks && _paintCanvas && brush) {
+        _paintCanvas->clear(0, 0, 0, 0);
+        changePen(brush.get());
+        startPaintUpdate();
+        if (event && event->touch) _paintCanvas->doTouchBegan(event->touch);
+    }
     return true;
 }
 
 bool P007_MakeUp::onListMoved(Node* cell, QZTouchEvent* event) {
     auto* item = dynamic_cast<ScrollItem*>(cell);
-    if (!item || !event || !event->touch) return true;
+    if (!item || !event || !event->touch || _step == kStepStickers) return true;
     const Vec2 touch = event->touch->getLocation();
+    Node* dragged = item->getDragObject();
     if (_step == kStepLipstick) {
-        tryLipstick(touch, item->getItemIndex());
-    } else if (_step >= kStepEyebrows && _step <= kStepCheeks &&
-               paintCanvasWorldRect().containsPoint(touch)) {
-        markStepDone(_step - kStepEyebrows);
-        if (item->getUserTag() != 0) {
-            item->setUserTag(0);
-            playAnimation(5);
+        const Vec2 offset = _paintCanvas ? _paintCanvas->getTouchDrawOffset() : Vec2();
+        tryLipstick(touch + offset, _eraserActive ? 0 : item->getItemIndex());
+    } else if (_step >= kStepEyebrows && _step <= kStepCheeks) {
+        // The step counts as done once its layer holds paint (the paint update reads it back).
+        if (paintCanvasWorldRect().containsPoint(touch)) {
+            if (dragged) PUtils::showParticelFromNodeCenter(true, kCleanParticle, dragged, 1);
+            if (item->getUserTag() != 0) {
+                item->setUserTag(0);
+                playAnimation(5);
+            }
         }
+        if (_paintCanvas && _paintCanvas->isTouchDrawing()) _paintCanvas->doTouchMoved(event->touch);
     }
     if (item->getUserTag() == -1) {
         item->setUserTag(1);
         playAnimation(3);
+        hideBrushTool();
+        showUsedIcon(item);
+    }
+    if (dragged) dragged->setRotation(kBrushRotation);
+    playBrushSound(touch);
+    return true;
+}
+
+void P007_MakeUp::onListTouchEnded(Node* cell, QZTouchEvent* event) {
+    auto* item = dynamic_cast<ScrollItem*>(cell);
+    if (!item || item->getCalcelItem()) return;
+    scheduleHint(2);
+    unschedule(kPaintKey);
+    Node* dragged = item->getDragObject();
+    if (!dragged) {
+        if (_paintCanvas && _paintCanvas->isTouchDrawing()) _paintCanvas->doTouchEnded(nullptr);
+        return;
+    }
+    if (_paintCanvas && _paintCanvas->isTouchDrawing()) {
+        _paintCanvas->doTouchEnded(nullptr);
+        // The strokes since the latest update count too.
+        updatePaint();
+    }
+    PUtils::showParticelFromNodeCenter(false, kCleanParticle, dragged, 1);
+    if (_step >= kStepEyebrows && _step <= kStepLipstick) {
+        showUsedIcon(item);
+        if (item->getUserTag() != -1) {
+            item->setUserTag(-1);
+            playAnimation(1);
+        }
+        showBrushTool(item);
+        QZSprite* moving = item->getMovingSprite();
+        if (_brushTool && moving && _brushTool->getParent()) {
+            if (auto* follower = dynamic_cast<QZBase*>(dragged)) follower->followNode(nullptr);
+            _brushTool->stopAllActions();
+            _brushTool->setOpacity(255);
+            _brushTool->setVisible(true);
+            _brushTool->setPosition(_brushTool->getParent()->convertToNodeSpace(worldOf(dragged)));
+            dragged->removeFromParent();
+            _brushTool->restoreSavedPosition(0.3f, false, true, true, 0, nullptr);
+        }
+    } else if (_step == kStepStickers && _face && _stickerLayer && event && event->touch) {
+        const Vec2 touch = event->touch->getLocation();
+        if (!isInsideFace(_face->convertToNodeSpace(touch) - Vec2(30, 0))) return;
+        if (!addSticker(item, _stickerLayer->convertToNodeSpace(touch) + Vec2(kToolShiftX, 0))) return;
+        if (QZSprite* moving = item->getMovingSprite()) moving->setVisible(false);
+        if (auto* follower = dynamic_cast<QZBase*>(dragged)) follower->followNode(nullptr);
+        dragged->removeFromParent();
+    }
+}
+
+bool P007_MakeUp::onMakeUpToolBegan(Node* node, QZTouchEvent* event) {
+    auto* tool = dynamic_cast<QZSprite*>(node);
+    if (!tool || _step < kStepEyebrows || _step > kStepStickers) return false;
+    stopMoveFingerTips();
+    cancelHint(2);
+    unschedule(kPaintKey);
+    if (static_cast<int>(tool->getUserTag()) == kEraserTag) {
+        playKey("P007:007");
+        _eraserActive = true;
+        changePen(nullptr);
+    } else {
+        engine::RefPtr<QZSprite> brush(QZSprite::create(tool->getUserString().c_str(), true));
+        if (brush) changePen(brush.get());
+    }
+    tool->stopAllActions();
+    if (event && event->touch && tool->getParent())
+        tool->runAction(engine::MoveTo::create(
+            0.1f, tool->getParent()->convertToNodeSpace(event->touch->getLocation()) + Vec2(kToolShiftX, 0)));
+    playAnimation(3);
+    if (_step == kStepLipstick && !_eraserActive) return true;
+    if (_paintCanvas) {
+        _paintCanvas->clear(0, 0, 0, 0);
+        if (event && event->touch) _paintCanvas->doTouchBegan(event->touch);
+        startPaintUpdate();
     }
     return true;
 }
 
-void P007_MakeUp::onListTouchEnded(Node* cell, QZTouchEvent* /*event*/) {
-    scheduleHint(2);
-    auto* item = dynamic_cast<ScrollItem*>(cell);
-    if (item && item->getUserTag() != -1) {
-        item->setUserTag(-1);
-        playAnimation(1);
+bool P007_MakeUp::onMakeUpToolMoved(Node* node, QZTouchEvent* event) {
+    auto* tool = dynamic_cast<QZSprite*>(node);
+    if (!tool || !event || !event->touch) return true;
+    const Vec2 touch = event->touch->getLocation();
+    const bool inside = paintCanvasWorldRect().containsPoint(touch);
+    // Brushed layers count from their pixels; the eraser and the lipstick count where they touch.
+    if (inside && (_eraserActive || _step == kStepLipstick)) markStepDone(_step - kStepEyebrows);
+    PUtils::showParticelFromNodeCenter(inside, kCleanParticle, tool, 1);
+    if (_step == kStepLipstick) {
+        const Vec2 offset = _paintCanvas ? _paintCanvas->getTouchDrawOffset() : Vec2();
+        tryLipstick(touch + offset, _eraserActive ? 0 : static_cast<int>(tool->getUserTag()));
     }
+    if (_paintCanvas && _paintCanvas->isTouchDrawing()) _paintCanvas->doTouchMoved(event->touch);
+    playBrushSound(touch);
+    return true;
+}
+
+void P007_MakeUp::onMakeUpToolEnded(Node* node) {
+    auto* tool = dynamic_cast<QZSprite*>(node);
+    if (!tool) return;
+    scheduleHint(2);
+    unschedule(kPaintKey);
+    if (_paintCanvas && _paintCanvas->isTouchDrawing()) {
+        _paintCanvas->doTouchEnded(nullptr);
+        updatePaint();
+    }
+    _eraserActive = false;
+    tool->setEnabled(false, true);
+    tool->restoreSavedPosition(kToolBackSeconds, false, true, true, 0,
+                               [tool] { PUtils::playNodeScaleAniForever(tool, 1); });
+    PUtils::showParticelFromNodeCenter(false, kCleanParticle, tool, 1);
+}
+
+// --- the make-up layers ---
+
+void P007_MakeUp::updatePaint() {
+    if (!_paintCanvas) return;
+    if (_eraserActive) {
+        for (int layer = 0; layer < kLayerCount; ++layer) compositeInto(layer, std::string());
+        return;
+    }
+    switch (_step) {
+        case kStepEyebrows:
+            compositeInto(kLayerEyebrowLeft, colourPicture(kLayerEyebrowLeft, _colourNumber));
+            compositeInto(kLayerEyebrowRight, colourPicture(kLayerEyebrowRight, _colourNumber));
+            break;
+        case kStepEyeshadow:
+            compositeInto(kLayerEyeshadow, colourPicture(kLayerEyeshadow, _colourNumber));
+            break;
+        case kStepCheeks:
+            compositeInto(kLayerCheeks, colourPicture(kLayerCheeks, _colourNumber));
+            break;
+        default:
+            return;
+    }
+    noteBrushedLayer();
+}
+
+// A brushed step is done once paint shows on its layer (either eyebrow for the eyebrows).
+void P007_MakeUp::noteBrushedLayer() {
+    const int done = _step - kStepEyebrows;
+    if (isStepDone(done)) return;
+    bool painted = false;
+    if (_step == kStepEyebrows)
+        painted = readLayerPaint(kLayerEyebrowLeft) > 0 || readLayerPaint(kLayerEyebrowRight) > 0;
+    else if (_step == kStepEyeshadow)
+        painted = readLayerPaint(kLayerEyeshadow) > 0;
+    else if (_step == kStepCheeks)
+        painted = readLayerPaint(kLayerCheeks) > 0;
+    if (painted) markStepDone(done);
+}
+
+void P007_MakeUp::compositeInto(int index, const std::string& colour) {
+    engine::RenderTexture* layer = getMakeUpLayer(index);
+    if (!layer || !_paintCanvas || !_face || !layer->getSprite()) return;
+    engine::RefPtr<QZSprite> picture;
+    if (!colour.empty()) {
+        picture = QZSprite::create((std::string(kMakeUpDir) + colour).c_str(), true);
+        if (!picture) return;
+    }
+    const engine::Size size = layer->getSprite()->getContentSize();
+    // The canvas goes into the layer's frame: its pixels meet the layer's where both lie on screen.
+    // The canvas's strokes stand upside down in it (touch drawing flips them), and so does the
+    // layer's picture on its slot: the canvas is mirrored about the layer's top edge.
+    const Vec2 saved = _paintCanvas->getSavedPosition();
+    const Vec2 at = layer->getPosition();
+    _paintCanvas->setPosition(Vec2(saved.x - (at.x - size.width / 2),
+                                   std::fabs(saved.y - (at.y + size.height / 2)) - kPaintCanvasSize.y));
+    engine::Sprite* stroke = _paintCanvas->getCanvasSprite();
+    const engine::BlendFunc strokeBlend = stroke ? stroke->getBlendFunc() : engine::BlendFunc{};
+    if (picture) {
+        engine::RefPtr<engine::RenderTexture> colourOnly(PaintComposer::createTexture(size));
+        picture->setFlippedY(true);
+        picture->setPosition(Vec2(size.width / 2, size.height / 2));
+        picture->setBlendFunc(PaintComposer::kMaskMultiply);
+        PaintComposer::drawInto(colourOnly.get(), true, {_paintCanvas, picture.get()});
+        if (stroke) stroke->setBlendFunc(kCutUnderStroke);
+        PaintComposer::drawInto(layer, false, {_paintCanvas, colourOnly.get()});
+    } else {
+        if (stroke) stroke->setBlendFunc(kCutUnderStroke);
+        PaintComposer::drawInto(layer, false, {_paintCanvas});
+    }
+    if (stroke) stroke->setBlendFunc(strokeBlend);
+    _face->setSlotTexture(kMakeUpLayers[index].slot, layer->getSprite()->getTexture());
+    layer->setVisible(false);
+    _paintCanvas->setVisible(false);
+    _paintCanvas->setPosition(_paintCanvas->getSavedPosition());
+}
+
+void P007_MakeUp::playBrushSound(const Vec2& touch) {
+    if (!_paintCanvas) return;
+    const float side =
+        _paintCanvas->getPen() ? static_cast<float>(_paintCanvas->getPen()->getPenTextureSize()) : 0;
+    const Vec2 centre = touch + _paintCanvas->getTouchDrawOffset();
+    const engine::Rect pen(centre.x - side / 2, centre.y - side / 2, side, side);
+    if (const char* key = brushSoundKey(_step, _eraserActive, _layerAreas, pen)) playKey(key);
+}
+
+void P007_MakeUp::onCancel() {
+    stopMoveFingerTips();
+    scheduleHint(2);
+    if (_step == kStepLipstick) {
+        if (_face && _face->getUserString() != kBareLips) setLipstick(kBareLips);
+    } else if (_step == kStepStickers) {
+        removeNewestSticker();
+    } else if (_step == kStepEyebrows) {
+        resetLayer(kLayerEyebrowLeft);
+        resetLayer(kLayerEyebrowRight);
+    }
+}
+
+// --- the stickers ---
+
+const std::vector<float>* P007_MakeUp::facePolygon() {
+    if (!_face) return nullptr;
+    const skel::SkeletonBounds& bounds = _face->updateBounds();
+    for (size_t i = 0; i < bounds.getCount(); ++i)
+        if (bounds.getBox(i) && bounds.getBox(i)->getName() == kFaceBox) return &bounds.getPolygon(i);
+    return nullptr;
+}
+
+bool P007_MakeUp::isInsideFace(const Vec2& inFace) {
+    const std::vector<float>* polygon = facePolygon();
+    return polygon && skel::SkeletonBounds::polygonContainsPoint(*polygon, inFace.x, inFace.y);
+}
+
+bool P007_MakeUp::randomStickerPlace(Vec2* place) {
+    const std::vector<float>* polygon = facePolygon();
+    if (!_stickerLayer || !polygon) {
+        engine::Log::print(kTag, "the face has no \"%s\" outline: no place for stickers", kFaceBox);
+        return false;
+    }
+    const engine::Size size = _stickerLayer->getContentSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    for (int draw = 0; draw < kStickerPlaceDraws; ++draw) {
+        const Vec2 point(static_cast<float>(QZUtils::randomInt(w)),
+                         static_cast<float>(QZUtils::randomInt(h)));
+        const Vec2 inFace = _face->convertToNodeSpace(_stickerLayer->convertToWorldSpace(point));
+        if (skel::SkeletonBounds::polygonContainsPoint(*polygon, inFace.x, inFace.y)) {
+            if (place) *place = point;
+            return true;
+        }
+    }
+    engine::Log::print(kTag, "no place inside the face after %d draws: the sticker is refused",
+                       kStickerPlaceDraws);
+    return false;
+}
+
+bool P007_MakeUp::addSticker(ScrollItem* cell, const Vec2& place) {
+    if (!cell || !_list || !_stickerLayer) return false;
+    DecorSprite* sticker = DecorSprite::create(cell->getItemFilePath());
+    if (!sticker || !_list->addNodeIntoStack(sticker)) return false;
+    playKey("P007:017");
+    QZUtils::playParticle(
+        s_secondStickerParticle ? "particles/naildeco001.plist" : "particles/deco001.plist", sticker, 0, true,
+        false, Vec2(sticker->getContentSize().width / 2, sticker->getContentSize().height / 2), 1, 0);
+    s_secondStickerParticle = !s_secondStickerParticle;
+    sticker->noClickMoveEffect();
+    sticker->setMoveAble(true);
+    sticker->setPosition(place);
+    sticker->setOnTouchAble([this](Node* n, QZTouchEvent*) { return onStickerTouchAble(n); });
+    sticker->setOnWillMoveTo([](Node*, QZTouchEvent*) { return true; });
+    sticker->setOnTouchEnded([this](Node* n, QZTouchEvent*) { onStickerTouchEnded(n); });
+    _stickerLayer->addChild(sticker, ++_stickerZ);
+    sticker->saveCurrentProperties();
+    runLittleDecoAction(sticker);
+    return true;
+}
+
+bool P007_MakeUp::onStickerTouchAble(Node* node) {
+    if (_step == kStepFrame || !node) return false;
+    if (node->getLocalZOrder() < _stickerZ && node->getParent())
+        node->getParent()->reorderChild(node, ++_stickerZ);
+    return true;
+}
+
+void P007_MakeUp::onStickerTouchEnded(Node* node) {
+    auto* sticker = dynamic_cast<QZSprite*>(node);
+    if (!sticker || !_face) return;
+    if (isInsideFace(_face->convertToNodeSpace(worldOf(sticker)))) {
+        runLittleDecoAction(sticker);
+        return;
+    }
+    ereaseDecoFromVector(sticker);
+    if (_list) _list->deleteNodeFromInStack(sticker, true);
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void P007_MakeUp::removeNewestSticker() {
+    if (!_list) return;
+    if (QZSprite* top = _list->getStackTopSprite()) ereaseDecoFromVector(top);
+    _list->deleteNodeFromStackTop(true);
+    engine::TextureCache::getInstance()->removeUnusedTextures();
 }
 
 // --- leaving the make-up, step 8 ---
@@ -480,6 +1043,7 @@ void P007_MakeUp::onClickNextButton(Node* node, QZTouchEvent* event) {
 }
 
 void P007_MakeUp::leaveMakeUp() {
+    hideBrushTool();
     cancelHint(2);
     playAnimation(6);
     QZUtils::playParticle("particles/yellowstar.plist", this, kZTopParticle, true, false,
@@ -496,8 +1060,12 @@ void P007_MakeUp::enterFrameStep() {
     hideNextButton();
     // The make-up ends: the panel, the canvases and the p007 layout go; the face and the progress
     // bar move on to the camera layout.
+    hideBrushTool();
+    unschedule(kPaintKey);
     _list = nullptr;
     _paintCanvas = nullptr;
+    _brushTool = nullptr;
+    _eraserCompanion = nullptr;
     engine::RefPtr<Node> bar(_progressBar);
     if (_face) _face->removeFromParent();
     if (_progressBar) _progressBar->removeFromParent();
@@ -667,7 +1235,7 @@ void P007_MakeUp::showHint(int hint) {
         from = worldOf(_tool);
         to = _face->getBoneWorldPosition(kFreckleBone) - Vec2(0, 100);
     } else if (hint == 2 && _list && _face) {
-        from = worldOf(_list);
+        from = _brushTool && _brushTool->getOpacity() > 100 ? worldOf(_brushTool) : worldOf(_list);
         to = _face->getBoneWorldPosition(_step == kStepLipstick ? kMouthBone : kFaceBone);
         if (_step == kStepCheeks) to = _face->getBoneWorldPosition(kMouthBone) + Vec2(100, 0);
     } else if (hint == 3 && _frameList && _face) {
@@ -683,6 +1251,7 @@ void P007_MakeUp::showHint(int hint) {
 
 void P007_MakeUp::onExit() {
     unschedule(kUpdateKey);
+    unschedule(kPaintKey);
     unschedule(kPulseKey);
     for (int hint = 1; hint <= 3; ++hint) cancelHint(hint);
     PBase::onExit();

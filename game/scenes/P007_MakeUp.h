@@ -12,6 +12,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
+#include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "game/shell/PBase.h"
 
@@ -20,11 +21,13 @@ class RenderTexture;
 class Touch;
 }  // namespace engine
 
+class DecorSprite;
 class QZCanvas;
 class QZLayer;
 class QZSkeletonAnimation;
 class QZSprite;
 class ScrollDoubleLayer;
+class ScrollItem;
 class ScrollLayer;
 
 class P007_MakeUp : public PBase {
@@ -46,6 +49,17 @@ class P007_MakeUp : public PBase {
     static constexpr int kStepLipstick = 5;
     static constexpr int kStepStickers = 6;
     static constexpr int kStepFrame = 8;
+    // The make-up layers, in the order of their areas.
+    static constexpr int kLayerEyebrowLeft = 0;
+    static constexpr int kLayerEyebrowRight = 1;
+    static constexpr int kLayerEyeshadow = 2;
+    static constexpr int kLayerCheeks = 3;
+    static constexpr int kLayerCount = 4;
+    static constexpr int kEraserTag = 1106;
+    static constexpr int kStickerStackMax = 500;
+    // Draws of the random sticker place before the sticker is refused.
+    static constexpr int kStickerPlaceDraws = 100000;
+    static constexpr float kBrushRotation = -17;
 
     static engine::Node* createSceneNode(void* parameter);
 
@@ -80,6 +94,29 @@ class P007_MakeUp : public PBase {
     // The lipstick skin "skin" + three digits (0 for bare lips) while the point is inside the
     // 50 x 50 square on the mouth bone; false when nothing changed.
     bool tryLipstick(const engine::Vec2& world, int skin);
+    // The colour picture (under "game/03_minigame/p007/") that colour number `colour` paints into
+    // `layer`: eyebrow cell i (cell 0 being the cancel cell) paints the pictures numbered i, the
+    // other cells i + 1. Empty outside the layers or for colour numbers below 1.
+    static std::string colourPicture(int layer, int colour);
+    // The sound of a pen square brushing over the layer areas (in layer order) in `step`; the
+    // eraser sounds over any area, a brush only over its step's areas. Null for none.
+    static const char* brushSoundKey(int step, bool eraser, const std::vector<engine::Rect>& areas,
+                                     const engine::Rect& pen);
+    // Where a brush draws beside the touch: its picture's bounding box `box` (already turned)
+    // and the pen's texture size, so that the pen sits at the bristles' tip.
+    static engine::Vec2 brushDrawOffset(const engine::Size& box, int penSize);
+    // The share of a make-up layer that holds paint, read back from its pixels; 0 without one.
+    float readLayerPaint(int layer) const;
+    // The menu's cell click: a colour shows the brush, a sticker is placed at random.
+    void onCellClicked(ScrollItem* cell);
+    void onCancel();
+    // A random place inside the face's outline, in the sticker layer's space; false (logged)
+    // when none of kStickerPlaceDraws draws lands inside.
+    bool randomStickerPlace(engine::Vec2* place);
+    // The sticker of the cell at `place` (the sticker layer's space); false when refused.
+    bool addSticker(ScrollItem* cell, const engine::Vec2& place);
+    // Whether a point in the face skeleton's space lies inside its "box" outline.
+    bool isInsideFace(const engine::Vec2& inFace);
     // Step 8.
     void changeFrame(int frame);
     // The face's animations, types 1 to 6.
@@ -95,6 +132,12 @@ class P007_MakeUp : public PBase {
     // The erased share now, read back from the freckle layer's pixels; 0 without a layer.
     float readFreckleBlank() const;
     ScrollDoubleLayer* getList() const { return _list; }
+    QZSprite* getBrushTool() const { return _brushTool; }
+    QZSprite* getEraser() const { return _eraser; }
+    engine::RenderTexture* getMakeUpLayer(int layer) const;
+    const std::vector<engine::Rect>& getLayerAreas() const { return _layerAreas; }
+    QZLayer* getStickerLayer() const { return _stickerLayer; }
+    int getColourNumber() const { return _colourNumber; }
     QZCanvas* getPaintCanvas() const { return _paintCanvas; }
     ScrollLayer* getFrameList() const { return _frameList; }
     int getFrameChanges() const { return _frameChanges; }
@@ -110,6 +153,27 @@ class P007_MakeUp : public PBase {
     bool onListMoved(engine::Node* cell, QZTouchEvent* event);
     void onListTouchEnded(engine::Node* cell, QZTouchEvent* event);
     void onFrameTouchEnded(engine::Node* cell);
+    void setUpEraser();
+    void createMakeUpLayers();
+    void showBrushTool(ScrollItem* cell);
+    void hideBrushTool();
+    void changePen(QZSprite* sprite);
+    void wireMakeUpTool(QZSprite* tool);
+    bool onMakeUpToolBegan(engine::Node* node, QZTouchEvent* event);
+    bool onMakeUpToolMoved(engine::Node* node, QZTouchEvent* event);
+    void onMakeUpToolEnded(engine::Node* node);
+    void startPaintUpdate();
+    void updatePaint();
+    void compositeInto(int layer, const std::string& colour);
+    void resetLayer(int layer);
+    void noteBrushedLayer();
+    void setLipstick(const std::string& skin);
+    void playBrushSound(const engine::Vec2& touch);
+    bool onStickerTouchAble(engine::Node* node);
+    void onStickerTouchEnded(engine::Node* node);
+    void removeNewestSticker();
+    // The face's "box" outline in its current pose (skeleton space), or null.
+    const std::vector<float>* facePolygon();
     void leaveMakeUp();
     void enterFrameStep();
     void placeFaceInFrame();
@@ -130,8 +194,17 @@ class P007_MakeUp : public PBase {
     engine::RefPtr<engine::RenderTexture> _freckleLayer;
     float _initialBlank = 0;
     bool _frecklesCleared = false;
-    ScrollDoubleLayer* _list = nullptr;  // layout child in steps 2 to 6
-    QZCanvas* _paintCanvas = nullptr;    // layout child in steps 2 to 6
+    ScrollDoubleLayer* _list = nullptr;    // layout child in steps 2 to 6
+    QZCanvas* _paintCanvas = nullptr;      // layout child in steps 2 to 6
+    QZSprite* _brushTool = nullptr;        // layout child from the first colour to the end of step 6
+    QZSprite* _eraserCompanion = nullptr;  // layout child
+    bool _eraserActive = false;
+    int _colourNumber = 0;
+    // Kept beyond the p007 layout: the face wears their textures into the photo frame.
+    engine::RefPtr<engine::RenderTexture> _layers[kLayerCount];
+    std::vector<engine::Rect> _layerAreas;
+    QZLayer* _stickerLayer = nullptr;  // child of the face
+    int _stickerZ = 0;
     bool _stepDone[kMakeUpSteps] = {false, false, false, false};
     ScrollLayer* _frameList = nullptr;  // layout child in step 8
     int _frameChanges = 0;

@@ -4,16 +4,21 @@
 // the frames, and the play-through from the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
+#include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollLayer.h"
+#include "game/widgets/ScrollMenuItem.h"
 #include "support/PlayScript.h"
 #include "support/PlayTest.h"
 
@@ -189,6 +194,245 @@ TEST_F(P007_MakeUpTest, TheThirdChangeToAnotherFrameGivesAStarAndNextWaitsForAPh
     scene->onSnapshotClosed();
     play().wait(1.0f);
     EXPECT_TRUE(play().isShown(scene->getNextButton()));
+}
+
+// --- the brushes, the layers and the stickers ---
+
+class P007_MakeUpBrushTest : public P007_MakeUpTest {
+  protected:
+    // Steps 2 to 6 at once, the panel ready for touches.
+    P007_MakeUp* openMakeUp() {
+        P007_MakeUp* scene = open();
+        if (!scene) return nullptr;
+        scene->endFreckles();
+        EXPECT_TRUE(play().panelReady(scene->getList()));
+        return scene;
+    }
+    bool chooseMenu(P007_MakeUp* scene, int menu) {
+        // The last category sits at the column's foot: the column is pushed up first.
+        if (menu == 4) {
+            const Vec2 from = testing_support::PlayDriver::centreOf(scene->getList()->getMenuItems()[3]);
+            play().dragAt(from, from + Vec2(0, 250), 0.4f);
+            play().wait(0.5f);
+        }
+        if (!play().tapMenu(scene->getList(), menu)) return false;
+        play().wait(0.8f);
+        return play().panelReady(scene->getList());
+    }
+    Vec2 bone(P007_MakeUp* scene, const char* name) { return scene->getFace()->getBoneWorldPosition(name); }
+    static engine::Node* cellIcon(P007_MakeUp* scene, int cell) {
+        return testing_support::PlayDriver::cellIcon(scene->getList(), cell);
+    }
+    // The brush draws a little left of and below the finger.
+    const Vec2 kTip = Vec2(24, 6);
+};
+
+struct PictureCase {
+    int layer, colour;
+    const char* file;
+};
+
+TEST(P007_MakeUpRule, EyebrowCellsCountFromTheCancelCellTheOthersFromOne) {
+    // The colour number is the cell index + 1.
+    const PictureCase cases[] = {
+        {P007_MakeUp::kLayerEyebrowLeft, 2, "eyebrow/l/meimaol001.png"},
+        {P007_MakeUp::kLayerEyebrowRight, 2, "eyebrow/r/meimaor001.png"},
+        {P007_MakeUp::kLayerEyebrowLeft, 7, "eyebrow/l/meimaol006.png"},
+        {P007_MakeUp::kLayerEyeshadow, 1, "eyeshadow/yanying001.png"},
+        {P007_MakeUp::kLayerEyeshadow, 8, "eyeshadow/yanying008.png"},
+        {P007_MakeUp::kLayerCheeks, 3, "cheek/saihong003.png"},
+        // The eyebrows' cancel cell paints nothing; neither does a colour before the first touch.
+        {P007_MakeUp::kLayerEyebrowLeft, 1, ""},
+        {P007_MakeUp::kLayerCheeks, -1, ""},
+        {P007_MakeUp::kLayerCount, 2, ""},
+    };
+    for (const PictureCase& c : cases)
+        EXPECT_EQ(P007_MakeUp::colourPicture(c.layer, c.colour), c.file) << c.layer << " " << c.colour;
+}
+
+struct SoundCase {
+    int step;
+    bool eraser;
+    engine::Rect pen;
+    const char* key;
+};
+
+TEST(P007_MakeUpRule, TheBrushingSoundPlaysOnlyOverTheStepsOwnAreas) {
+    // Eyebrows left and right, eyeshadow, cheeks.
+    const std::vector<engine::Rect> areas = {
+        {100, 500, 90, 30}, {300, 500, 90, 30}, {150, 420, 260, 60}, {130, 300, 300, 80}};
+    const engine::Rect onLeftBrow(120, 490, 20, 20), onShadow(200, 440, 20, 20), onCheek(200, 320, 20, 20),
+        offFace(700, 100, 20, 20);
+    const SoundCase cases[] = {
+        {P007_MakeUp::kStepEyebrows, false, onLeftBrow, "P007:009"},
+        {P007_MakeUp::kStepEyebrows, false, onShadow, nullptr},
+        {P007_MakeUp::kStepEyeshadow, false, onShadow, "P007:010"},
+        {P007_MakeUp::kStepEyeshadow, false, onCheek, nullptr},
+        {P007_MakeUp::kStepCheeks, false, onCheek, "P007:014"},
+        {P007_MakeUp::kStepCheeks, false, onLeftBrow, nullptr},
+        {P007_MakeUp::kStepLipstick, false, onCheek, nullptr},
+        {P007_MakeUp::kStepCheeks, true, onLeftBrow, "P007:018"},
+        {P007_MakeUp::kStepLipstick, true, onShadow, "P007:018"},
+        {P007_MakeUp::kStepEyebrows, true, offFace, nullptr},
+    };
+    for (const SoundCase& c : cases) {
+        const char* key = P007_MakeUp::brushSoundKey(c.step, c.eraser, areas, c.pen);
+        EXPECT_STREQ(key, c.key) << "step " << c.step << (c.eraser ? ", eraser" : "") << " at "
+                                 << c.pen.origin.x << ", " << c.pen.origin.y;
+    }
+    EXPECT_EQ(P007_MakeUp::brushSoundKey(P007_MakeUp::kStepCheeks, false, {}, onCheek), nullptr)
+        << "no areas yet";
+}
+
+TEST(P007_MakeUpRule, TheBrushDrawsAtItsTipWithHalvesTruncated) {
+    struct Case {
+        engine::Size box;
+        int pen;
+        Vec2 offset;
+    };
+    const Case cases[] = {
+        {{100, 60}, 60, {-50, 0}},
+        {{48, 12}, 60, {-24, -24}},
+        {{49, 13}, 61, {-24, -24}},
+        {{0, 0}, 0, {-30, 0}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 offset = P007_MakeUp::brushDrawOffset(c.box, c.pen);
+        EXPECT_EQ(offset, c.offset) << c.box.width << " x " << c.box.height << ", pen " << c.pen;
+    }
+}
+
+TEST_F(P007_MakeUpBrushTest, ABrushPaintsOnlyTheLayerUnderItsTipAndThatCountsTheStep) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    for (int layer = 0; layer < P007_MakeUp::kLayerCount; ++layer)
+        EXPECT_FLOAT_EQ(scene->readLayerPaint(layer), 0) << "bare at the start, layer " << layer;
+    ASSERT_TRUE(chooseMenu(scene, 2));
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepCheeks);
+    // Brushed inside the canvas but between the layers: nothing shows, nothing counts.
+    play().dragOut(cellIcon(scene, 0), bone(scene, "face") + Vec2(24, 200), 0.6f);
+    play().wait(0.3f);
+    EXPECT_FLOAT_EQ(scene->readLayerPaint(P007_MakeUp::kLayerCheeks), 0);
+    EXPECT_FALSE(scene->isStepDone(2));
+
+    play().dragOut(cellIcon(scene, 0), bone(scene, "saihong") + kTip, 0.6f, 0.3f);
+    play().wait(0.3f);
+    EXPECT_GT(scene->readLayerPaint(P007_MakeUp::kLayerCheeks), 0.05f);
+    for (int other :
+         {P007_MakeUp::kLayerEyebrowLeft, P007_MakeUp::kLayerEyebrowRight, P007_MakeUp::kLayerEyeshadow})
+        EXPECT_FLOAT_EQ(scene->readLayerPaint(other), 0) << "layer " << other;
+    EXPECT_TRUE(scene->isStepDone(2));
+    EXPECT_TRUE(play().sounds().played("P007:014"));
+    EXPECT_NE(scene->getBrushTool(), nullptr) << "the drop leaves the brush beside the panel";
+}
+
+TEST_F(P007_MakeUpBrushTest, TheEyebrowsCancelCellRedrawsBothEyebrowsBare) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(chooseMenu(scene, 0));
+    play().dragOut(cellIcon(scene, 3), bone(scene, "meimaol") + kTip, 0.6f, 0.3f);
+    play().wait(0.3f);
+    ASSERT_GT(scene->readLayerPaint(P007_MakeUp::kLayerEyebrowLeft), 0);
+    ASSERT_TRUE(play().tapCell(scene->getList(), 0));
+    play().step();
+    EXPECT_FLOAT_EQ(scene->readLayerPaint(P007_MakeUp::kLayerEyebrowLeft), 0);
+    EXPECT_FLOAT_EQ(scene->readLayerPaint(P007_MakeUp::kLayerEyebrowRight), 0);
+    EXPECT_TRUE(scene->isStepDone(0)) << "the step stays done";
+}
+
+TEST_F(P007_MakeUpBrushTest, TheEraserCutsPaintAwayAndCountsTheStepItErasesIn) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(chooseMenu(scene, 2));
+    play().dragOut(cellIcon(scene, 1), bone(scene, "saihong") + kTip, 0.6f, 0.3f);
+    play().wait(0.5f);
+    const float painted = scene->readLayerPaint(P007_MakeUp::kLayerCheeks);
+    ASSERT_GT(painted, 0);
+    ASSERT_TRUE(chooseMenu(scene, 1));
+    EXPECT_FALSE(scene->isStepDone(1));
+    const Vec2 cheeks = bone(scene, "saihong");
+    play().dragThrough(testing_support::PlayDriver::centreOf(scene->getEraser()),
+                       {cheeks + Vec2(-60, 0), cheeks + Vec2(60, 0), cheeks + Vec2(-60, 0)}, 0.5f);
+    play().wait(0.2f);
+    EXPECT_LT(scene->readLayerPaint(P007_MakeUp::kLayerCheeks), painted);
+    EXPECT_TRUE(scene->isStepDone(1)) << "erasing inside the canvas counts the eyeshadow";
+    EXPECT_TRUE(play().sounds().played("P007:018"));
+}
+
+TEST_F(P007_MakeUpBrushTest, ALipstickFromThePanelChangesTheSkinAndItsBrushCountsTheStep) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(chooseMenu(scene, 3));
+    // A tap on the cancel cell while the lips are bare does nothing.
+    play().sounds().clear();
+    ASSERT_TRUE(play().tapCell(scene->getList(), 0));
+    EXPECT_FALSE(play().sounds().played("P007:016"));
+    const Vec2 lips = bone(scene, "kouhong");
+    play().dragOut(cellIcon(scene, 4), lips + kTip, 0.6f, 0.3f);
+    play().wait(0.6f);
+    EXPECT_EQ(scene->getFace()->getUserString(), "skin004");
+    EXPECT_FALSE(scene->isStepDone(3)) << "the list's drag does not count the lipstick";
+    QZSprite* tool = scene->getBrushTool();
+    ASSERT_NE(tool, nullptr);
+    play().dragThrough(testing_support::PlayDriver::centreOf(tool),
+                       {lips + Vec2(-20, 0), lips + Vec2(40, 10)}, 0.5f);
+    EXPECT_TRUE(scene->isStepDone(3));
+    ASSERT_TRUE(play().tapCell(scene->getList(), 0));
+    EXPECT_EQ(scene->getFace()->getUserString(), "skin000");
+}
+
+TEST_F(P007_MakeUpBrushTest, AStickerTapLandsOnTheFaceAndCancelTakesTheNewestAway) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(chooseMenu(scene, 4));
+    ScrollDoubleLayer* list = scene->getList();
+    ASSERT_EQ(scene->getStep(), P007_MakeUp::kStepStickers);
+    for (int cell : {1, 2, 3}) ASSERT_TRUE(play().tapCell(list, cell));
+    ASSERT_EQ(list->getPutIntoStackNodeNumber(), 3);
+    EXPECT_TRUE(play().sounds().played("P007:017"));
+    for (engine::Node* sticker : scene->getStickerLayer()->getChildren()) {
+        const Vec2 world = sticker->getParent()->convertToWorldSpace(sticker->getPosition());
+        EXPECT_TRUE(scene->isInsideFace(scene->getFace()->convertToNodeSpace(world)));
+    }
+    QZSprite* newest = list->getStackTopSprite();
+    ASSERT_TRUE(play().tapCell(list, 0));
+    play().wait(1.0f);
+    EXPECT_EQ(list->getPutIntoStackNodeNumber(), 2);
+    EXPECT_NE(list->getStackTopSprite(), newest);
+
+    // Dropped beside the face: refused, and the stack keeps what it had.
+    play().dragOut(cellIcon(scene, 3), bone(scene, "face") + Vec2(-500, 0), 0.6f);
+    play().wait(0.8f);
+    EXPECT_EQ(list->getPutIntoStackNodeNumber(), 2);
+    play().dragOut(cellIcon(scene, 3), bone(scene, "face") + Vec2(30, 150), 0.6f);
+    play().wait(0.8f);
+    EXPECT_EQ(list->getPutIntoStackNodeNumber(), 3) << "dropped on the forehead";
+}
+
+TEST_F(P007_MakeUpBrushTest, AStickerWithNoPlaceOnTheFaceOrNoRoomInTheStackIsRefusedQuietly) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(chooseMenu(scene, 4));
+    ScrollDoubleLayer* list = scene->getList();
+    list->setStackMaxNum(1);
+    ASSERT_TRUE(play().tapCell(list, 1));
+    play().sounds().clear();
+    ASSERT_TRUE(play().tapCell(list, 2));
+    EXPECT_EQ(list->getPutIntoStackNodeNumber(), 1) << "the full stack takes no more";
+    EXPECT_FALSE(play().sounds().played("P007:017"));
+
+    // The sticker layer taken far off the face: no draw can land inside, the search ends.
+    list->setStackMaxNum(P007_MakeUp::kStickerStackMax);
+    QZLayer* layer = scene->getStickerLayer();
+    scene->getFace()->removeBindNode(layer);
+    layer->setPosition(Vec2(5000, 5000));
+    Vec2 place(-1, -1);
+    EXPECT_FALSE(scene->randomStickerPlace(&place));
+    EXPECT_EQ(place, Vec2(-1, -1));
+    ASSERT_TRUE(play().tapCell(list, 2));
+    EXPECT_EQ(list->getPutIntoStackNodeNumber(), 1) << "nothing pushed";
+    EXPECT_FALSE(play().sounds().played("P007:017")) << "no sound";
+    EXPECT_EQ(layer->getChildrenCount(), 1u);
 }
 
 // --- the play-through ---
