@@ -19,6 +19,7 @@
 #include "skeleton/SkeletonJson.h"
 #include "skeleton/SkeletonNode.h"
 #include "skeleton/SlotTextureRegistry.h"
+#include "support/PairedRatio.h"
 
 namespace {
 
@@ -261,6 +262,30 @@ void BM_RapidJsonDomParse1MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_RapidJsonDomParse1MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The tree and RapidJSON's DOM parse of the same text in every iteration, turn about: "ratio" is
+// the median of the pairs' tree time over their DOM time.
+void BM_JsonTreeOverRapidJson1MB(benchmark::State& state) {
+    const std::string& text = oneMegabyte();
+    PairedRatio pairs("tree", "rapidjson");
+    for (auto _ : state)
+        state.SetIterationTime(pairs.run(
+            [&] {
+                skel::JsonPtr root(skel::Json::parse(text.c_str(), text.size()));
+                benchmark::DoNotOptimize(root.get());
+            },
+            [&] {
+                rapidjson::Document doc;
+                doc.Parse(text.c_str(), text.size());
+                benchmark::DoNotOptimize(doc.IsObject());
+            }));
+    pairs.report(state);
+}
+BENCHMARK(BM_JsonTreeOverRapidJson1MB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Reading skeleton data (tree plus data building) of the crowd skeleton, for scale.
 void BM_ReadCrowdSkeletonData(benchmark::State& state) {
