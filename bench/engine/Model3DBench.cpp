@@ -297,10 +297,9 @@ void BM_Models100WithBoxesPaired(benchmark::State& state) {
         return;
     }
     Renderer renderer;
-    PairedRatio pairs("engine", "raw");
-    for (auto _ : state)
-        state.SetIterationTime(pairs.run([&] { engineFrame(scene, renderer); }, [&] { raw.frame(); }));
-    pairs.report(state);
+    PairedRatio("engine", "raw")
+        .measure(
+            state, [&] { engineFrame(scene, renderer); }, [&] { raw.frame(); });
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
 }
 BENCHMARK(BM_Models100WithBoxesPaired)

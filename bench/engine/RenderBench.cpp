@@ -221,10 +221,9 @@ void BM_Sprites5000Paired(benchmark::State& state) {
     SpriteScene& scene = spriteScene();
     const RawSprites raw(scene);
     Renderer renderer;
-    PairedRatio pairs("engine", "raw");
-    for (auto _ : state)
-        state.SetIterationTime(pairs.run([&] { engineFrame(scene, renderer); }, [&] { raw.frame(); }));
-    pairs.report(state);
+    PairedRatio("engine", "raw")
+        .measure(
+            state, [&] { engineFrame(scene, renderer); }, [&] { raw.frame(); });
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
 }
 BENCHMARK(BM_Sprites5000Paired)
@@ -334,13 +333,11 @@ BENCHMARK(BM_PlainLibpngDecode1024)
 // Image's decode (premultiplying) and the plain read in every iteration, turn about.
 void BM_PngDecodePaired(benchmark::State& state) {
     const auto& bytes = pngBytes();
-    PairedRatio pairs("image", "libpng");
     bool ok = true;
-    for (auto _ : state)
-        state.SetIterationTime(
-            pairs.run([&] { ok = imageDecode(bytes) && ok; }, [&] { ok = plainLibpngDecode(bytes) && ok; }));
+    PairedRatio("image", "libpng")
+        .measure(
+            state, [&] { ok = imageDecode(bytes) && ok; }, [&] { ok = plainLibpngDecode(bytes) && ok; });
     if (!ok) state.SkipWithError("a decode failed");
-    pairs.report(state);
 }
 BENCHMARK(BM_PngDecodePaired)
     ->Unit(benchmark::kMillisecond)

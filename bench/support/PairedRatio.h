@@ -12,7 +12,8 @@
 // Work that one thread does alone (a decoder, a parser) is compared best by its CPU time, which a
 // loaded machine does not stretch while the thread waits for a core; work handed to other threads
 // (llvmpipe's rasteriser) shows only in the wall time. Benchmarks using it run with
-// UseManualTime() and hand run()'s result to SetIterationTime().
+// UseManualTime(): measure() runs the whole benchmark, or a loop hands each run()'s result to
+// SetIterationTime() and calls report() at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,13 @@ class PairedRatio {
         _firstLeads = !_firstLeads;
         add(a, b);
         return (a.wall + b.wall) * 1e-3;
+    }
+
+    // The benchmark's iterations, one pair each, as its manual time; then report().
+    template <class First, class Second>
+    void measure(benchmark::State& state, First&& first, Second&& second) {
+        for (auto _ : state) state.SetIterationTime(run(first, second));
+        report(state);
     }
 
     // The q-quantile (0..1) of the pairs' wall-time ratios, first over second; 0 without pairs.
