@@ -61,6 +61,14 @@ const char* const kAtlasText =
     "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
     "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
 
+// The atlas of kAtlasText on `page`, which the atlas retains.
+std::unique_ptr<Atlas> pageAtlas(engine::Texture2D* page) {
+    SlotTextureRegistry::getInstance().add("page.png", page);
+    auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
+    SlotTextureRegistry::getInstance().remove("page.png");
+    return atlas;
+}
+
 // Draws the node alone into a size x size render texture and reads it back (rows bottom-up);
 // the caller releases the image.
 engine::Image* drawAndRead(SkeletonNode* node, int size) {
@@ -134,11 +142,9 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
 TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
     ASSERT_NE(context, nullptr);
     engine::Texture2D* page = makePage();
-    SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
+        auto atlas = pageAtlas(page);
         ASSERT_TRUE(atlas);
-        SlotTextureRegistry::getInstance().remove("page.png");
         // A triangle over the lower left half clips "a" (a red square over everything) and ends
         // there: "b" (green, upper right) draws whole.
         SkeletonJson reader(atlas.get());
@@ -181,11 +187,9 @@ TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
 TEST_F(SkeletonDrawTest, SkeletonsOnOnePageFollowingEachOtherDrawInOneCall) {
     ASSERT_NE(context, nullptr);
     engine::Texture2D* page = makePage();
-    SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
+        auto atlas = pageAtlas(page);
         ASSERT_TRUE(atlas);
-        SlotTextureRegistry::getInstance().remove("page.png");
         SkeletonJson reader(atlas.get());
         auto data = reader.readSkeletonData(
             R"({"bones":[{"name":"root"},{"name":"arm","parent":"root","rotation":30}],
