@@ -3,15 +3,12 @@
 // engine, next to a raw GL draw of the same triangles and lines in the same run: the same draw
 // calls (one per mesh, one per box) with a mesh program and a line program, the meshes placed in
 // the model's space beforehand. Each frame ends with glFinish so that the time includes
-// the rasteriser's work. The paired benchmark takes the two turn about and gives the ratio; the
-// two single ones show each side alone.
+// the rasteriser's work. The paired benchmark takes the two turn about and gives the median ratio
+// of the pairs; the two single ones show each side alone.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -27,6 +24,7 @@
 #include "engine/storage/FileUtils.h"
 #include "framework/nodes/DrawNode3D.h"
 #include "framework/nodes/QZSprite3D.h"
+#include "support/PairedRatio.h"
 
 using namespace engine;
 
@@ -289,37 +287,7 @@ BENCHMARK(BM_RawGLModels100WithBoxes)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Wall and thread CPU time of one call, in milliseconds.
-struct Times {
-    double wall = 0, cpu = 0;
-};
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-template <class F>
-Times timed(F&& f) {
-    const auto wall = std::chrono::steady_clock::now();
-    const double cpu = threadCpuMs();
-    f();
-    Times t;
-    t.cpu = threadCpuMs() - cpu;
-    t.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
-    return t;
-}
-// The q-quantile (0..1) of the values, by the nearest rank.
-double quantile(std::vector<double> values, double q) {
-    if (values.empty()) return 0;
-    const size_t k = std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return values[k];
-}
-
-// An engine frame and a raw frame in every iteration, their order swapped from one iteration to
-// the next, so that a load on the machine that comes and goes weighs on both alike. Counters: the
-// medians of each side's wall and CPU times, and of the pairs' ratios (engine over raw), with the
-// ratios' quartiles as their spread.
+// An engine frame and a raw frame in every iteration, turn about; the ratios are engine over raw.
 void BM_Models100WithBoxesPaired(benchmark::State& state) {
     if (!ready(state)) return;
     ModelScene& scene = modelScene();
@@ -329,36 +297,9 @@ void BM_Models100WithBoxesPaired(benchmark::State& state) {
         return;
     }
     Renderer renderer;
-    std::vector<double> engineWall, rawWall, engineCpu, rawCpu, wallRatio, cpuRatio;
-    bool engineFirst = true;
-    for (auto _ : state) {
-        Times e, r;
-        if (engineFirst) {
-            e = timed([&] { engineFrame(scene, renderer); });
-            r = timed([&] { raw.frame(); });
-        } else {
-            r = timed([&] { raw.frame(); });
-            e = timed([&] { engineFrame(scene, renderer); });
-        }
-        engineFirst = !engineFirst;
-        state.SetIterationTime((e.wall + r.wall) * 1e-3);
-        engineWall.push_back(e.wall);
-        rawWall.push_back(r.wall);
-        engineCpu.push_back(e.cpu);
-        rawCpu.push_back(r.cpu);
-        wallRatio.push_back(e.wall / r.wall);
-        cpuRatio.push_back(r.cpu > 0 ? e.cpu / r.cpu : 0);
-    }
-    state.counters["engine_ms"] = quantile(engineWall, 0.5);
-    state.counters["raw_ms"] = quantile(rawWall, 0.5);
-    state.counters["engine_cpu_ms"] = quantile(engineCpu, 0.5);
-    state.counters["raw_cpu_ms"] = quantile(rawCpu, 0.5);
-    state.counters["ratio"] = quantile(wallRatio, 0.5);
-    state.counters["ratio_q1"] = quantile(wallRatio, 0.25);
-    state.counters["ratio_q3"] = quantile(wallRatio, 0.75);
-    state.counters["cpu_ratio"] = quantile(cpuRatio, 0.5);
-    state.counters["cpu_ratio_q1"] = quantile(cpuRatio, 0.25);
-    state.counters["cpu_ratio_q3"] = quantile(cpuRatio, 0.75);
+    PairedRatio("engine", "raw")
+        .measure(
+            state, [&] { engineFrame(scene, renderer); }, [&] { raw.frame(); });
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
 }
 BENCHMARK(BM_Models100WithBoxesPaired)

@@ -3,9 +3,12 @@
 //    GL draw of the same quads (the machine's limit: llvmpipe is fill-bound);
 //  - visit and batching alone (CPU), without the GL draw;
 //  - decoding a 1024 x 1024 RGBA PNG with Image (premultiplied) next to a plain libpng read.
-// Each GL frame ends with glFinish so that the time includes the rasteriser's work.
+// Each GL frame ends with glFinish so that the time includes the rasteriser's work. The paired
+// benchmarks take the two sides of a comparison turn about and give the median ratio of the
+// pairs; the single ones show each side alone.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "support/PairedRatio.h"
 
 using namespace engine;
 
@@ -33,8 +37,20 @@ namespace {
 constexpr int kWidth = 1363, kHeight = 768;
 constexpr int kSprites = 5000, kTextures = 4, kSpriteSize = 24;
 
+// llvmpipe takes a frame's binning memory from the heap and frees it once the frame is
+// rasterised, and a decoder takes its picture's: freed memory stays in the process, so that
+// neither side of a pair faults its pages in again depending on what happens to lie above them
+// (as in engine_3d_bench).
+void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 GLContext* context() {
-    static std::unique_ptr<GLContext> ctx = GLContext::createHeadless(kWidth, kHeight);
+    static std::unique_ptr<GLContext> ctx = [] {
+        keepFreedMemory();
+        return GLContext::createHeadless(kWidth, kHeight);
+    }();
     return ctx.get();
 }
 
@@ -78,19 +94,24 @@ SpriteScene& spriteScene() {
     return scene;
 }
 
+bool ready(benchmark::State& state) {
+    if (context()) return true;
+    state.SkipWithError("no GL ES context");
+    return false;
+}
+
+void engineFrame(SpriteScene& scene, Renderer& renderer) {
+    renderer.beginFrame();
+    scene.root->visit(&renderer, Mat4(), Node::FLAGS_TRANSFORM_DIRTY);
+    renderer.render();
+    glFinish();
+}
+
 void BM_EngineSprites5000(benchmark::State& state) {
-    if (!context()) {
-        state.SkipWithError("no GL ES context");
-        return;
-    }
+    if (!ready(state)) return;
     SpriteScene& scene = spriteScene();
     Renderer renderer;
-    for (auto _ : state) {
-        renderer.beginFrame();
-        scene.root->visit(&renderer, Mat4(), Node::FLAGS_TRANSFORM_DIRTY);
-        renderer.render();
-        glFinish();
-    }
+    for (auto _ : state) engineFrame(scene, renderer);
     state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
 }
 BENCHMARK(BM_EngineSprites5000)
@@ -100,10 +121,7 @@ BENCHMARK(BM_EngineSprites5000)
     ->ReportAggregatesOnly(true);
 
 void BM_EngineVisitAndBatchOnly(benchmark::State& state) {
-    if (!context()) {
-        state.SkipWithError("no GL ES context");
-        return;
-    }
+    if (!ready(state)) return;
     SpriteScene& scene = spriteScene();
     Renderer renderer;
     for (auto _ : state) {
@@ -117,52 +135,58 @@ BENCHMARK(BM_EngineVisitAndBatchOnly)
     ->ReportAggregatesOnly(true);
 
 // The same quads, transformed once, uploaded per frame and drawn with 4 indexed calls.
-void BM_RawGLSprites5000(benchmark::State& state) {
-    if (!context()) {
-        state.SkipWithError("no GL ES context");
-        return;
-    }
-    SpriteScene& scene = spriteScene();
-    std::vector<std::vector<V3F_C4B_T2F_Quad>> groups(kTextures);
-    for (int t = 0; t < kTextures; ++t) {
-        Node* group = scene.root->getChildren()[t];
-        for (Node* child : group->getChildren()) {
-            auto* s = static_cast<Sprite*>(child);
-            V3F_C4B_T2F_Quad q = s->getQuad();
-            Mat4 m = s->getNodeToWorldTransform();
-            for (V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
-                Vec2 p = m.transformPoint(Vec2(v->vertices.x, v->vertices.y));
-                v->vertices = {p.x, p.y, 0};
-            }
-            groups[t].push_back(q);
-        }
-    }
-    std::vector<uint16_t> indices;
-    for (int i = 0; i < kSprites; ++i) {
-        uint16_t v = static_cast<uint16_t>(i * 4);
-        indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2), uint16_t(v + 1),
-                                       uint16_t(v + 3)});
-    }
-    GLuint vbo, ibo;
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
-    GLProgramState* state2 =
+struct RawSprites {
+    std::vector<std::vector<V3F_C4B_T2F_Quad>> groups;
+    std::vector<GLuint> textures;
+    GLuint vbo = 0, ibo = 0;
+    GLProgramState* programState =
         GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     const Mat4 projection = Renderer::projection2D(kWidth, kHeight);
-    for (auto _ : state) {
+
+    explicit RawSprites(SpriteScene& scene) : groups(kTextures) {
+        for (int t = 0; t < kTextures; ++t) {
+            textures.push_back(scene.textures[t]->getName());
+            Node* group = scene.root->getChildren()[t];
+            for (Node* child : group->getChildren()) {
+                auto* s = static_cast<Sprite*>(child);
+                V3F_C4B_T2F_Quad q = s->getQuad();
+                Mat4 m = s->getNodeToWorldTransform();
+                for (V3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br}) {
+                    Vec2 p = m.transformPoint(Vec2(v->vertices.x, v->vertices.y));
+                    v->vertices = {p.x, p.y, 0};
+                }
+                groups[t].push_back(q);
+            }
+        }
+        std::vector<uint16_t> indices;
+        for (int i = 0; i < kSprites; ++i) {
+            uint16_t v = static_cast<uint16_t>(i * 4);
+            indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), uint16_t(v + 2),
+                                           uint16_t(v + 1), uint16_t(v + 3)});
+        }
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
+    }
+    ~RawSprites() {
+        if (!GLContext::current()) return;
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
+
+    void frame() const {
         context()->bindScreen();
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        state2->apply(projection, Mat4());
+        programState->apply(projection, Mat4());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         for (int t = 0; t < kTextures; ++t) {
-            glBindTexture(GL_TEXTURE_2D, scene.textures[t]->getName());
+            glBindTexture(GL_TEXTURE_2D, textures[t]);
             glBufferData(GL_ARRAY_BUFFER, groups[t].size() * sizeof(V3F_C4B_T2F_Quad), groups[t].data(),
                          GL_STREAM_DRAW);
             const GLsizei stride = sizeof(V3F_C4B_T2F);
@@ -177,8 +201,12 @@ void BM_RawGLSprites5000(benchmark::State& state) {
         }
         glFinish();
     }
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
+};
+
+void BM_RawGLSprites5000(benchmark::State& state) {
+    if (!ready(state)) return;
+    const RawSprites raw(spriteScene());
+    for (auto _ : state) raw.frame();
     state.counters["draw_calls"] = kTextures;
 }
 BENCHMARK(BM_RawGLSprites5000)
@@ -187,9 +215,27 @@ BENCHMARK(BM_RawGLSprites5000)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// An engine frame and a raw frame in every iteration, turn about.
+void BM_Sprites5000Paired(benchmark::State& state) {
+    if (!ready(state)) return;
+    SpriteScene& scene = spriteScene();
+    const RawSprites raw(scene);
+    Renderer renderer;
+    PairedRatio("engine", "raw")
+        .measure(
+            state, [&] { engineFrame(scene, renderer); }, [&] { raw.frame(); });
+    state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
+}
+BENCHMARK(BM_Sprites5000Paired)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // A 1024 x 1024 RGBA picture with smooth areas and noise, encoded once.
 const std::vector<unsigned char>& pngBytes() {
     static std::vector<unsigned char> bytes = [] {
+        keepFreedMemory();
         const int n = 1024;
         std::vector<unsigned char> px(static_cast<size_t>(n) * n * 4);
         std::mt19937 random(3);
@@ -221,14 +267,18 @@ const std::vector<unsigned char>& pngBytes() {
     return bytes;
 }
 
+bool imageDecode(const std::vector<unsigned char>& bytes) {
+    auto* image = new Image();
+    const bool ok = image->initWithImageData(bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(image->getData());
+    image->release();
+    return ok;
+}
+
 void BM_ImageDecodePng1024(benchmark::State& state) {
     const auto& bytes = pngBytes();
-    for (auto _ : state) {
-        auto* image = new Image();
-        bool ok = image->initWithImageData(bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(ok);
-        image->release();
-    }
+    for (auto _ : state)
+        if (!imageDecode(bytes)) state.SkipWithError("Image did not decode");
     state.SetBytesProcessed(state.iterations() * 1024LL * 1024 * 4);
 }
 BENCHMARK(BM_ImageDecodePng1024)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -238,36 +288,60 @@ struct MemoryReader {
     size_t size, offset;
 };
 
+// The plain read: libpng's own row loop into a picture of the decoder's own, as any loader must
+// hand out (so the memory is taken per picture, as Image takes it), no transformations.
+bool plainLibpngDecode(const std::vector<unsigned char>& bytes) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::unique_ptr<unsigned char[]> pixels;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    MemoryReader reader{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* r = static_cast<MemoryReader*>(png_get_io_ptr(p));
+        std::memcpy(out, r->data + r->offset, n);
+        r->offset += n;
+    });
+    png_read_info(png, info);
+    png_read_update_info(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const size_t stride = png_get_rowbytes(png, info);
+    pixels.reset(new unsigned char[stride * height]);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.get() + y * stride;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    benchmark::DoNotOptimize(pixels.get());
+    return true;
+}
+
 void BM_PlainLibpngDecode1024(benchmark::State& state) {
     const auto& bytes = pngBytes();
-    std::vector<unsigned char> pixels(1024 * 1024 * 4);
-    std::vector<png_bytep> rows(1024);
-    for (int y = 0; y < 1024; ++y) rows[y] = pixels.data() + y * 1024 * 4;
-    for (auto _ : state) {
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png))) {
-            png_destroy_read_struct(&png, &info, nullptr);
-            state.SkipWithError("libpng failed");
-            return;
-        }
-        MemoryReader reader{bytes.data(), bytes.size(), 0};
-        png_set_read_fn(png, &reader, [](png_structp p, png_bytep out, png_size_t n) {
-            auto* r = static_cast<MemoryReader*>(png_get_io_ptr(p));
-            std::memcpy(out, r->data + r->offset, n);
-            r->offset += n;
-        });
-        png_read_info(png, info);
-        png_read_update_info(png, info);
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
-        png_destroy_read_struct(&png, &info, nullptr);
-        benchmark::DoNotOptimize(pixels.data());
-    }
+    for (auto _ : state)
+        if (!plainLibpngDecode(bytes)) state.SkipWithError("libpng failed");
     state.SetBytesProcessed(state.iterations() * 1024LL * 1024 * 4);
 }
 BENCHMARK(BM_PlainLibpngDecode1024)
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Image's decode (premultiplying) and the plain read in every iteration, turn about.
+void BM_PngDecodePaired(benchmark::State& state) {
+    const auto& bytes = pngBytes();
+    bool ok = true;
+    PairedRatio("image", "libpng")
+        .measure(
+            state, [&] { ok = imageDecode(bytes) && ok; }, [&] { ok = plainLibpngDecode(bytes) && ok; });
+    if (!ok) state.SkipWithError("a decode failed");
+}
+BENCHMARK(BM_PngDecodePaired)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

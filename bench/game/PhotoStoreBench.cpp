@@ -3,12 +3,11 @@
 // 1363 x 768 capture of a scene: the 1024 x 768 render-texture pass of the captured picture, the
 // read-back, un-premultiplying, the PNG encode and the slot keys. The two are taken turn about in
 // each iteration so that a load on the machine that comes and goes weighs on both alike; the
-// counter "ratio" is the store's time over the plain encode's. The whole camera flow's pixel work
-// (the scene's capture as well) is timed on its own.
+// counter "ratio" is the median of the pairs' store time over their plain encode time. The whole
+// camera flow's pixel work (the scene's capture as well) is timed on its own.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "engine/storage/UserDefault.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/SavePhotoDialog.h"
+#include "support/PairedRatio.h"
 
 namespace {
 
@@ -183,30 +183,18 @@ void BM_StoreOverPlainEncode(benchmark::State& state) {
         state.SkipWithError("the photo card could not be set up");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration storing{}, encoding{};
     const std::string path = stage().folder + "plain.png";
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const bool plain = plainEncode(path);
-        const Clock::time_point encoded = Clock::now();
-        const bool stored = store();
-        const Clock::time_point done = Clock::now();
-        if (!plain || !stored) {
-            state.SkipWithError("a photo was not written");
-            return;
-        }
-        encoding += encoded - start;
-        storing += done - encoded;
-    }
+    bool ok = true;
+    PairedRatio("store", "plain")
+        .measure(
+            state, [&] { ok = store() && ok; }, [&] { ok = plainEncode(path) && ok; });
     dropStoredPhotos();
-    state.counters["ratio"] =
-        encoding.count() > 0 ? static_cast<double>(storing.count()) / encoding.count() : 0;
+    if (!ok) state.SkipWithError("a photo was not written");
 }
 
 BENCHMARK(BM_StorePhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPngEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreOverPlainEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreOverPlainEncode)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CaptureAndStorePhoto)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +24,7 @@
 #include "framework/layout/QZLayerJson2x.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
+#include "support/PairedRatio.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ void parseLayout(benchmark::State& state, int dialect) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// Read and parse taken turn about in each iteration, so that a load on the machine that comes and
-// goes weighs on both alike: the counter "ratio" is the reading time over the parsing time.
+// Read and parse taken turn about in every iteration: "ratio" is the median of the pairs' reading
+// time over their parsing time. Cleaning up the layout is not timed.
 template <class Layout>
 void readOverParse(benchmark::State& state, int dialect) {
     const std::string& file = pack().largest[dialect];
@@ -117,31 +117,23 @@ void readOverParse(benchmark::State& state, int dialect) {
         state.SkipWithError("no layout of this dialect in the pack");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration reading{}, parsing{};
+    PairedRatio pairs("read", "parse");
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
-            rapidjson::Document doc;
-            doc.Parse(text.c_str(), text.size());
-            benchmark::DoNotOptimize(doc.IsObject());
-        }
-        const Clock::time_point parsed = Clock::now();
-        Layout* layout = Layout::create(file.c_str());
-        const Clock::time_point read = Clock::now();
+        Layout* layout = nullptr;
+        state.SetIterationTime(pairs.run([&] { layout = Layout::create(file.c_str()); },
+                                         [&] {
+                                             rapidjson::Document doc;
+                                             doc.Parse(text.c_str(), text.size());
+                                             benchmark::DoNotOptimize(doc.IsObject());
+                                         }));
         if (!layout) {
             state.SkipWithError("the layout does not read");
             return;
         }
-        parsing += parsed - start;
-        reading += read - parsed;
-        state.PauseTiming();
         layout->cleanup();
         engine::AutoreleasePool::current().clear();
-        state.ResumeTiming();
     }
-    state.counters["ratio"] =
-        std::chrono::duration<double>(reading).count() / std::chrono::duration<double>(parsing).count();
+    pairs.report(state);
 }
 
 void BM_ReadOverParseLargestLayout2(benchmark::State& state) {
@@ -180,7 +172,7 @@ LAYOUT_BENCHMARK(BM_ReadLargestLayout2);
 LAYOUT_BENCHMARK(BM_RapidJsonDomParseLargestLayout2);
 LAYOUT_BENCHMARK(BM_ReadLargestLayout1);
 LAYOUT_BENCHMARK(BM_RapidJsonDomParseLargestLayout1);
-LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout2);
-LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout1);
+LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout2)->UseManualTime();
+LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout1)->UseManualTime();
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with IK and deformed meshes), and building the JSON tree of a 1 MB text next to RapidJSON's own
 // DOM parse of the same text.
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -19,6 +20,7 @@
 #include "skeleton/SkeletonJson.h"
 #include "skeleton/SkeletonNode.h"
 #include "skeleton/SlotTextureRegistry.h"
+#include "support/PairedRatio.h"
 
 namespace {
 
@@ -210,6 +212,38 @@ void BM_CrowdUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdUpdateAndDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The crowd drawn in one batch against the same crowd with a batch of its own for each skeleton
+// (a custom command between two skeletons ends the batch, as the draw went before skeletons of
+// one page were merged), turn about, each frame finished: "ratio" is one batch over twenty.
+void BM_CrowdOneBatchOverOneEach(benchmark::State& state) {
+    Crowd crowd;
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::Mat4 identity;
+    for (auto* n : crowd.nodes) n->update(0);
+    size_t batches[2] = {0, 0};
+    auto frame = [&](bool apart) {
+        renderer->beginFrame();
+        for (auto* n : crowd.nodes) {
+            n->update(1.0f / 60);
+            n->visit(renderer, identity, 0);
+            if (apart) renderer->addCommand(engine::CustomCommand{0, [] {}});
+        }
+        renderer->render();
+        glFinish();
+        batches[apart] = renderer->getDrawnBatches();
+    };
+    PairedRatio("one_batch", "one_each")
+        .measure(
+            state, [&] { frame(false); }, [&] { frame(true); });
+    state.counters["one_batch_draw_calls"] = static_cast<double>(batches[0]);
+    state.counters["one_each_draw_calls"] = static_cast<double>(batches[1]);
+}
+BENCHMARK(BM_CrowdOneBatchOverOneEach)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // Update plus building and queueing the triangles, without running the queue (the CPU side of
 // drawing, apart from the software rasteriser's work).
 void BM_CrowdUpdateAndQueue(benchmark::State& state) {
@@ -261,6 +295,29 @@ void BM_RapidJsonDomParse1MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_RapidJsonDomParse1MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The tree and RapidJSON's DOM parse of the same text in every iteration, turn about: "ratio" is
+// the median of the pairs' tree time over their DOM time.
+void BM_JsonTreeOverRapidJson1MB(benchmark::State& state) {
+    const std::string& text = oneMegabyte();
+    PairedRatio("tree", "rapidjson")
+        .measure(
+            state,
+            [&] {
+                skel::JsonPtr root(skel::Json::parse(text.c_str(), text.size()));
+                benchmark::DoNotOptimize(root.get());
+            },
+            [&] {
+                rapidjson::Document doc;
+                doc.Parse(text.c_str(), text.size());
+                benchmark::DoNotOptimize(doc.IsObject());
+            });
+}
+BENCHMARK(BM_JsonTreeOverRapidJson1MB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Reading skeleton data (tree plus data building) of the crowd skeleton, for scale.
 void BM_ReadCrowdSkeletonData(benchmark::State& state) {

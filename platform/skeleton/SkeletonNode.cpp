@@ -1,16 +1,13 @@
 #include "skeleton/SkeletonNode.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <memory>
 
 #include "engine/base/Log.h"
-#include "engine/render/GLProgram.h"
-#include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TrianglesCommand.h"
 #include "engine/render/Vertex.h"
 #include "skeleton/BoundingBoxAttachment.h"
 #include "skeleton/ClippingAttachment.h"
@@ -174,23 +171,6 @@ BoundingBoxAttachment* SkeletonNode::containsPoint(float x, float y) {
 
 namespace {
 
-// The triangles of one draw, owned by its render command so that the node may change or go
-// before the queue runs. Textures are retained until then.
-struct Geometry {
-    struct Batch {
-        engine::Texture2D* texture;
-        engine::BlendFunc blend;
-        size_t firstVertex, vertexCount, firstIndex, indexCount;
-    };
-    std::vector<engine::V2F_C4B_T2F> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<Batch> batches;
-
-    ~Geometry() {
-        for (Batch& b : batches) b.texture->release();
-    }
-};
-
 engine::BlendFunc blendFor(SlotData::Blend mode, bool premultiplied) {
     using namespace engine::blend;
     switch (mode) {
@@ -218,7 +198,9 @@ const uint16_t kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
 void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t) {
     _lastTriangles = _lastBatches = 0;
     if (!renderer) return;
-    auto geometry = std::make_shared<Geometry>();
+    _drawVertices.clear();
+    _drawIndices.clear();
+    _drawBatches.clear();
     const engine::Color3B& nodeColor = getDisplayedColor();
     float nodeAlpha = getDisplayedOpacity() / 255.0f;
     const Skeleton& sk = *_skeleton;
@@ -307,64 +289,48 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         }
         engine::Color4B color(toByte(r), toByte(g), toByte(b), toByte(a));
 
-        Geometry::Batch* batch = geometry->batches.empty() ? nullptr : &geometry->batches.back();
+        DrawBatch* batch = _drawBatches.empty() ? nullptr : &_drawBatches.back();
         if (!batch || batch->texture != texture || batch->blend != blend ||
             batch->vertexCount + vertexCount > 65535) {
-            texture->retain();
-            geometry->batches.push_back(
-                {texture, blend, geometry->vertices.size(), 0, geometry->indices.size(), 0});
-            batch = &geometry->batches.back();
+            _drawBatches.push_back({texture, blend, _drawVertices.size(), 0, _drawIndices.size(), 0});
+            batch = &_drawBatches.back();
         }
-        uint16_t base = static_cast<uint16_t>(batch->vertexCount);
+        const uint16_t base = static_cast<uint16_t>(batch->vertexCount);
+        const size_t firstVertex = _drawVertices.size();
+        _drawVertices.resize(firstVertex + vertexCount);
+        engine::V2F_C4B_T2F* out = &_drawVertices[firstVertex];
         for (size_t i = 0; i < vertexCount; ++i) {
-            engine::V2F_C4B_T2F v;
-            v.vertices = engine::Vec2(positions[2 * i], positions[2 * i + 1]);
-            v.colors = color;
-            v.texCoords.u = uvs[2 * i];
-            v.texCoords.v = uvs[2 * i + 1];
-            geometry->vertices.push_back(v);
+            out[i].vertices = engine::Vec2(positions[2 * i], positions[2 * i + 1]);
+            out[i].colors = color;
+            out[i].texCoords.u = uvs[2 * i];
+            out[i].texCoords.v = uvs[2 * i + 1];
         }
+        const size_t firstIndex = _drawIndices.size();
+        _drawIndices.resize(firstIndex + triangleCount);
         for (size_t i = 0; i < triangleCount; ++i)
-            geometry->indices.push_back(static_cast<uint16_t>(base + triangles[i]));
+            _drawIndices[firstIndex + i] = static_cast<uint16_t>(base + triangles[i]);
         batch->vertexCount += vertexCount;
         batch->indexCount += triangleCount;
         _lastTriangles += triangleCount / 3;
     }
     clipper.end();
-    _lastBatches = geometry->batches.size();
-    if (geometry->batches.empty()) return;
+    _lastBatches = _drawBatches.size();
 
-    engine::CustomCommand cmd;
+    // The renderer copies the triangles, transformed, so the scratch arrays serve the next draw;
+    // batches of one page, blend and program merge with those of the skeletons queued next to
+    // this one.
+    engine::TrianglesCommand cmd;
     cmd.globalZOrder = getGlobalZOrder();
-    cmd.func = [renderer, geometry, transform] {
-        engine::GLProgramState* state = engine::GLProgramState::getOrCreateWithGLProgramName(
-            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
-        if (!state) return;
-        state->apply(renderer->getMatrix(engine::MatrixStack::Projection), transform);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        glActiveTexture(GL_TEXTURE0);
-        const GLsizei stride = sizeof(engine::V2F_C4B_T2F);
-        for (const Geometry::Batch& b : geometry->batches) {
-            const engine::V2F_C4B_T2F* v = &geometry->vertices[b.firstVertex];
-            glBlendFunc(b.blend.src, b.blend.dst);
-            glBindTexture(GL_TEXTURE_2D, b.texture->getName());
-            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, stride,
-                                  &v->vertices);
-            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                                  stride, &v->colors);
-            glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                                  &v->texCoords);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_SHORT,
-                           &geometry->indices[b.firstIndex]);
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(b.vertexCount);
-        }
-    };
-    renderer->addCommand(cmd);
+    cmd.modelView = transform;
+    for (const DrawBatch& b : _drawBatches) {
+        cmd.texture = b.texture;
+        cmd.blendFunc = b.blend;
+        cmd.vertices = &_drawVertices[b.firstVertex];
+        cmd.vertexCount = b.vertexCount;
+        cmd.indices = &_drawIndices[b.firstIndex];
+        cmd.indexCount = b.indexCount;
+        renderer->addCommand(cmd);
+    }
 }
 
 }  // namespace skel

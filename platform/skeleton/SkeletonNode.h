@@ -4,7 +4,8 @@
 // update(dt) (scheduled per frame while the node is running) advances the state by dt x the node's
 // time scale (negative runs time backwards), poses the skeleton and updates world transforms;
 // update(0) just poses. draw() queues the region and mesh attachments as textured triangles with
-// premultiplied alpha, in draw order, batched per page texture and blend mode; a clipping
+// premultiplied alpha, in draw order, batched per page texture and blend mode (and merged by the
+// renderer with the batches of skeletons queued next to it on the same page); a clipping
 // attachment cuts what the slots up to its end slot draw. Page renderer
 // objects must be engine::Texture2D (EngineTextureLoader) or null (the attachment is skipped).
 // Skeleton space is the node space: the root bone's origin is the node's origin.
@@ -16,11 +17,17 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/math/BlendFunc.h"
+#include "engine/render/Vertex.h"
 #include "skeleton/AnimationState.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonBounds.h"
 #include "skeleton/SkeletonClipping.h"
+
+namespace engine {
+class Texture2D;
+}
 
 namespace skel {
 
@@ -122,7 +129,17 @@ class SkeletonNode : public engine::Node {
     EndListener _endListener;
     CompleteListener _completeListener;
     EventListener _eventListener;
-    std::vector<float> _worldVertices;  // scratch for draw()
+    // Scratch for draw(): world vertices of one attachment, and the triangles of the whole
+    // skeleton in runs of one page and blend mode.
+    struct DrawBatch {
+        engine::Texture2D* texture;
+        engine::BlendFunc blend;
+        size_t firstVertex, vertexCount, firstIndex, indexCount;
+    };
+    std::vector<float> _worldVertices;
+    std::vector<engine::V2F_C4B_T2F> _drawVertices;
+    std::vector<uint16_t> _drawIndices;
+    std::vector<DrawBatch> _drawBatches;
     SkeletonClipping _clipping;
     size_t _lastTriangles = 0, _lastBatches = 0;
 };

@@ -44,13 +44,12 @@ Mat4 Mat4::orthographic(float l, float rt, float b, float t, float n, float f) {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+    // Column by column, the four rows side by side: the compiler runs each column in one vector.
     Mat4 r;
     for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * o.m[col * 4 + k];
-            r.m[col * 4 + row] = s;
-        }
+        const float* b = o.m + col * 4;
+        for (int row = 0; row < 4; ++row)
+            r.m[col * 4 + row] = m[row] * b[0] + m[4 + row] * b[1] + m[8 + row] * b[2] + m[12 + row] * b[3];
     }
     return r;
 }

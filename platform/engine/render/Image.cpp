@@ -4,6 +4,10 @@
 #include <png.h>
 #include <tiffio.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <csetjmp>
@@ -65,21 +69,48 @@ std::recursive_mutex& premultiplySwitchLock() {
 thread_local bool tPremultiplyPng = true;
 thread_local int tSwitchLockDepth = 0;
 
-// round(c * a / 255) without a division: exact for all 8-bit c and a.
-inline unsigned char premultiply(unsigned c, unsigned a) {
-    unsigned t = c * a + 128;
-    return static_cast<unsigned char>((t + (t >> 8)) >> 8);
+// Every colour byte c of a pixel of alpha a becomes round(c * a / 255), without a division:
+// t = c * a + 128, then (t + (t >> 8)) >> 8 is exact for all 8-bit c and a, and gives a back for
+// c = a and a multiplier of 255, so the alpha byte can go through the same arithmetic unchanged.
+// Four pixels at a time in 16-bit lanes where SSE2 is there; elsewhere red and blue share the
+// halves of one word, so that a pixel takes two multiplications and no branch. `bytes` RGBA bytes
+// from `p` on.
+void premultiplyPixels(unsigned char* p, size_t bytes) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i opaque = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    // Two pixels in eight 16-bit lanes, each colour lane times its pixel's alpha, alpha times 255.
+    auto two = [&](__m128i px) {
+        __m128i a =
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, opaque));
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lo = two(_mm_unpacklo_epi8(px, zero)), hi = two(_mm_unpackhi_epi8(px, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i + 4 <= bytes; i += 4) {
+        unsigned char* px = p + i;
+        const uint32_t a = px[3];
+        uint32_t rb = (uint32_t(px[0]) | uint32_t(px[2]) << 16) * a + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        uint32_t g = uint32_t(px[1]) * a + 0x80u;
+        g = (g + (g >> 8)) >> 8;
+        px[0] = static_cast<unsigned char>(rb);
+        px[1] = static_cast<unsigned char>(g);
+        px[2] = static_cast<unsigned char>(rb >> 16);
+    }
 }
 
 void premultiplyAll(std::vector<unsigned char>& rgba) {
-    unsigned char* p = rgba.data();
-    for (size_t i = 0, n = rgba.size(); i < n; i += 4) {
-        unsigned a = p[i + 3];
-        if (a == 255) continue;
-        p[i] = premultiply(p[i], a);
-        p[i + 1] = premultiply(p[i + 1], a);
-        p[i + 2] = premultiply(p[i + 2], a);
-    }
+    premultiplyPixels(rgba.data(), rgba.size());
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -254,6 +285,10 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
         return false;
     }
     png_set_read_fn(png, &source, pngReadCallback);
+    // Every chunk's CRC is still checked, so damaged data is refused all the same; zlib's own
+    // checksum over the inflated rows would check them a second time, for a twentieth of the
+    // decode's time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
@@ -274,25 +309,29 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
     const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
     const size_t stride = static_cast<size_t>(width) * 4;
+    const bool premultiplied = alpha && tPremultiplyPng;
     if (interlaced) {
         // Every pass revisits the whole picture: it needs all rows at once.
         pixels.resize(stride * height);
         rows.resize(height);
         for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * stride;
         png_read_image(png, rows.data());
+        if (premultiplied) premultiplyAll(pixels);
     } else {
         // Rows are kept as they arrive, so damaged data ends the decode before the memory of a
-        // picture it never had is taken.
+        // picture it never had is taken. Each row is premultiplied as soon as libpng has written
+        // it, while it is still in the cache, rather than in a second pass over the picture.
         pixels.reserve(std::min(stride * height, kEagerPngBytes));
         for (png_uint_32 y = 0; y < height; ++y) {
             pixels.resize(stride * (y + 1));
-            png_read_row(png, pixels.data() + y * stride, nullptr);
+            unsigned char* row = pixels.data() + y * stride;
+            png_read_row(png, row, nullptr);
+            if (premultiplied) premultiplyPixels(row, stride);
         }
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 
-    if (alpha && tPremultiplyPng) premultiplyAll(pixels);
     // Opaque data is the same either way; the flag stays uniform for every PNG so that sprites
     // of PNG pictures always blend as premultiplied.
     return take(pixels, width, height, alpha, true, Format::Png);

@@ -15,8 +15,9 @@
 namespace engine {
 
 namespace {
-// Quads per draw call: 16-bit indices address 65536 vertices.
-constexpr size_t kMaxQuadsPerDraw = 65536 / 4;
+// Vertices and quads per draw call: 16-bit indices address 65536 vertices.
+constexpr size_t kMaxVerticesPerDraw = 65536;
+constexpr size_t kMaxQuadsPerDraw = kMaxVerticesPerDraw / 4;
 }  // namespace
 
 Renderer::Renderer() {
@@ -29,28 +30,59 @@ Renderer::~Renderer() {
     if (_glReady && GLContext::current()) {
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
+        glDeleteBuffers(1, &_trianglesIbo);
     }
 }
 
 void Renderer::addCommand(const QuadCommand& c) {
     if (c.quadCount == 0 || !c.quads) return;
-    QuadEntry e{c.texture, c.programState, c.blendFunc, _quads.size(), c.quadCount};
-    safeRetain(e.texture);
-    safeRetain(e.programState);
+    QuadEntry e{{c.texture, c.programState, c.blendFunc}, _quads.size(), c.quadCount};
+    hold(e.key);
     const float* m = c.modelView.m;
-    _quads.resize(_quads.size() + c.quadCount);
-    V3F_C4B_T2F* out = &_quads[e.firstQuad].tl;
-    const V3F_C4B_T2F* in = &c.quads[0].tl;
-    for (size_t i = 0, n = c.quadCount * 4; i < n; ++i) {
-        const Vec3& p = in[i].vertices;
-        out[i].vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-        out[i].vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-        out[i].vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-        out[i].colors = in[i].colors;
-        out[i].texCoords = in[i].texCoords;
+    // Each quad is built whole and appended, rather than the array grown (and zeroed) first.
+    for (const V3F_C4B_T2F_Quad *q = c.quads, *end = c.quads + c.quadCount; q != end; ++q) {
+        V3F_C4B_T2F_Quad t;
+        const V3F_C4B_T2F* in = &q->tl;
+        V3F_C4B_T2F* out = &t.tl;
+        for (int i = 0; i < 4; ++i) {
+            const Vec3& p = in[i].vertices;
+            out[i].vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+            out[i].vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+            out[i].vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+            out[i].colors = in[i].colors;
+            out[i].texCoords = in[i].texCoords;
+        }
+        _quads.push_back(t);
     }
     currentList().push_back({c.globalZOrder, Kind::Quad, static_cast<uint32_t>(_quadEntries.size())});
     _quadEntries.push_back(e);
+}
+
+void Renderer::addCommand(const TrianglesCommand& c) {
+    if (c.vertexCount == 0 || c.indexCount == 0 || !c.vertices || !c.indices) return;
+    assert(c.vertexCount <= kMaxVerticesPerDraw && "a triangle command addresses at most 65536 vertices");
+    if (c.vertexCount > kMaxVerticesPerDraw) return;
+    TrianglesEntry e{{c.texture, c.programState, c.blendFunc},
+                     _vertices.size(),
+                     c.vertexCount,
+                     _indices.size(),
+                     c.indexCount};
+    hold(e.key);
+    const float* m = c.modelView.m;
+    _vertices.resize(_vertices.size() + c.vertexCount);
+    V3F_C4B_T2F* out = &_vertices[e.firstVertex];
+    for (size_t i = 0; i < c.vertexCount; ++i) {
+        const Vec2& p = c.vertices[i].vertices;
+        out[i].vertices.x = m[0] * p.x + m[4] * p.y + m[12];
+        out[i].vertices.y = m[1] * p.x + m[5] * p.y + m[13];
+        out[i].vertices.z = m[2] * p.x + m[6] * p.y + m[14];
+        out[i].colors = c.vertices[i].colors;
+        out[i].texCoords = c.vertices[i].texCoords;
+    }
+    _indices.insert(_indices.end(), c.indices, c.indices + c.indexCount);
+    currentList().push_back(
+        {c.globalZOrder, Kind::Triangles, static_cast<uint32_t>(_trianglesEntries.size())});
+    _trianglesEntries.push_back(e);
 }
 
 void Renderer::addCommand(CustomCommand c) {
@@ -76,14 +108,32 @@ bool Renderer::isQueueEmpty() const {
     return _lists[0].empty();
 }
 
-void Renderer::releaseQueued() {
-    for (QuadEntry& e : _quadEntries) {
-        safeRelease(e.texture);
-        safeRelease(e.programState);
+void Renderer::hold(const BatchKey& key) {
+    // Commands of one batch mostly follow each other: the texture and program state they share
+    // are retained once for the run.
+    if (key.texture && key.texture != _lastHeldTexture) {
+        key.texture->retain();
+        _held.push_back(key.texture);
+        _lastHeldTexture = key.texture;
     }
+    if (key.programState && key.programState != _lastHeldState) {
+        key.programState->retain();
+        _held.push_back(key.programState);
+        _lastHeldState = key.programState;
+    }
+}
+
+void Renderer::releaseQueued() {
+    for (Ref* r : _held) r->release();
+    _held.clear();
+    _lastHeldTexture = nullptr;
+    _lastHeldState = nullptr;
     _quadEntries.clear();
+    _trianglesEntries.clear();
     _customs.clear();
     _quads.clear();
+    _vertices.clear();
+    _indices.clear();
 }
 
 void Renderer::clearQueue() {
@@ -106,6 +156,7 @@ bool Renderer::ensureGLObjects() {
     if (_glReady) return true;
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
+    glGenBuffers(1, &_trianglesIbo);
     std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
     for (size_t i = 0; i < kMaxQuadsPerDraw; ++i) {
         uint16_t v = static_cast<uint16_t>(i * 4);
@@ -152,6 +203,12 @@ void Renderer::render() {
     clearQueue();
 }
 
+void Renderer::restoreAfterOutsideCalls() {
+    invalidateStateCache();
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+}
+
 void Renderer::executeList(uint32_t listId) {
     {
         std::vector<Entry>& list = _lists[listId];
@@ -162,76 +219,124 @@ void Renderer::executeList(uint32_t listId) {
     for (size_t i = 0; i < _lists[listId].size(); ++i) {
         const Entry entry = _lists[listId][i];
         switch (entry.kind) {
-            case Kind::Quad: {
-                const QuadEntry& q = _quadEntries[entry.index];
-                bool compatible = _batchKey && _batchKey->texture == q.texture &&
-                                  _batchKey->programState == q.programState && _batchKey->blend == q.blend &&
-                                  _batchCount + q.quadCount <= kMaxQuadsPerDraw;
-                if (!compatible) {
-                    flushBatch();
-                    _batchKey = &q;
-                    _batchFirst = q.firstQuad;
-                    _batchCount = q.quadCount;
-                    _batchContiguous = true;
-                } else if (_batchContiguous && q.firstQuad == _batchFirst + _batchCount) {
-                    _batchCount += q.quadCount;
-                } else {
-                    if (_batchContiguous) {
-                        _scratch.assign(_quads.begin() + _batchFirst,
-                                        _quads.begin() + _batchFirst + _batchCount);
-                        _batchContiguous = false;
-                    }
-                    _scratch.insert(_scratch.end(), _quads.begin() + q.firstQuad,
-                                    _quads.begin() + q.firstQuad + q.quadCount);
-                    _batchCount += q.quadCount;
-                }
+            case Kind::Quad:
+                batchQuads(_quadEntries[entry.index]);
                 break;
-            }
+            case Kind::Triangles:
+                batchTriangles(_trianglesEntries[entry.index]);
+                break;
             case Kind::Custom:
                 flushBatch();
                 _customs[entry.index].func();
-                invalidateStateCache();
-                glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+                restoreAfterOutsideCalls();
                 break;
             case Kind::Group: {
                 flushBatch();
                 // Copy: callbacks may queue more groups and move the vector.
                 GroupEntry g = _groups[entry.index];
                 if (g.command.onBegin) g.command.onBegin();
-                invalidateStateCache();
-                glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+                restoreAfterOutsideCalls();
                 executeList(g.list);
                 flushBatch();
                 if (g.command.onEnd) g.command.onEnd();
-                invalidateStateCache();
-                glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+                restoreAfterOutsideCalls();
                 break;
             }
         }
     }
 }
 
-void Renderer::flushBatch() {
-    if (!_batchKey || _batchCount == 0) {
-        _batchKey = nullptr;
+void Renderer::batchQuads(const QuadEntry& q) {
+    const bool compatible = _batchKey && _batchKind == Kind::Quad && *_batchKey == q.key &&
+                            _batchCount + q.quadCount <= kMaxQuadsPerDraw;
+    if (!compatible) {
+        flushBatch();
+        _batchKind = Kind::Quad;
+        _batchKey = &q.key;
+        _batchFirst = q.firstQuad;
+        _batchCount = q.quadCount;
+        _batchContiguous = true;
         return;
     }
-    drawQuads(*_batchKey, _batchFirst, _batchCount);
-    _batchKey = nullptr;
-    _batchCount = 0;
+    if (_batchContiguous && q.firstQuad == _batchFirst + _batchCount) {
+        _batchCount += q.quadCount;
+        return;
+    }
+    if (_batchContiguous) {
+        _quadScratch.assign(_quads.begin() + _batchFirst, _quads.begin() + _batchFirst + _batchCount);
+        _batchContiguous = false;
+    }
+    _quadScratch.insert(_quadScratch.end(), _quads.begin() + q.firstQuad,
+                        _quads.begin() + q.firstQuad + q.quadCount);
+    _batchCount += q.quadCount;
 }
 
-void Renderer::drawQuads(const QuadEntry& key, size_t firstQuad, size_t quadCount) {
+void Renderer::batchTriangles(const TrianglesEntry& t) {
+    const bool compatible = _batchKey && _batchKind == Kind::Triangles && *_batchKey == t.key &&
+                            _batchCount + t.vertexCount <= kMaxVerticesPerDraw;
+    if (!compatible) {
+        flushBatch();
+        _batchKind = Kind::Triangles;
+        _batchKey = &t.key;
+        _batchFirst = t.firstVertex;
+        _batchCount = 0;
+        _batchContiguous = true;
+        _batchIndices.clear();
+    } else if (_batchContiguous && t.firstVertex != _batchFirst + _batchCount) {
+        _vertexScratch.assign(_vertices.begin() + _batchFirst, _vertices.begin() + _batchFirst + _batchCount);
+        _batchContiguous = false;
+    }
+    if (!_batchContiguous)
+        _vertexScratch.insert(_vertexScratch.end(), _vertices.begin() + t.firstVertex,
+                              _vertices.begin() + t.firstVertex + t.vertexCount);
+    // The entry's indices count from its own first vertex: shift them to its place in the batch.
+    const uint16_t base = static_cast<uint16_t>(_batchCount);
+    const uint16_t* in = &_indices[t.firstIndex];
+    const size_t at = _batchIndices.size();
+    _batchIndices.resize(at + t.indexCount);
+    for (size_t i = 0; i < t.indexCount; ++i) _batchIndices[at + i] = static_cast<uint16_t>(in[i] + base);
+    _batchCount += t.vertexCount;
+}
+
+void Renderer::flushBatch() {
+    if (_batchKey && _batchCount > 0) {
+        if (_batchKind == Kind::Quad) {
+            const V3F_C4B_T2F_Quad* quads = _batchContiguous ? &_quads[_batchFirst] : _quadScratch.data();
+            if (bindBatch(*_batchKey, &quads->tl, _batchCount * 4)) {
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchCount * 6), GL_UNSIGNED_SHORT,
+                               nullptr);
+                ++_drawnBatches;
+                _drawnVertices += _batchCount * 4;
+            }
+        } else {
+            const V3F_C4B_T2F* vertices = _batchContiguous ? &_vertices[_batchFirst] : _vertexScratch.data();
+            if (bindBatch(*_batchKey, vertices, _batchCount)) {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIbo);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, _batchIndices.size() * sizeof(uint16_t),
+                             _batchIndices.data(), GL_STREAM_DRAW);
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchIndices.size()), GL_UNSIGNED_SHORT,
+                               nullptr);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+                ++_drawnBatches;
+                _drawnVertices += _batchCount;
+            }
+        }
+    }
+    _quadScratch.clear();
+    _vertexScratch.clear();
+    _batchKey = nullptr;
+    _batchCount = 0;
+    _batchContiguous = true;
+}
+
+bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount) {
     GLProgramState* state = key.programState;
     if (!state)
         state = GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
-    if (!state) return;
+    if (!state) return false;
     // Uniform values are applied at execution time, every batch, because custom commands queued
-    // before a quad may have changed them.
+    // before a batch may have changed them.
     state->apply(getMatrix(MatrixStack::Projection), Mat4());
     _cachedProgram = state->getGLProgram();
     if (key.blend != _cachedBlend) {
@@ -241,8 +346,7 @@ void Renderer::drawQuads(const QuadEntry& key, size_t firstQuad, size_t quadCoun
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, key.texture ? key.texture->getName() : 0);
 
-    const V3F_C4B_T2F_Quad* data = _batchContiguous ? &_quads[firstQuad] : _scratch.data();
-    glBufferData(GL_ARRAY_BUFFER, quadCount * sizeof(V3F_C4B_T2F_Quad), data, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, vertexCount * sizeof(V3F_C4B_T2F), vertices, GL_STREAM_DRAW);
     const GLsizei stride = sizeof(V3F_C4B_T2F);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -253,10 +357,7 @@ void Renderer::drawQuads(const QuadEntry& key, size_t firstQuad, size_t quadCoun
                           reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, texCoords)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
-    ++_drawnBatches;
-    _drawnVertices += quadCount * 4;
-    _batchContiguous = true;
+    return true;
 }
 
 void Renderer::beginFrame(const Color4F& clearColor) {

@@ -5,7 +5,7 @@
 // z (ties keep the order of queueing), executes it and empties it. render() may be called at any
 // time on the main thread (touch handlers, outside the frame loop); without a current GL context
 // it discards the queue. Quad commands that follow each other with the same texture, program
-// state and blend function are drawn as one call.
+// state and blend function are drawn as one call, and so are triangle commands.
 //
 // The renderer keeps the engine's only model-view and projection matrix stacks (the Director's
 // matrix calls forward here) and thin helpers for GL
@@ -24,10 +24,12 @@
 #include "engine/render/CustomCommand.h"
 #include "engine/render/GroupCommand.h"
 #include "engine/render/QuadCommand.h"
+#include "engine/render/TrianglesCommand.h"
 
 namespace engine {
 
 class GLProgramState;
+class Ref;
 class Texture2D;
 
 enum class MatrixStack { ModelView, Projection };
@@ -41,6 +43,7 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     void addCommand(const QuadCommand& command);
+    void addCommand(const TrianglesCommand& command);
     // Taken by value: a command handed over with std::move keeps its function without a copy.
     void addCommand(CustomCommand command);
     // Opens a group in the current list; commands go into it until the matching popGroup().
@@ -97,18 +100,30 @@ class Renderer {
     void resetStats() { _drawnBatches = _drawnVertices = 0; }
 
   private:
-    enum class Kind : uint8_t { Quad, Custom, Group };
+    enum class Kind : uint8_t { Quad, Triangles, Custom, Group };
     struct Entry {
         float z;
         Kind kind;
         uint32_t index;
     };
-    struct QuadEntry {
-        Texture2D* texture;            // retained
-        GLProgramState* programState;  // retained
+    // What commands must share to be drawn in one call.
+    struct BatchKey {
+        Texture2D* texture;            // held until the queue is cleared
+        GLProgramState* programState;  // held likewise
         BlendFunc blend;
+        bool operator==(const BatchKey& o) const {
+            return texture == o.texture && programState == o.programState && blend == o.blend;
+        }
+    };
+    struct QuadEntry {
+        BatchKey key;
         size_t firstQuad;
         size_t quadCount;
+    };
+    struct TrianglesEntry {
+        BatchKey key;
+        size_t firstVertex, vertexCount;
+        size_t firstIndex, indexCount;  // indices count from the entry's first vertex
     };
     struct GroupEntry {
         GroupCommand command;
@@ -117,25 +132,43 @@ class Renderer {
 
     std::vector<Entry>& currentList() { return _lists[_openGroups.back()]; }
     void executeList(uint32_t list);
+    void batchQuads(const QuadEntry& entry);
+    void batchTriangles(const TrianglesEntry& entry);
     void flushBatch();
-    void drawQuads(const QuadEntry& first, size_t firstQuad, size_t quadCount);
+    // Program, uniforms, blend, texture and vertex layout of a batch, its vertices uploaded; false
+    // (nothing bound) without a program.
+    bool bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount);
     bool ensureGLObjects();
+    // Buffer bindings and cached state after outside GL calls.
+    void restoreAfterOutsideCalls();
     // glViewport of the screen viewport on the current screen; a GL context must be current.
     void applyScreenViewport();
+    // Retains the key's texture and program state until the queue is cleared.
+    void hold(const BatchKey& key);
     void releaseQueued();
 
     std::vector<std::vector<Entry>> _lists;  // list 0 is the root
     std::vector<uint32_t> _openGroups;       // list ids, root first
     std::vector<QuadEntry> _quadEntries;
+    std::vector<TrianglesEntry> _trianglesEntries;
     std::vector<CustomCommand> _customs;
     std::vector<GroupEntry> _groups;
     std::vector<V3F_C4B_T2F_Quad> _quads;  // transformed vertices of every queued quad
-    std::vector<V3F_C4B_T2F_Quad> _scratch;
+    std::vector<V3F_C4B_T2F> _vertices;    // transformed vertices of every queued triangle command
+    std::vector<uint16_t> _indices;        // their indices
+    std::vector<Ref*> _held;               // what hold() retained
+    const Ref* _lastHeldTexture = nullptr;
+    const Ref* _lastHeldState = nullptr;
 
-    // The pending batch while executing.
-    const QuadEntry* _batchKey = nullptr;
-    size_t _batchFirst = 0, _batchCount = 0;
+    // The pending batch while executing: quads or triangles of one key, taken from the queued
+    // arrays in place while the commands lie back to back there, else gathered into the scratch.
+    Kind _batchKind = Kind::Quad;
+    const BatchKey* _batchKey = nullptr;
+    size_t _batchFirst = 0, _batchCount = 0;  // quads, or triangle vertices
     bool _batchContiguous = true;
+    std::vector<V3F_C4B_T2F_Quad> _quadScratch;
+    std::vector<V3F_C4B_T2F> _vertexScratch;
+    std::vector<uint16_t> _batchIndices;  // a triangle batch's indices, from its first vertex
 
     std::vector<Mat4> _modelView{Mat4()};
     std::vector<Mat4> _projection{Mat4()};
@@ -143,7 +176,8 @@ class Renderer {
     Rect _screenViewport;  // in frame pixels; empty: the whole screen
     Size _viewportFrameSize;
 
-    unsigned _vbo = 0, _ibo = 0;
+    unsigned _vbo = 0, _ibo = 0;  // the quads' index buffer never changes
+    unsigned _trianglesIbo = 0;
     bool _glReady = false;
     const void* _cachedProgram = nullptr;
     BlendFunc _cachedBlend{0xFFFFFFFFu, 0xFFFFFFFFu};

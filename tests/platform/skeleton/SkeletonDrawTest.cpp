@@ -1,8 +1,10 @@
 // Drawing through real GL (headless): region and mesh attachments become textured triangles with
-// premultiplied colours, batched per page, and pages come from the slot-texture registry.
+// premultiplied colours, batched per page (across skeletons that follow each other too), and pages
+// come from the slot-texture registry.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,7 +33,7 @@ class SkeletonDrawTest : public testing_support::EngineTest {
         // The program cache builds its programs on first use; build them before the leak check
         // takes its starting count.
         engine::GLProgramState::getOrCreateWithGLProgramName(
-            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+            engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     }
     static void TearDownTestSuite() { context.reset(); }
     static std::unique_ptr<engine::GLContext> context;
@@ -58,6 +60,14 @@ const char* const kAtlasText =
     "\npage.png\nformat: RGBA8888\nfilter: Nearest,Nearest\nrepeat: none\n"
     "red\n  rotate: false\n  xy: 0, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n"
     "green\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
+
+// The atlas of kAtlasText on `page`, which the atlas retains.
+std::unique_ptr<Atlas> pageAtlas(engine::Texture2D* page) {
+    SlotTextureRegistry::getInstance().add("page.png", page);
+    auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
+    SlotTextureRegistry::getInstance().remove("page.png");
+    return atlas;
+}
 
 // Draws the node alone into a size x size render texture and reads it back (rows bottom-up);
 // the caller releases the image.
@@ -132,11 +142,9 @@ TEST_F(SkeletonDrawTest, RegionsDrawAsOneBatchWithPremultipliedColours) {
 TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
     ASSERT_NE(context, nullptr);
     engine::Texture2D* page = makePage();
-    SlotTextureRegistry::getInstance().add("page.png", page);
     {
-        auto atlas = Atlas::createFromText(kAtlasText, "", EngineTextureLoader::create());
+        auto atlas = pageAtlas(page);
         ASSERT_TRUE(atlas);
-        SlotTextureRegistry::getInstance().remove("page.png");
         // A triangle over the lower left half clips "a" (a red square over everything) and ends
         // there: "b" (green, upper right) draws whole.
         SkeletonJson reader(atlas.get());
@@ -168,6 +176,71 @@ TEST_F(SkeletonDrawTest, ClippingLeavesPixelsOutsideItsPolygonUntouched) {
         }
         EXPECT_LE(diff(image->getPixel(28, 28), green), 2);  // after the end slot: not clipped
         image->release();
+    }
+    EXPECT_EQ(page->getReferenceCount(), 1u);
+    page->release();
+}
+
+// Skeletons of one atlas page that follow each other in draw order go out in one call, and draw
+// the same pixels as when each is drawn on its own: half-transparent, overlapping, so that the
+// order of every triangle shows in the blend.
+TEST_F(SkeletonDrawTest, SkeletonsOnOnePageFollowingEachOtherDrawInOneCall) {
+    ASSERT_NE(context, nullptr);
+    engine::Texture2D* page = makePage();
+    {
+        auto atlas = pageAtlas(page);
+        ASSERT_TRUE(atlas);
+        SkeletonJson reader(atlas.get());
+        auto data = reader.readSkeletonData(
+            R"({"bones":[{"name":"root"},{"name":"arm","parent":"root","rotation":30}],
+            "slots":[{"name":"a","bone":"root","attachment":"red"},
+                     {"name":"b","bone":"arm","color":"ffffff80","attachment":"green"},
+                     {"name":"c","bone":"root","color":"ffffffa0","attachment":"cape"}],
+            "skins":{"default":{"a":{"red":{"x":6,"y":6,"width":10,"height":10}},
+                                "b":{"green":{"x":14,"y":6,"width":12,"height":8}},
+                                "c":{"cape":{"type":"mesh","path":"green","uvs":[0,1,1,1,1,0,0,0],
+                                             "triangles":[0,1,2,2,3,0],"vertices":[0,10,12,10,12,20,0,20]}}}}})");
+        ASSERT_TRUE(data);
+        constexpr int kSkeletons = 20;
+        std::vector<SkeletonNode*> nodes;
+        for (int i = 0; i < kSkeletons; ++i) {
+            SkeletonNode* node = SkeletonNode::createWithData(data.get());
+            node->setPosition(static_cast<float>(i * 2), static_cast<float>(i % 5 * 3));
+            node->setRotation(static_cast<float>(i * 9));
+            node->update(0);
+            nodes.push_back(node);
+        }
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        // Each skeleton's triangles on their own, a custom command between two skeletons ending
+        // every batch; then all of them back to back.
+        auto draw = [&](bool apart) -> engine::Image* {
+            engine::RenderTexture* rt = engine::RenderTexture::create(64, 64);
+            if (!rt) return nullptr;
+            rt->beginWithClear(0, 0, 0, 0);
+            for (SkeletonNode* node : nodes) {
+                node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                            engine::Node::FLAGS_TRANSFORM_DIRTY);
+                if (apart) renderer->addCommand(engine::CustomCommand{0, [] {}});
+            }
+            rt->end();
+            renderer->resetStats();
+            renderer->render();
+            return rt->newImage(false);
+        };
+        engine::Image* apart = draw(true);
+        ASSERT_NE(apart, nullptr);
+        EXPECT_EQ(renderer->getDrawnBatches(), size_t(kSkeletons));
+        engine::Image* together = draw(false);
+        ASSERT_NE(together, nullptr);
+        EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+        EXPECT_EQ(nodes[0]->getLastDrawnBatches(), 1u);
+        ASSERT_EQ(apart->getDataLen(), together->getDataLen());
+        EXPECT_EQ(0, std::memcmp(apart->getData(), together->getData(), apart->getDataLen()));
+        int drawn = 0;
+        for (size_t i = 3; i < together->getDataLen(); i += 4) drawn += together->getData()[i] != 0;
+        EXPECT_GT(drawn, 64 * 64 / 6);  // the crowd covers a good part of the target
+        apart->release();
+        together->release();
     }
     EXPECT_EQ(page->getReferenceCount(), 1u);
     page->release();

@@ -248,6 +248,37 @@ uint8_t premultiplied(unsigned c, unsigned a) {
     return static_cast<uint8_t>((c * a + 127) / 255);
 }
 
+// Each colour byte of every alpha: the decoder premultiplies row by row, in a word at a time, and
+// must round every (c, a) pair exactly as round(c * a / 255).
+TEST(ImageTest, PngDecodePremultipliesEveryColourAndAlphaExactly) {
+    const std::string dir = testing_support::makeTempDir("render-image");
+    std::vector<unsigned char> pixels(256 * 256 * 4);
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned c = 0; c < 256; ++c) {
+            unsigned char* p = &pixels[(a * 256 + c) * 4];
+            p[0] = static_cast<unsigned char>(c);
+            p[1] = static_cast<unsigned char>(255 - c);
+            p[2] = static_cast<unsigned char>(c ^ 0x5A);
+            p[3] = static_cast<unsigned char>(a);
+        }
+    ImageRef src;
+    ASSERT_TRUE(src->initWithRawData(pixels.data(), 256, 256, false));
+    ASSERT_TRUE(src->saveToFile(dir + "all.png", false));
+    ImageRef decoded;
+    ASSERT_TRUE(decoded->initWithImageFile(dir + "all.png"));
+    int wrong = 0;
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned c = 0; c < 256; ++c) {
+            const Color4B want(premultiplied(c, a), premultiplied(255 - c, a), premultiplied(c ^ 0x5A, a),
+                               static_cast<uint8_t>(a));
+            const Color4B got = decoded->getPixel(static_cast<int>(c), static_cast<int>(a));
+            if (!(got == want) && ++wrong <= 5)
+                ADD_FAILURE() << "c " << c << " a " << a << ": " << int(got.r) << " " << int(got.g) << " "
+                              << int(got.b);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageTest, TiffOfEveryCommonLayoutDecodesPremultipliedWithItsTopRowFirst) {
     struct Case {
         const char* what;

@@ -199,6 +199,74 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
     }
 }
 
+// A square of two triangles over (x, y)-(x + 4, y + 4) in node space, placed by `modelView`.
+void queueSquare(Renderer& renderer, Texture2D* texture, float x, float y, const Mat4& modelView = Mat4(),
+                 float globalZ = 0) {
+    const Color4B white = Color4B::white();
+    const V2F_C4B_T2F vertices[4] = {{{x, y}, white, {0, 1}},
+                                     {{x + 4, y}, white, {1, 1}},
+                                     {{x + 4, y + 4}, white, {1, 0}},
+                                     {{x, y + 4}, white, {0, 0}}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
+    TrianglesCommand cmd;
+    cmd.globalZOrder = globalZ;
+    cmd.texture = texture;
+    cmd.blendFunc = BlendFunc::alphaPremultiplied();
+    cmd.vertices = vertices;
+    cmd.vertexCount = 4;
+    cmd.indices = indices;
+    cmd.indexCount = 6;
+    cmd.modelView = modelView;
+    renderer.addCommand(cmd);
+}
+
+TEST_F(RendererTest, TriangleCommandsOfOneKeyDrawInOneCallEachWithItsOwnIndices) {
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    Texture2D* green = solidTexture({0, 255, 0, 255});
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        size_t batches;
+    };
+    const Case cases[] = {
+        // The second red square lies apart from the first in the queue once the green one at
+        // z 1 sorts behind both: gathered, its indices moved past the first square's vertices.
+        {"z sort gathers one key",
+         [&] {
+             queueSquare(renderer, red, 0, 0);
+             queueSquare(renderer, green, 0, 4, Mat4(), 1);
+             queueSquare(renderer, red, 0, 0, Mat4::translation(4, 4));
+         },
+         2},
+        {"queued back to back",
+         [&] {
+             queueSquare(renderer, red, 0, 0);
+             queueSquare(renderer, red, 4, 4);
+             queueSquare(renderer, green, 0, 4);
+         },
+         2},
+        {"a quad between splits",
+         [&] {
+             queueSquare(renderer, red, 0, 0);
+             queueQuad(renderer, makeQuad(Rect(0, 4, 4, 4), Color4B::white()), green,
+                       BlendFunc::alphaPremultiplied());
+             queueSquare(renderer, red, 4, 4);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target->clear(Color4F(0, 0, 0, 0));
+        renderer.resetStats();
+        drawIntoTarget(c.queue);
+        EXPECT_EQ(renderer.getDrawnBatches(), c.batches);
+        EXPECT_EQ(pixel(1, 1), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(pixel(5, 5), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(pixel(1, 5), Color4B(0, 255, 0, 255));
+        EXPECT_EQ(pixel(5, 1), Color4B(0, 0, 0, 0));
+    }
+}
+
 TEST_F(RendererTest, NestedGroupsDrawIntoTheirOwnTargets) {
     FrameBuffer* inner = FrameBuffer::create(4, 4);
     ASSERT_NE(inner, nullptr);
