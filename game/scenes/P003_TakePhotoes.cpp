@@ -59,10 +59,6 @@ const Cast kCast[P003_TakePhotoes::kGuestCount] = {
     {8, 0.65f, nullptr, "P003:024", -240, {120, -10}, 220, 250},
 };
 
-void playIfRow(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 Node* P003_TakePhotoes::createSceneNode(void* parameter) {
@@ -318,7 +314,7 @@ void P003_TakePhotoes::onEnterTransitionDidFinish() {
             2.0f, "enablebutton");
     }
     executeCommand(0, true, nullptr);
-    playIfRow(kEntrySound);
+    Common::playSound(kEntrySound);
 }
 
 void P003_TakePhotoes::onClickNextButton(Node* node, QZTouchEvent* event) {
@@ -415,7 +411,7 @@ void P003_TakePhotoes::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
     ModelBase* model = getGuest(index);
     if (!model) return;
     if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    playIfRow(kButtonSound);
+    Common::playSound(kButtonSound);
     if (model->getModelIsMoveScene()) {
         removeModelFromScene(model, cell);
         return;

@@ -29,10 +29,6 @@ namespace {
 const char* const kTag = "NpcTalking";
 const char* const kGoHome = "gohome";
 
-void playKey(const std::string& key) {
-    if (!key.empty() && hasSoundKey(key)) Common::sound.play(key);
-}
-
 float modelY(int number) {
     const ModelTemplate* row =
         ConfigDataTemplate<ModelTemplate>::Tem(QZUtils::stringAddInt("model", number, 1));
@@ -357,7 +353,7 @@ void NpcTalking::playLine(bool princess, float delay) {
                 if (!animation.empty()) skeleton->playAnimation(animation.c_str(), false, kLineTrack);
                 skeleton->playAnimation(kTalkAnimation, true, kTalkTrack);
             }
-            playKey(sound);
+            Common::playSound(sound);
         }),
         engine::DelayTime::create(seconds), engine::CallFunc::create([this, princess] {
             if (princess) {
@@ -437,7 +433,7 @@ void NpcTalking::onClickSkipButton(engine::Node* /*node*/, QZTouchEvent* /*event
     if (_ending) return;
     stopAllActions();
     QZUtils::umengEvent0("anime");
-    playKey("Common:button");
+    Common::playSound("Common:button");
     stopPlaySoundAndAni();
     setEnabled(false, true);
     onEndPlayNpcAni();
