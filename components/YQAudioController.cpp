@@ -145,6 +145,9 @@ void YQAudioController::registerFiles(const std::string& key, const std::vector<
     if (_params.count(key) != 0) return;
     getFreeConParam(key);
     for (const std::string& file : files) {
+        // A row without a file ("none" in the table) is a silent row, not a missing file: there is
+        // nothing to register, and the registry would report the empty name on every preload.
+        if (file.empty()) continue;
         auto it = _fileUses.find(file);
         if (it == _fileUses.end()) {
             // A missing file is logged by the registry and then plays nothing.

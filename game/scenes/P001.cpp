@@ -44,10 +44,6 @@ bool g_hints[kHintCount] = {true, true, true, true, true, true, true, true};
 
 const PLoader g_loader(GameP001, &P001::createSceneNode, &P001::asyncLoadSceneResource);
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 float visibleWidth() {
     return engine::Director::getInstance()->getVisibleSize().width;
 }
@@ -244,7 +240,7 @@ void P001::initEvent() {
         sofa->noClickMoveEffect();
         sofa->setOnClick([](Node* node, QZTouchEvent*) {
             PUtils::playNodeScaleAni(node, 1, 1.5f);
-            playSound(kSofaSound);
+            Common::playSound(kSofaSound);
         });
     }
     for (int i = 1; i <= kClothCount; ++i) {
@@ -507,5 +503,5 @@ void P001::onClickCloth(Node* node, QZTouchEvent*) {
             if (cloth && cloth != node) rock(cloth, static_cast<float>(QZUtils::randomInt(1000)) / 1000.0f);
         }
     }
-    playSound(kClothSound);
+    Common::playSound(kClothSound);
 }

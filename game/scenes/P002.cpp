@@ -86,8 +86,7 @@ void P002::initScrollLayer() {
     if (!_panel) return;
     _panel->setDecoratingHooks(this);
     _panel->initItemSelectFromIndex(0);
-    _panel->setPosition(
-        _layout->convertToNodeSpace(engine::Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _panel->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_panel, kPanelZOrder);
 }
 

@@ -58,7 +58,7 @@ void P003::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     if (_layout) PUtils::playParticelFromNodeCenter(kBackParticle, _layout, kBackParticleZOrder, -1);
     if (_tools) _tools->setShovelVisible(true, kShovelDelay);
-    if (hasSoundKey(kIntroEndSound)) Common::sound.play(kIntroEndSound);
+    Common::playSound(kIntroEndSound);
 }
 
 void P003::onClickNextButton(engine::Node* node, QZTouchEvent* event) {

@@ -59,10 +59,6 @@ const Cast kCast[P003_TakePhotoes::kGuestCount] = {
     {8, 0.65f, nullptr, "P003:024", -240, {120, -10}, 220, 250},
 };
 
-void playIfRow(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 Node* P003_TakePhotoes::createSceneNode(void* parameter) {
@@ -195,19 +191,7 @@ void P003_TakePhotoes::initScrollLayer() {
 }
 
 void P003_TakePhotoes::replaceItemToDiyItem() {
-    if (!_list) return;
-    for (int i = 0; i < _list->getItemChildCount(); ++i) {
-        auto* old = dynamic_cast<ScrollItem*>(_list->getItemFromIndex(i));
-        if (!old || dynamic_cast<ScrollDiyItem*>(old)) continue;
-        ScrollDiyItem* cell =
-            ScrollDiyItem::create(_list, old->getPrimievalKey().c_str(), old->getItemIndex(),
-                                  old->getDragDir(), old->getItemClickAble());
-        if (!cell) continue;
-        old->cloneEventTo(cell);
-        if (old->getParent()) old->getParent()->addChild(cell);
-        _list->replaceScrollItem(old, cell);
-        old->removeFromParent();
-    }
+    TakePhoto::replaceItemsToDiyItems(_list);
 }
 
 void P003_TakePhotoes::initSquirrel() {
@@ -318,7 +302,7 @@ void P003_TakePhotoes::onEnterTransitionDidFinish() {
             2.0f, "enablebutton");
     }
     executeCommand(0, true, nullptr);
-    playIfRow(kEntrySound);
+    Common::playSound(kEntrySound);
 }
 
 void P003_TakePhotoes::onClickNextButton(Node* node, QZTouchEvent* event) {
@@ -340,39 +324,12 @@ void P003_TakePhotoes::onSaveDiyItemCallBack(DiySaveType, int slot) {
 
 // ---------------------------------------------------------------- the crowd
 
-float P003_TakePhotoes::crowdAt(const Vec2& point) const {
-    float crowd =
-        _princess ? getKerelnFromDistance(_princess->getPosition().distance(point), kHeroineWeight) : 0;
-    for (ModelBase* guest : _guests)
-        if (guest && guest->getModelIsMoveScene() && !guest->getIsAnimal())
-            crowd += getKerelnFromDistance(guest->getPosition().distance(point), kGuestWeight);
-    return crowd;
-}
-
 float P003_TakePhotoes::findEmptyMostPointFromStayModel(const Vec2& point) const {
-    float best = crowdAt(point);
-    float answer = point.x;
-    if (!_layout) return answer;
-    // Nobody on the set yet: only the heroine's neighbourhood may win.
-    const bool anyone = getModelNumIntoScene() > 0;
-    const float from = _layout->convertToNodeSpace(Vec2(130, 0)).x;
-    const float to = _layout->convertToNodeSpace(Vec2(VisibleRect::getVisibleRect().size.width - 170, 0)).x;
-    for (float x = from; x <= to; x += 1.0f) {
-        const Vec2 q(x, point.y);
-        const float crowd = crowdAt(q);
-        if (!(crowd < best)) continue;
-        if (!anyone && (!_princess || _princess->getPosition().distance(q) > kFirstGuestReach)) continue;
-        best = crowd;
-        answer = x;
-    }
-    return answer;
+    return TakePhoto::findEmptyMostPoint(_layout, _princess, _guests, point);
 }
 
 int P003_TakePhotoes::getModelNumIntoScene() const {
-    int count = 0;
-    for (ModelBase* guest : _guests)
-        if (guest && guest->getModelIsMoveScene()) ++count;
-    return count;
+    return TakePhoto::countOnSet(_guests);
 }
 
 // ---------------------------------------------------------------- on and off the set
@@ -393,11 +350,7 @@ void P003_TakePhotoes::putModelIntoScene(ModelBase* model, ScrollDiyItem* cell) 
 }
 
 void P003_TakePhotoes::removeModelFromScene(ModelBase* model, ScrollDiyItem* cell) {
-    if (!model) return;
-    model->setModelIsMoveScene(false);
-    if (cell) cell->setModelIntoMoveScene(false);
-    model->stopStandbyAnimationSchedule();
-    model->removeFromParentAndCleanup(false);
+    TakePhoto::removeModelFromScene(model, cell);
 }
 
 void P003_TakePhotoes::onModelTouchEndCallBack(Node* node, QZTouchEvent*) {
@@ -415,7 +368,7 @@ void P003_TakePhotoes::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
     ModelBase* model = getGuest(index);
     if (!model) return;
     if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    playIfRow(kButtonSound);
+    Common::playSound(kButtonSound);
     if (model->getModelIsMoveScene()) {
         removeModelFromScene(model, cell);
         return;
@@ -445,12 +398,7 @@ Node* P003_TakePhotoes::onScrollDragOutInitNodeCallBack(Node* node, QZTouchEvent
 
 bool P003_TakePhotoes::onMovingCollision(Node* node, QZTouchEvent*, QZScrollLayer*) {
     auto* cell = dynamic_cast<ScrollItem*>(node);
-    ModelBase* model = getGuest(cell ? cell->getItemIndex() : -1);
-    QZLayer* area = _layout ? _layout->getSubLayer("manlayer") : nullptr;
-    QZSkeletonAnimation* skeleton = model ? model->getSkeleton() : nullptr;
-    if (!skeleton || !skeleton->getParent() || !area) return false;
-    const Vec2 world = skeleton->getParent()->convertToWorldSpace(skeleton->getPosition());
-    return area->getContentRectInWorld().containsPoint(world);
+    return TakePhoto::isOverDropArea(_layout, getGuest(cell ? cell->getItemIndex() : -1));
 }
 
 void P003_TakePhotoes::onCollisionEnded(Node* node, QZTouchEvent*, QZScrollLayer*) {

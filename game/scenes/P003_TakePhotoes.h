@@ -95,8 +95,6 @@ class P003_TakePhotoes : public PBase {
 
   private:
     void initSnowman();
-    // The crowd at a point of the layout.
-    float crowdAt(const engine::Vec2& point) const;
     int cellOfModel(const ModelBase* model) const;
     void breathe();
     // The snowman's world position + (0, 15) in the layout's space.

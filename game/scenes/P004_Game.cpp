@@ -348,8 +348,7 @@ void P004_Game::initSrcoll() {
     if (_panel || !_layout) return;
     _panel = ScrollLayer::create("P004_deco_", kScrollDragLeft, kDecoCells, true, true);
     if (!_panel) return;
-    _panel->setPosition(
-        _layout->convertToNodeSpace(engine::Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _panel->setPosition(getSidePanelPosition(_layout));
     _panel->setScrollItemTouchAbleEvent([](engine::Node*, QZTouchEvent*, QZScrollLayer*) { return true; });
     _panel->setScrollItemMovingCollisionEvent(
         [](engine::Node*, QZTouchEvent*, QZScrollLayer*) { return false; });

@@ -93,8 +93,7 @@ void P004_Show::initScrollLayer() {
     if (_panel || !_layout) return;
     _panel = ScrollLayer::create("P004_particle_", kScrollDragLeft, kParticlePairs, true, true);
     if (!_panel) return;
-    _panel->setPosition(
-        _layout->convertToNodeSpace(engine::Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _panel->setPosition(getSidePanelPosition(_layout));
     _panel->setClickScrollItemEvent(
         [this](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { onParticleOnclick(n, e, l); });
     _layout->addChild(_panel, 9999);

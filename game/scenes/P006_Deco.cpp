@@ -75,8 +75,7 @@ void P006_Deco::initScrollLayer() {
     _panel->setDecoratingHooks(this);
     _panel->initItemSelectFromIndex(0);
     _panel->setStackMaxNum(kStackMax);
-    _panel->setPosition(
-        _layout->convertToNodeSpace(engine::Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _panel->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_panel, kPanelZOrder);
     if (_wreath) _wreath->setScrollLayer(_panel);
 }

@@ -49,5 +49,5 @@ void P006_Garland::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     if (_scissor) _scissor->setStaticCutVisible(true, kScissorsDelay);
     // The intro line is optional: without its row the intro ends silently.
-    if (hasSoundKey(kIntroSound)) Common::sound.play(kIntroSound);
+    Common::playSound(kIntroSound);
 }

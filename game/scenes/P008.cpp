@@ -35,10 +35,6 @@ constexpr float kBinFadeSeconds = 0.5f;
 constexpr float kStarDialogDelay = 1.0f;
 constexpr float kBinnedRemoveDelay = 0.1f;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 bool P008::s_styleHint = true;
@@ -68,8 +64,7 @@ bool P008::init() {
     if (_styleList) {
         _styleList->setClickScrollItemEvent([this](engine::Node* cell, QZTouchEvent* event,
                                                    QZScrollLayer* list) { onClickStyle(cell, event, list); });
-        _styleList->setPosition(
-            _layout->convertToNodeSpace(engine::Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+        _styleList->setPosition(getSidePanelPosition(_layout));
         _layout->addChild(_styleList, kStyleListZ);
         _styleList->initItemSelectFromIndex(0);
     }
@@ -116,7 +111,7 @@ bool P008::init() {
 void P008::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     if (_styleList) _styleList->show(kStyleShowDelay, kStyleShowDistance);
-    runActionDelay(kWelcomeDelay, [] { playSound(kSoundWelcome); });
+    runActionDelay(kWelcomeDelay, [] { Common::playSound(kSoundWelcome); });
 }
 
 void P008::onClickStyle(engine::Node* cell, QZTouchEvent* /*event*/, QZScrollLayer* /*list*/) {
@@ -155,7 +150,7 @@ void P008::onClickBandrecycle(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
         list->setEnabled(false, true);
         list->setStackEmptyOnly();
     }
-    playSound(kSoundBin);
+    Common::playSound(kSoundBin);
 
     const engine::Vec2 binAt = _layout->convertToNodeSpace(_bin->getPositionWorld());
     const int n = static_cast<int>(bracelets.size());

@@ -26,10 +26,6 @@ constexpr float kPulseEvery = 3.0f;
 constexpr float kIdleSoundEvery = 15.0f;
 constexpr float kWelcomeDelay = 2.0f;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 engine::Node* P009_Choose::createSceneNode(void* parameter) {
@@ -60,8 +56,8 @@ void P009_Choose::onNpcTalkEndCallBack() {
     runActionRepeatForever(kPulseEvery, [this] {
         PUtils::playNodeScaleAni(getPicture(QZUtils::randomInt(kPictures) + 1), 1, 1.5f);
     });
-    runActionRepeatForever(kIdleSoundEvery, [] { playSound(kSoundIdle); });
-    runActionDelay(kWelcomeDelay, [] { playSound(kSoundWelcome); });
+    runActionRepeatForever(kIdleSoundEvery, [] { Common::playSound(kSoundIdle); });
+    runActionDelay(kWelcomeDelay, [] { Common::playSound(kSoundWelcome); });
 }
 
 void P009_Choose::onClickPicture(engine::Node* node, QZTouchEvent* /*event*/) {
@@ -69,7 +65,7 @@ void P009_Choose::onClickPicture(engine::Node* node, QZTouchEvent* /*event*/) {
     if (!picture) return;
     const intptr_t number = static_cast<intptr_t>(picture->getUserTag());
     setEnabled(false, true);
-    playSound(kSoundTap);
+    Common::playSound(kSoundTap);
     PUtils::playParticle(kTapParticle, node->getParent(), node->getPosition(), kTapParticleZ, -1);
     PUtils::playNodeScaleAniWithMaxScale(node, 1, 0, 1.05f);
     runActionDelay(kChangeDelay,

@@ -64,10 +64,6 @@ const Vec2 kArrowOffset(250, 50);
 
 const PLoader s_loader(GameP012, P012::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 Vec2 worldOf(Node* node) {
     Node* parent = node->getParent();
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
@@ -229,7 +225,7 @@ void P012::pointFinger(Node* from, bool forever, float delay) {
 void P012::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     if (!_breadPot) return;
-    playKey("Common:005");
+    Common::playSound("Common:005");
     PUtils::runActionMoveToWithCallBack(
         _breadPot, savedWorld(_breadPot),
         [this](Node*) {
@@ -240,13 +236,14 @@ void P012::onNpcTalkEndCallBack() {
             delayStartMoveFingerTipsForever(from, to, kFingerPause, kFingerForeverPause);
         },
         true, true);
-    runAction(Sequence::create(DelayTime::create(2), CallFunc::create([] { playKey("P012:007"); })));
+    runAction(
+        Sequence::create(DelayTime::create(2), CallFunc::create([] { Common::playSound("P012:007"); })));
 }
 
 // --- step 1: the crumbs ---
 
 bool P012::onBreadTouchAble(Node* node, QZTouchEvent*) {
-    playKey("Common:010");
+    Common::playSound("Common:010");
     node->setLocalZOrder(kZCarried);
     stopMoveFingerTips();
     return true;
@@ -267,11 +264,11 @@ bool P012::onBreadWillMoveTo(Node* node, QZTouchEvent* event) {
             const Vec2 inBowl = _bowl->convertToNodeSpace(worldOf(bag));
             PUtils::addQZChildToAnotherParent(bag, _bowl, kZInBowl);
             bag->setPosition(inBowl);
-            playKey("P012:013");
+            Common::playSound("P012:013");
             bag->playAnimation(QZUtils::stringAddInt("aniRun", number, 2).c_str(), false);
         }),
         DelayTime::create(1), CallFunc::create([this] {
-            playKey("P012:014");
+            Common::playSound("P012:014");
             const engine::Size size = _bowl->getContentSize();
             PUtils::playParticle("particles/bowl.plist", _bowl, Vec2(size.width / 2, size.height / 2),
                                  kZBowlParticle, -1);
@@ -280,7 +277,7 @@ bool P012::onBreadWillMoveTo(Node* node, QZTouchEvent* event) {
             _breadPot->runAction(Sequence::create(
                 MoveTo::create(kLeaveSeconds, Vec2(kPotOffScreenX, _breadPot->getPositionY())),
                 CallFunc::create([this] {
-                    playKey("Common:005");
+                    Common::playSound("Common:005");
                     PUtils::runActionMoveToWithCallBack(
                         _frostBowl, savedWorld(_frostBowl), [this](Node*) { onFrostMoveEnded(); }, true,
                         true);
@@ -310,7 +307,7 @@ void P012::onFrostMoveEnded() {
 }
 
 bool P012::onFrostTouchAble(Node* node, QZTouchEvent*) {
-    playKey("P012:022");
+    Common::playSound("P012:022");
     PUtils::setNodeShadowVisible(_layout, node, false);
     stopMoveFingerTips();
     return true;
@@ -324,7 +321,7 @@ bool P012::onFrostWillMoveTo(Node* node, QZTouchEvent* event) {
     _frostBowl->stopAllActions();
     _frostBowl->runAction(Sequence::create(
         MoveTo::create(kReturnSeconds, kFrostPourPlace), CallFunc::create([this] {
-            playKey("P012:015");
+            Common::playSound("P012:015");
             _frostBowl->playAnimation("aniPour", false);
         }),
         DelayTime::create(1.5f), CallFunc::create([this] {
@@ -343,7 +340,7 @@ bool P012::onFrostWillMoveTo(Node* node, QZTouchEvent* event) {
 
 void P012::onFrostTouchEnded(Node* node, QZTouchEvent*) {
     if (!_frostBowl->isEnabled()) return;
-    playKey("P012:023");
+    Common::playSound("P012:023");
     pointFinger(_frostBowl, true, 0);
     node->runAction(Sequence::create(MoveTo::create(kReturnSeconds, _frostBowl->getSavedPosition()),
                                      CallFunc::create([this] {
@@ -354,7 +351,7 @@ void P012::onFrostTouchEnded(Node* node, QZTouchEvent*) {
 
 void P012::onFrostPlayAniEnded() {
     PUtils::playNodeScaleAni(_mixer, 1, 1.5f);
-    playKey("Common:005");
+    Common::playSound("Common:005");
     _mixer->setMoveAble(false);
     PUtils::runActionMoveToWithCallBack(
         _mixer, savedWorld(_mixer), [this](Node*) { onMixerSpriteMoveInEnd(); }, true, true);
@@ -394,8 +391,8 @@ bool P012::onMixerTouchAble(Node* node, QZTouchEvent*) {
 
 void P012::playMixSound() {
     if (!QZUtils::canClick("mixbread", 1500)) return;
-    playKey("P012:016");
-    playKey("P012:028");
+    Common::playSound("P012:016");
+    Common::playSound("P012:028");
 }
 
 bool P012::onMixerWillMoveTo(Node*, QZTouchEvent* event) {
@@ -413,7 +410,7 @@ bool P012::onMixerWillMoveTo(Node*, QZTouchEvent* event) {
         _mixer->runAction(circle);
         particleAtCentre("particles/mix.plist", _bowl, kZParticle);
         if (_stirCount == 1) _mixSpine->playAnimation("aniPour", false);
-        if (_stirCount == 2) playKey("P012:008");
+        if (_stirCount == 2) Common::playSound("P012:008");
     }
     if (_resumeStir) {
         playMixSound();
@@ -424,7 +421,7 @@ bool P012::onMixerWillMoveTo(Node*, QZTouchEvent* event) {
 }
 
 void P012::endMixing() {
-    playKey("P012:026");
+    Common::playSound("P012:026");
     for (int i = 1; i <= 8; ++i)
         if (Node* crumbs = _layout->getSubNode(QZUtils::stringAddInt("breadbowl", i, 3).c_str()))
             crumbs->setVisible(false);
@@ -438,7 +435,7 @@ void P012::endMixing() {
     _bowl->runAction(Sequence::create(
         MoveTo::create(kReturnSeconds, _bowl->getSavedPosition()), DelayTime::create(0.5f),
         CallFunc::create([this] {
-            playKey("Common:005");
+            Common::playSound("Common:005");
             PUtils::runActionMoveTo(_ballsPanel, savedWorld(_ballsPanel), true, true);
             PUtils::runActionMoveToWithCallBack(
                 _dipper, savedWorld(_dipper), [this](Node*) { onDipperMoveInEnded(); }, true, true);
@@ -461,7 +458,7 @@ void P012::onDipperMoveInEnded() {
 
 bool P012::onDipperTouchAble(Node*, QZTouchEvent*) {
     if (static_cast<int>(_dipper->getUserTag()) == kTagDipperScooping) return false;
-    playKey("P012:022");
+    Common::playSound("P012:022");
     _dipper->stopAllActions();
     stopMoveFingerTips();
     return true;
@@ -481,14 +478,14 @@ bool P012::onDipperWillMoveTo(Node*, QZTouchEvent* event) {
         ball ? parent->convertToNodeSpace(worldOf(ball) + kDipperPourOffset) : _dipper->getPosition();
     _dipper->runAction(Sequence::create(
         MoveTo::create(kReturnSeconds, kDipperLadlePlace), CallFunc::create([this] {
-            playKey("P012:017");
+            Common::playSound("P012:017");
             _dipper->playAnimation("aniLadle", false);
             _mixSpine->playAnimation("aniBounce", false, 1);
         }),
         DelayTime::create(0.5f), MoveTo::create(0.2f, pour), DelayTime::create(0.2f),
         CallFunc::create([this] { _dipper->playAnimation("aniPour", false); }), DelayTime::create(0.5f),
         CallFunc::create([this, ball, n] {
-            playKey("P012:018");
+            Common::playSound("P012:018");
             if (ball) {
                 ball->setVisible(true);
                 particleAtCentre("particles/ball.plist", ball, kZParticle);
@@ -505,7 +502,7 @@ bool P012::onDipperWillMoveTo(Node*, QZTouchEvent* event) {
             PUtils::setNodeShadowVisible(_layout, _bowl, false);
             _dipper->runAction(MoveTo::create(kLeaveSeconds, Vec2(kOffScreenX, _dipper->getPositionY())));
             _bowl->runAction(MoveTo::create(kLeaveSeconds, Vec2(-300, _bowl->getPositionY())));
-            playKey("P012:024");
+            Common::playSound("P012:024");
             _ballsPanel->stopAllActions();
             _ballsPanel->runAction(
                 Sequence::create(engine::Spawn::create(MoveTo::create(kLeaveSeconds, kBallsPanelPlace),
@@ -517,7 +514,7 @@ bool P012::onDipperWillMoveTo(Node*, QZTouchEvent* event) {
 
 void P012::onDipperTouchEnded(Node*, QZTouchEvent*) {
     if (static_cast<int>(_dipper->getUserTag()) != kTagDipperReady) return;
-    playKey("P012:023");
+    Common::playSound("P012:023");
     _dipper->restoreSavedPosition(kReturnSeconds);
     _dipper->restoreSavedZOrder();
     PUtils::playSuspenEffect(_dipper, kReturnSeconds);
@@ -542,8 +539,7 @@ void P012::onBeginStick() {
         [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollStickCollisonEndedEvent(n, e, l); });
     _stickList->setScrollItemTouchEndedEvent(
         [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollStickTouchEnded(n, e, l); });
-    const engine::Size window = getWindowSize();
-    _stickList->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+    _stickList->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_stickList, kZStickList);
     _stickList->initItemSelectFromIndex(0);
     s_firstShow = false;
@@ -636,7 +632,7 @@ void P012::changeStickTexture(int slot, const std::string& file, int index) {
     if (slot < 1 || slot > kBallCount) return;
     QZSprite* stick = _layout->getSubSprite(QZUtils::stringAddInt("stick", slot, 3).c_str());
     if (!stick) return;
-    playKey("P012:019");
+    Common::playSound("P012:019");
     stick->loadSpriteTexture(file.c_str(), false, true);
     stick->setVisible(true);
     stick->setUserTag(static_cast<float>(index + 1));

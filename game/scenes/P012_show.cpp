@@ -30,10 +30,6 @@ const float kRotateDegrees = 10;
 
 const PLoader s_loader(GameP012Show, P012_show::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 Vec2 worldOf(Node* node) {
     Node* parent = node->getParent();
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
@@ -113,8 +109,7 @@ void P012_show::initEvent() {
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickScrollItemCallBack(n, e, l); });
         _list->setScrollItemCollisonEndedEvent(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollItemCollisonEnded(n, e, l); });
-        const engine::Size window = getWindowSize();
-        _list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+        _list->setPosition(getSidePanelPosition(_layout));
         addChild(_list, 100);
     } else {
         engine::Log::print(kTag, "no list \"%s\"; nothing can be chosen", kListPrefix);
@@ -221,7 +216,7 @@ void P012_show::onScrollItemCollisonEnded(Node* node, QZTouchEvent*, QZScrollLay
             });
             sprite->setOnTouchEnded([this](Node* n, QZTouchEvent* e) { onDecorSpriteTouchEnded(n, e); });
             putDecorationInto(sprite, k);
-            playKey("P012:027");
+            Common::playSound("P012:027");
             if (_list) _list->addNodeIntoStack(sprite);
             playParticleWhenChangeDecor(sprite);
             PUtils::playNodeWaveEffect(getPop(k), 1);
@@ -246,9 +241,9 @@ void P012_show::dressBall(int slot, const std::string& file, int index) {
 void P012_show::playBallParticleWhenChangeBall(QZSprite* ball) {
     if (_firstBall) {
         _firstBall = false;
-        playKey("P012:009");
+        Common::playSound("P012:009");
     }
-    playKey("P012:020");
+    Common::playSound("P012:020");
     PUtils::playParticleForThreeFile("naildeco001.plist", "naildeco002.plist", "naildeco003.plist",
                                      ball->getParent(), ball->getPosition(), 10, -1);
     std::set<int> kinds;
@@ -292,7 +287,7 @@ DecorSprite* P012_show::placeDecoration(const std::string& file) {
         return true;
     });
     sprite->setOnTouchEnded([this](Node* n, QZTouchEvent* e) { onDecorSpriteTouchEnded(n, e); });
-    playKey("P012:027");
+    Common::playSound("P012:027");
     sprite->setUserTag(static_cast<float>(k));
     sprite->setPosition(point);
     pop->addChild(sprite, kZDecoration);
@@ -333,7 +328,7 @@ void P012_show::onDecorSpriteTouchEnded(Node* node, QZTouchEvent*) {
         if (_list) _list->deleteNodeFromInStack(sprite, true);
         return;
     }
-    playKey("P012:027");
+    Common::playSound("P012:027");
     if (k != static_cast<int>(sprite->getUserTag())) PUtils::playNodeWaveEffect(getPop(k), 1);
     putDecorationInto(sprite, k);
     playParticleWhenChangeDecor(sprite);
@@ -342,7 +337,7 @@ void P012_show::onDecorSpriteTouchEnded(Node* node, QZTouchEvent*) {
 void P012_show::playParticleWhenChangeDecor(QZSprite* sprite) {
     if (_firstDecoration) {
         _firstDecoration = false;
-        playKey("P012:010");
+        Common::playSound("P012:010");
     }
     PUtils::playParticleForThreeFile("deco001.plist", "deco002.plist", "deco003.plist", sprite->getParent(),
                                      sprite->getPosition(), 99999, -1);
@@ -357,15 +352,15 @@ void P012_show::changeStand(const std::string& file) {
     shadow->loadSpriteTextureAddSuffix("_", "s", false);
     if (_firstStand) {
         _firstStand = false;
-        playKey("P012:011");
+        Common::playSound("P012:011");
     }
-    playKey("P012:012");
+    Common::playSound("P012:012");
     PUtils::playParticle("particles/magic.plist", under->getParent(), under->getPosition(), 1000, -1);
     playBothPopsRotateAction();
 }
 
 void P012_show::playBothPopsRotateAction() {
-    if (QZUtils::canClick("playrotate", 2000)) playKey("P012:025");
+    if (QZUtils::canClick("playrotate", 2000)) Common::playSound("P012:025");
     for (int i = 1; i <= kPopCount; ++i) {
         Node* pop = getPop(i);
         QZBase* base = QZBase::convertToQZBase(pop);

@@ -42,10 +42,6 @@ const int kFingerTimesAllFull = 1000;
 
 const PLoader s_loader(GameP013, P013::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 // The world point of `node`'s position.
 Vec2 worldOf(Node* node) {
     Node* parent = node->getParent();
@@ -152,7 +148,7 @@ void P013::initPhotos() {
 bool P013::onPhotosTouchAble(Node* node, QZTouchEvent* event) {
     auto* photo = dynamic_cast<QZSprite*>(node);
     if (!photo) return false;
-    playKey("Common:010");
+    Common::playSound("Common:010");
     stopMoveFingerTips();
     photo->setLocalZOrder(kZCarriedPhoto);
     photo->stopAllActions();
@@ -203,7 +199,7 @@ void P013::hangPhoto(QZSprite* photo, DottedSprite* frame) {
         engine::Spawn::create(engine::MoveTo::create(kSnapSeconds, target),
                               engine::RotateTo::create(kSnapSeconds, frame->getRotation()),
                               engine::ScaleTo::create(kSnapSeconds, DottedSprite::kPhotoScale)),
-        engine::CallFunc::create([] { playKey("P013:003"); })));
+        engine::CallFunc::create([] { Common::playSound("P013:003"); })));
     photo->setLocalZOrder(frame->getLocalZOrder() + 1);
 
     frame->removeLastPhotos(photo);
@@ -216,7 +212,7 @@ void P013::hangPhoto(QZSprite* photo, DottedSprite* frame) {
 }
 
 void P013::returnPhoto(QZSprite* photo) {
-    playKey("P013:005");
+    Common::playSound("P013:005");
     photo->setMoveAble(false);
     photo->restoreSavedPosition(kReturnSeconds);
     photo->restoreSavedRotation(kReturnSeconds);
@@ -229,10 +225,10 @@ void P013::returnPhoto(QZSprite* photo) {
 
 void P013::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
-    schedule([](float) { playKey("P013:006"); }, kIdleVoiceSeconds, kIdleVoiceKey);
+    schedule([](float) { Common::playSound("P013:006"); }, kIdleVoiceSeconds, kIdleVoiceKey);
     if (s_firstEntry) {
         s_firstEntry = false;
-        scheduleOnce([](float) { playKey("P013:001"); }, kWelcomeSeconds, kWelcomeKey);
+        scheduleOnce([](float) { Common::playSound("P013:001"); }, kWelcomeSeconds, kWelcomeKey);
     }
     schedule([this](float elapsed) { showPhotosTips(elapsed); }, kHintEverySeconds,
              engine::Scheduler::REPEAT_FOREVER, kHintFirstSeconds, kHintKey);

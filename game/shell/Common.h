@@ -46,6 +46,9 @@ class Common {
     // --- sound (CommonSound.cpp) ---
     // The one sound controller of the game: built while the library loads, alive until exit.
     static YQAudioControllerSound sound;
+    // Plays the sound table's row `key` through `sound`; an empty key or one the table lacks is no
+    // sound (nothing is played or logged).
+    static void playSound(const std::string& key);
     // Preloads the sound groups every scene uses: "Common", then "Home".
     static void loadCommonEffect();
 };

@@ -15,10 +15,6 @@ namespace {
 
 const char* const kTag = "GameShowDiyCommand";
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 void GameShowDiyCommand::execute(PBase* scene, const CompletedCallback& completed) {
@@ -45,7 +41,7 @@ void GameShowDiyCommand::openViewer() {
         commandCompletedCallBack();
         return;
     }
-    playKey("Common:038");
+    Common::playSound("Common:038");
     _scene->addChild(viewer, kViewerZOrder);
     // The modal close path runs once on every close, by button, back key or code.
     viewer->setOnDialogClose([this](YQModalDialog* dialog) { onDiyDialogClosed(dialog); });
@@ -76,7 +72,7 @@ void GameShowDiyCommand::onDiyDialogClosed(YQModalDialog* dialog) {
                               engine::MoveTo::create(0.6f, PUtils::getPositionWorld(room, layout)),
                               engine::RotateBy::create(0.6f, 2440)),
         engine::CallFunc::create([this, room, scene, completed] {
-            playKey("Common:022");
+            Common::playSound("Common:022");
             PUtils::playParticelFromNodeCenter("saves.plist", room, kFlightZOrder + 1, -1);
             gotoNextCommand(scene, completed);
         }),

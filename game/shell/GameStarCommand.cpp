@@ -47,7 +47,7 @@ void GameStarCommand::execute(PBase* scene, const CompletedCallback& completed) 
             engine::Spawn::create(engine::ScaleTo::create(0.3f, 0.4f), engine::RotateBy::create(0.3f, 360)),
             engine::MoveTo::create(0.3f, target),
             engine::CallFunc::create([scene] {
-                if (hasSoundKey("Common:008")) Common::sound.play("Common:008");
+                Common::playSound("Common:008");
                 Star::addStar(1);
                 if (Star* counterNow = scene->getStar()) counterNow->playParticle();
             }),

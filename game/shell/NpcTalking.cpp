@@ -29,10 +29,6 @@ namespace {
 const char* const kTag = "NpcTalking";
 const char* const kGoHome = "gohome";
 
-void playKey(const std::string& key) {
-    if (!key.empty() && hasSoundKey(key)) Common::sound.play(key);
-}
-
 float modelY(int number) {
     const ModelTemplate* row =
         ConfigDataTemplate<ModelTemplate>::Tem(QZUtils::stringAddInt("model", number, 1));
@@ -125,14 +121,13 @@ bool NpcTalking::init(QZLayerJson* layout, GameNumber number) {
     addChild(blocker);
 
     _skipButton = QZButton::create(kSkipFile);
-    if (_skipButton) {
-        _skipButton->setNormalAniType(3);
-        _skipButton->setClickAniType(1);
-        _skipButton->setOnClick(
-            [this](engine::Node* node, QZTouchEvent* event) { onClickSkipButton(node, event); });
-        _skipButton->setPosition(engine::Vec2(kWidth - 104.5f, kHeight - 60));
-        _skipButton->setOpacity(0);
-        addChild(_skipButton, kZSkip);
+    if (QZButton* skip = _skipButton.get()) {
+        skip->setNormalAniType(3);
+        skip->setClickAniType(1);
+        skip->setOnClick([this](engine::Node* node, QZTouchEvent* event) { onClickSkipButton(node, event); });
+        skip->setPosition(engine::Vec2(kWidth - 104.5f, kHeight - 60));
+        skip->setOpacity(0);
+        addChild(skip, kZSkip);
     }
 
     _princess = PrincessModel::create(false);
@@ -273,7 +268,7 @@ void NpcTalking::fadeInNpcAndFonts() {
         if (QZSkeletonAnimation* skeleton = skeletonOf(princess)) runActionFadeIn(skeleton, 0, 0.3f);
     if (_dialogue)
         if (engine::Node* bg = _dialogue->getSubNode("bg")) runActionFadeIn(bg, 0, 0.3f);
-    runActionFadeIn(_skipButton, 0, 0.3f);
+    runActionFadeIn(getSkipButton(), 0, 0.3f);
 }
 
 void NpcTalking::runActionFadeIn(engine::Node* node, float delay, float duration) {
@@ -319,9 +314,14 @@ void NpcTalking::doEventNpcTalkEndCallBack() {
     if (_endCallback) _endCallback();
 }
 
+QZButton* NpcTalking::getSkipButton() const {
+    // Out of every tree it is only kept alive here: an action run on it then would wait, paused, for
+    // ever and keep it.
+    return _skipButton && _skipButton->getParent() ? _skipButton.get() : nullptr;
+}
+
 void NpcTalking::setSkipButtonPostition(const engine::Vec2& point) {
-    if (_skipButton && _skipButton->getParent())
-        _skipButton->setPosition(_skipButton->getParent()->convertToNodeSpace(point));
+    if (QZButton* skip = getSkipButton()) skip->setPosition(skip->getParent()->convertToNodeSpace(point));
 }
 
 void NpcTalking::playNpcTalkAndAni() {
@@ -353,7 +353,7 @@ void NpcTalking::playLine(bool princess, float delay) {
                 if (!animation.empty()) skeleton->playAnimation(animation.c_str(), false, kLineTrack);
                 skeleton->playAnimation(kTalkAnimation, true, kTalkTrack);
             }
-            playKey(sound);
+            Common::playSound(sound);
         }),
         engine::DelayTime::create(seconds), engine::CallFunc::create([this, princess] {
             if (princess) {
@@ -412,7 +412,7 @@ void NpcTalking::onEndPlayNpcAni() {
         _blurSprite = nullptr;
     }
     if (_dialogue) actionFadeOut(_dialogue->getSubNode("bg"), 0, 0.5f);
-    actionFadeOut(_skipButton, 0, 0.5f);
+    actionFadeOut(getSkipButton(), 0, 0.5f);
     runAction(engine::Sequence::create(
         engine::DelayTime::create(_delayTime), engine::CallFunc::create([this] {
             stopPlaySoundAndAni();
@@ -433,7 +433,7 @@ void NpcTalking::onClickSkipButton(engine::Node* /*node*/, QZTouchEvent* /*event
     if (_ending) return;
     stopAllActions();
     QZUtils::umengEvent0("anime");
-    playKey("Common:button");
+    Common::playSound("Common:button");
     stopPlaySoundAndAni();
     setEnabled(false, true);
     onEndPlayNpcAni();

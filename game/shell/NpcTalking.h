@@ -65,7 +65,9 @@ class NpcTalking : public QZLayer {
 
     void setNpcTalkEndCallBack(const EndCallback& callback, float delay);
     void doEventNpcTalkEndCallBack();
-    QZButton* getSkipButton() const { return _skipButton; }
+    // The skip button while it stands in a tree (here or in the scene's interface layer); null
+    // once its new parent removed it, which the scene base does when the talk's end arrives.
+    QZButton* getSkipButton() const;
     // Places the skip button at the world point.
     void setSkipButtonPostition(const engine::Vec2& point);
 
@@ -134,5 +136,7 @@ class NpcTalking : public QZLayer {
     PrincessModel* _princess = nullptr;  // child, or null
     GuestModel* _guest = nullptr;        // child, or null
     QZLayerJson* _dialogue = nullptr;    // child, or null
-    QZButton* _skipButton = nullptr;     // child (or moved into the scene's interface layer)
+    // Retained: the scene base moves it into its interface layer and removes it there when the end
+    // callback arrives, which may come before the talk has finished with it.
+    engine::RefPtr<QZButton> _skipButton;
 };

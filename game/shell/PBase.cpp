@@ -27,10 +27,6 @@ const float kBannerRefreshSeconds = 0.2f;
 const char* const kHintParticle = "particles/hint.plist";
 const char* const kFlashParticle = "particles/fangshe.plist";
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 // A particle effect centred on `node` at z-order 1000; finite ones leave when they end.
 void playCentredParticle(const char* file, engine::Node* node, bool autoRemove) {
     QZUtils::playParticle(file, node, PBase::kZButtonParticle, autoRemove, true, engine::Vec2(0, 0), 1, 0);
@@ -57,6 +53,11 @@ void PBase::logInitFailed() {
 
 engine::Vec2 PBase::orDefault(const engine::Vec2& point, const engine::Vec2& fallback) {
     return point.x == 0 && point.y == 0 ? fallback : point;
+}
+
+engine::Vec2 PBase::getSidePanelPosition(engine::Node* space) const {
+    const engine::Vec2 world(_windowSize.width + 300, _windowSize.height / 2 - 300);
+    return space ? space->convertToNodeSpace(world) : world;
 }
 
 std::string PBase::getGameName() {
@@ -207,20 +208,20 @@ void PBase::onClickHomeButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
     // Refused while a change runs: no sound, no click, no notice.
     if (!Loading::gotoScene(GameHome, nullptr)) return;
     Common::sound.stopAll();
-    playKey("Common:button");
+    Common::playSound("Common:button");
     setEnabled(false, true);
     engine::NotificationCenter::getInstance()->postNotification(kGoHomeNotification);
 }
 
 void PBase::onClickNextButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
-    playKey("Common:button");
+    Common::playSound("Common:button");
 }
 
 void PBase::showNextButton(bool withParticle, float delay) {
     // Decided on the user tag, which changes at once: the button only becomes visible after the
     // delay, so two calls in one frame must not both start the sequence.
     if (!_nextButton || _nextButton->getUserTag() == kNextShown) return;
-    playKey("Common:016");
+    Common::playSound("Common:016");
     QZButton* next = _nextButton;
     next->stopAllActions();
     next->setUserTag(kNextShown);

@@ -165,6 +165,9 @@ class PBase : public QZLayer {
     void refreshAdBanner(float duration);
 
     // --- services ---
+    // Where a side panel waits before it slides in: off the right edge, at (window width + 300,
+    // half the window height - 300), in the coordinates of `space` (the panel's parent to be).
+    engine::Vec2 getSidePanelPosition(engine::Node* space) const;
     // The progress bar's count; 0 in a scene without one.
     int getProgressStarNum();
     // Disables the scene and opens the star reward after `delay` seconds.

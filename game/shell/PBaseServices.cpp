@@ -48,10 +48,6 @@ const int kPhotoDialogZOrder = 9999;
 // Deployment settings without a row in the settings table.
 const char* const kSocialAppId = "";
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 void post(const char* name) {
     engine::NotificationCenter::getInstance()->postNotification(name);
 }
@@ -121,7 +117,7 @@ void PBase::onPopupMenuClick(engine::Node* node, QZTouchEvent* /*event*/) {
             showInfoDialog();
             break;
         case 125:
-            playKey("Common:popup");
+            Common::playSound("Common:popup");
             if (DEBUG_APP) {
                 engine::Log::print(kTag, "%s: %s", "onPopupMenuClick",
                                    "the test menu is opened from the splash");
@@ -131,10 +127,10 @@ void PBase::onPopupMenuClick(engine::Node* node, QZTouchEvent* /*event*/) {
             }
             break;
         case YQToolbar::kTagMenuMain:
-            playKey("Common:button");
+            Common::playSound("Common:button");
             break;
         case YQToolbar::kTagHome:
-            playKey("Common:button");
+            Common::playSound("Common:button");
             Loading::gotoScene(GameHome, nullptr);
             break;
         default:
@@ -172,7 +168,7 @@ engine::Node* PBase::addWatermark() {
 
 void PBase::showSnapshot(const char* file) {
     onSnapshotBefore();
-    playKey("Common:camera");
+    Common::playSound("Common:camera");
     engine::Sprite* picture = file ? engine::Sprite::create(file) : nullptr;
     engine::Rect rect;
     if (picture) {
@@ -196,7 +192,7 @@ void PBase::showSnapshot(const char* file) {
 void PBase::onSnapshotClick(engine::Node* node, QZTouchEvent* /*event*/) {
     switch (node ? node->getTag() : -1) {
         case 102: {
-            playKey("Common:button");
+            Common::playSound("Common:button");
             std::string text = fillFirst(Common::getSetting("Google:EMAIL_SHARE"),
                                          Common::getSetting("Google:THIS_APP_STORE_URL_LONG"));
             text += QZUtils::saveLastScreenShot(true, false);
@@ -204,19 +200,19 @@ void PBase::onSnapshotClick(engine::Node* node, QZTouchEvent* /*event*/) {
             break;
         }
         case 104: {
-            playKey("Common:button");
+            Common::playSound("Common:button");
             const std::string path = QZUtils::saveLastScreenShot(true, false);
             QZUtils::sharePhoto(path.c_str(), "", kSocialAppId);
             break;
         }
         case 110:
             if (QZUtils::canClick("photos", 2000)) {
-                playKey("Common:button");
+                Common::playSound("Common:button");
                 QZUtils::saveLastScreenShotToSystemAlbum("FrostGala", true, false);
             }
             break;
         case 3104:
-            playKey("Common:close");
+            Common::playSound("Common:close");
             onSnapshotClosed();
             break;
         default:
@@ -255,7 +251,7 @@ void PBase::onSnapshotClosed() {
 void PBase::onClickPhotoButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
     if (!cameraAllowed()) return;
     onSnapshotBefore();
-    playKey("Common:camera");
+    Common::playSound("Common:camera");
     engine::Node* mark = addWatermark();
     QZUtils::captureScreen(this, true);
     if (mark) mark->removeFromParentAndCleanup(true);
@@ -294,7 +290,7 @@ void PBase::showCameraTipsAction(bool withParticle) {
 // --- the information dialog ---
 
 void PBase::showInfoDialog() {
-    playKey("Common:popup");
+    Common::playSound("Common:popup");
     QZLayerJson* layout = QZLayerJson::create(kInfoDialogFile);
     if (!layout) return;
     layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -306,7 +302,7 @@ void PBase::showInfoDialog() {
         QZLayerJson* content = dynamic_cast<QZLayerJson*>(dialog->getContentNode());
         const char* name = content ? content->getSubKeyByNode(node) : nullptr;
         const std::string which = name ? name : "";
-        playKey(which == "close" ? "Common:close" : "Common:button");
+        Common::playSound(which == "close" ? "Common:close" : "Common:button");
         if (which == "close") {
             dialog->close(-1);
         } else if (which == "contactUs") {

@@ -12,10 +12,6 @@ const char* const kStarNames[ProgressBar::kMaxStars] = {"star1", "star2", "star3
 const char* const kStarSounds[ProgressBar::kMaxStars] = {"Common:028", "Common:029", "Common:030"};
 const char* const kStarParticle = "particles/starRank001.plist";
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 ProgressBar* ProgressBar::create(const char* file) {
@@ -35,8 +31,8 @@ void ProgressBar::setProgressStarNum(int n, bool playSound, bool playParticle) {
     // A jump of several stars announces only the new top one.
     const int top = n - 1;
     if (playSound) {
-        playKey("Common:012");
-        playKey(kStarSounds[top]);
+        Common::playSound("Common:012");
+        Common::playSound(kStarSounds[top]);
     }
     if (playParticle) {
         if (engine::Node* star = getSubNode(kStarNames[top])) {

@@ -26,10 +26,6 @@ namespace {
 
 const char* const kTag = "ShowStar";
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 const SaveItemTemplate* saveRow(int kind) {
     return ConfigDataTemplate<SaveItemTemplate>::Tem(getDiySaveTypeTableKey(kind));
 }
@@ -61,8 +57,8 @@ bool ShowStar::init(int stars, bool queueCommands, GameNumber returnGameNumber) 
 void ShowStar::show(engine::Node* parent, int zOrder) {
     if (!parent || _modal) return;
     Common::sound.stopAll();
-    playKey("Common:popup");
-    playKey("Common:035");
+    Common::playSound("Common:popup");
+    Common::playSound("Common:035");
     _modal = YQModalDialog::create(this, false);
     if (!_modal) return;
     _modal->setKeyEscapeClose(false);
@@ -114,7 +110,7 @@ void ShowStar::animateStar(int number) {
         }),
         engine::Spawn::create(engine::ScaleTo::create(0.25f, 1.0f), engine::RotateBy::create(0.25f, 360)),
         engine::CallFunc::create([this] {
-            playKey("Common:026");
+            Common::playSound("Common:026");
             stopActionByTag(kActionTagPulse);
             engine::Action* pulse = engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.8f),
                                                              engine::ScaleTo::create(0.1f, 1.0f));

@@ -329,7 +329,7 @@ void CreateSnowman::playClickSnowManAni(Node* node, QZTouchEvent* touch, bool wi
     if (!_snowman) return;
     _snowman->playAnimation("aniClick", false, 0);
     _snowman->addAnimation("aniIdle", true, 0, 0);
-    if (withSound && hasSoundKey(kClickSound)) Common::sound.play(kClickSound);
+    if (withSound) Common::playSound(kClickSound);
 }
 
 void CreateSnowman::onClickSnowman(Node* node, QZTouchEvent* touch) {

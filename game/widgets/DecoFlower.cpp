@@ -33,9 +33,6 @@ constexpr int kDecoZ = 200;
 constexpr int kParticleZ = 100;
 constexpr float kMinPower = 200;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 Vec2 worldPosition(const Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
                              : node->getPosition();
@@ -136,7 +133,7 @@ void DecoFlower::showFlower() {
             ParticleSystem* particle = PUtils::playParticle("particles/magic003.plist", _wreathLayer,
                                                             _base->getPosition(), kParticleZ, -1);
             if (particle) particle->setGlobalZOrder(kParticleZ);
-            playSound("P006:012");
+            Common::playSound("P006:012");
         }),
         DelayTime::create(1), CallFunc::create([this] {
             if (_panel) _panel->show(0.5f, 65);
@@ -169,7 +166,7 @@ bool DecoFlower::isBaseBusy() const {
 
 void DecoFlower::onClickGarland(Node*, QZTouchEvent*) {
     if (!QZUtils::canClick("clickGarland", 1200)) return;
-    playSound("P006:019");
+    Common::playSound("P006:019");
     PUtils::playNodeScaleAni(_base, 1, 1.5f);
     _base->setUserTag(kBaseBusy);
     pulseBase(3, 50);
@@ -213,10 +210,10 @@ void DecoFlower::changeFlower(Node* flower, MarkFlower* place, int item) {
                                              "particles/garland003.plist"};
     PUtils::playParticle(kParticles[s_flowerParticle++ % 3], flower, Vec2(), kParticleZ, -1);
     PUtils::playParticle("particles/huahuan.plist", flower, Vec2(), kParticleZ, -1);
-    playSound("P006:013");
+    Common::playSound("P006:013");
     if (s_firstFlowerSound) {
         s_firstFlowerSound = false;
-        playSound("P006:015");
+        Common::playSound("P006:015");
     }
     comment();
 }
@@ -309,10 +306,10 @@ bool DecoFlower::changeDeco(Node* decoration, const MarkDeco* mark, int item) {
     if (ParticleSystem* system =
             PUtils::playParticle(particle, _base, decoration->getPosition(), kParticleZ, -1))
         system->setGlobalZOrder(kParticleZ);
-    playSound("P006:016");
+    Common::playSound("P006:016");
     if (s_firstDecoSound) {
         s_firstDecoSound = false;
-        playSound("P006:017");
+        Common::playSound("P006:017");
     }
     if (_scene) _scene->showNextButton(true, 0);
     return true;
@@ -359,7 +356,7 @@ void DecoFlower::onTouchEndDeco(Node* node, QZTouchEvent*) {
     auto* sprite = dynamic_cast<QZSprite*>(node);
     if (_panel && sprite) _panel->deleteNodeFromInStack(sprite, false);
     minusDeco();
-    if (node->getUserData() == 10) playSound("P006:014");
+    if (node->getUserData() == 10) Common::playSound("P006:014");
     ScrollLayer* panel = _panel;
     node->runAction(Sequence::create(CallFunc::create([panel] {
                                          if (panel) panel->setEnabled(false, true);

@@ -27,9 +27,6 @@ constexpr int kTip2Z = 901;
 constexpr int kParticleZ = 100;
 constexpr float kTipRestart = 1.5f;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 Vec2 worldPosition(const Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
                              : node->getPosition();
@@ -208,7 +205,7 @@ void DecoLayer::changeCircle(int, QZSkeletonAnimation* hoop) {
     old->removeFromParent();
     _circle = hoop;
     playParticleOn("particles/dream.plist", _layer, hoop->getPosition(), false);
-    playSound("P002:007");
+    Common::playSound("P002:007");
     playDropAni();
     playClickThenIdle(hoop);
     if (_scene) _scene->showNextButton(true, 0);
@@ -220,7 +217,7 @@ void DecoLayer::changeDrop(QZSkeletonAnimation* drop, MarkDrop* anchor, int n) {
     playClickThenIdle(drop);
     const Vec2 below = worldPosition(drop) - Vec2(0, 150);
     playParticleOn("particles/drop.plist", drop, drop->convertToNodeSpace(below), false);
-    playSound("P002:008");
+    Common::playSound("P002:008");
 
     PUtils::addQZChildToAnotherParent(drop, _circle, kHoopZ);
     if (anchor->node && anchor->node != drop) {
@@ -245,7 +242,7 @@ void DecoLayer::changeDeco(int n, Node* ornament, MarkDrop* anchor) {
     anchor->placed = true;
     addDeco(ornament, anchor);
     ++_ornamentCount;
-    playSound("P002:009");
+    Common::playSound("P002:009");
     if (_scene) _scene->showNextButton(true, 0);
     restartTips(false);
     comment(true);
@@ -342,8 +339,8 @@ void DecoLayer::comment(bool ornament) {
             runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
                                            playClickThenIdle(_circle);
                                            playDropAni();
-                                           playSound("P002:014");
-                                           playSound("P002:010");
+                                           Common::playSound("P002:014");
+                                           Common::playSound("P002:010");
                                        })));
         }
     } else if (placed == 3) {
@@ -364,7 +361,7 @@ void DecoLayer::doEventClickCircleCallBack(Node* node, QZTouchEvent* event) {
     playParticleOn("dreamclick.plist", _layer, _circle->getPosition(), true);
     playClickThenIdle(_circle);
     playDropAni();
-    playSound(placedDrops() > 0 ? "P002:010" : "P002:015");
+    Common::playSound(placedDrops() > 0 ? "P002:010" : "P002:015");
     if (_clickCircleCallBack) _clickCircleCallBack(node, event);
 }
 

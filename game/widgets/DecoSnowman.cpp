@@ -43,10 +43,6 @@ enum Storage { kHat, kEyes, kNose, kMouth, kScarf, kCloth, kHandLeft, kHandRight
 // The first-show hints of the panel, once per run.
 bool s_hints[DecoSnowman::kMenuCount + 2] = {true, true, true, true, true, true, true, true, true, true};
 
-void play(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 int indexOf(Node* cell) {
     auto* item = dynamic_cast<ScrollItem*>(cell);
     return item ? item->getItemIndex() : -1;
@@ -365,7 +361,7 @@ void DecoSnowman::onCollisionEnded(Node* cell, QZTouchEvent*, QZScrollLayer*) {
         icon->setUserObject(nullptr);
         icon->removeFromParentAndCleanup(true);
     }
-    play(kPlaceSound);
+    Common::playSound(kPlaceSound);
     const int index = item->getItemIndex();
     auto* record = static_cast<MarkDeco*>(item->getItemUserData());
     if (_category == kHandCategory)
@@ -382,7 +378,7 @@ void DecoSnowman::onClickItem(Node* cell, QZTouchEvent*, QZScrollLayer*) {
     if (!item) return;
     Node* object = item->getItem(item->getMovingSprite());
     if (!object) return;
-    play(kPlaceSound);
+    Common::playSound(kPlaceSound);
     const int index = item->getItemIndex();
     if (_category == kHandCategory)
         changeHand(object, getMark(kHandCategory, false), index);
@@ -393,7 +389,7 @@ void DecoSnowman::onClickItem(Node* cell, QZTouchEvent*, QZScrollLayer*) {
 }
 
 void DecoSnowman::onCancel(Node*, QZTouchEvent*, QZScrollLayer*) {
-    play(kCancelSound);
+    Common::playSound(kCancelSound);
     auto clear = [](MarkDeco* record) {
         record->node = nullptr;
         record->index = -1;

@@ -27,10 +27,6 @@ const float kThrowDistance = 1500;
 const float kThrowScale = 0.3f;
 const float kBlinkHalfSeconds = 0.5f;
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 DottedSprite* DottedSprite::create(const char* file, int index) {
@@ -107,7 +103,7 @@ Node* DottedSprite::findPin(int index, const char* side) const {
 
 void DottedSprite::removeLastPhotos(QZSprite* photo) {
     if (!_havingPhoto || !_photo || _photo.get() == photo) return;
-    playKey("P013:007");
+    Common::playSound("P013:007");
     QZSprite* old = _photo.get();
     // Frames 1 ... 3 hang on the left half of the wall: their old photos leave to the left.
     const float dx = _itemIndex <= 3 ? -kThrowDistance : kThrowDistance;
@@ -128,8 +124,8 @@ void DottedSprite::setHavingPhotos(QZSprite* photo) {
 
 void DottedSprite::onClickDottedSprite(Node* /*node*/, QZTouchEvent* /*event*/) {
     if (!_havingPhoto) return;
-    playKey("Common:popup");
-    playKey("P013:004");
+    Common::playSound("Common:popup");
+    Common::playSound("P013:004");
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (ShowPhotoDialog* viewer = ShowPhotoDialog::create(kViewerFile, _itemIndex); viewer && running) {
         running->addChild(viewer, kZViewer);

@@ -30,10 +30,6 @@ const char* const kTag = "QZUtils";
 constexpr int kArrowZ = 100;
 constexpr int kParticleZ = 100;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 GarlandLayer* GarlandLayer::create(QZLayerJson* layout, PBase* scene) {
@@ -133,8 +129,8 @@ MarkLeaf* GarlandLayer::isCutCollidedWithGarland(Node*) {
 
 void GarlandLayer::playGarlandBefore() {
     PUtils::playParticle("particles/magic001.plist", _garland, Vec2(), kParticleZ, -1);
-    playSound("P006:008");
-    playSound("P006:012");
+    Common::playSound("P006:008");
+    Common::playSound("P006:012");
 }
 
 void GarlandLayer::setGuestureVisible(bool visible) {
@@ -160,7 +156,7 @@ void GarlandLayer::rollUp() {
             ParticleSystem* particle = PUtils::playParticle("particles/magic003.plist", _layout,
                                                             _garland->getPosition(), kParticleZ, -1);
             if (particle) particle->setGlobalZOrder(kParticleZ);
-            playSound("P006:012");
+            Common::playSound("P006:012");
             setProgressState(1);
         }),
         DelayTime::create(2), CallFunc::create([this] { handOver(); })));

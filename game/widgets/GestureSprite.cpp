@@ -68,7 +68,7 @@ void GestureSprite::funCallback(float dt) {
 
 void GestureSprite::doEventTouchCallBack(float dt) {
     if (_current.x - _start.x > _right && _current.y - _start.y < -_down) {
-        if (hasSoundKey("P006:011")) Common::sound.play("P006:011");
+        Common::playSound("P006:011");
         _garland->playGarlandFinished();
     }
     if (_checkCallback) _checkCallback(dt);

@@ -45,9 +45,6 @@ constexpr float kZoomSeconds = 0.5f;
 // The turn of each nail's zoom (nails 1 ... 5).
 constexpr float kZoomTurn[] = {0, 0, 0, -2, -2};
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 Vec2 worldPosition(const Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
                              : node->getPosition();
@@ -328,7 +325,7 @@ void HandLayer::doEventClickNormalNailCallBack(Node* node, QZTouchEvent* event) 
 void HandLayer::onClickNormalNail(Node* node, QZTouchEvent* event) {
     auto* nail = dynamic_cast<NailLayer*>(node);
     if (!nail || _handstate != kHandStateWhole) return;
-    playSound("P008:016");
+    Common::playSound("P008:016");
     _handstate = kHandStateZoomingIn;
     const Size size = getContentSize();
     const Vec2 at = nail->getPosition();
@@ -381,7 +378,7 @@ void HandLayer::setNailAndFingerVisibleExceptDrawingNail(NailLayer* nail, bool v
         if (!each->getIsDrawingEach()) continue;
         each->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([each] {
                                              each->setIsDrawingEach(false);
-                                             playSound("P008:014");
+                                             Common::playSound("P008:014");
                                              PUtils::playParticelFromNodeCenter("naildone.plist", each, 9999,
                                                                                 -1);
                                          })));
@@ -407,13 +404,13 @@ void HandLayer::onClickBackButton(Node*, QZTouchEvent*) {
     _wristLayer->setVisible(true);
     _wristLayer->runAction(FadeIn::create(0.5f));
     runAction(Sequence::create(DelayTime::create(2), CallFunc::create([this] {
-                                   if (_returnedOnce) playSound("P008:009");
+                                   if (_returnedOnce) Common::playSound("P008:009");
                                })));
 }
 
 void HandLayer::restoreSavedPositionAndScale() {
     if (_handstate < kHandStateColour || _handstate > kHandStateDecorate) return;
-    playSound("P008:016");
+    Common::playSound("P008:016");
     _handstate = kHandStateZoomingOut;
     runAction(
         Sequence::create(Spawn::create(RotateTo::create(kZoomSeconds, getSavedRotation()),
@@ -436,7 +433,7 @@ void HandLayer::onRestoreSavedPosEnd() {
         if (bin && bin->getUserTag() != -1) bin->nodeInstance()->setVisible(true);
     }
     if (!_returnedOnce) {
-        playSound("P008:008");
+        Common::playSound("P008:008");
         runAction(
             Sequence::create(DelayTime::create(2.8f), CallFunc::create([this] { _returnedOnce = true; })));
     }
@@ -509,7 +506,7 @@ void HandLayer::onClickScrollColorItem(int k, bool pulse) {
 void HandLayer::playFirstDecorSpriteSound() {
     if (_firstDecorationPlayed) return;
     _firstDecorationPlayed = true;
-    playSound("P008:007");
+    Common::playSound("P008:007");
 }
 
 void HandLayer::onClickScrollItemCallBack(Node* cell, QZTouchEvent*, QZScrollLayer*) {
@@ -517,7 +514,7 @@ void HandLayer::onClickScrollItemCallBack(Node* cell, QZTouchEvent*, QZScrollLay
     NailLayer* nail = getSelectNailLayer();
     if (!item) return;
     if (_handstate == kHandStateColour) {
-        playSound("P008:025");
+        Common::playSound("P008:025");
         onClickScrollColorItem(item->getItemIndex(), true);
     } else if (_handstate == kHandStatePattern && nail) {
         nail->visitPatternTexture(item->getItemFilePath(), false);
@@ -690,7 +687,7 @@ void HandLayer::checkNailLayerColor() {
 
 bool HandLayer::onColorToolTouchAble(Node*, QZTouchEvent* event) {
     if (!_colorTool || _handstate != kHandStateColour) return false;
-    playSound("Common:010");
+    Common::playSound("Common:010");
     _colorTool->saveCurrentScale();
     onNailCanvasTouchBegan(_colorTool, static_cast<int>(_colorTool->getUserTag()), Vec2(-40, -165),
                            touchOf(event));
@@ -716,7 +713,7 @@ bool HandLayer::onEarseTouchAble(Node*, QZTouchEvent* event) {
     NailLayer* nail = getSelectNailLayer();
     Touch* touch = touchOf(event);
     if (!nail || !touch || _handstate != kHandStateColour) return false;
-    playSound("P008:023");
+    Common::playSound("P008:023");
     for (QZCanvas* canvas : {nail->getNailCanvas(), nail->getStarCanvas()}) {
         canvas->setTouchDrawOffset(canvas->convertToNodeSpace(worldPosition(_eraser)) -
                                        canvas->convertToNodeSpace(touch->getLocation()),
@@ -776,7 +773,7 @@ void HandLayer::onClickUsedWholeButton(Node*, QZTouchEvent*) {
 void HandLayer::onClickApplyToAll() {
     NailLayer* selected = getSelectNailLayer();
     if (!selected) return;
-    playSound("P008:020");
+    Common::playSound("P008:020");
     for (NailLayer* other : _nails) {
         if (other == selected) continue;
         other->setIsDrawed(true);
@@ -818,7 +815,7 @@ void HandLayer::putWristIntoHand(Node* cell) {
     auto* bracelet = dynamic_cast<QZSprite*>(_braceletTemplate->clone(false, true));
     if (!bracelet) return;
     if (!_braceletList->addNodeIntoStack(bracelet)) return;
-    playSound("P008:018");
+    Common::playSound("P008:018");
     bracelet->setVisible(true);
     bracelet->setUserTag(1);
     bracelet->setScale(_braceletTemplate->getScaleX(), _braceletTemplate->getScaleY());
@@ -871,7 +868,7 @@ void HandLayer::onWristLayerTouchEnded(Node*, QZTouchEvent*) {
 
 void HandLayer::changeNewStyleNail(int style, int nailNumber) {
     if (_nails.empty()) return;
-    playSound("P008:021");
+    Common::playSound("P008:021");
     for (NailLayer* nail : _nails)
         if (nailNumber == -1 || nail->getNailNo() == nailNumber) nail->changeNewStyleNail(style);
 }

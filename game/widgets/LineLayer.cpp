@@ -51,9 +51,6 @@ QZSprite* picture(const char* file) {
 }
 
 // Keys without a row in the sound table stay silent.
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 }  // namespace
 
@@ -189,7 +186,7 @@ float LineLayer::getLineScaleYFromTouch(Node*, QZTouchEvent* event) const {
 
 void LineLayer::runActionLineScaleY(float target, float timeFactor) {
     if (target < 0 || _isCompleted || _line->getActionByTag(kTagLineScale)) return;
-    if (target == 0) playSound(kSoundShrink);
+    if (target == 0) Common::playSound(kSoundShrink);
     _line->stopAllActions();
     const float seconds = std::fabs(target - _line->getScaleY()) * timeFactor;
     _line->runAction(ScaleTo::create(seconds, 1, target));
@@ -213,7 +210,7 @@ bool LineLayer::onLineLayerWillMoveTo(Node* node, QZTouchEvent* event) {
         _line->stopAllActions();
         _line->setScaleY(s);
     } else {
-        playSound(kSoundJump);
+        Common::playSound(kSoundJump);
         runActionLineScaleY(s, _timeFactor);
     }
     return false;
@@ -225,9 +222,9 @@ void LineLayer::onLineLayerTouchEnded(Node*, QZTouchEvent*) {
 
 void LineLayer::onClickEndStar(Node*, QZTouchEvent*) {
     if (!_isDrawedAble || _isCompleted || _line->getActionByTag(kTagLineScale)) return;
-    playSound(kSoundEndStar);
+    Common::playSound(kSoundEndStar);
     const float d = _fullScale - _line->getScaleY();
-    playSound(kSoundJump);
+    Common::playSound(kSoundJump);
     _star2->setEnabled(false, true);
     _isCompleted = true;
     runFinish(std::fabs(d) * _timeFactor);
@@ -294,7 +291,7 @@ void LineLayer::particleRunActionEnded(Node* particle) {
     if (!particle) return;
     const int tag = particle->getTag();
     if (tag == kFlyingStars - 1) {
-        playSound(kSoundArrived);
+        Common::playSound(kSoundArrived);
         PUtils::playParticle("starline002.plist", _star2->getParent(), _star2->getPosition(), kFlyingZ, -1);
         runAction(Sequence::create(DelayTime::create(0.35f), CallFunc::create([this] {
                                        if (!_nextLine || _nextLine->getIsCompleted()) return;
@@ -337,7 +334,7 @@ void LineLayer::setNewLightStarIntoLine(QZSprite* star) {
     full->setTouchSwallowsTouches(false);
     RefPtr<QZSprite> keptRing(ring);
     full->setOnClick([keptRing](Node* node, QZTouchEvent*) {
-        playSound(kSoundLitStar);
+        Common::playSound(kSoundLitStar);
         PUtils::playNodeWaveEffect(node, 1);
         PUtils::playNodeWaveEffect(keptRing.get(), 1);
     });

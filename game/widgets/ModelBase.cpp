@@ -215,8 +215,7 @@ void ModelBase::playAnimation(const char* name, bool loop, int track) {
 }
 
 void ModelBase::playSoundWithPlayAni(const char* key) {
-    if (!_playSound || !key || !hasSoundKey(key)) return;
-    Common::sound.play(key);
+    if (_playSound && key) Common::playSound(key);
 }
 
 // ---------------------------------------------------------------- drag and notifications

@@ -134,7 +134,7 @@ void MulGestureSprite::onTouchesMoved(const std::vector<Touch*>& touches, Event*
         ++_count;
         if (_count >= 2 && _count <= kFinishCount + 1) {
             if (_intervalListener) _intervalListener();
-            if (hasSoundKey(kRubSound)) Common::sound.play(kRubSound);
+            Common::playSound(kRubSound);
         }
     }
 }

@@ -52,9 +52,6 @@ constexpr int kParticleZ = 9999;
 constexpr int kDecorParticleZ = 5000;
 constexpr int kRaisedDecorZ = 20000;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 Vec2 worldPosition(const Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
                              : node->getPosition();
@@ -354,7 +351,7 @@ void NailLayer::visitPatternTexture(const std::string& file, bool force) {
     _patternFile = file;
     if (!force && file != kNoPattern) {
         _isCompletedDraw = true;
-        playSound(kDecorSound);
+        Common::playSound(kDecorSound);
         PUtils::playParticelFromNodeCenter("magic.plist", this, kParticleZ, -1);
     }
 }
@@ -437,7 +434,7 @@ void NailLayer::onScrollDecorCollisonEndedEvent(Node* movingIcon, QZTouchEvent*)
     decoration->setRotation(0);
     decoration->setScale(scale.x, scale.y);
     _decorLayer->addChild(decoration, _maxdecorZorder++);
-    playSound(kDecorSound);
+    Common::playSound(kDecorSound);
     initDecorSpriteEvent(decoration);
     playParticleWithDecor(decoration);
     _isCompletedDraw = true;
@@ -463,7 +460,7 @@ QZSprite* NailLayer::onClickScrollDecorItem(const std::string& itemFile) {
     }
     QZSprite* decoration = DecorSprite::create(itemFile);
     if (!decoration) return nullptr;
-    playSound(kDecorSound);
+    Common::playSound(kDecorSound);
     decoration->setMoveAble(false);
     decoration->setPosition(_decorLayer->convertToNodeSpace(convertToWorldSpace(point)));
     decoration->setRotation(0);
@@ -506,7 +503,7 @@ bool NailLayer::onDecorSpriteTouchAble(Node* node, QZTouchEvent*) {
 
 void NailLayer::onDecorSpriteTouchEnded(Node* node, QZTouchEvent*) {
     if (isOnNail(worldPosition(node))) {
-        playSound(kDecorSound);
+        Common::playSound(kDecorSound);
         playNodeWaveAction(node);
         node->setLocalZOrder(_maxdecorZorder++);
         return;

@@ -136,7 +136,7 @@ void QZPenHue::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& 
     if (canvas && canvas->getSelfRectInNode().containsPoint(position)) {
         ++_eachchangeNum;
         // Every such stamp asks; the sound row's own blocker keeps them from piling up.
-        if (_playSoundWhenMoving && hasSoundKey(kMovingSound)) Common::sound.play(kMovingSound);
+        if (_playSoundWhenMoving) Common::playSound(kMovingSound);
     }
     QZPen::_visitSprite(position, from, to);
 }

@@ -21,9 +21,6 @@ constexpr int kLeafZ = 100;
 constexpr float kRise = 400;
 constexpr float kFloat = 15;
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 Vec2 worldPosition(const Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
                              : node->getPosition();
@@ -95,14 +92,14 @@ bool Scissor::isCutFinished() const {
 }
 
 bool Scissor::onTouchAble(Node*, QZTouchEvent*) {
-    playSound("P006:020");
+    Common::playSound("P006:020");
     return true;
 }
 
 bool Scissor::OnWillMoveTo(Node*, QZTouchEvent*) {
     MarkLeaf* leaf = _garland ? _garland->isCutCollidedWithGarland(_cut) : nullptr;
     if (!leaf) return true;
-    playSound("P006:010");
+    Common::playSound("P006:010");
     if (PBase* base = scene()) base->stopMoveFingerTips();
     _cut->setTimeScale(0.8f);
     _cut->playAnimation("aniCut", false, 0);

@@ -48,7 +48,7 @@ void ScrollDressUpItem::refreshItemIcon() {
     if (!isInViewOfShownPanel()) return;
     stopActionByTag(kTimerActionTag);
     runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
-                                           if (hasSoundKey(kUnlockSound)) Common::sound.play(kUnlockSound);
+                                           Common::playSound(kUnlockSound);
                                            playParticleAtCell(kUnlockParticle);
                                            GameManager::getInstance()->setHavedPlayGetGiftAni(_whichDay);
                                        }),

@@ -22,6 +22,6 @@ void ScrollMenuItem::onSelectScrollItemNotification(engine::Ref*) {}
 void ScrollMenuItem::_doEventSelectWhenDragOutFromScrollLayer(engine::Node*) {}
 
 void ScrollMenuItem::doEventSelectScrollItem(engine::Node* node, QZTouchEvent* event, QZScrollLayer* list) {
-    if (hasSoundKey(kSelectSound)) Common::sound.play(kSelectSound);
+    Common::playSound(kSelectSound);
     ScrollItem::doEventSelectScrollItem(node, event, list);
 }

@@ -45,10 +45,6 @@ constexpr int kRubFadeTag = 3311;
 float s_digOffset = 100;
 bool s_firstDragSound = true;
 
-void play(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 FiniteTimeAction* call(const std::function<void()>& f) {
     return CallFunc::create(f);
 }
@@ -197,7 +193,7 @@ void Snowman::changePos(float) {
 }
 
 void Snowman::makeSnowman(Tools*) {
-    play(kPourSound);
+    Common::playSound(kPourSound);
     const int before = _enterTimes;
     QZSprite* current = before > 0 && before <= static_cast<int>(_stages.size())
                             ? _stages[static_cast<size_t>(before - 1)]
@@ -269,7 +265,7 @@ void Snowman::playMakeFinished(float) {
     setGuestureVisible(false);
     if (_tools) _tools->setBoxVisible(true, 1.2f);
     dealWithSnow(kSnowFadeOutAndRemove);
-    play(kFinishedSound);
+    Common::playSound(kFinishedSound);
     _staticSnowman->stopActionByTag(kRubFadeTag);
     _staticSnowman->runAction(Sequence::create(
         DelayTime::create(0.3f), FadeIn::create(kFade), call([this] {
@@ -317,7 +313,7 @@ bool Snowman::onMoveLeaf(Node* node, QZTouchEvent* event) {
     }
     if (s_firstDragSound) {
         s_firstDragSound = false;
-        play(kFirstDragSound);
+        Common::playSound(kFirstDragSound);
     }
     return true;
 }
@@ -332,7 +328,7 @@ void Snowman::onTouchEnd(Node* node, QZTouchEvent*) {
         base->restoreSavedPosition(0.3f, false, true, false, 0, nullptr);
         return;
     }
-    play(kThrowSound);
+    Common::playSound(kThrowSound);
     base->setEnabled(false);
     const Rect boxBox = box->getBoundingBox();
     const Vec2 world = box->getParent()->convertToWorldSpace(Vec2(boxBox.getMidX(), boxBox.getMaxY() + 80));
@@ -394,11 +390,11 @@ void Snowman::switchToDeco() {
     Node* layer = snowmanLayer();
     const Vec2 stage(layer->getContentSize().width / 2, 0);
     _staticSnowman->runAction(Sequence::create(
-        DelayTime::create(1), call([] { play(kWalkSound); }), walkAction(MoveBy::create(2, Vec2(-800, 0))),
-        call([this, stage] {
+        DelayTime::create(1), call([] { Common::playSound(kWalkSound); }),
+        walkAction(MoveBy::create(2, Vec2(-800, 0))), call([this, stage] {
             _snowman->setVisible(true);
             _switched = true;
-            play(kWalkSound);
+            Common::playSound(kWalkSound);
             _snowman->runAction(Sequence::create(
                 walkAction(MoveTo::create(2, stage)), call([this] {
                     Node* layer = snowmanLayer();
@@ -406,10 +402,10 @@ void Snowman::switchToDeco() {
                     const Vec2 above = _snowman->getPosition() + Vec2(0, 250);
                     ParticleSystem* change = PUtils::playParticle("snowchange.plist", layer, above, 100, -1);
                     PUtils::playParticle("snowman002.plist", layer, above, 200, -1);
-                    play(kFinishedSound);
+                    Common::playSound(kFinishedSound);
                     _snowman->playAnimation("aniClick", false, 0);
                     _snowman->addAnimation("aniIdle", true, 0, 0);
-                    play(kArrivedSound);
+                    Common::playSound(kArrivedSound);
                     const float wait = change ? std::max(0.0f, change->getDuration()) : 0.0f;
                     layer->runAction(Sequence::create(
                         DelayTime::create(wait), call([this] {
@@ -425,7 +421,7 @@ void Snowman::switchToDeco() {
 
 void Snowman::onClickSnowman(Node* node, QZTouchEvent* event) {
     if (!QZUtils::canClick("clickSnowman", 1200)) return;
-    play(kClickSound);
+    Common::playSound(kClickSound);
     if (!node || !event) return;
     Rect box = node->getBoundingBox();
     box.origin.x += 200;

@@ -165,16 +165,20 @@ bool TakePhoto::initScrollLayer() {
 }
 
 void TakePhoto::replaceItemToDiyItem() {
-    for (int i = 0; i < _list->getItemChildCount(); ++i) {
-        auto* old = dynamic_cast<ScrollItem*>(_list->getItemFromIndex(i));
+    replaceItemsToDiyItems(_list);
+}
+
+void TakePhoto::replaceItemsToDiyItems(ScrollLayer* list) {
+    if (!list) return;
+    for (int i = 0; i < list->getItemChildCount(); ++i) {
+        auto* old = dynamic_cast<ScrollItem*>(list->getItemFromIndex(i));
         if (!old || dynamic_cast<ScrollDiyItem*>(old)) continue;
-        ScrollDiyItem* cell =
-            ScrollDiyItem::create(_list, old->getPrimievalKey().c_str(), old->getItemIndex(),
-                                  old->getDragDir(), old->getItemClickAble());
+        ScrollDiyItem* cell = ScrollDiyItem::create(list, old->getPrimievalKey().c_str(), old->getItemIndex(),
+                                                    old->getDragDir(), old->getItemClickAble());
         if (!cell) continue;
         old->cloneEventTo(cell);
         if (old->getParent()) old->getParent()->addChild(cell);
-        _list->replaceScrollItem(old, cell);
+        list->replaceScrollItem(old, cell);
         old->removeFromParent();
     }
 }
@@ -187,26 +191,33 @@ float TakePhoto::getKerelnFromDistance(float distance, float weight) {
                               static_cast<double>(weight) * 100.0);
 }
 
-float TakePhoto::crowdAt(const Vec2& point) const {
+float TakePhoto::crowdAt(const PrincessModel* princess, const Guests& guests, const Vec2& point) {
     float crowd =
-        _princess ? getKerelnFromDistance(_princess->getPosition().distance(point), kHeroineWeight) : 0;
-    for (ModelBase* guest : _guests)
+        princess ? getKerelnFromDistance(princess->getPosition().distance(point), kHeroineWeight) : 0;
+    for (ModelBase* guest : guests)
         if (guest && guest->getModelIsMoveScene() && !guest->getIsAnimal())
             crowd += getKerelnFromDistance(guest->getPosition().distance(point), kGuestWeight);
     return crowd;
 }
 
 float TakePhoto::findEmptyMostPointFromStayModel(const Vec2& point) const {
-    float best = crowdAt(point);
+    return findEmptyMostPoint(_layout, _princess, _guests, point);
+}
+
+float TakePhoto::findEmptyMostPoint(const QZLayerJson* layout, const PrincessModel* princess,
+                                    const Guests& guests, const Vec2& point) {
+    float best = crowdAt(princess, guests, point);
     float answer = point.x;
-    const bool anyone = getModelNumIntoScene() > 0;
-    const float from = _layout->convertToNodeSpace(Vec2(130, 0)).x;
-    const float to = _layout->convertToNodeSpace(Vec2(VisibleRect::getVisibleRect().size.width - 170, 0)).x;
+    if (!layout) return answer;
+    // Nobody on the set yet: only the heroine's neighbourhood may win.
+    const bool anyone = countOnSet(guests) > 0;
+    const float from = layout->convertToNodeSpace(Vec2(130, 0)).x;
+    const float to = layout->convertToNodeSpace(Vec2(VisibleRect::getVisibleRect().size.width - 170, 0)).x;
     for (float x = from; x <= to; x += 1.0f) {
         const Vec2 q(x, point.y);
-        const float crowd = crowdAt(q);
+        const float crowd = crowdAt(princess, guests, q);
         if (crowd >= best) continue;
-        if (!anyone && (!_princess || _princess->getPosition().distance(q) > kFirstGuestReach)) continue;
+        if (!anyone && (!princess || princess->getPosition().distance(q) > kFirstGuestReach)) continue;
         best = crowd;
         answer = x;
     }
@@ -214,8 +225,12 @@ float TakePhoto::findEmptyMostPointFromStayModel(const Vec2& point) const {
 }
 
 int TakePhoto::getModelNumIntoScene() const {
+    return countOnSet(_guests);
+}
+
+int TakePhoto::countOnSet(const Guests& guests) {
     int count = 0;
-    for (ModelBase* guest : _guests)
+    for (ModelBase* guest : guests)
         if (guest && guest->getModelIsMoveScene()) ++count;
     return count;
 }
@@ -260,7 +275,7 @@ void TakePhoto::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
     ModelBase* model = getGuest(index);
     if (!model) return;
     if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    if (hasSoundKey(kButtonSound)) Common::sound.play(kButtonSound);
+    Common::playSound(kButtonSound);
     if (model->getModelIsMoveScene()) {
         removeModelFromScene(model, cell);
         return;
@@ -293,10 +308,13 @@ Node* TakePhoto::onScrollDragOutInitNodeCallBack(Node* node, QZTouchEvent*, QZSc
 
 bool TakePhoto::onMovingCollision(Node* node, QZTouchEvent*, QZScrollLayer*) {
     auto* cell = dynamic_cast<ScrollItem*>(node);
-    ModelBase* model = getGuest(cell ? cell->getItemIndex() : -1);
-    auto* area = dynamic_cast<QZLayer*>(_layout->getSubNode("manlayer"));
-    if (!model || !model->getSkeleton() || !area) return false;
-    QZSkeletonAnimation* skeleton = model->getSkeleton();
+    return isOverDropArea(_layout, getGuest(cell ? cell->getItemIndex() : -1));
+}
+
+bool TakePhoto::isOverDropArea(QZLayerJson* layout, ModelBase* model) {
+    auto* area = layout ? dynamic_cast<QZLayer*>(layout->getSubNode("manlayer")) : nullptr;
+    QZSkeletonAnimation* skeleton = model ? model->getSkeleton() : nullptr;
+    if (!skeleton || !skeleton->getParent() || !area) return false;
     const Vec2 world = skeleton->getParent()->convertToWorldSpace(skeleton->getPosition());
     return area->getContentRectInWorld().containsPoint(world);
 }

@@ -52,15 +52,26 @@ class TakePhoto : public QZLayer {
     virtual QZLayerJson* getJson() const { return _layout; }
     virtual void setJson(QZLayerJson* layout) { _layout = layout; }
 
+    using Guests = std::array<ModelBase*, kGuestCount>;
+
     void putModelIntoScene(ModelBase* model, ScrollDiyItem* cell);
-    void removeModelFromScene(ModelBase* model, ScrollDiyItem* cell);
+    // Off the set: the model leaves its parent (no clean-up) and stops its standby animations.
+    static void removeModelFromScene(ModelBase* model, ScrollDiyItem* cell);
     // Guests on the set, animals included.
     int getModelNumIntoScene() const;
+    static int countOnSet(const Guests& guests);
     // exp(-d^2 / 3200) / (40 sqrt(2 pi)) x weight x 100, in double precision, as a float.
     static float getKerelnFromDistance(float distance, float weight);
     // The x of the least crowded point on the line through `point` (see the top of this file).
     float findEmptyMostPointFromStayModel(const engine::Vec2& point) const;
+    // The same for any set: `layout`'s space, its heroine (may be null) and guests.
+    static float findEmptyMostPoint(const QZLayerJson* layout, const PrincessModel* princess,
+                                    const Guests& guests, const engine::Vec2& point);
     void replaceItemToDiyItem();
+    // Every plain cell of `list` replaced by a saved-craft cell with its events.
+    static void replaceItemsToDiyItems(ScrollLayer* list);
+    // Whether the model's skeleton stands inside the layout's drop area "manlayer".
+    static bool isOverDropArea(QZLayerJson* layout, ModelBase* model);
     // The heroine's entrance: `picture` (a QZSprite) slides down first, then the panel comes in,
     // Next shows and the heroine fades in; without a sprite at once.
     void princessEnter(engine::Node* picture, engine::Node* other);
@@ -82,12 +93,12 @@ class TakePhoto : public QZLayer {
     bool initScrollLayer();
     bool initInfomation();
     // The crowd at a point of the layout.
-    float crowdAt(const engine::Vec2& point) const;
+    static float crowdAt(const PrincessModel* princess, const Guests& guests, const engine::Vec2& point);
     int cellOfModel(const ModelBase* model) const;
 
-    ScrollLayer* _list = nullptr;                   // child of the layout
-    std::array<ModelBase*, kGuestCount> _guests{};  // retained
-    PrincessModel* _princess = nullptr;             // in the layout
+    ScrollLayer* _list = nullptr;        // child of the layout
+    Guests _guests{};                    // retained
+    PrincessModel* _princess = nullptr;  // in the layout
     int _zCounter = kFirstZ;
     PBase* _scene = nullptr;
     QZLayerJson* _layout = nullptr;

@@ -27,10 +27,6 @@ const char* const kPour = "aniSnow02";
 constexpr float kSlide = 500;
 constexpr float kBack = 0.3f;
 
-void play(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 float Tools::s_driftScale = 1.0f;
@@ -133,7 +129,7 @@ void Tools::setBoxVisible(bool show, float delay) {
                     const Vec2 from = PUtils::getPositionWorld(_snowman->getStaticSnowman(), nullptr);
                     base->delayStartMoveFingerTipsForever(from, from + Vec2(500, 0), 1, 6);
                 }
-                play(kBoxSound);
+                Common::playSound(kBoxSound);
             })));
         return;
     }
@@ -199,7 +195,7 @@ bool Tools::OnWillMoveTo(Node*, QZTouchEvent*) {
     if (!drift || _loaded || !PUtils::isOneCollideWithOne(_shovel, drift, 0, 0, 0, 0)) return true;
     _dug = true;
     _loaded = 1;
-    play(kDigSound);
+    Common::playSound(kDigSound);
     s_driftScale -= kDriftStep;
     drift->runAction(ScaleTo::create(0.3f, s_driftScale));
     _shovel->setTimeScale(1.0f);

@@ -31,10 +31,6 @@ constexpr int kParticleZOrder = 100;
 constexpr int kTrailGlobalZ = 100;
 const Vec2 kTrailOffset(-80, 150);
 
-void play(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 }  // namespace
 
 Wand* Wand::create(QZLayerJson* layout) {
@@ -187,7 +183,7 @@ void Wand::stopEffect() {
 
 void Wand::onWandMoving(Node* node, int index) {
     if (!node) return;
-    if (QZUtils::canClick("", kSwishGapMs)) play(kSwishSound);
+    if (QZUtils::canClick("", kSwishGapMs)) Common::playSound(kSwishSound);
     const long long now = QZUtils::millisecond();
     if (_armed && now - _effectTestTime >= kEffectGapMs) {
         _effectTestTime = now;
@@ -204,7 +200,7 @@ void Wand::onWandMoving(Node* node, int index) {
                 CreateSnowman::getInstance()->setWandEffect(file);
             }
             _armed = false;
-            play(kEffectSound);
+            Common::playSound(kEffectSound);
         }
     }
     placeTrail(node, index);

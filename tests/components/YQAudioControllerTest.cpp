@@ -231,6 +231,16 @@ TEST_F(YQAudioControllerTest, MissingFilesAndKeysPlayNothing) {
     EXPECT_TRUE(engine::Log::contains("no sound row \"T:unknown\"", "YQAudioController"));
     EXPECT_TRUE(audio()->getAudioIds().empty());
 
+    // A row without a file is silent: nothing is registered or reported, and it plays nothing.
+    add("T:silent", "", "Order");
+    engine::Log::clear();
+    sound.preloadOne("T:silent");
+    EXPECT_NE(sound.findConParam("T:silent"), nullptr);
+    EXPECT_EQ(sound.fileUseCount(""), 0);
+    EXPECT_FALSE(engine::Log::contains("Not found sound file"));
+    EXPECT_EQ(sound.play("T:silent"), -1);
+    EXPECT_FALSE(engine::Log::contains("Not found sound file"));
+
     // A row handed in by the caller is used, also for a key the table lacks.
     const ToneRow own = tone("X:own", kB, "Order");
     const int id = sound.play("X:own", 0, 0, false, &own, 1.0f);

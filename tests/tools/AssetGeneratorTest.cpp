@@ -226,3 +226,41 @@ TEST(AssetGenerator, RepeatedLayoutNodesGetNumberedNamesStepsAndActionTags) {
     EXPECT_EQ(std::string(rows[1]["options"]["name"].GetString()), "cell_2");
     EXPECT_EQ(rows[1]["options"]["y"].GetDouble(), 12);
 }
+
+// The second dialect carries a z-order only as the place in the file (its reader gives 10, 20, ...
+// in file order): a manifest's "zOrder" sorts the children, ties in manifest order. The first
+// dialect writes it as its "ZOrder" member and keeps the order.
+TEST(AssetGenerator, ZOrdersBecomeTheSecondDialectsFileOrder) {
+    const std::string dir = testing_support::makeTempDir("assetgen");
+    const std::string children = R"([
+         {"kind": "sprite", "name": "top", "file": "c.png", "zOrder": 5},
+         {"kind": "sprite", "name": "plain", "file": "c.png"},
+         {"kind": "sprite", "name": "alsoTop", "file": "c.png", "zOrder": 5},
+         {"kind": "sprite", "name": "under", "file": "c.png", "zOrder": -1},
+         {"kind": "sprite", "name": "middle", "file": "c.png", "zOrder": 2,
+          "repeat": {"count": 2, "step": [1, 0]}}])";
+    const std::string manifest = R"({"assets": [{"layout2": "two.json", "root": {"children": )" + children +
+                                 R"(}}, {"layout1": "one.json", "root": {"children": )" + children + "}}]}";
+    const std::string out = dir + "out";
+    const GeneratorRun run = generate(out, manifestFile(dir, manifest));
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    rapidjson::Document two;
+    two.Parse(readAll(out + "/two.json").c_str());
+    const auto& nodes = two["Content"]["Content"]["ObjectData"]["Children"];
+    const char* expected[] = {"under", "plain", "middle_1", "middle_2", "top", "alsoTop"};
+    ASSERT_EQ(nodes.Size(), 6u);
+    for (rapidjson::SizeType i = 0; i < 6; ++i)
+        EXPECT_EQ(std::string(nodes[i]["Name"].GetString()), expected[i]) << i;
+
+    rapidjson::Document one;
+    one.Parse(readAll(out + "/one.json").c_str());
+    const auto& rows = one["widgetTree"]["children"];
+    ASSERT_EQ(rows.Size(), 6u);
+    const std::pair<const char*, int> kept[] = {{"top", 5},    {"plain", 0},    {"alsoTop", 5},
+                                                {"under", -1}, {"middle_1", 2}, {"middle_2", 2}};
+    for (rapidjson::SizeType i = 0; i < 6; ++i) {
+        EXPECT_EQ(std::string(rows[i]["options"]["name"].GetString()), kept[i].first) << i;
+        EXPECT_EQ(rows[i]["options"]["ZOrder"].GetInt(), kept[i].second) << i;
+    }
+}

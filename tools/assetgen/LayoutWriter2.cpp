@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "AssetPack.h"
 #include "Fields.h"
@@ -249,10 +250,19 @@ bool writeNode(const std::string& path, const rapidjson::Value& node, AssetPack&
         }
     }
     if (const rapidjson::Value* children = Fields::list(node, "children")) {
+        // The dialect has no z-order member: its reader stacks children by their place in the file
+        // (10, 20, 30, ...), so a manifest's "zOrder" is written as that place. Equal z-orders keep
+        // the manifest's order, as the engine keeps arrival order.
+        std::vector<const rapidjson::Value*> ordered;
+        for (const auto& child : children->GetArray()) ordered.push_back(&child);
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const rapidjson::Value* x, const rapidjson::Value* y) {
+                             return Fields::integer(*x, "zOrder", 0) < Fields::integer(*y, "zOrder", 0);
+                         });
         rapidjson::Value list(rapidjson::kArrayType);
-        for (const auto& child : children->GetArray()) {
+        for (const rapidjson::Value* child : ordered) {
             rapidjson::Value c;
-            if (!writeNode(path, child, pack, a, c)) return false;
+            if (!writeNode(path, *child, pack, a, c)) return false;
             list.PushBack(c, a);
         }
         out.AddMember("Children", list, a);

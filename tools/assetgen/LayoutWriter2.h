@@ -10,6 +10,8 @@
 // FrameEvent), "colour" (CColor), "file" (FileData), "inner"/"singleFrame"/"animationName"
 // (ActionValue), and "raw": {members copied as they are}.
 //
+// The dialect has no z-order member: children are written sorted by their "zOrder" (ties in
+// manifest order), which is the stacking its reader gives them.
 // Every node gets the members whose absence misleads the reader: booleans as literals, both
 // "RotationSkewX" and "RotationSkewY" with "Rotation", colour, alpha, scale; "CallBackName" only
 // for nodes given a "callBack"; no "HT_Left"/"VT_Top". Timelines must bind non-zero action tags.

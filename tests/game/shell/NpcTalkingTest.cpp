@@ -264,6 +264,32 @@ TEST_F(NpcTalkingTest, TheSceneBaseOpensTheDialogueAndTakesItsSkipButton) {
     for (engine::Node* child : base->getChildren()) EXPECT_EQ(dynamic_cast<NpcTalking*>(child), nullptr);
 }
 
+// The scene may take the end (its interface back, the skip button removed) while the talk still
+// runs: the talk's fade-in, its skip and its own end must not touch the removed button.
+TEST_F(NpcTalkingTest, AnEndTakenEarlyByTheSceneLeavesTheTalkWithoutItsSkipButton) {
+    auto* base = static_cast<PBase*>(TestScene<GameP002>::createSceneNode(nullptr));
+    scene()->addChild(base);
+    base->initPlayNpcAni();
+    NpcTalking* talk = nullptr;
+    for (engine::Node* child : base->getChildren())
+        if (auto* t = dynamic_cast<NpcTalking*>(child)) talk = t;
+    ASSERT_NE(talk, nullptr);
+    ASSERT_NE(talk->getSkipButton(), nullptr);
+
+    stepTime(0.2f);
+    base->onNpcTalkEndCallBack();
+    drainPool();
+    EXPECT_EQ(base->getUILayer()->getChildByTag(PBase::kTagSkipButton), nullptr);
+    EXPECT_EQ(talk->getSkipButton(), nullptr) << "gone from the tree, gone from the talk";
+    talk->setSkipButtonPostition(Vec2(10, 10));
+    stepTime(0.5f);  // the fade-in
+    EXPECT_FALSE(talk->isEnding());
+    talk->onClickSkipButton(nullptr, nullptr);  // the skip's end fades every part out
+    EXPECT_TRUE(talk->isEnding());
+    stepTime(2.0f);
+    for (engine::Node* child : base->getChildren()) EXPECT_EQ(dynamic_cast<NpcTalking*>(child), nullptr);
+}
+
 }  // namespace
 
 namespace {

@@ -130,8 +130,8 @@ TEST_F(SoundControllerTest, CommonGroupsPreloadOncePerFile) {
     // "Home:002" and "Home:003" share one file.
     EXPECT_EQ(Common::sound.fileUseCount("sound/Home_002.mp3"), 2);
     EXPECT_NE(QZUtils::getEffectIndexByKey("Home_002"), -1);
-    // Rows without a file are registered as "", which the registry reports and skips.
-    EXPECT_TRUE(engine::Log::contains("WARNING addEffect: Not found sound file: "));
+    // Rows without a file are silent rows: nothing of them reaches the registry, nothing is reported.
+    EXPECT_FALSE(engine::Log::contains("Not found sound file"));
     EXPECT_EQ(Common::sound.play("Common:001"), -1);
     EXPECT_TRUE(audio()->getAudioIds().empty());
 
