@@ -12,69 +12,40 @@
 //   scene shown, against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "HeadlessGame.h"
 #include "SceneBench.h"
-#include "engine/base/EngineClock.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZLayer.h"
 #include "game/scenes/P010_Cover.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/P010CoverLayerCommand.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
 
-using namespace engine;
 using testing_support::PlayDriver;
 using testing_support::PlayScript;
 
 namespace {
 
 using scene_bench::FrameTimes;
-using scene_bench::kHeight;
-using scene_bench::kWidth;
 using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
 struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
+    bench_support::HeadlessGame launched{"/tmp/qz-p010-bench-XXXXXX"};
     bool ready = false;
 
     Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-p010-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        if (!app->applicationDidFinishLaunching()) return;
-        director->stepFrame(0);
         const PlayScript* hub = PlayScript::find(GameP014Main);
-        PlayDriver driver(&java);
-        if (hub) hub->run(driver);
-        ready = hub && driver.failures() == 0;
+        if (!launched.ready || !hub) return;
+        PlayDriver driver(&launched.java);
+        hub->run(driver);
+        ready = driver.failures() == 0;
     }
 };
 
@@ -102,7 +73,7 @@ void BM_P010CoverAndPostPlayThrough(benchmark::State& state) {
         return;
     }
     FrameTimes coverTimes, postTimes, other;
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&game().launched.java);
     for (auto _ : state) {
         if (!Loading::gotoScene(GameP010Cover, new P010_Cover::Parameter(2, 1))) {
             state.SkipWithError("the change into the cover was refused");
@@ -137,7 +108,7 @@ void BM_SceneChangeIntoP010Cover(benchmark::State& state) {
         state.SkipWithError("no headless game at the hub");
         return;
     }
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&game().launched.java);
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     scene_bench::measureSceneChanges(state, GameP010Cover, [&driver] { backToHub(driver); });
 }
@@ -149,7 +120,7 @@ void BM_SceneChangeIntoP010Post(benchmark::State& state) {
         state.SkipWithError("no headless game at the hub");
         return;
     }
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&game().launched.java);
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     scene_bench::measureSceneChanges(state, GameP010Post, [&driver] {
         backToHub(driver);
