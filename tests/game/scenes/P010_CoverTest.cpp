@@ -327,6 +327,9 @@ TEST_F(P010_CoverTest, NextHandsTheCoverOnWithoutTheDecorationsStillFlyingAway) 
     // sees it otherwise), nothing else happens.
     cover->onClickNextButton(nullptr, nullptr);
     EXPECT_TRUE(GameManager::getInstance()->isExistGameCommand());
+    // The first change goes on: the posting takes its star count and replays the cover.
+    EXPECT_TRUE(play().enterScene(GameP010Post));
+    EXPECT_FALSE(GameManager::getInstance()->isExistGameCommand());
 }
 
 }  // namespace
