@@ -11,6 +11,7 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/PlayJavaSide.cpp
     ${qz_play_dir}/PlayScript.cpp
     ${qz_play_dir}/StandInScene.cpp
+    ${qz_play_dir}/WholeGame.cpp
   )
   target_include_directories(qz_play_driver PUBLIC ${qz_play_dir}/..)
   target_link_libraries(qz_play_driver PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,game>" platform PRIVATE qz_warnings)
@@ -26,12 +27,14 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P004_GameScript.cpp
     ${qz_play_dir}/scripts/P004_SelectScript.cpp
     ${qz_play_dir}/scripts/P004_ShowScript.cpp
+    ${qz_play_dir}/scripts/P005Script.cpp
     ${qz_play_dir}/scripts/P006_DecoScript.cpp
     ${qz_play_dir}/scripts/P006_GarlandScript.cpp
     ${qz_play_dir}/scripts/P007_MakeUpScript.cpp
     ${qz_play_dir}/scripts/P008Script.cpp
     ${qz_play_dir}/scripts/P009_ChooseScript.cpp
     ${qz_play_dir}/scripts/P009_LineScript.cpp
+    ${qz_play_dir}/scripts/P010_InsideScript.cpp
     ${qz_play_dir}/scripts/P010_CoverScript.cpp
     ${qz_play_dir}/scripts/P010_PostScript.cpp
     ${qz_play_dir}/scripts/P012Script.cpp

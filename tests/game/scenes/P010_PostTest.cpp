@@ -19,6 +19,7 @@
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P010_Cover.h"
+#include "game/scenes/P010_Inside.h"
 #include "game/scenes/P010_Post.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
@@ -195,12 +196,17 @@ TEST_F(P010_PostTest, FiveCardsPostedEndInTheStarDialogAndTheHintFindsNothing) {
 
 // --- the play-through ---
 
-// From the hub into the card room: the inside's own script when it is built (it hands over to the
-// cover), else the change into the cover the inside would ask for; then the cover, the posting
+// From the hub into the card room: the inside's own script (it hands over to the cover), or the
+// change into the cover the inside asks for when no script is registered for it; then the cover, the posting
 // with the cover's copies on the table, the star dialog and back to the hub.
 template <class Window>
 class P010PlayThrough : public Window {
   protected:
+    // The inside's list hints play once per run; each play-through starts as a fresh run does.
+    void SetUp() override {
+        Window::SetUp();
+        P010_Inside::resetFirstShowForTests();
+    }
     void fromTheHubAndBack() {
         using testing_support::PlayScript;
         const PlayScript* hubScript = PlayScript::find(GameHome);

@@ -1,0 +1,98 @@
+// The party room on the headless GL ES context (Mesa llvmpipe), 1363 x 768, on the engine clock at
+// 60 frames per second, launched to the hub's map by the hub's script first:
+// - the room's play-through by its own script (the talk skipped, seven categories opened from the
+//   two-level panel: the wall, the dream catcher, two guests, the snowman, the cake pop, the bottle
+//   and the garland; Next and the star reward back to the hub): the median and the worst frame,
+//   each split into the CPU side (the frame thread's update, visit and submission) and the GPU side
+//   (the wait in glFinish); the goals are every frame under 16.7 ms and the CPU side under 1 ms;
+// - the scene change from the hub into the room behind the curtain (its layout and the heroine's
+//   skeleton preloaded by the workers): the longest frame of each change, the frame that carries
+//   the load work (release, the room's set-up with its panel, the heroine and seven guests, its
+//   sound groups) and the engine time from gotoScene to the room shown, against the curtain's
+//   500 ms floor.
+#include <benchmark/benchmark.h>
+
+#include "HeadlessGame.h"
+#include "SceneBench.h"
+#include "game/shell/Loading.h"
+#include "support/PlayDriver.h"
+#include "support/PlayScript.h"
+
+using testing_support::PlayDriver;
+using testing_support::PlayScript;
+
+namespace {
+
+using scene_bench::FrameTimes;
+using scene_bench::quantile;
+using scene_bench::timedFrame;
+
+// The game launched headless and played to the hub's map by the hub's script.
+struct Game : bench_support::HeadlessGame {
+    Game() : HeadlessGame("/tmp/qz-p005-bench-XXXXXX") {
+        const PlayScript* hub = PlayScript::find(GameHome);
+        if (!ready || !hub) {
+            ready = false;
+            return;
+        }
+        PlayDriver driver(&java);
+        hub->run(driver);
+        ready = driver.failures() == 0;
+    }
+};
+
+Game& game() {
+    static Game instance;
+    return instance;
+}
+
+// From the hub into the party room behind the curtain; false when refused or never shown.
+bool changeIntoRoom(PlayDriver& driver) {
+    return Loading::gotoScene(GameP005, nullptr) && driver.enterScene(GameP005);
+}
+
+// The room's script once, from the hub through the room back to the hub.
+void BM_P005PlayThrough(benchmark::State& state) {
+    const PlayScript* script = PlayScript::find(GameP005);
+    if (!game().ready || !script) {
+        state.SkipWithError("no headless game at the hub, or no party-room script");
+        return;
+    }
+    FrameTimes times;
+    PlayDriver driver(&game().java);
+    for (auto _ : state) {
+        if (!changeIntoRoom(driver)) {
+            state.SkipWithError("the change into the party room was refused");
+            return;
+        }
+        driver.setFrameStep([&times](float dt) { timedFrame(dt, &times); });
+        script->run(driver);
+        driver.setFrameStep({});
+    }
+    if (driver.failures() > 0) state.SkipWithError("the party room's script failed");
+    state.counters["frames"] = static_cast<double>(times.wall.size());
+    state.counters["median_frame_ms"] = quantile(times.wall, 0.5);
+    state.counters["worst_frame_ms"] = quantile(times.wall, 1.0);
+    state.counters["median_cpu_ms"] = quantile(times.cpu, 0.5);
+    state.counters["worst_cpu_ms"] = quantile(times.cpu, 1.0);
+    state.counters["median_gpu_ms"] = quantile(times.gpu, 0.5);
+}
+BENCHMARK(BM_P005PlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One change per iteration: from the hub into the room, then home again outside the timing.
+void BM_SceneChangeIntoP005(benchmark::State& state) {
+    if (!game().ready) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    PlayDriver driver(&game().java);
+    driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
+    scene_bench::measureSceneChanges(state, GameP005, [&driver] {
+        if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);
+        driver.enterScene(GameHome, 10);
+        driver.wait(1.0f);  // the hub's replay and daily bonus settle
+    });
+}
+BENCHMARK(BM_SceneChangeIntoP005)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,590 @@
+#include "game/scenes/P010_Inside.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "framework/base/QZTouchEvent.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/nodes/QZSprite.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZUtils.h"
+#include "game/scenes/P010_Popup.h"
+#include "game/shell/Common.h"
+#include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
+#include "game/shell/PUtils.h"
+#include "game/shell/SoundTable.h"
+#include "game/widgets/DecorSprite.h"
+#include "game/widgets/ScrollDoubleLayer.h"
+#include "game/widgets/ScrollItem.h"
+#include "skeleton/Animation.h"
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+const char* const kTag = "P010_Inside";
+const PLoader s_loader(GameP010Inside, P010_Inside::createSceneNode, nullptr);
+
+const char* const kTipsKey = "P010_Inside::updateTips";
+const char* const kCardParticle = "particles/010card.plist";
+const char* const kLaceParticle = "particles/010base.plist";
+const char* const kPostmarkParticle = "particles/magic.plist";
+const char* const kWriteParticle = "particles/010write.plist";
+const char* const kDecorationParticle = "particles/010bitdecorate.plist";
+const float kWelcomeDelay = 2.0f;
+const float kPostmarkSoundDelay = 0.2f;
+const float kBackToPlaceSeconds = 0.1f;
+
+// Element 1 the menu column's hint, element m + 2 the hint of menu m; kept for the whole run.
+bool s_firstShow[P010_Inside::kMenuCount + 2];
+
+void resetFirstShow() {
+    for (bool& flag : s_firstShow) flag = true;
+}
+
+const bool s_firstShowSet = (resetFirstShow(), true);
+
+void playKey(const char* key) {
+    if (hasSoundKey(key)) Common::sound.play(key);
+}
+
+Vec2 worldOf(Node* node) {
+    return PUtils::getPositionWorld(node, nullptr);
+}
+
+// The card's width and height as shown (its content size times its scale).
+engine::Size shownSize(Node* node) {
+    return engine::Size(node->getContentSize().width * node->getScaleX(),
+                        node->getContentSize().height * node->getScaleY());
+}
+
+ScrollItem* cellOf(Node* node) {
+    return dynamic_cast<ScrollItem*>(node);
+}
+
+// The object dragged out in the cell's gesture (its moving icon's user object), or null.
+Node* draggedOf(ScrollItem* cell) {
+    QZSprite* icon = cell ? cell->getMovingSprite() : nullptr;
+    return icon ? dynamic_cast<Node*>(icon->getUserObject()) : nullptr;
+}
+
+}  // namespace
+
+Node* P010_Inside::createSceneNode(void* parameter) {
+    return createWithParameter<P010_Inside>(parameter);
+}
+
+P010_Inside::~P010_Inside() = default;
+
+// ---------------------------------------------------------------- the rules
+
+std::string P010_Inside::cardPicture(int card) {
+    char file[96];
+    std::snprintf(file, sizeof file, "%sbasic/%03d.png", kPictureDir, card + 1);
+    return file;
+}
+
+const char* P010_Inside::laceSuffix(int card) {
+    switch (((card % 3) + 3) % 3) {
+        case 1:
+            return "_a";
+        case 2:
+            return "_b";
+        default:
+            return "";
+    }
+}
+
+std::string P010_Inside::lacePicture(int lace, int card) {
+    char file[96];
+    std::snprintf(file, sizeof file, "%slacework/%03d%s.png", kPictureDir, lace + 1, laceSuffix(card));
+    return file;
+}
+
+std::string P010_Inside::postmarkSkin(int postmark) {
+    return "skin0" + std::to_string((postmark + 1) % 10);
+}
+
+std::string P010_Inside::closingSkeleton(int card) {
+    static const char* const kSuffixes[] = {"02b", "03b", "01a", "02a", "03a", "01b"};
+    const int count = static_cast<int>(sizeof kSuffixes / sizeof kSuffixes[0]);
+    return std::string(kClosingSkeleton) + kSuffixes[card >= 0 && card < count ? card : 0];
+}
+
+std::string P010_Inside::penPicture(int number) {
+    char file[96];
+    std::snprintf(file, sizeof file, "%scolor/%03d.png", kPictureDir, number);
+    return file;
+}
+
+P010_Inside::PartReward P010_Inside::rewardFor(int partsDone) {
+    if (partsDone == 2) return {true, 1};
+    if (partsDone == kPartCount) return {false, 2};
+    return {false, 0};
+}
+
+bool P010_Inside::gotoCover(int parts, int card) {
+    auto* parameter = new (std::nothrow) CoverParameter(parts, card);
+    if (!parameter) return false;
+    if (Loading::gotoScene(GameP010Cover, parameter)) return true;
+    // A change already running refuses this one and leaves the pair to its maker.
+    delete parameter;
+    return false;
+}
+
+void P010_Inside::resetFirstShowForTests() {
+    resetFirstShow();
+}
+
+// ---------------------------------------------------------------- set-up
+
+bool P010_Inside::init() {
+    if (!PBase::init()) return false;
+    initSceneJson(kLayoutFile);
+    if (!_layout) return false;
+    initListAndCard();
+    initPlayNpcAni();
+    return true;
+}
+
+void P010_Inside::initListAndCard() {
+    _menuIndex = 0;
+    _list = ScrollDoubleLayer::create(kListPrefix, kScrollDragLeft, kMenuCount, true, s_firstShow);
+    if (_list) {
+        _list->setPosition(
+            _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+        _list->setClickMenuScrollItemEvent(
+            [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickMenu(n, e, l); });
+        _list->setClickScrollItemEvent(
+            [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickItem(n, e, l); });
+        _list->setScrollItemTouchAbleEvent([this](Node*, QZTouchEvent*, QZScrollLayer*) {
+            stopTips();
+            return true;
+        });
+        // Nothing counts as over a target while dragging: the drop is judged on release.
+        _list->setScrollItemMovingCollisionEvent([](Node*, QZTouchEvent*, QZScrollLayer*) { return false; });
+        _list->setScrollItemTouchEndedEvent(
+            [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onItemTouchEnded(n, e, l); });
+        _list->setClickCancelItemEvent(
+            [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
+        _layout->addChild(_list, kZList);
+    } else {
+        engine::Log::print(kTag, "no list \"%s\"; nothing can be chosen", kListPrefix);
+    }
+
+    _card = _layout->getSubSprite("basic");
+    if (_card) {
+        _card->setUserTag(0);
+        changeSkeletonAnimation(_card);
+    } else {
+        engine::Log::print(kTag, "no card \"basic\" in %s", kLayoutFile);
+    }
+    _lace = _layout->getSubSprite("lacework");
+    // Lace and postmark carry -1 until one is chosen, so that the first choice of number 0 counts.
+    if (_lace) {
+        _lace->setUserTag(-1);
+        _lace->setVisible(false);
+    }
+    _postmark = _layout->getSubSkeleton("postmark");
+    if (_postmark) {
+        _postmark->setUserTag(-1);
+        _postmark->setVisible(false);
+    }
+    _signature = _layout->getSubSprite("name");
+    if (_signature && _signature->getParent())
+        _signaturePlace = _layout->convertToNodeSpace(worldOf(_signature));
+    _decorations = QZLayer::create();
+    _layout->addChild(_decorations, kZDecorations);
+    _cardMask = nullptr;
+    _maskVariant = -1;
+    for (bool& done : _partsDone) done = false;
+}
+
+void P010_Inside::onNpcTalkEndCallBack() {
+    PBase::onNpcTalkEndCallBack();
+    runActionDelay(kWelcomeDelay, [] { playKey("P010:007"); });
+    if (_list) _list->show(0.5f, 165);
+    restartTips(kHintFirst);
+}
+
+// ---------------------------------------------------------------- the hint
+
+void P010_Inside::updateTips() {
+    stopTips();
+    if (_list && _card) startMoveFingerTips(worldOf(_list), worldOf(_card), 2, 0.5f);
+    restartTips(kHintAgain);
+}
+
+void P010_Inside::restartTips(float delay) {
+    unschedule(kTipsKey);
+    scheduleOnce([this](float) { updateTips(); }, delay, kTipsKey);
+}
+
+void P010_Inside::stopTips() {
+    unschedule(kTipsKey);
+    stopMoveFingerTips();
+}
+
+void P010_Inside::onSnapshotBefore() {
+    PBase::onSnapshotBefore();
+    stopTips();
+}
+
+void P010_Inside::onSnapshotClosed() {
+    PBase::onSnapshotClosed();
+    restartTips(kHintAfterAction);
+}
+
+// ---------------------------------------------------------------- the list
+
+void P010_Inside::onClickMenu(Node* node, QZTouchEvent*, QZScrollLayer*) {
+    ScrollItem* cell = cellOf(node);
+    if (!cell) return;
+    _menuIndex = cell->getItemIndex();
+    restartTips(kHintAfterAction);
+    if (_menuIndex == kMenuSignature) {
+        stopTips();
+        playKey("P010:019");
+        P010_Popup::showPopup(this, _signature);
+    }
+}
+
+void P010_Inside::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
+    ScrollItem* cell = cellOf(node);
+    if (!cell) return;
+    const int i = cell->getItemIndex();
+    switch (_menuIndex) {
+        case kMenuCard:
+            changeCard(i);
+            break;
+        case kMenuLace:
+            changeLace(i);
+            break;
+        case kMenuPostmark:
+            changePostmark(i);
+            break;
+        case kMenuDecorations:
+            addDecorationAtRandom(cell->getItemFilePath());
+            break;
+        default:
+            break;
+    }
+    restartTips(kHintAfterAction);
+}
+
+void P010_Inside::dropDragged(ScrollItem* cell) {
+    QZSprite* icon = cell ? cell->getMovingSprite() : nullptr;
+    Node* dragged = draggedOf(cell);
+    if (!icon || !dragged) return;
+    // The spent icon is on its way back to the list, which removes it at the end; unseen now.
+    icon->setVisible(false);
+    if (QZBase* base = QZBase::convertToQZBase(dragged)) base->followNode(nullptr);
+    dragged->removeFromParentAndCleanup(true);
+}
+
+void P010_Inside::onItemTouchEnded(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
+    ScrollItem* cell = cellOf(node);
+    Node* dragged = draggedOf(cell);
+    if (!dragged) return;
+    const bool onCard = _card && PUtils::isOneCollideWithOne(dragged, _card, false, Vec2(), Vec2());
+    if (onCard && _menuIndex >= kMenuCard && _menuIndex <= kMenuPostmark) {
+        onClickItem(cell, event, list);
+        dropDragged(cell);
+    } else if (onCard && _menuIndex == kMenuDecorations && !isInFreeArea(worldOf(dragged))) {
+        auto* object = dynamic_cast<QZSprite*>(dragged);
+        if (object && addDroppedDecoration(object)) dropDragged(cell);
+    }
+    restartTips(kHintAfterAction);
+}
+
+void P010_Inside::onCancel(Node*, QZTouchEvent*, QZScrollLayer*) {
+    stopTips();
+    restartTips(kHintAfterAction);
+    removeDecoration(nullptr);
+}
+
+// ---------------------------------------------------------------- the parts
+
+int P010_Inside::getPartsDone() const {
+    int count = 0;
+    for (bool done : _partsDone) count += done ? 1 : 0;
+    return count;
+}
+
+int P010_Inside::getCardNumber() const {
+    return _card ? static_cast<int>(_card->getUserTag()) : 0;
+}
+
+void P010_Inside::markPart(int part) {
+    if (part < 0 || part >= kPartCount || _partsDone[part]) return;
+    _partsDone[part] = true;
+    const PartReward reward = rewardFor(getPartsDone());
+    if (reward.showNext) showNextButton(true, 0);
+    if (reward.stars > 0) setProgressStarNum(reward.stars, true, true);
+}
+
+void P010_Inside::changeCard(int card) {
+    if (!_card) return;
+    playKey("P010:017");
+    if (getCardNumber() != card) {
+        _card->loadSpriteTexture(cardPicture(card).c_str(), false, true);
+        _card->setUserTag(static_cast<float>(card));
+        if (_lace && _lace->isVisible()) changeLace(-1);
+        changeSkeletonAnimation(_card);
+        engine::TextureCache::getInstance()->removeUnusedTextures();
+        markPart(kPartCard);
+    }
+    QZUtils::playParticle(kCardParticle, _card, 1, true, true, Vec2(), 1, 0);
+}
+
+void P010_Inside::changeLace(int lace) {
+    if (!_lace) return;
+    playKey("P010:017");
+    if (lace >= 0) {
+        QZUtils::playParticle(kLaceParticle, _lace, 1, true, true, Vec2(), 1, 0);
+        if (static_cast<int>(_lace->getUserTag()) == lace) return;
+    } else {
+        lace = static_cast<int>(_lace->getUserTag());
+    }
+    _lace->loadSpriteTexture(lacePicture(lace, getCardNumber()).c_str(), false, true);
+    _lace->setUserTag(static_cast<float>(lace));
+    _lace->setVisible(true);
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+    markPart(kPartLace);
+}
+
+void P010_Inside::changePostmark(int postmark) {
+    if (!_postmark) return;
+    runActionDelay(kPostmarkSoundDelay, [] { playKey("P010:012"); });
+    QZUtils::playParticle(kPostmarkParticle, _postmark, 1, true, true, Vec2(), 1, 0);
+    _postmark->setSkin(postmarkSkin(postmark));
+    _postmark->setUserTag(static_cast<float>(postmark));
+    _postmark->setVisible(true);
+    _postmark->playAnimation("animation", false, 0);
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+    markPart(kPartPostmark);
+}
+
+void P010_Inside::changeSkeletonAnimation(QZSprite* card) {
+    if (!card || !card->getParent() || !_layout) return;
+    if (!_leftPage) {
+        _leftPage = dynamic_cast<QZSprite*>(card->cloneToNode(_layout, kZLeftPage, false, false));
+        if (!_leftPage) return;
+        _leftPage->setAnchorPoint(Vec2(1, 0.5f));
+    } else {
+        _leftPage->setTexture(card->getTexture());
+        _leftPage->setTextureRect(card->getTextureRect());
+    }
+    const Vec2 spine = card->getPosition() - Vec2(shownSize(card).width / 2, 0);
+    _leftPage->setPosition(_layout->convertToNodeSpace(card->getParent()->convertToWorldSpace(spine)));
+}
+
+Vec2 P010_Inside::getSignaturePosition() const {
+    return _layout ? _layout->convertToWorldSpace(_signaturePlace) : _signaturePlace;
+}
+
+void P010_Inside::changeSignature(engine::Sprite* sprite) {
+    if (!sprite || sprite == _signature) {
+        restartTips(kHintAfterAction);
+        return;
+    }
+    playKey("P010:025");
+    // The first signature is the layout's "name": its entry goes with it, so that no look-up finds
+    // a node that has gone.
+    if (_layout && _signature && _layout->getSubNode("name") == _signature)
+        _layout->removeSubNode("name", true);
+    else if (_signature)
+        _signature->removeFromParentAndCleanup(true);
+    _signature = sprite;
+    if (_layout && sprite->getParent() != _layout) {
+        sprite->removeFromParentAndCleanup(false);
+        _layout->addChild(sprite, kZDecorations - 1);
+    }
+    sprite->setPosition(_signaturePlace);
+    sprite->setRotation(0);
+    const float width = sprite->getContentSize().width;
+    const engine::Rect area = worldRectOf("Rect_signature");
+    if (width > 0 && area.size.width > 0) sprite->setScale(area.size.width / width);
+    sprite->setVisible(true);
+    if (_layout)
+        QZUtils::playParticle(kWriteParticle, _layout, kZWriteParticle, true, false, _signaturePlace, 1, 0);
+    markPart(kPartSignature);
+    restartTips(kHintAfterAction);
+}
+
+// ---------------------------------------------------------------- small decorations
+
+engine::Rect P010_Inside::worldRectOf(const char* name) const {
+    Node* node = _layout ? _layout->getSubNode(name) : nullptr;
+    if (QZBase* base = QZBase::convertToQZBase(node)) return base->getContentRectInWorld();
+    return node ? QZUtils::calculateAABBInWorld(node) : engine::Rect();
+}
+
+bool P010_Inside::isInFreeArea(const Vec2& world) const {
+    return worldRectOf("Rect_postmark").containsPoint(world) ||
+           worldRectOf("Rect_signature").containsPoint(world);
+}
+
+bool P010_Inside::refreshCardMask() {
+    if (!_card) return false;
+    const int variant = ((getCardNumber() % 3) + 3) % 3;
+    if (_cardMask && variant == _maskVariant) return true;
+    auto* image = new (std::nothrow) engine::Image();
+    if (!image) return false;
+    const bool read = image->initWithImageFile(_card->getSpriteFileName());
+    if (read) {
+        _cardMask = image;
+        _maskVariant = variant;
+    }
+    image->release();
+    if (!read)
+        engine::Log::print(kTag, "%s: the card's picture cannot be read; no decoration is added",
+                           _card->getSpriteFileName().c_str());
+    return read;
+}
+
+int P010_Inside::alphaAt(const Vec2& point) const {
+    if (!_cardMask || !_card) return 0;
+    const int x = static_cast<int>(point.x);
+    const int y = static_cast<int>(point.y);
+    const int height = static_cast<int>(_card->getContentSize().height);
+    if (point.x < 0 || point.y < 0 || x >= static_cast<int>(_card->getContentSize().width) || y >= height)
+        return 0;
+    return _cardMask->getPixel(x, height - y - 1).a;
+}
+
+bool P010_Inside::getRandomPosition(Vec2* world) {
+    if (!_card || !refreshCardMask()) return false;
+    const int width = static_cast<int>(_card->getContentSize().width);
+    const int height = static_cast<int>(_card->getContentSize().height);
+    if (width <= 0 || height <= 0) return false;
+    for (int draw = 0; draw < kRandomPlaceDraws; ++draw) {
+        const Vec2 point(static_cast<float>(QZUtils::randomInt(width)),
+                         static_cast<float>(QZUtils::randomInt(height)));
+        if (alphaAt(point) < 1) continue;
+        const Vec2 at = _card->convertToWorldSpace(point);
+        if (isInFreeArea(at)) continue;
+        if (world) *world = at;
+        return true;
+    }
+    return false;
+}
+
+DecorSprite* P010_Inside::addDecorationAtRandom(const std::string& file) {
+    if (!_decorations) return nullptr;
+    Vec2 world;
+    if (!getRandomPosition(&world)) {
+        // A card that leaves no room takes nothing, rather than a decoration in the screen's corner.
+        engine::Log::print(kTag, "no place for a decoration on the card after %d draws; the tap is refused",
+                           kRandomPlaceDraws);
+        return nullptr;
+    }
+    DecorSprite* sprite = DecorSprite::create(file);
+    if (!sprite) return nullptr;
+    sprite->setPosition(_decorations->convertToNodeSpace(world));
+    _decorations->addChild(sprite, ++_zCounter);
+    return acceptDecoration(sprite) ? sprite : nullptr;
+}
+
+QZSprite* P010_Inside::addDroppedDecoration(QZSprite* object) {
+    if (!object || !_card || !_decorations || !refreshCardMask()) return nullptr;
+    const Vec2 inCard = _card->convertToNodeSpace(worldOf(object));
+    if (alphaAt(inCard) < 1) return nullptr;
+    auto* copy = dynamic_cast<QZSprite*>(object->cloneToNode(_decorations, ++_zCounter, false, true));
+    if (!copy) return nullptr;
+    return acceptDecoration(copy) ? copy : nullptr;
+}
+
+bool P010_Inside::acceptDecoration(QZSprite* decoration) {
+    decoration->setScale(1);
+    if (!_list || !_list->addNodeIntoStack(decoration)) {
+        decoration->removeFromParentAndCleanup(true);
+        return false;
+    }
+    runLittleDecoAction(decoration);
+    decoration->noClickMoveEffect();
+    decoration->setMoveAble(true);
+    decoration->saveCurrentPosition();
+    decoration->setOnTouchAble([this](Node* n, QZTouchEvent* e) { return onDecorationTouchAble(n, e); });
+    decoration->setOnWillMoveTo([](Node*, QZTouchEvent*) { return true; });
+    decoration->setOnTouchEnded([this](Node* n, QZTouchEvent* e) { onDecorationTouchEnded(n, e); });
+    QZUtils::playParticle(kDecorationParticle, decoration, 0, true, true, Vec2(), 1, 0);
+    markPart(kPartDecorations);
+    playKey("P010:011");
+    return true;
+}
+
+bool P010_Inside::onDecorationTouchAble(Node* node, QZTouchEvent*) {
+    if (node && node->getParent() && node->getLocalZOrder() < _zCounter)
+        node->getParent()->reorderChild(node, ++_zCounter);
+    stopTips();
+    return true;
+}
+
+void P010_Inside::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
+    restartTips(kHintAfterAction);
+    auto* decoration = dynamic_cast<QZSprite*>(node);
+    if (!decoration || !_card) return;
+    const Vec2 world = worldOf(decoration);
+    const Vec2 inCard = _card->convertToNodeSpace(world);
+    const engine::Size size = _card->getContentSize();
+    if (inCard.x < 0 || inCard.y < 0 || inCard.x >= size.width || inCard.y >= size.height) {
+        removeDecoration(decoration);
+        return;
+    }
+    if (isInFreeArea(world)) {
+        decoration->restoreSavedPosition(kBackToPlaceSeconds);
+        runLittleDecoAction(decoration);
+        return;
+    }
+    decoration->saveCurrentPosition();
+    if (refreshCardMask() && alphaAt(inCard) >= kStayAlpha)
+        runLittleDecoAction(decoration);
+    else
+        removeDecoration(decoration);
+}
+
+void P010_Inside::removeDecoration(QZSprite* decoration) {
+    if (!_list) return;
+    if (decoration) {
+        ereaseDecoFromVector(decoration);
+        _list->deleteNodeFromInStack(decoration, true);
+    } else if (QZSprite* top = _list->getStackTopSprite()) {
+        ereaseDecoFromVector(top);
+        _list->deleteNodeFromStackTop(true);
+    }
+    runLittleDecoAction(nullptr);
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+}
+
+// ---------------------------------------------------------------- Next
+
+void P010_Inside::onClickNextButton(Node* node, QZTouchEvent* event) {
+    PBase::onClickNextButton(node, event);
+    stopTips();
+    if (_list) _list->hide(0, true);
+    if (_leftPage) _leftPage->setVisible(false);
+    const int card = getCardNumber();
+    float seconds = 0;
+    if (_card && _card->getParent()) {
+        _closing = QZSkeletonAnimation::createWithFile(closingSkeleton(card).c_str(), 1);
+        if (_closing) {
+            _closing->setPosition(_card->getPosition() - Vec2(shownSize(_card).width / 2, 0));
+            _card->getParent()->addChild(_closing, kZClosing);
+            _closing->playAnimation(kClosingAnimation, false, 0);
+            if (const skel::Animation* closing = _closing->getAnimation(kClosingAnimation))
+                seconds = closing->getDuration();
+        }
+    }
+    playKey("P010:009");
+    setEnabled(false, true);
+    const int parts = getPartsDone();
+    runActionDelay(seconds, [parts, card] { gotoCover(parts, card); });
+}
