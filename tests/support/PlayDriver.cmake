@@ -32,6 +32,9 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P008Script.cpp
     ${qz_play_dir}/scripts/P009_ChooseScript.cpp
     ${qz_play_dir}/scripts/P009_LineScript.cpp
+    ${qz_play_dir}/scripts/P011_ChooseScript.cpp
+    ${qz_play_dir}/scripts/P011_DrawScript.cpp
+    ${qz_play_dir}/scripts/P011_ShowScript.cpp
     ${qz_play_dir}/scripts/P012Script.cpp
     ${qz_play_dir}/scripts/P012_showScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp
