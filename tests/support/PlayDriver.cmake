@@ -37,6 +37,9 @@ if(NOT TARGET qz_play_driver)
     ${qz_play_dir}/scripts/P010_InsideScript.cpp
     ${qz_play_dir}/scripts/P010_CoverScript.cpp
     ${qz_play_dir}/scripts/P010_PostScript.cpp
+    ${qz_play_dir}/scripts/P011_ChooseScript.cpp
+    ${qz_play_dir}/scripts/P011_DrawScript.cpp
+    ${qz_play_dir}/scripts/P011_ShowScript.cpp
     ${qz_play_dir}/scripts/P012Script.cpp
     ${qz_play_dir}/scripts/P012_showScript.cpp
     ${qz_play_dir}/scripts/P013Script.cpp

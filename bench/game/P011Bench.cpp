@@ -1,0 +1,90 @@
+// The colouring game on the headless GL ES context (Mesa llvmpipe), 1363 x 768, on the engine clock
+// at 60 frames per second:
+// - the play-through of its three scenes by their scripts, from the change into the picture menu
+//   to the hub after the star dialog (a picture chosen; the three regions swept by the colour tool
+//   and by the glitter box, each stroke painting three canvases and rebuilding their results;
+//   the painted pieces placed on the panel): the median and the worst frame of each scene, with
+//   the CPU side (the frame thread's update, visit and submission, the render textures' passes
+//   included) and the GPU side (the wait in glFinish); the goals are every frame under 16.7 ms
+//   and the CPU side under 1 ms;
+// - the scene change into each behind the curtain (the menu and the drawing from themselves, the
+//   show from a drawing that queued its painted layers): the longest frame of each change, the
+//   frame that carries the load work and the engine time from gotoScene to the scene shown,
+//   against the curtain's 500 ms floor.
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "SceneBench.h"
+#include "ScriptFrames.h"
+#include "game/scenes/P011_Draw.h"
+#include "game/scenes/P011_Show.h"
+#include "game/shell/GameDrawColorCommand.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
+#include "game/widgets/DrawLayer.h"
+#include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
+
+using testing_support::PlayDriver;
+
+namespace {
+
+void BM_ColouringPlayThrough(benchmark::State& state) {
+    const std::map<int, scene_bench::FrameTimes> frames =
+        script_frames::playByScene(state, {GameP011Choose, GameP011Draw, GameP011Show});
+    if (frames.empty()) return;
+    for (GameNumber number : {GameP011Choose, GameP011Draw, GameP011Show}) {
+        const auto found = frames.find(number);
+        if (found != frames.end())
+            script_frames::report(state, "s" + std::to_string(static_cast<int>(number)) + "_", found->second);
+    }
+}
+BENCHMARK(BM_ColouringPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+bool enter(PlayDriver& driver, GameNumber number) {
+    return Loading::gotoScene(number, nullptr) && driver.enterScene(number);
+}
+
+void BM_SceneChangeIntoColouringMenu(benchmark::State& state) {
+    script_frames::changesIntoItself(state, GameP011Choose);
+}
+BENCHMARK(BM_SceneChangeIntoColouringMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SceneChangeIntoColouringDrawing(benchmark::State& state) {
+    script_frames::changesIntoItself(state, GameP011Draw);
+}
+BENCHMARK(BM_SceneChangeIntoColouringDrawing)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Each change starts from a drawing that queued its three layers as its Next does, so the show
+// replays the copies.
+void BM_SceneChangeIntoColouringShow(benchmark::State& state) {
+    if (!scene_bench::HeadlessGame::get().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    PlayDriver driver(&script_frames::java());
+    driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
+    bool ready = true;
+    scene_bench::measureSceneChanges(
+        state, GameP011Show,
+        [&driver, &ready] {
+            auto* draw = enter(driver, GameP011Draw) ? dynamic_cast<P011_Draw*>(driver.scene()) : nullptr;
+            if (!draw) {
+                ready = false;
+                return;
+            }
+            driver.wait(0.5f);
+            GameDrawColorCommand* colours = GameDrawColorCommand::create();
+            for (const auto& layer : draw->getDrawLayers()) colours->addDrawLayer(layer.get());
+            colours->setDrawNumCallBack([](PBase* scene, int pieces) {
+                if (auto* show = dynamic_cast<P011_Show*>(scene)) show->setDrawNum(pieces);
+            });
+            GameManager::getInstance()->pushGameCommandIntoGame(colours, true);
+        },
+        [&driver] { driver.wait(0.5f); });
+    if (!ready) state.SkipWithError("the drawing does not open");
+}
+BENCHMARK(BM_SceneChangeIntoColouringShow)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
