@@ -37,7 +37,11 @@ void Splash::onPreloadNextScene(float /*elapsed*/) {
     if (_preloadAsked) return;
     _preloadAsked = true;
     PLoader* hub = PLoader::getLoader(GameHome);
-    if (!DEBUG_APP && hub && hub->getAsyncLoadSceneSelector()) hub->getAsyncLoadSceneSelector()();
+    if (DEBUG_APP || !hub || !hub->getAsyncLoadSceneSelector()) {
+        onCreateNextScene(0);
+        return;
+    }
+    hub->getAsyncLoadSceneSelector()();
     schedule(
         [this](float elapsed) {
             if (!QZLayerJsonPreload::getInstance()->isIdle() &&
