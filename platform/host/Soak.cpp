@@ -38,8 +38,9 @@ const char* scriptName(GameNumber number) {
     return script ? script->name() : "?";
 }
 
-// Growth under this is allocator noise (a heap arena's high-water mark moving), not a leak.
-constexpr double kFlatMb = 4;
+// Growth under this is noise: the heap in use at the hub moves by up to 7 MB from visit to visit
+// (what the scenes before it left to the autorelease pool and the caches the change purges).
+constexpr double kFlatMb = 8;
 
 }  // namespace
 
