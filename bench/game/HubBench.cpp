@@ -17,16 +17,9 @@
 #include <vector>
 
 #include "SceneBench.h"
-#include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/GameManager.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
@@ -36,41 +29,19 @@ using testing_support::PlayDriver;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-
 using scene_bench::FrameTimes;
 using scene_bench::quantile;
 using scene_bench::timedFrame;
 
-struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
-    bool ready = false;
+testing_support::InProcessPlayJavaSide& java() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
 
-    Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-hub-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        ready = app->applicationDidFinishLaunching();
-        director->stepFrame(0);
-    }
-};
-
-Game& game() {
-    static Game instance;
-    return instance;
+scene_bench::LaunchedGame& game() {
+    return scene_bench::LaunchedGame::get(java().port());
 }
 
 // The launch through the hub's script, once (the first launch is the one with the title).
@@ -85,15 +56,11 @@ void BM_HubPlayThrough(benchmark::State& state) {
         return;
     }
     FrameTimes times;
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&java());
     driver.setFrameStep([&times](float dt) { timedFrame(dt, &times); });
     for (auto _ : state) script->run(driver);
     if (driver.failures() > 0) state.SkipWithError("the hub's script failed");
-    state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = quantile(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = quantile(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = quantile(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = quantile(times.cpu, 1.0);
+    scene_bench::reportFrames(state, times);
     // Past the splash's first frame, which builds the hub whole before the splash's 3 s end.
     if (times.wall.size() > 1) {
         const auto after = std::max_element(times.wall.begin() + 1, times.wall.end());
@@ -106,7 +73,6 @@ void BM_HubPlayThrough(benchmark::State& state) {
     const auto worst = std::max_element(times.wall.begin(), times.wall.end());
     state.counters["worst_frame_no"] =
         worst == times.wall.end() ? 0 : static_cast<double>(worst - times.wall.begin() + 1);
-    state.counters["median_gpu_ms"] = quantile(times.gpu, 0.5);
 }
 BENCHMARK(BM_HubPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -117,7 +83,7 @@ void BM_SceneChangeIntoHub(benchmark::State& state) {
         return;
     }
     GameManager::getInstance()->setTitleState(false);
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&java());
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     if (!driver.enterScene(GameP014Main, 10)) {
         state.SkipWithError("the hub is not running");

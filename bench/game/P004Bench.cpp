@@ -6,16 +6,14 @@
 //   goals are every frame under 16.7 ms and the CPU side under 1 ms;
 // - the scene change into each: the engine time from the change's start to the scene shown (the
 //   curtain lifting), against the curtain's 500 ms floor, and the change's longest frame.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "HeadlessGame.h"
+#include "SceneBench.h"
 #include "engine/core/Director.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Loading.h"
@@ -31,7 +29,7 @@ namespace {
 const GameNumber kScenes[] = {GameP004Select, GameP004Game, GameP004Show};
 
 double at(const std::vector<double>& v, double q) {
-    return bench_support::quantile(v, q);
+    return scene_bench::quantile(v, q);
 }
 
 struct SceneTimes {
@@ -44,25 +42,22 @@ struct SceneTimes {
 // is timed and counted for the scene it shows, or for the change into a scene while a curtain is
 // up.
 void BM_SandBottlePlayThrough(benchmark::State& state) {
-    static bench_support::HeadlessGame game("/tmp/qz-p004-bench-XXXXXX");
-    if (!game.ready) {
+    static testing_support::InProcessPlayJavaSide java;
+    java.scriptDefaults();
+    if (!scene_bench::LaunchedGame::get(java.port()).ready) {
         state.SkipWithError("no headless GL ES context");
         return;
     }
     std::map<int, SceneTimes> times;
-    PlayDriver driver(&game.java);
+    PlayDriver driver(&java);
     driver.setFrameStep([&times, &driver](float dt) {
         Loading* curtain = Loading::getRunningCurtain();
         const int into = curtain ? curtain->getGameNumber() : -1;
         const int showing = driver.sceneNumber();
         if (curtain && times[into].changeStart < 0) times[into].changeStart = QZUtils::millisecond();
-        const auto start = std::chrono::steady_clock::now();
-        Director::getInstance()->stepFrame(dt);
-        const auto submitted = std::chrono::steady_clock::now();
-        glFinish();
-        const auto end = std::chrono::steady_clock::now();
-        const double wall = std::chrono::duration<double, std::milli>(end - start).count();
-        const double cpu = std::chrono::duration<double, std::milli>(submitted - start).count();
+        scene_bench::FrameTimes one;
+        scene_bench::timedFrame(dt, &one);
+        const double wall = one.wall.front(), cpu = one.cpu.front();
         if (curtain) {
             SceneTimes& change = times[into];
             change.changeLongest = std::max(change.changeLongest, wall);

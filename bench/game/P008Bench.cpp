@@ -16,15 +16,8 @@
 #include <string>
 
 #include "SceneBench.h"
-#include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
-#include "engine/core/GLView.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
-#include "game/shell/AppShell.h"
 #include "game/shell/Loading.h"
-#include "java/JavaBridge.h"
-#include "skeleton/EngineTextureLoader.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
@@ -36,37 +29,25 @@ using testing_support::PlayScript;
 namespace {
 
 using scene_bench::FrameTimes;
-using scene_bench::kHeight;
-using scene_bench::kWidth;
 using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
+testing_support::InProcessPlayJavaSide& java() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
+// The game launched and the hub's script played once, to the map.
 struct Game {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    testing_support::InProcessPlayJavaSide java;
-    std::unique_ptr<AppShell> app;
     bool ready = false;
 
     Game() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-p008-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        java.scriptDefaults();
-        JavaBridge::setPort(java.port());
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench", Size(kWidth, kHeight));
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        app.reset(createAppShell());
-        if (!app->applicationDidFinishLaunching()) return;
-        director->stepFrame(0);
+        if (!scene_bench::LaunchedGame::get(java().port()).ready) return;
         const PlayScript* hub = PlayScript::find(GameP014Main);
-        PlayDriver driver(&java);
+        PlayDriver driver(&java());
         if (hub) hub->run(driver);
         ready = hub && driver.failures() == 0;
     }
@@ -90,7 +71,7 @@ void BM_P008PlayThrough(benchmark::State& state) {
         return;
     }
     FrameTimes times;
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&java());
     for (auto _ : state) {
         if (!changeIntoSalon(driver)) {
             state.SkipWithError("the change into the salon was refused");
@@ -116,7 +97,7 @@ void BM_SceneChangeIntoP008(benchmark::State& state) {
         state.SkipWithError("no headless game at the hub");
         return;
     }
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&java());
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     scene_bench::measureSceneChanges(state, GameP008, [&driver] {
         if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);

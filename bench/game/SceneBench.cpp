@@ -15,7 +15,9 @@
 #include "engine/render/GLContext.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/utils/QZUtils.h"
+#include "game/shell/AppShell.h"
 #include "game/shell/Loading.h"
+#include "java/JavaBridge.h"
 #include "skeleton/EngineTextureLoader.h"
 
 using namespace engine;
@@ -37,7 +39,7 @@ HeadlessGame::HeadlessGame() : context(GLContext::createHeadless(kWidth, kHeight
     skel::EngineTextureLoader::install();
     EngineClock::instance().setVirtual(true);
     Director* director = Director::getInstance();
-    GLView* view = GLView::create("bench");
+    GLView* view = GLView::create("bench", Size(kWidth, kHeight));
     view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
     director->setOpenGLView(view);
     director->runWithScene(Scene::create());
@@ -45,6 +47,21 @@ HeadlessGame::HeadlessGame() : context(GLContext::createHeadless(kWidth, kHeight
     QZUtils::start();
     ready = true;
 }
+
+LaunchedGame& LaunchedGame::get(JavaPort* java) {
+    static LaunchedGame instance(java);
+    return instance;
+}
+
+LaunchedGame::LaunchedGame(JavaPort* java) {
+    if (!HeadlessGame::get().ready) return;
+    JavaBridge::setPort(java);
+    app.reset(createAppShell());
+    ready = app->applicationDidFinishLaunching();
+    Director::getInstance()->stepFrame(0);
+}
+
+LaunchedGame::~LaunchedGame() = default;
 
 double frameMs() {
     const auto start = std::chrono::steady_clock::now();
@@ -71,6 +88,42 @@ double quantile(std::vector<double> values, double q) {
     return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
 }
 
+void reportFrames(benchmark::State& state, const FrameTimes& times, const std::string& prefix) {
+    state.counters[prefix + "frames"] = static_cast<double>(times.wall.size());
+    state.counters[prefix + "median_frame_ms"] = quantile(times.wall, 0.5);
+    state.counters[prefix + "worst_frame_ms"] = quantile(times.wall, 1.0);
+    state.counters[prefix + "median_cpu_ms"] = quantile(times.cpu, 0.5);
+    state.counters[prefix + "worst_cpu_ms"] = quantile(times.cpu, 1.0);
+    state.counters[prefix + "median_gpu_ms"] = quantile(times.gpu, 0.5);
+}
+
+bool timedSceneChange(GameNumber number, ChangeTimes* times) {
+    const long long start = QZUtils::millisecond();
+    if (!Loading::gotoScene(number, nullptr)) return false;
+    bool shown = false;
+    ChangeTimes result;
+    while (Loading::s_isLoading) {
+        Loading* curtain = Loading::getRunningCurtain();
+        const int before = curtain ? curtain->getPhase() : -1;
+        const bool pendingBefore = curtain && curtain->getPendingScene();
+        const double ms = frameMs();
+        result.longest = std::max(result.longest, ms);
+        curtain = Loading::getRunningCurtain();
+        const int after = curtain ? curtain->getPhase() : -1;
+        // The frame in which the load phase's pause ends carries the whole load work: the
+        // release, the new scene's set-up and its sound groups.
+        if (before == Loading::kPhaseLoading && !pendingBefore &&
+            ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut))
+            result.load = std::max(result.load, ms);
+        if (!shown && after == Loading::kPhaseCurtainOut) {
+            shown = true;
+            result.shownAfter = static_cast<double>(QZUtils::millisecond() - start);
+        }
+    }
+    if (times) *times = result;
+    return true;
+}
+
 void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
                          const std::function<void()>& afterEach) {
     double load = 0, shownAfter = 0;
@@ -81,33 +134,14 @@ void measureSceneChanges(benchmark::State& state, GameNumber number, const std::
             beforeEach();
             state.ResumeTiming();
         }
-        const long long start = QZUtils::millisecond();
-        if (!Loading::gotoScene(number, nullptr)) {
+        ChangeTimes change;
+        if (!timedSceneChange(number, &change)) {
             state.SkipWithError("the change was refused");
             return;
         }
-        bool shown = false;
-        double changeLongest = 0;
-        while (Loading::s_isLoading) {
-            Loading* curtain = Loading::getRunningCurtain();
-            const int before = curtain ? curtain->getPhase() : -1;
-            const bool pendingBefore = curtain && curtain->getPendingScene();
-            const double ms = frameMs();
-            changeLongest = std::max(changeLongest, ms);
-            curtain = Loading::getRunningCurtain();
-            const int after = curtain ? curtain->getPhase() : -1;
-            // The frame in which the load phase's pause ends carries the whole load work: the
-            // release, the new scene's set-up and its sound groups.
-            if (before == Loading::kPhaseLoading && !pendingBefore &&
-                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
-                load = std::max(load, ms);
-            }
-            if (!shown && after == Loading::kPhaseCurtainOut) {
-                shown = true;
-                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-            }
-        }
-        longest.push_back(changeLongest);
+        longest.push_back(change.longest);
+        load = std::max(load, change.load);
+        shownAfter = change.shownAfter;
         if (afterEach) afterEach();
         AutoreleasePool::current().clear();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks of the game's scenes share: the engine on the headless GL ES context (Mesa
 // llvmpipe) at 1363 x 768 with the stand-in pack, a temporary writable folder and the virtual engine
-// clock; one measured engine frame; and the scene change behind the loading curtain measured frame
-// by frame at 60 frames per second. Main thread only.
+// clock; the game launched on it as the host starts it, for the benchmarks that play scenes by
+// their scripts; one measured engine frame, its CPU and GPU sides apart; and the scene change
+// behind the loading curtain measured frame by frame at 60 frames per second. Main thread only.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,9 @@
 
 namespace engine {
 class GLContext;
-}
+class JavaPort;
+}  // namespace engine
+class AppShell;
 
 namespace scene_bench {
 
@@ -34,6 +37,22 @@ struct HeadlessGame {
     HeadlessGame();
 };
 
+// HeadlessGame's engine with the application launched on it, the splash's first frame run, and
+// `java` as the Java side (not owned; it must outlive the program, e.g. a static
+// testing_support::InProcessPlayJavaSide with the play-throughs' answers). Made on first use,
+// with the first call's `java`, and kept for the program.
+struct LaunchedGame {
+    std::unique_ptr<AppShell> app;
+    // False when there is no context or the launch failed.
+    bool ready = false;
+
+    static LaunchedGame& get(engine::JavaPort* java);
+    ~LaunchedGame();
+
+  private:
+    explicit LaunchedGame(engine::JavaPort* java);
+};
+
 // One engine frame of kFrame, finished with glFinish so that the rasteriser's work counts; wall ms.
 double frameMs();
 
@@ -46,6 +65,17 @@ struct FrameTimes {
 void timedFrame(float dt, FrameTimes* times);
 // The value at share q (0 the least, 0.5 the median, 1 the greatest) of `values`; 0 when empty.
 double quantile(std::vector<double> values, double q);
+// The frame counters of a play-through, each name after `prefix`: frames, the median and worst
+// frame, the median and worst CPU side, the median GPU side.
+void reportFrames(benchmark::State& state, const FrameTimes& times, const std::string& prefix = "");
+
+// One scene change into `number` from the running scene: the longest frame of the change, the
+// frame that carries the load work (release, the new scene's set-up, its sound groups) and the
+// engine ms from gotoScene until the curtain starts to rise. False when the change was refused.
+struct ChangeTimes {
+    double longest = 0, load = 0, shownAfter = 0;
+};
+bool timedSceneChange(GameNumber number, ChangeTimes* times);
 
 // One change to `number` per iteration of `state` (the running scene is whatever the caller put
 // there); `beforeEach` runs before each change outside the timing, `afterEach` once the new scene

@@ -12,28 +12,35 @@
 #include <algorithm>
 #include <vector>
 
-#include "PlayBench.h"
+#include "SceneBench.h"
 #include "engine/base/AutoreleasePool.h"
 #include "game/shell/GameManager.h"
 #include "game/widgets/DecoSnowman.h"
 #include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
 
 using testing_support::PlayDriver;
 
 namespace {
 
-bench::BenchGame& game() {
-    static bench::BenchGame instance("snowman");
-    return instance;
+testing_support::InProcessPlayJavaSide& java() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
+scene_bench::LaunchedGame& game() {
+    return scene_bench::LaunchedGame::get(java().port());
 }
 
 // The hub in its map state, then `number` entered through the curtain.
-bool enterFromHub(PlayDriver& driver, GameNumber number, bench::ChangeTimes* change) {
+bool enterFromHub(PlayDriver& driver, GameNumber number, scene_bench::ChangeTimes* change) {
     GameManager::getInstance()->setTitleState(false);
     if (!driver.enterScene(GameP014Main, 10)) return false;
     driver.wait(1.0f);
-    return bench::timedSceneChange(number, change) && driver.enterScene(number, 5);
+    return scene_bench::timedSceneChange(number, change) && driver.enterScene(number, 5);
 }
 
 // Both scenes' scripts in turn, once: the snowman scene's ends with Next into the photo scene.
@@ -49,10 +56,10 @@ void BM_SnowmanPlayThrough(benchmark::State& state) {
         return;
     }
     DecoSnowman::setHintsForTests(false);
-    bench::FrameTimes buildTimes, photoTimes;
-    bench::FrameTimes* recording = nullptr;
-    PlayDriver driver(&game().java);
-    driver.setFrameStep([&recording](float dt) { bench::timedFrame(dt, recording); });
+    scene_bench::FrameTimes buildTimes, photoTimes;
+    scene_bench::FrameTimes* recording = nullptr;
+    PlayDriver driver(&java());
+    driver.setFrameStep([&recording](float dt) { scene_bench::timedFrame(dt, recording); });
     for (auto _ : state) {
         if (!enterFromHub(driver, GameP003, nullptr)) {
             state.SkipWithError("the snowman scene did not open");
@@ -65,8 +72,8 @@ void BM_SnowmanPlayThrough(benchmark::State& state) {
         recording = nullptr;
     }
     if (driver.failures() > 0) state.SkipWithError("a snowman script failed");
-    bench::reportFrames(state, buildTimes);
-    bench::reportFrames(state, photoTimes, "photo_");
+    scene_bench::reportFrames(state, buildTimes);
+    scene_bench::reportFrames(state, photoTimes, "photo_");
 }
 BENCHMARK(BM_SnowmanPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -77,12 +84,12 @@ void BM_SceneChangeIntoSnowmanScene(benchmark::State& state) {
         return;
     }
     const auto number = static_cast<GameNumber>(state.range(0));
-    PlayDriver driver(&game().java);
-    driver.setFrameStep([](float dt) { bench::timedFrame(dt, nullptr); });
+    PlayDriver driver(&java());
+    driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
     std::vector<double> longest;
     double load = 0, shownAfter = 0;
     for (auto _ : state) {
-        bench::ChangeTimes change;
+        scene_bench::ChangeTimes change;
         if (!enterFromHub(driver, number, &change)) {
             state.SkipWithError("the change was refused");
             return;
@@ -93,8 +100,8 @@ void BM_SceneChangeIntoSnowmanScene(benchmark::State& state) {
         driver.tapHome();
         engine::AutoreleasePool::current().clear();
     }
-    state.counters["longest_frame_ms"] = bench::quantile(longest, 0.5);
-    state.counters["worst_frame_ms"] = bench::quantile(longest, 1.0);
+    state.counters["longest_frame_ms"] = scene_bench::quantile(longest, 0.5);
+    state.counters["worst_frame_ms"] = scene_bench::quantile(longest, 1.0);
     state.counters["load_ms"] = load;
     state.counters["shown_after_ms"] = shownAfter;
 }

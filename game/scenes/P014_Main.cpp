@@ -63,7 +63,11 @@ engine::Node* P014_Main::createSceneNode(void* parameter) {
 }
 
 void P014_Main::asyncLoadSceneResource() {
-    QZLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr);
+    QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
+    preload->asyncPreload(kLayoutFile, nullptr, nullptr);
+    // The fairy of the title is no part of the layout.
+    const std::string fairy = kFairyFile;
+    preload->asyncPreloadSpine((fairy + ".json").c_str(), (fairy + ".atlas").c_str(), nullptr, nullptr);
 }
 
 GameNumber P014_Main::firstGameOfRoom(int roomTag) {

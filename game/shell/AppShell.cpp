@@ -6,6 +6,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/UserDefault.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
@@ -45,7 +46,10 @@ void AppShell::setStartGameNumber(int number) {
     Splash::setStartGameNumber(number);
 }
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell() {
+    // The end of the run: the saves asked for reach the disk before the process goes.
+    engine::UserDefault::getInstance()->waitForFlushes();
+}
 
 void AppShell::initGLContextAttrs() {
     engine::GLContextAttrs attrs;
@@ -104,6 +108,8 @@ bool AppShell::applicationDidFinishLaunching() {
 }
 
 void AppShell::applicationDidEnterBackground() {
+    // The system may end a backgrounded app without a word: the saves reach the disk first.
+    engine::UserDefault::getInstance()->waitForFlushes();
     engine::Director::getInstance()->stopAnimation();
     QZUtils::pauseSound3x();
     _backgroundTime = QZUtils::millisecond();

@@ -99,7 +99,7 @@ int DailyBonus::checkDays() {
     }
     store()->setIntegerForKey(kDaysKey, days);
     store()->setStringForKey(kLastDayKey, today);
-    store()->flush();
+    store()->flushSoon();
     return days;
 }
 
@@ -150,7 +150,7 @@ bool DailyBonus::showItIfNeed(Node* scene, int zOrder) {
         // The day would be spent without a gift: keep it for the next visit.
         restoreKey(kDaysKey, daysBefore);
         restoreKey(kLastDayKey, lastBefore);
-        store()->flush();
+        store()->flushSoon();
         engine::Log::print(kTag, "showItIfNeed: day %d kept for later, the dialog could not be built", day);
         return false;
     }

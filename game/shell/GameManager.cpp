@@ -153,17 +153,17 @@ std::string GameManager::readFileName(const std::string& key) {
 
 void GameManager::writeBool(const std::string& key, bool value) {
     store()->setBoolForKey(key, value);
-    store()->flush();
+    store()->flushSoon();
 }
 
 void GameManager::writeInt(const std::string& key, int value) {
     store()->setIntegerForKey(key, value);
-    store()->flush();
+    store()->flushSoon();
 }
 
 void GameManager::writeString(const std::string& key, const std::string& value) {
     store()->setStringForKey(key, value);
-    store()->flush();
+    store()->flushSoon();
 }
 
 bool GameManager::savedFileExists(const std::string& fileName) const {

@@ -3,7 +3,8 @@
 // keeps across scene changes, and the accessors of the game state persisted in the user-default
 // store. This class fixes the user-default keys of the game state for the whole game: photo
 // slots, saved crafts and their counters, the dressed state, the party-room choices and the
-// daily-bonus gifts. Every write is flushed at once.
+// daily-bonus gifts. Every write is in the store at once and asks the store's worker to flush it
+// (UserDefault::flushSoon): the file's write and fsync never hold up a frame.
 //
 // Reads never fail: a missing key gives its default (the empty text, 0 or false), and so does a
 // damaged value (a flag that is not a bool, a counter that is not a number, a file name with a

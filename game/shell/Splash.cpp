@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
@@ -29,7 +30,27 @@ bool Splash::init() {
 
 void Splash::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    scheduleOnce([this](float elapsed) { onCreateNextScene(elapsed); }, 0, "Splash::onCreateNextScene");
+    scheduleOnce([this](float elapsed) { onPreloadNextScene(elapsed); }, 0, "Splash::onPreloadNextScene");
+}
+
+void Splash::onPreloadNextScene(float /*elapsed*/) {
+    if (_preloadAsked) return;
+    _preloadAsked = true;
+    PLoader* hub = PLoader::getLoader(GameHome);
+    if (DEBUG_APP || !hub || !hub->getAsyncLoadSceneSelector()) {
+        onCreateNextScene(0);
+        return;
+    }
+    hub->getAsyncLoadSceneSelector()();
+    schedule(
+        [this](float elapsed) {
+            if (!QZLayerJsonPreload::getInstance()->isIdle() &&
+                QZUtils::millisecond() - _startTime < kBuildByMs)
+                return;
+            unschedule("Splash::waitForPreload");
+            onCreateNextScene(elapsed);
+        },
+        0, "Splash::waitForPreload");
 }
 
 void Splash::onCreateNextScene(float /*elapsed*/) {

@@ -1,8 +1,11 @@
 #pragma once
-// The first engine scene of a launch. It shows nothing of its own: on its first frame it builds
-// the next engine scene (the hub through the scene registry, or the test menu when the hub is not
-// in the build or the test menu is switched on), and replaces itself with it, without a
-// transition, no earlier than 3000 ms after it started; then it tells the Java side (action 14).
+// The first engine scene of a launch. It shows nothing of its own: on its first frame it asks the
+// hub's preload (its layout's pictures and skeleton data, read by the preloader's workers), and
+// once that is done (at the latest 2000 ms after the start) it builds the next engine scene (the
+// hub through the scene registry, or the test menu when the hub is not in the build or the test
+// menu is switched on): so the build finds its files read and no splash frame carries them all.
+// It replaces itself with that scene, without a transition, no earlier than 3000 ms after it
+// started; then it tells the Java side (action 14).
 // This is the only scene change that does not go through the loading curtain. Main thread only.
 
 #include <cstdint>
@@ -18,6 +21,8 @@ class Splash : public engine::Layer {
   public:
     static constexpr int64_t kMinShowMs = 3000;
     static constexpr int kSplashEndAction = 14;
+    // The build waits for the preload no longer than this after the start.
+    static constexpr int64_t kBuildByMs = 2000;
 
     // An engine scene holding a new splash (its start time taken now).
     static engine::Scene* createScene();
@@ -26,6 +31,8 @@ class Splash : public engine::Layer {
     bool init() override;
     void onEnterTransitionDidFinish() override;
 
+    // Starts the hub's preload; the build follows in the first frame that finds it done.
+    void onPreloadNextScene(float elapsed);
     // Builds the next scene and schedules the switch.
     void onCreateNextScene(float elapsed);
     // Runs the prepared scene, sends Java action 14 and lets the prepared scene go.
@@ -43,5 +50,6 @@ class Splash : public engine::Layer {
     int64_t _startTime = 0;
     engine::Scene* _preparedScene = nullptr;  // retained until shown
     bool _switched = false;
+    bool _preloadAsked = false;
     static int s_startGameNumber;
 };

@@ -45,7 +45,7 @@ void Star::addStar(int n) {
     const int stored = total < 0 ? 0 : total > INT_MAX ? INT_MAX : static_cast<int>(total);
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->setIntegerForKey(kTotalKey, stored);
-    store->flush();
+    store->flushSoon();
     engine::NotificationCenter::getInstance()->postNotification(kChangedNotification);
 }
 

@@ -1,6 +1,8 @@
 #include "game/widgets/LineLayer.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -259,6 +261,21 @@ void LineLayer::visitRender() {
     if (!_isDrawedAble && !_isCompleted) return;
     _cutOut1->setPosition(starInLayer(_star1));
     _cutOut2->setPosition(starInLayer(_star2));
+    // The picture is drawn again only when what it shows has changed: a render-texture pass a line
+    // a frame, for all ten lines of a picture, is most of the scene's frame on a software
+    // rasteriser, while a line stands still most of the time.
+    std::vector<float> drawnFrom;
+    drawnFrom.reserve(4 * 20);
+    for (const Node* node : {static_cast<Node*>(_lineBg), static_cast<Node*>(_line),
+                             static_cast<Node*>(_cutOut1), static_cast<Node*>(_cutOut2)}) {
+        const Mat4& transform = node->getNodeToParentTransform();
+        drawnFrom.insert(drawnFrom.end(), std::begin(transform.m), std::end(transform.m));
+        const Color3B& color = node->getDisplayedColor();
+        for (uint8_t channel : {node->getDisplayedOpacity(), color.r, color.g, color.b})
+            drawnFrom.push_back(static_cast<float>(channel));
+    }
+    if (drawnFrom == _drawnFrom) return;
+    _drawnFrom = std::move(drawnFrom);
     PaintComposer::drawInto(_render, true, {_lineBg, _line, _cutOut1, _cutOut2});
 }
 

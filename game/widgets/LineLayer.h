@@ -9,10 +9,12 @@
 // The layer must be added to the stars' parent (its position is their midpoint in that space).
 // It keeps both stars alive while it lives, and takes its tap handler off the end star when it
 // goes, so a tap on a star that outlives its line never reaches a freed layer.
-// The line is drawn into its own render texture every frame while drawable or completed; star
-// cut-outs drawn last erase the line where the stars are. Main thread.
+// The line is drawn into its own render texture while drawable or completed, in each frame where
+// the line, its track or the stars' cut-outs changed; star cut-outs drawn last erase the line
+// where the stars are. Main thread.
 
 #include <functional>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
@@ -117,4 +119,6 @@ class LineLayer : public QZLayer {
     QZSprite* _cutOut2 = nullptr;  // child
     engine::Vector<QZSprite*> _lightStars;
     engine::RefPtr<QZSprite> _tapStar;  // the star whose tap handler this layer set
+    // The drawn nodes' transforms, opacities and colours at the last draw (empty: never drawn).
+    std::vector<float> _drawnFrom;
 };

@@ -75,6 +75,12 @@ bool HostOptions::parse(int argc, char** argv, std::string& error) {
                 return false;
             }
             headless = true;
+        } else if (arg == "--soak") {
+            if (!value(v) || !parseInt(v, soakChanges) || soakChanges == 0) {
+                error = "--soak needs a number of scene changes";
+                return false;
+            }
+            headless = true;
         } else {
             error = "unknown argument " + arg;
             return false;
@@ -100,6 +106,8 @@ std::string HostOptions::usage(const char* program) {
            "  --scene N           after the splash, open game number N behind the curtain\n"
            "  --tour DIR          headless: play the built scenes' scripts, one picture per scene\n"
            "                      and a contact sheet of them all (contact-sheet.png) into DIR\n"
+           "  --soak N            headless: N scene changes round every scripted scene, memory\n"
+           "                      and live engine objects printed every 100 changes\n"
            "  --demo              the engine's demo scene instead of the game\n"
            "In a window the mouse acts as a finger and Escape as the back key.\n";
 }

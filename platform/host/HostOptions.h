@@ -24,6 +24,9 @@ struct HostOptions {
     // Headless: play the built scenes' scripts and write one picture per scene and a contact
     // sheet into this folder (empty: no tour).
     std::string tourDir;
+    // Headless: this many scene changes round every scripted scene, memory and live engine objects
+    // printed every 100 (0: no soak run).
+    int soakChanges = 0;
 
     static constexpr int DEFAULT_HEADLESS_FRAMES = 300;  // the 3 s splash, then the next scene
 

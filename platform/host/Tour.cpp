@@ -1,6 +1,9 @@
 #include "Tour.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "engine/storage/FileUtils.h"
+#include "framework/utils/QZUtils.h"
 #include "game/shell/Loading.h"
 #include "java/JavaBridge.h"
 #include "support/PlayDriver.h"
@@ -20,8 +24,22 @@
 
 namespace host {
 
+using engine::Director;
 using testing_support::PlayDriver;
 using testing_support::PlayScript;
+
+namespace {
+
+// The row a frame is filed under: the script's name of the running scene, or "splash" before the
+// first game scene shows.
+std::string sceneName(const PlayDriver& driver) {
+    const GameNumber number = driver.sceneNumber();
+    if (number == static_cast<GameNumber>(0)) return "splash";
+    if (const PlayScript* script = PlayScript::find(number)) return script->name();
+    return "scene " + std::to_string(static_cast<int>(number));
+}
+
+}  // namespace
 
 Tour::Tour(std::string dir) : _dir(std::move(dir)) {
     if (!_dir.empty() && _dir.back() != '/') _dir += '/';
@@ -65,6 +83,45 @@ int Tour::run(engine::GLContext* context) {
         if (image) image->release();
         shotTaken = true;
     });
+    // Every frame timed in its parts and filed under its scene, or under the change it belongs to
+    // (from gotoScene, which runs between frames, until the curtain has risen).
+    long long changeStart = 0;
+    bool shown = false;
+    driver.setFrameStep([&](float dt) {
+        using Clock = std::chrono::steady_clock;
+        auto ms = [](Clock::time_point from, Clock::time_point to) {
+            return std::chrono::duration<double, std::milli>(to - from).count();
+        };
+        const bool changing = Loading::s_isLoading;
+        if (changing && _frames.changeFrames() == 0) {
+            changeStart = QZUtils::millisecond();
+            shown = false;
+        }
+        Director* director = Director::getInstance();
+        const Clock::time_point start = Clock::now();
+        director->stepFrame(dt);
+        const Clock::time_point submitted = Clock::now();
+        glFinish();
+        const Clock::time_point finished = Clock::now();
+        const Director::FrameTiming& parts = director->getLastFrameTiming();
+        TourFrames::Frame frame;
+        frame.updateMs = parts.updateMs;
+        frame.visitMs = parts.visitMs;
+        frame.drawMs = parts.drawMs;
+        frame.otherMs = std::max(0.0, ms(start, submitted) - parts.updateMs - parts.visitMs - parts.drawMs);
+        frame.finishMs = ms(submitted, finished);
+        if (!changing) {
+            _frames.sceneFrame(sceneName(driver), frame);
+            return;
+        }
+        _frames.changeFrame(frame);
+        const Loading* curtain = Loading::getRunningCurtain();
+        if (!shown && curtain && curtain->getPhase() == Loading::kPhaseCurtainOut) {
+            shown = true;
+            _frames.changeShown(static_cast<double>(QZUtils::millisecond() - changeStart));
+        }
+        if (!Loading::s_isLoading) _frames.changeEnded(sceneName(driver));
+    });
 
     for (const PlayScript* script : PlayScript::all()) {
         const int failuresBefore = driver.failures();
@@ -89,6 +146,11 @@ int Tour::run(engine::GLContext* context) {
             std::printf("tour: the script of %s failed (see the log)\n", script->name());
         }
     }
+
+    if (_frames.write(_dir))
+        std::printf("tour: %s%s\n%s", _dir.c_str(), TourFrames::kTableFile, _frames.table().c_str());
+    else
+        writeFailed = true;
 
     std::vector<engine::Image*> shots;
     for (const auto& shot : _shots) shots.push_back(shot.get());

@@ -5,12 +5,14 @@
 // when that is the scene's own (a mini-game's scenes hand over to each other). Each scene's picture is
 // written as DIR/<name>.png where its script asks for it (at the script's end when it never does), and all of
 // them together as DIR/contact-sheet.png. The Java side is the in-process port with the play-throughs'
-// answers. A script that fails is reported and the tour goes on with the next.
+// answers. A script that fails is reported and the tour goes on with the next. Every frame is
+// timed on the way: the table per scene is printed and written as DIR/frames.md and DIR/frames.csv.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TourFrames.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -50,6 +52,7 @@ class Tour {
     std::string _dir;
     std::unique_ptr<testing_support::InProcessPlayJavaSide> _java;
     std::vector<engine::RefPtr<engine::Image>> _shots;
+    TourFrames _frames;
 };
 
 }  // namespace host

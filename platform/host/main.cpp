@@ -13,6 +13,7 @@
 
 #include "DemoScene.h"
 #include "HostOptions.h"
+#include "Soak.h"
 #include "Tour.h"
 #include "engine/app/Application.h"
 #include "engine/base/EngineClock.h"
@@ -103,6 +104,17 @@ int runTour(GLContext* ctx, const host::HostOptions& options) {
     return failed > 0 ? 3 : 0;
 }
 
+// The soak run: the game launched, then the changes; 1 when one failed or memory grew.
+int runSoak(const host::HostOptions& options) {
+    host::Soak soak(options.soakChanges);
+    if (!soak.prepare() || !startEngine(options)) return 1;
+    const int result = soak.run();
+    Director* director = Director::getInstance();
+    director->end();
+    director->stepFrame(0);
+    return result;
+}
+
 int runHeadless(const host::HostOptions& options) {
     std::unique_ptr<GLContext> ctx = GLContext::createHeadless(options.width, options.height);
     if (!ctx) {
@@ -113,6 +125,7 @@ int runHeadless(const host::HostOptions& options) {
                ctx->getVersion().c_str(), options.width, options.height);
     EngineClock::instance().setVirtual(true);
     if (!options.tourDir.empty()) return runTour(ctx.get(), options);
+    if (options.soakChanges > 0) return runSoak(options);
     if (!startEngine(options)) return 1;
     const int frames = options.frames > 0 ? options.frames : host::HostOptions::DEFAULT_HEADLESS_FRAMES;
     Director* director = Director::getInstance();

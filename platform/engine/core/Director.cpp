@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include <cassert>
+#include <chrono>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
@@ -19,6 +20,11 @@ namespace engine {
 namespace {
 // A frame longer than this (a debugger pause, a stall) is clamped so that actions do not jump.
 constexpr float kMaxFrameDelta = 0.25f;
+
+using FrameClock = std::chrono::steady_clock;
+double msBetween(FrameClock::time_point from, FrameClock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
 }  // namespace
 
 Director* Director::getInstance() {
@@ -175,11 +181,13 @@ void Director::stepFrame(float dt) {
         return;
     }
     if (!_stopped) {
+        const FrameClock::time_point start = FrameClock::now();
         _deltaTime = dt;
         _scheduler->update(dt);
         _actionManager->update(dt * _scheduler->getTimeScale());
         _frameHooks.call(dt);
         if (_nextScene) setNextScene();
+        _lastTiming.updateMs = msBetween(start, FrameClock::now());
         drawScene();
         ++_totalFrames;
     }
@@ -187,12 +195,17 @@ void Director::stepFrame(float dt) {
 }
 
 void Director::drawScene() {
+    _lastTiming.visitMs = _lastTiming.drawMs = 0;
     if (!_runningScene) return;
+    const FrameClock::time_point start = FrameClock::now();
     loadIdentityMatrix(MatrixStackType::MODELVIEW);
     if (_renderer) _renderer->beginFrame();
     _runningScene->visit(_renderer, Mat4::identity(), 0);
+    const FrameClock::time_point visited = FrameClock::now();
     if (_renderer) _renderer->render();
     if (_glView) _glView->swapBuffers();
+    _lastTiming.visitMs = msBetween(start, visited);
+    _lastTiming.drawMs = msBetween(visited, FrameClock::now());
 }
 
 void Director::stopAnimation() {

@@ -80,6 +80,14 @@ class Director {
     // Seconds of the last frame (after clamping) and the frames run so far.
     float getDeltaTime() const { return _deltaTime; }
     unsigned long getTotalFrames() const { return _totalFrames; }
+    // Where the last frame's wall time went, in ms (steady clock): the scheduler, actions, frame
+    // hooks and a pending scene change (update); the scene's visit into the render queue (visit);
+    // the renderer's run of its queue, batching and GL calls (draw). The GPU's wait is in none of
+    // them: a caller that wants it times glFinish after the frame.
+    struct FrameTiming {
+        double updateMs = 0, visitMs = 0, drawMs = 0;
+    };
+    const FrameTiming& getLastFrameTiming() const { return _lastTiming; }
 
     // Drops data kept for speed: the bitmap fonts, then every hook in registration order
     // (textures, frames, ...).
@@ -159,6 +167,7 @@ class Director {
     double _animationInterval = 1.0 / 60.0;
     float _deltaTime = 0;
     unsigned long _totalFrames = 0;
+    FrameTiming _lastTiming;
 
     HookList<> _purgeHooks;
     HookList<float> _frameHooks;

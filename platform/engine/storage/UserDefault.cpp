@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -168,6 +169,7 @@ std::string UserDefault::getXMLFilePath() {
 
 void UserDefault::resetForTests() {
     UserDefault* self = getInstance();
+    self->waitForFlushes();
     std::lock_guard<std::mutex> lock(self->_mutex);
     self->_values.clear();
     self->_loaded = false;
@@ -281,14 +283,56 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 }
 
 bool UserDefault::flush() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    ensureLoadedLocked();
+    std::string xml, path;
+    unsigned long copy = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ensureLoadedLocked();
+        xml = storeToXml(_values);
+        path = _path;
+        copy = ++_copies;
+    }
+    std::lock_guard<std::mutex> writing(_writeMutex);
+    if (copy < _writtenCopy) return true;  // a later copy is on disk already
     // writeStringToFile goes through a temporary file of its own and a rename.
-    if (!FileUtils::getInstance()->writeStringToFile(storeToXml(_values), _path)) {
-        Log::print(kTag, "UserDefault: flush to %s failed; values kept in memory", _path.c_str());
+    if (!FileUtils::getInstance()->writeStringToFile(xml, path)) {
+        Log::print(kTag, "UserDefault: flush to %s failed; values kept in memory", path.c_str());
         return false;
     }
+    _writtenCopy = copy;
     return true;
+}
+
+void UserDefault::flushSoon() {
+    std::lock_guard<std::mutex> lock(_soonMutex);
+    ++_soonRequests;
+    if (!_workerStarted) {
+        _workerStarted = true;
+        // The store lives for the whole run, and so does its worker.
+        std::thread([this] { runFlushes(); }).detach();
+    }
+    _soonAsked.notify_one();
+}
+
+bool UserDefault::waitForFlushes() {
+    std::unique_lock<std::mutex> lock(_soonMutex);
+    const unsigned long asked = _soonRequests;
+    _soonDone.wait(lock, [&] { return _soonRun >= asked; });
+    return _soonOk;
+}
+
+void UserDefault::runFlushes() {
+    std::unique_lock<std::mutex> lock(_soonMutex);
+    for (;;) {
+        _soonAsked.wait(lock, [this] { return _soonRequests > _soonRun; });
+        const unsigned long asked = _soonRequests;
+        lock.unlock();
+        const bool ok = flush();
+        lock.lock();
+        _soonOk = ok;
+        _soonRun = asked;
+        _soonDone.notify_all();
+    }
 }
 
 }  // namespace engine

@@ -181,6 +181,7 @@ TEST_F(P014MainPlayTest, ADamagedSaveStartsWithItsDefaultsAndKeepsTheRest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         engine::UserDefault::getInstance()->setIntegerForKey(Star::kTotalKey, 9);
+        engine::UserDefault::getInstance()->waitForFlushes();  // none of the game's lands after the damage
         engine::UserDefault::getInstance()->flush();
         if (c.damageStore)
             std::ofstream(store, std::ios::binary | std::ios::trunc) << "<?xml <userDefault><star";

@@ -245,6 +245,7 @@ TEST_F(GameManagerTest, DamagedValuesGiveTheDefaultsWithALogLine) {
 TEST_F(GameManagerTest, ADamagedStoreFileGivesTheDefaults) {
     gm()->saveDailBonusGift(1);
     gm()->setPhotosSum(4);
+    UserDefault::getInstance()->waitForFlushes();  // the writes' flushes are behind us
     std::ofstream(UserDefault::getXMLFilePath()) << "<userDefaultRoot><entry key=\"photosSum\">4";
     relaunch();
     EXPECT_FALSE(gm()->getDailBonusGiftHaved(1));

@@ -181,6 +181,36 @@ TEST_F(LineLayerTest, ReachingNineTenthsFinishesTheLineOnce) {
     EXPECT_NEAR(line->getLineSprite()->getScaleY(), 1.35f, 1e-4f);
 }
 
+TEST_F(LineLayerTest, ThePictureIsDrawnAgainOnlyWhenTheLineChanged) {
+    LineLayer* line = verticalLine();
+    ASSERT_NE(line, nullptr);
+    RenderTexture* rt = line->getRender();
+    line->getLineSprite()->setScaleY(1);
+    stepFrames(1);
+    ASSERT_GT(pixel(rt, 100, 185).a, 0);
+
+    // Marked over: a frame where nothing changed leaves the mark; the line's next step draws anew.
+    rt->setImmediateMode(true);
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->end();
+    rt->setImmediateMode(false);
+    stepFrames(3);
+    EXPECT_EQ(pixel(rt, 40, 185).b, 255) << "a line standing still is not drawn again";
+    line->getLineSprite()->setScaleY(0.5f);
+    stepFrames(1);
+    EXPECT_EQ(pixel(rt, 40, 185).a, 0) << "the stretched line is";
+    EXPECT_GT(pixel(rt, 100, 185).a, 0);
+
+    // A star moving under the picture moves its cut-out: drawn again as well.
+    rt->setImmediateMode(true);
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->end();
+    rt->setImmediateMode(false);
+    _star1->setPosition(Vec2(400, 310));
+    stepFrames(1);
+    EXPECT_EQ(pixel(rt, 40, 185).a, 0);
+}
+
 TEST_F(LineLayerTest, TappingTheEndStarFinishesTheLine) {
     LineLayer* line = verticalLine();
     ASSERT_NE(line, nullptr);

@@ -207,6 +207,35 @@ TEST_F(UserDefaultTest, FlushGoesThroughATemporaryFileAndRename) {
     EXPECT_EQ(store()->getIntegerForKey("star", 0), 5);
 }
 
+TEST_F(UserDefaultTest, FlushesAskedForRunOnTheWorkerAndTheLastValuesWin) {
+    // Requests while the worker writes: whatever order the copies reach the disk in, the file
+    // ends with the last values, and a relaunch (which waits for the flushes) reads them.
+    for (int i = 1; i <= 50; ++i) {
+        store()->setIntegerForKey("star", i);
+        store()->setStringForKey("photos" + std::to_string(i % 6 + 1),
+                                 "photos_" + std::to_string(i) + ".png");
+        store()->flushSoon();
+    }
+    EXPECT_TRUE(store()->waitForFlushes());
+    EXPECT_NE(readFile(file()).find(">50<"), std::string::npos);
+    EXPECT_TRUE(temporaries(file()).empty());
+    relaunch();
+    EXPECT_EQ(store()->getIntegerForKey("star", 0), 50);
+    EXPECT_EQ(store()->getStringForKey("photos3"), "photos_50.png");
+
+    // Nothing asked for: no wait. A write that fails is reported by the wait.
+    EXPECT_TRUE(store()->waitForFlushes());
+    store()->setIntegerForKey("star", 51);
+    {
+        storage_test::FileSizeLimit limit(16);
+        store()->flushSoon();
+        EXPECT_FALSE(store()->waitForFlushes());
+    }
+    EXPECT_TRUE(Log::contains("flush to"));
+    store()->flushSoon();
+    EXPECT_TRUE(store()->waitForFlushes());
+}
+
 TEST_F(UserDefaultTest, StoreFollowsTheWritableFolderOfEachLaunch) {
     store()->setIntegerForKey("k", 1);
     ASSERT_TRUE(store()->flush());
