@@ -12,10 +12,10 @@
 //   500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include "HeadlessGame.h"
 #include "SceneBench.h"
 #include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
 
 using testing_support::PlayDriver;
@@ -28,13 +28,21 @@ using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
-struct Game : bench_support::HeadlessGame {
-    Game() : HeadlessGame("/tmp/qz-p005-bench-XXXXXX") {
+// The in-process Java side with the play-throughs' answers.
+testing_support::InProcessPlayJavaSide& javaSide() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
+struct Game {
+    testing_support::InProcessPlayJavaSide& java = javaSide();
+    bool ready = false;
+
+    Game() {
         const PlayScript* hub = PlayScript::find(GameHome);
-        if (!ready || !hub) {
-            ready = false;
-            return;
-        }
+        if (!scene_bench::LaunchedGame::get(java.port()).ready || !hub) return;
         PlayDriver driver(&java);
         hub->run(driver);
         ready = driver.failures() == 0;

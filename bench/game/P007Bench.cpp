@@ -12,7 +12,6 @@
 //   shown, against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include "HeadlessGame.h"
 #include "SceneBench.h"
 #include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
@@ -30,13 +29,20 @@ using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
+// The in-process Java side with the play-throughs' answers.
+testing_support::InProcessPlayJavaSide& javaSide() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
 struct Game {
-    bench_support::HeadlessGame launched{"/tmp/qz-p007-bench-XXXXXX"};
-    testing_support::InProcessPlayJavaSide& java = launched.java;
+    testing_support::InProcessPlayJavaSide& java = javaSide();
     bool ready = false;
 
     Game() {
-        if (!launched.ready) return;
+        if (!scene_bench::LaunchedGame::get(java.port()).ready) return;
         const PlayScript* hub = PlayScript::find(GameP014Main);
         PlayDriver driver(&java);
         if (hub) hub->run(driver);

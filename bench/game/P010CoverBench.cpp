@@ -14,7 +14,6 @@
 
 #include <string>
 
-#include "HeadlessGame.h"
 #include "SceneBench.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZLayer.h"
@@ -36,14 +35,22 @@ using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
+// The in-process Java side with the play-throughs' answers.
+testing_support::InProcessPlayJavaSide& javaSide() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
 struct Game {
-    bench_support::HeadlessGame launched{"/tmp/qz-p010-bench-XXXXXX"};
+    testing_support::InProcessPlayJavaSide& java = javaSide();
     bool ready = false;
 
     Game() {
         const PlayScript* hub = PlayScript::find(GameP014Main);
-        if (!launched.ready || !hub) return;
-        PlayDriver driver(&launched.java);
+        if (!scene_bench::LaunchedGame::get(java.port()).ready || !hub) return;
+        PlayDriver driver(&java);
         hub->run(driver);
         ready = driver.failures() == 0;
     }
@@ -73,7 +80,7 @@ void BM_P010CoverAndPostPlayThrough(benchmark::State& state) {
         return;
     }
     FrameTimes coverTimes, postTimes, other;
-    PlayDriver driver(&game().launched.java);
+    PlayDriver driver(&game().java);
     for (auto _ : state) {
         if (!Loading::gotoScene(GameP010Cover, new P010_Cover::Parameter(2, 1))) {
             state.SkipWithError("the change into the cover was refused");
@@ -108,7 +115,7 @@ void BM_SceneChangeIntoP010Cover(benchmark::State& state) {
         state.SkipWithError("no headless game at the hub");
         return;
     }
-    PlayDriver driver(&game().launched.java);
+    PlayDriver driver(&game().java);
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     scene_bench::measureSceneChanges(state, GameP010Cover, [&driver] { backToHub(driver); });
 }
@@ -120,7 +127,7 @@ void BM_SceneChangeIntoP010Post(benchmark::State& state) {
         state.SkipWithError("no headless game at the hub");
         return;
     }
-    PlayDriver driver(&game().launched.java);
+    PlayDriver driver(&game().java);
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     scene_bench::measureSceneChanges(state, GameP010Post, [&driver] {
         backToHub(driver);

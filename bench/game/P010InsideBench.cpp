@@ -11,10 +11,10 @@
 //   shown, against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include "HeadlessGame.h"
 #include "SceneBench.h"
 #include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
 
 using testing_support::PlayDriver;
@@ -27,14 +27,22 @@ using scene_bench::quantile;
 using scene_bench::timedFrame;
 
 // The game launched headless and played to the hub's map by the hub's script.
+// The in-process Java side with the play-throughs' answers.
+testing_support::InProcessPlayJavaSide& javaSide() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
 struct Game {
-    bench_support::HeadlessGame headless{"/tmp/qz-p010-inside-bench-XXXXXX"};
+    testing_support::InProcessPlayJavaSide& java = javaSide();
     bool ready = false;
 
     Game() {
         const PlayScript* hub = PlayScript::find(GameP014Main);
-        if (!headless.ready || !hub) return;
-        PlayDriver driver(&headless.java);
+        if (!scene_bench::LaunchedGame::get(java.port()).ready || !hub) return;
+        PlayDriver driver(&java);
         hub->run(driver);
         ready = driver.failures() == 0;
     }
@@ -60,7 +68,7 @@ void BM_P010InsidePlayThrough(benchmark::State& state) {
         return;
     }
     FrameTimes times;
-    PlayDriver driver(&game().headless.java);
+    PlayDriver driver(&game().java);
     for (auto _ : state) {
         if (!Loading::gotoScene(GameP010Inside, nullptr) || !driver.enterScene(GameP010Inside)) {
             state.SkipWithError("the change into the card's inside was refused");
@@ -92,7 +100,7 @@ void BM_SceneChangeIntoP010Inside(benchmark::State& state) {
         state.SkipWithError("no headless game at the hub");
         return;
     }
-    PlayDriver driver(&game().headless.java);
+    PlayDriver driver(&game().java);
     driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
     scene_bench::measureSceneChanges(state, GameP010Inside, [&driver] { home(driver); });
 }

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <vector>
 
-#include "HeadlessGame.h"
 #include "SceneBench.h"
 #include "game/scenes/P014_Main.h"
 #include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
 #include "support/WholeGame.h"
 
@@ -22,16 +22,25 @@ using testing_support::PlayScript;
 
 namespace {
 
+// The in-process Java side with the play-throughs' answers.
+testing_support::InProcessPlayJavaSide& javaSide() {
+    static testing_support::InProcessPlayJavaSide side;
+    static const bool scripted = (side.scriptDefaults(), true);
+    (void)scripted;
+    return side;
+}
+
 void BM_WholeGamePlayThrough(benchmark::State& state) {
-    static bench_support::HeadlessGame game("/tmp/qz-whole-game-bench-XXXXXX");
+    testing_support::InProcessPlayJavaSide& java = javaSide();
+    const bool launched = scene_bench::LaunchedGame::get(java.port()).ready;
     const PlayScript* hub = PlayScript::find(GameHome);
     const PlayScript* wall = PlayScript::find(GameP013);
-    if (!game.ready || !hub || !wall) {
+    if (!launched || !hub || !wall) {
         state.SkipWithError("no headless game, or no hub or photo-wall script");
         return;
     }
     scene_bench::FrameTimes times;
-    PlayDriver driver(&game.java);
+    PlayDriver driver(&java);
     driver.setFrameStep([&times](float dt) { scene_bench::timedFrame(dt, &times); });
     int rooms = 0;
     double seconds = 0;
