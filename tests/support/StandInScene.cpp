@@ -52,4 +52,21 @@ bool StandInScene::isRegisteredFor(GameNumber number) {
                creatorFor(static_cast<int>(number), std::make_integer_sequence<int, GameNumberLast>());
 }
 
+StandInScene::Override::Override(GameNumber number) : _number(number) {
+    PLoader::CreateSceneFunction create =
+        creatorFor(static_cast<int>(number), std::make_integer_sequence<int, GameNumberLast>());
+    if (!create) return;
+    _previous = PLoader::getLoader(number);
+    _standIn = std::make_unique<PLoader>(number, create, nullptr);  // registers when none was
+    (*PLoader::s_loaderMap)[number] = _standIn.get();
+}
+
+StandInScene::Override::~Override() {
+    if (!_standIn || !PLoader::s_loaderMap) return;
+    if (_previous)
+        (*PLoader::s_loaderMap)[_number] = _previous;
+    else
+        PLoader::s_loaderMap->erase(_number);
+}
+
 }  // namespace testing_support

@@ -3,8 +3,12 @@
 // "fixtures/shell/scene.json" (a background, "room001" ... "room012", "craft"), under any game
 // number, so that a play-through can follow the game into it and back (home button, back key).
 
+#include <memory>
+
 #include "game/shell/GameNumber.h"
 #include "game/shell/PBase.h"
+
+class PLoader;
 
 namespace testing_support {
 
@@ -17,6 +21,22 @@ class StandInScene : public PBase {
     static bool registerFor(GameNumber number);
     // Whether the stand-in is the scene registered under `number`.
     static bool isRegisteredFor(GameNumber number);
+
+    // Puts the stand-in in the place of whatever scene is registered under `number` for as long as
+    // it lives, and the old entry back after: for the driver's own tests, now that every game
+    // number has its real scene.
+    class Override {
+      public:
+        explicit Override(GameNumber number);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+
+      private:
+        GameNumber _number;
+        PLoader* _previous = nullptr;
+        std::unique_ptr<PLoader> _standIn;
+    };
 
     GameNumber getGameNumber() override { return _number; }
     bool init() override;

@@ -30,32 +30,25 @@ namespace {
 using engine::Vec2;
 using testing_support::PlayDriver;
 
-// The first game number without a real scene, with the stand-in registered under it; 0 once every
-// scene is built.
-GameNumber standInNumber() {
-    for (int n = GameNumberFirst; n < GameHome; ++n) {
-        const auto number = static_cast<GameNumber>(n);
-        testing_support::StandInScene::registerFor(number);
-        if (testing_support::StandInScene::isRegisteredFor(number)) return number;
-    }
-    return static_cast<GameNumber>(0);
-}
+// The game number the stand-in takes over for a test (the photo wall's): the driver is tested on
+// the stand-in's known layout rather than on a real scene.
+constexpr GameNumber kStandInNumber = GameP013;
 
 class PlayDriverTest : public testing_support::PlayTest {
   protected:
     // Opens the stand-in scene behind the curtain from the fixture's empty scene.
     GameNumber openStandIn() {
-        const GameNumber number = standInNumber();
-        if (!number) return number;
-        EXPECT_NE(Loading::gotoScene(number, nullptr), nullptr);
-        EXPECT_TRUE(play().enterScene(number));
-        return number;
+        EXPECT_NE(Loading::gotoScene(kStandInNumber, nullptr), nullptr);
+        EXPECT_TRUE(play().enterScene(kStandInNumber));
+        return kStandInNumber;
     }
+
+  private:
+    testing_support::StandInScene::Override _standIn{kStandInNumber};
 };
 
 TEST_F(PlayDriverTest, EntersASceneBehindTheCurtainAndTapsNodesWhereThePlayerSeesThem) {
     const GameNumber number = openStandIn();
-    if (!number) GTEST_SKIP() << "every scene is built";
     EXPECT_EQ(play().curtain(), nullptr);
     ASSERT_NE(play().scene(), nullptr);
     EXPECT_EQ(play().sceneNumber(), number);
@@ -143,8 +136,7 @@ TEST_F(PlayDriverTest, RecordsSoundKeysAndJavaCalls) {
 }
 
 TEST_F(PlayDriverTest, TapNextWaitsForTheShownNextButton) {
-    const GameNumber number = openStandIn();
-    if (!number) GTEST_SKIP() << "every scene is built";
+    openStandIn();
     std::vector<std::string> failures;
     play().setFailHandler([&failures](const std::string& m) { failures.push_back(m); });
     EXPECT_FALSE(play().tapNext(0.5f)) << "no next button shown yet";
@@ -159,8 +151,7 @@ TEST_F(PlayDriverTest, TapNextWaitsForTheShownNextButton) {
 }
 
 TEST_F(PlayDriverTest, PanelHelpersWaitForTheSlideAndTapTheCellsIcons) {
-    const GameNumber number = openStandIn();
-    if (!number) GTEST_SKIP() << "every scene is built";
+    openStandIn();
     bool hints[8] = {};
     ScrollDoubleLayer* panel = ScrollDoubleLayer::create("P001_left_", kScrollDragLeft, 6, true, hints);
     ASSERT_NE(panel, nullptr);
@@ -184,19 +175,20 @@ TEST_F(PlayDriverTest, PanelHelpersWaitForTheSlideAndTapTheCellsIcons) {
 
 TEST_F(PlayDriverTest, TheHomeButtonOfAStandInLeavesItsScene) {
     if (!PLoader::getLoader(GameHome)) testing_support::StandInScene::registerFor(GameHome);
-    const GameNumber number = openStandIn();
-    if (!number) GTEST_SKIP() << "every scene is built";
+    openStandIn();
     play().wait(1.0f);
     ASSERT_TRUE(play().tapHome());
     EXPECT_TRUE(play().enterScene(GameHome));
 }
 
 // The 2:1 window: the play area sits between two bars of 86.5 points.
-class WidePlayDriverTest : public testing_support::WidePlayTest {};
+class WidePlayDriverTest : public testing_support::WidePlayTest {
+  private:
+    testing_support::StandInScene::Override _standIn{kStandInNumber};
+};
 
 TEST_F(WidePlayDriverTest, ThePlayAreaSitsBetweenTheBars) {
-    const GameNumber number = standInNumber();
-    if (!number) GTEST_SKIP() << "every scene is built";
+    const GameNumber number = kStandInNumber;
     ASSERT_NE(Loading::gotoScene(number, nullptr), nullptr);
     ASSERT_TRUE(play().enterScene(number));
     EXPECT_NEAR(play().scene()->getPlayOrigin().x, 86.5f, 0.01f);
