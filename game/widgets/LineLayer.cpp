@@ -52,8 +52,6 @@ QZSprite* picture(const char* file) {
     return QZSprite::create(file, true);
 }
 
-// Keys without a row in the sound table stay silent.
-
 }  // namespace
 
 LineLayer* LineLayer::create(QZSprite* star1, QZSprite* star2) {
