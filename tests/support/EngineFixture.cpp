@@ -58,6 +58,10 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+#ifdef QZ_HAVE_USER_DEFAULT
+    // A save the test asked for is written before its writable folder goes.
+    UserDefault::getInstance()->waitForFlushes();
+#endif
     Director* director = Director::getInstance();
     director->end();
     director->stepFrame(0);

@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -308,8 +309,10 @@ void UserDefault::flushSoon() {
     ++_soonRequests;
     if (!_workerStarted) {
         _workerStarted = true;
-        // The store lives for the whole run, and so does its worker.
+        // The store lives for the whole run, and so does its worker; a write still pending at
+        // exit runs before the statics it uses (the file utilities, the log) are destroyed.
         std::thread([this] { runFlushes(); }).detach();
+        std::atexit([] { getInstance()->waitForFlushes(); });
     }
     _soonAsked.notify_one();
 }
