@@ -101,10 +101,6 @@ bool s_menuHints[] = {true, true, true, true, true};
 
 const PLoader s_loader(GameP007MakeUp, P007_MakeUp::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 Vec2 worldOf(Node* node) {
     Node* parent = node ? node->getParent() : nullptr;
     return parent ? parent->convertToWorldSpace(node->getPosition()) : (node ? node->getPosition() : Vec2());
@@ -193,7 +189,7 @@ void P007_MakeUp::initSceneJson(const char* file) {
 void P007_MakeUp::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     // Only the voice waits; the freckles and the face come at once.
-    scheduleOnce([](float) { playKey("P007:013"); }, 2.0f, "P007::welcome");
+    scheduleOnce([](float) { Common::playSound("P007:013"); }, 2.0f, "P007::welcome");
     startFreckles();
     if (_face) _face->setVisible(true);
     playAnimation(1);
@@ -297,7 +293,7 @@ void P007_MakeUp::onToolTouchBegan(QZTouchEvent* event) {
 
 bool P007_MakeUp::onToolMoved(QZTouchEvent* event) {
     if (_step != kStepFreckles) return true;
-    playKey("P007:011");
+    Common::playSound("P007:011");
     if (_frecklesCleared) {
         // The rest of this touch does nothing: the sponge goes home and step 2 follows.
         if (_freckleCanvas) _freckleCanvas->endContinuousLine(true);
@@ -604,7 +600,7 @@ void P007_MakeUp::setLipstick(const std::string& skin) {
     QZUtils::playParticle("particles/mouth.plist", _face, 100, true, false,
                           _face->getBonePosition(kMouthBone), 1, 0);
     _face->setSkin(skin);
-    playKey("P007:016");
+    Common::playSound("P007:016");
     _face->setUserString(skin);
 }
 
@@ -674,7 +670,7 @@ void P007_MakeUp::onCellClicked(ScrollItem* cell) {
         if (randomStickerPlace(&place)) addSticker(cell, place);
         return;
     }
-    playKey("P007:019");
+    Common::playSound("P007:019");
     showBrushTool(cell);
     if (!_brushTool) return;
     QZSprite* tool = _brushTool;
@@ -789,7 +785,7 @@ bool P007_MakeUp::onMakeUpToolBegan(Node* node, QZTouchEvent* event) {
     cancelHint(2);
     unschedule(kPaintKey);
     if (static_cast<int>(tool->getUserTag()) == kEraserTag) {
-        playKey("P007:007");
+        Common::playSound("P007:007");
         _eraserActive = true;
         changePen(nullptr);
     } else {
@@ -925,7 +921,7 @@ void P007_MakeUp::playBrushSound(const Vec2& touch) {
         _paintCanvas->getPen() ? static_cast<float>(_paintCanvas->getPen()->getPenTextureSize()) : 0;
     const Vec2 centre = touch + _paintCanvas->getTouchDrawOffset();
     const engine::Rect pen(centre.x - side / 2, centre.y - side / 2, side, side);
-    if (const char* key = brushSoundKey(_step, _eraserActive, _layerAreas, pen)) playKey(key);
+    if (const char* key = brushSoundKey(_step, _eraserActive, _layerAreas, pen)) Common::playSound(key);
 }
 
 void P007_MakeUp::onCancel() {
@@ -982,7 +978,7 @@ bool P007_MakeUp::addSticker(ScrollItem* cell, const Vec2& place) {
     if (!cell || !_list || !_stickerLayer) return false;
     DecorSprite* sticker = DecorSprite::create(cell->getItemFilePath());
     if (!sticker || !_list->addNodeIntoStack(sticker)) return false;
-    playKey("P007:017");
+    Common::playSound("P007:017");
     QZUtils::playParticle(
         s_secondStickerParticle ? "particles/naildeco001.plist" : "particles/deco001.plist", sticker, 0, true,
         false, Vec2(sticker->getContentSize().width / 2, sticker->getContentSize().height / 2), 1, 0);
@@ -1134,7 +1130,7 @@ void P007_MakeUp::changeFrame(int frame) {
     if (frame < 1 || frame > kFrameCount || !_frameList) return;
     QZUtils::playParticle("particles/yellowstar002.plist", this, kZTopParticle, true, false,
                           Vec2(getWindowSize().width / 2, getWindowSize().height / 2), 1, 0);
-    playKey("P007:008");
+    Common::playSound("P007:008");
     if (static_cast<int>(_frameList->getUserTag()) == frame) return;
     _photoPulse = true;
     _frameList->setUserTag(static_cast<float>(frame));
@@ -1189,7 +1185,7 @@ void P007_MakeUp::onSnapshotClosed() {
 // --- the face ---
 
 void P007_MakeUp::onFaceClick() {
-    playKey(_step == kStepFrame ? "P007:015" : "P007:012");
+    Common::playSound(_step == kStepFrame ? "P007:015" : "P007:012");
     playAnimation(2);
 }
 

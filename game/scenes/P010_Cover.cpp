@@ -38,10 +38,6 @@ const char* const kTag = "P010_Cover";
 const char* const kHintKey = "P010_Cover::hint";
 const PLoader g_loader(GameP010Cover, &P010_Cover::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 Vec2 worldOf(Node* node) {
     if (!node) return Vec2();
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
@@ -293,7 +289,7 @@ int P010_Cover::getDoneCount() const {
 
 void P010_Cover::changeLace(int lace) {
     if (!_lace) return;
-    playKey("P010:017");
+    Common::playSound("P010:017");
     const Vec2 centre(_lace->getContentSize().width / 2, _lace->getContentSize().height / 2);
     if (static_cast<int>(_lace->getUserTag()) == lace) {
         PUtils::playParticle("particles/010choice.plist", _lace, centre, 10, -1);
@@ -316,13 +312,13 @@ void P010_Cover::playMagicOnPhoto() {
 void P010_Cover::changePhoto(int photo) {
     if (!_frame) return;
     if (photo == kOwnPhoto) {
-        playKey("P010:020");
+        Common::playSound("P010:020");
         _frame->setUserTag(kOwnPhoto);
         P010_PopupPhoto::showPopup(this);
         return;
     }
     restartTips(kHintRestart);
-    playKey("P010:017");
+    Common::playSound("P010:017");
     if (static_cast<int>(_frame->getUserTag()) == photo) {
         playMagicOnPhoto();
         return;
@@ -386,7 +382,7 @@ void P010_Cover::showCameraCallBack(int /*tag*/, const char* path) {
     addChild(flying, _layout ? _layout->getLocalZOrder() : kZLayout);
     setEnabled(false, true);
     _frame->setUserString(path);
-    playKey("P010:024");
+    Common::playSound("P010:024");
 
     const engine::Size size = flying->getContentSize();
     const float fit = std::min(static_cast<float>(_photo->getPixelsWide()) / size.width,
@@ -397,7 +393,7 @@ void P010_Cover::showCameraCallBack(int /*tag*/, const char* path) {
                                                 engine::Hide::create(), engine::CallFunc::create([this] {
                                                     changeTexture(_frame->getUserString());
                                                     setEnabled(true, true);
-                                                    playKey("P010:025");
+                                                    Common::playSound("P010:025");
                                                     PUtils::playItemBounceEffect(_photo, 0.15f);
                                                     playMagicOnPhoto();
                                                 }),
@@ -488,7 +484,7 @@ bool P010_Cover::acceptDecoration(QZSprite* decoration) {
     PUtils::playParticle("particles/010decorate.plist", decoration, Vec2(size.width / 2, size.height / 2), 10,
                          -1);
     markDone(kKindDecoration);
-    playKey("P010:011");
+    Common::playSound("P010:011");
     return true;
 }
 

@@ -18,7 +18,6 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
@@ -50,10 +49,6 @@ void resetFirstShow() {
 }
 
 const bool s_firstShowSet = (resetFirstShow(), true);
-
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 Vec2 worldOf(Node* node) {
     return PUtils::getPositionWorld(node, nullptr);
@@ -209,7 +204,7 @@ void P010_Inside::initListAndCard() {
 
 void P010_Inside::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
-    runActionDelay(kWelcomeDelay, [] { playKey("P010:007"); });
+    runActionDelay(kWelcomeDelay, [] { Common::playSound("P010:007"); });
     if (_list) _list->show(0.5f, 165);
     restartTips(kHintFirst);
 }
@@ -251,7 +246,7 @@ void P010_Inside::onClickMenu(Node* node, QZTouchEvent*, QZScrollLayer*) {
     restartTips(kHintAfterAction);
     if (_menuIndex == kMenuSignature) {
         stopTips();
-        playKey("P010:019");
+        Common::playSound("P010:019");
         P010_Popup::showPopup(this, _signature);
     }
 }
@@ -332,7 +327,7 @@ void P010_Inside::markPart(int part) {
 
 void P010_Inside::changeCard(int card) {
     if (!_card) return;
-    playKey("P010:017");
+    Common::playSound("P010:017");
     if (getCardNumber() != card) {
         _card->loadSpriteTexture(cardPicture(card).c_str(), false, true);
         _card->setUserTag(static_cast<float>(card));
@@ -346,7 +341,7 @@ void P010_Inside::changeCard(int card) {
 
 void P010_Inside::changeLace(int lace) {
     if (!_lace) return;
-    playKey("P010:017");
+    Common::playSound("P010:017");
     if (lace >= 0) {
         QZUtils::playParticle(kLaceParticle, _lace, 1, true, true, Vec2(), 1, 0);
         if (static_cast<int>(_lace->getUserTag()) == lace) return;
@@ -362,7 +357,7 @@ void P010_Inside::changeLace(int lace) {
 
 void P010_Inside::changePostmark(int postmark) {
     if (!_postmark) return;
-    runActionDelay(kPostmarkSoundDelay, [] { playKey("P010:012"); });
+    runActionDelay(kPostmarkSoundDelay, [] { Common::playSound("P010:012"); });
     QZUtils::playParticle(kPostmarkParticle, _postmark, 1, true, true, Vec2(), 1, 0);
     _postmark->setSkin(postmarkSkin(postmark));
     _postmark->setUserTag(static_cast<float>(postmark));
@@ -395,7 +390,7 @@ void P010_Inside::changeSignature(engine::Sprite* sprite) {
         restartTips(kHintAfterAction);
         return;
     }
-    playKey("P010:025");
+    Common::playSound("P010:025");
     // The first signature is the layout's "name": its entry goes with it, so that no look-up finds
     // a node that has gone.
     if (_layout && _signature && _layout->getSubNode("name") == _signature)
@@ -517,7 +512,7 @@ bool P010_Inside::acceptDecoration(QZSprite* decoration) {
     decoration->setOnTouchEnded([this](Node* n, QZTouchEvent* e) { onDecorationTouchEnded(n, e); });
     QZUtils::playParticle(kDecorationParticle, decoration, 0, true, true, Vec2(), 1, 0);
     markPart(kPartDecorations);
-    playKey("P010:011");
+    Common::playSound("P010:011");
     return true;
 }
 
@@ -583,7 +578,7 @@ void P010_Inside::onClickNextButton(Node* node, QZTouchEvent* event) {
                 seconds = closing->getDuration();
         }
     }
-    playKey("P010:009");
+    Common::playSound("P010:009");
     setEnabled(false, true);
     const int parts = getPartsDone();
     runActionDelay(seconds, [parts, card] { gotoCover(parts, card); });

@@ -14,7 +14,6 @@
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/widgets/DrawLayer.h"
 
 using engine::Node;
@@ -32,10 +31,6 @@ constexpr int kTopZ = 1000;
 constexpr float kSnapSeconds = 0.2f;
 constexpr float kWiggleDegrees = 10;
 constexpr float kWiggleStep = 0.15f;
-
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 Vec2 worldOf(Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
@@ -125,7 +120,7 @@ void P011_Show::onEnterTransitionDidFinish() {
 // ---------------------------------------------------------------- dragging
 
 bool P011_Show::onDrawLayerTouchAble(Node* node, QZTouchEvent*) {
-    playSound(kSoundTouch);
+    Common::playSound(kSoundTouch);
     node->setLocalZOrder(kTopZ);
     stopMoveFingerTips();
     return true;
@@ -163,7 +158,7 @@ bool P011_Show::onDrawLayerWillMoveTo(Node* node, QZTouchEvent* event) {
 void P011_Show::onDrawLayerTouchEnded(Node* node, QZTouchEvent*) {
     auto* piece = dynamic_cast<DrawLayer*>(node);
     if (!piece || !piece->isMoveAble()) return;
-    playSound(kSoundBack);
+    Common::playSound(kSoundBack);
     const engine::RefPtr<DrawLayer> keep(piece);
     piece->runAction(
         engine::Sequence::create(engine::MoveTo::create(0.3f, piece->getSavedPosition()),
@@ -173,7 +168,7 @@ void P011_Show::onDrawLayerTouchEnded(Node* node, QZTouchEvent*) {
 
 void P011_Show::onSnapEnded(DrawLayer* piece, QZSprite* frame) {
     ++_placed;
-    playSound(kSoundPlaced);
+    Common::playSound(kSoundPlaced);
     const engine::RefPtr<DrawLayer> keep(piece);
     if (Node* parent = frame->getParent()) {
         piece->removeFromParentAndCleanup(false);
@@ -187,7 +182,7 @@ void P011_Show::onSnapEnded(DrawLayer* piece, QZSprite* frame) {
     onPlayFingerTipsFirst();
     frame->setVisible(false);
     if (_placed != _drawNum) return;
-    playSound(kSoundDone);
+    Common::playSound(kSoundDone);
     setProgressStarNum(getProgressStarNum() + 1, false, true);
     if (QZLayer* panel = getPanel()) {
         panel->stopAllActions();
