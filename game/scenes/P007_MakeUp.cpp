@@ -101,11 +101,6 @@ bool s_menuHints[] = {true, true, true, true, true};
 
 const PLoader s_loader(GameP007MakeUp, P007_MakeUp::createSceneNode, nullptr);
 
-Vec2 worldOf(Node* node) {
-    Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : (node ? node->getPosition() : Vec2());
-}
-
 std::string hintKey(int hint) {
     return "P007::hint" + std::to_string(hint);
 }
@@ -237,7 +232,7 @@ void P007_MakeUp::startFreckles() {
     QZUtils::playParticle(kHintParticle, _tool, -1, false, true, Vec2(), 1, 0);
     if (_companion) _companion->setVisible(true);
     const engine::Rect visible = getPlayRect();
-    const Vec2 world = worldOf(_tool);
+    const Vec2 world = PUtils::getPositionWorld(_tool);
     const float x = visible.getMaxX() - _tool->getContentSize().width / 1.5f - 10;
     if (Node* parent = _tool->getParent()) _tool->setPosition(parent->convertToNodeSpace(Vec2(x, world.y)));
     _tool->saveCurrentProperties();
@@ -383,7 +378,7 @@ void P007_MakeUp::setUpEraser() {
     const engine::Rect visible = getPlayRect();
     const float scaleX = _layout->getScaleX();
     Node* parent = _eraser->getParent();
-    const Vec2 world = worldOf(_eraser);
+    const Vec2 world = PUtils::getPositionWorld(_eraser);
     if (parent)
         _eraser->setPosition(parent->convertToNodeSpace(Vec2(visible.getMinX() + 240 * scaleX, world.y)));
     _eraser->saveCurrentPosition();
@@ -391,8 +386,8 @@ void P007_MakeUp::setUpEraser() {
     _eraserCompanion = QZSprite::create((std::string(kMakeUpDir) + "off001.png").c_str(), true);
     if (_eraserCompanion && parent) {
         _eraserCompanion->setVisible(false);
-        _eraserCompanion->setPosition(
-            parent->convertToNodeSpace(Vec2(visible.getMinX() + 150 * scaleX, worldOf(_eraser).y + 50)));
+        _eraserCompanion->setPosition(parent->convertToNodeSpace(
+            Vec2(visible.getMinX() + 150 * scaleX, PUtils::getPositionWorld(_eraser).y + 50)));
         parent->addChild(_eraserCompanion, _eraser->getLocalZOrder() - 1);
     } else {
         _eraserCompanion = nullptr;
@@ -764,7 +759,8 @@ void P007_MakeUp::onListTouchEnded(Node* cell, QZTouchEvent* event) {
             _brushTool->stopAllActions();
             _brushTool->setOpacity(255);
             _brushTool->setVisible(true);
-            _brushTool->setPosition(_brushTool->getParent()->convertToNodeSpace(worldOf(dragged)));
+            _brushTool->setPosition(
+                _brushTool->getParent()->convertToNodeSpace(PUtils::getPositionWorld(dragged)));
             dragged->removeFromParent();
             _brushTool->restoreSavedPosition(0.3f, false, true, true, 0, nullptr);
         }
@@ -1005,7 +1001,7 @@ bool P007_MakeUp::onStickerTouchAble(Node* node) {
 void P007_MakeUp::onStickerTouchEnded(Node* node) {
     auto* sticker = dynamic_cast<QZSprite*>(node);
     if (!sticker || !_face) return;
-    if (isInsideFace(_face->convertToNodeSpace(worldOf(sticker)))) {
+    if (isInsideFace(_face->convertToNodeSpace(PUtils::getPositionWorld(sticker)))) {
         runLittleDecoAction(sticker);
         return;
     }
@@ -1228,14 +1224,15 @@ void P007_MakeUp::showHint(int hint) {
     Vec2 from;
     Vec2 to;
     if (hint == 1 && _tool && _face && _step == kStepFreckles) {
-        from = worldOf(_tool);
+        from = PUtils::getPositionWorld(_tool);
         to = _face->getBoneWorldPosition(kFreckleBone) - Vec2(0, 100);
     } else if (hint == 2 && _list && _face) {
-        from = _brushTool && _brushTool->getOpacity() > 100 ? worldOf(_brushTool) : worldOf(_list);
+        from = _brushTool && _brushTool->getOpacity() > 100 ? PUtils::getPositionWorld(_brushTool)
+                                                            : PUtils::getPositionWorld(_list);
         to = _face->getBoneWorldPosition(_step == kStepLipstick ? kMouthBone : kFaceBone);
         if (_step == kStepCheeks) to = _face->getBoneWorldPosition(kMouthBone) + Vec2(100, 0);
     } else if (hint == 3 && _frameList && _face) {
-        from = worldOf(_frameList);
+        from = PUtils::getPositionWorld(_frameList);
         to = _face->getBoneWorldPosition(kFaceBone);
     } else {
         stopMoveFingerTips();

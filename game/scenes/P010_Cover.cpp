@@ -38,12 +38,6 @@ const char* const kTag = "P010_Cover";
 const char* const kHintKey = "P010_Cover::hint";
 const PLoader g_loader(GameP010Cover, &P010_Cover::createSceneNode, nullptr);
 
-Vec2 worldOf(Node* node) {
-    if (!node) return Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 std::string numbered(const char* format, int n, const char* suffix = "") {
     char name[160];
     std::snprintf(name, sizeof(name), format, P010_Cover::kPictureDir, n, suffix);
@@ -189,7 +183,8 @@ void P010_Cover::onEnterTransitionDidFinish() {
 
 void P010_Cover::updateTips() {
     stopTips();
-    if (_list && _cover) startMoveFingerTips(worldOf(_list), worldOf(_cover), 2, 0.5f);
+    if (_list && _cover)
+        startMoveFingerTips(PUtils::getPositionWorld(_list), PUtils::getPositionWorld(_cover), 2, 0.5f);
     scheduleOnce([this](float) { updateTips(); }, kHintRepeat, kHintKey);
 }
 
@@ -387,8 +382,9 @@ void P010_Cover::showCameraCallBack(int /*tag*/, const char* path) {
     const engine::Size size = flying->getContentSize();
     const float fit = std::min(static_cast<float>(_photo->getPixelsWide()) / size.width,
                                static_cast<float>(_photo->getPixelsHigh()) / size.height);
-    auto* flight = engine::Spawn::create({engine::RotateTo::create(1, 3600), engine::ScaleTo::create(1, fit),
-                                          engine::MoveTo::create(1, convertToNodeSpace(worldOf(_frame)))});
+    auto* flight = engine::Spawn::create(
+        {engine::RotateTo::create(1, 3600), engine::ScaleTo::create(1, fit),
+         engine::MoveTo::create(1, convertToNodeSpace(PUtils::getPositionWorld(_frame)))});
     flying->runAction(engine::Sequence::create({engine::EaseExponentialIn::create(flight),
                                                 engine::Hide::create(), engine::CallFunc::create([this] {
                                                     changeTexture(_frame->getUserString());
@@ -455,7 +451,7 @@ bool P010_Cover::addDecorationAtRandom(DecorSprite* decoration) {
 bool P010_Cover::addDecorationByDrop(Node* object) {
     QZBase* base = QZBase::convertToQZBase(object);
     if (!base || !_cover || !_decorations) return false;
-    const Vec2 world = worldOf(object);
+    const Vec2 world = PUtils::getPositionWorld(object);
     const Vec2 point = coverPointOf(world);
     const engine::Size size = _cover->getContentSize();
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) return false;
@@ -492,7 +488,7 @@ void P010_Cover::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
     auto* decoration = dynamic_cast<QZSprite*>(node);
     if (!decoration || !_cover) return;
     restartTips(kHintRestart);
-    const Vec2 world = worldOf(decoration);
+    const Vec2 world = PUtils::getPositionWorld(decoration);
     const Vec2 point = coverPointOf(world);
     const engine::Size size = _cover->getContentSize();
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) {

@@ -50,10 +50,6 @@ void resetFirstShow() {
 
 const bool s_firstShowSet = (resetFirstShow(), true);
 
-Vec2 worldOf(Node* node) {
-    return PUtils::getPositionWorld(node, nullptr);
-}
-
 // The card's width and height as shown (its content size times its scale).
 engine::Size shownSize(Node* node) {
     return engine::Size(node->getContentSize().width * node->getScaleX(),
@@ -194,7 +190,7 @@ void P010_Inside::initListAndCard() {
     }
     _signature = _layout->getSubSprite("name");
     if (_signature && _signature->getParent())
-        _signaturePlace = _layout->convertToNodeSpace(worldOf(_signature));
+        _signaturePlace = _layout->convertToNodeSpace(PUtils::getPositionWorld(_signature));
     _decorations = QZLayer::create();
     _layout->addChild(_decorations, kZDecorations);
     _cardMask = nullptr;
@@ -213,7 +209,8 @@ void P010_Inside::onNpcTalkEndCallBack() {
 
 void P010_Inside::updateTips() {
     stopTips();
-    if (_list && _card) startMoveFingerTips(worldOf(_list), worldOf(_card), 2, 0.5f);
+    if (_list && _card)
+        startMoveFingerTips(PUtils::getPositionWorld(_list), PUtils::getPositionWorld(_card), 2, 0.5f);
     restartTips(kHintAgain);
 }
 
@@ -292,7 +289,7 @@ void P010_Inside::onItemTouchEnded(Node* node, QZTouchEvent* event, QZScrollLaye
     if (onCard && _menuIndex >= kMenuCard && _menuIndex <= kMenuPostmark) {
         onClickItem(cell, event, list);
         dropDragged(cell);
-    } else if (onCard && _menuIndex == kMenuDecorations && !isInFreeArea(worldOf(dragged))) {
+    } else if (onCard && _menuIndex == kMenuDecorations && !isInFreeArea(PUtils::getPositionWorld(dragged))) {
         auto* object = dynamic_cast<QZSprite*>(dragged);
         if (object && addDroppedDecoration(object)) dropDragged(cell);
     }
@@ -490,7 +487,7 @@ DecorSprite* P010_Inside::addDecorationAtRandom(const std::string& file) {
 
 QZSprite* P010_Inside::addDroppedDecoration(QZSprite* object) {
     if (!object || !_card || !_decorations || !refreshCardMask()) return nullptr;
-    const Vec2 inCard = _card->convertToNodeSpace(worldOf(object));
+    const Vec2 inCard = _card->convertToNodeSpace(PUtils::getPositionWorld(object));
     if (alphaAt(inCard) < 1) return nullptr;
     auto* copy = dynamic_cast<QZSprite*>(object->cloneToNode(_decorations, ++_zCounter, false, true));
     if (!copy) return nullptr;
@@ -527,7 +524,7 @@ void P010_Inside::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
     restartTips(kHintAfterAction);
     auto* decoration = dynamic_cast<QZSprite*>(node);
     if (!decoration || !_card) return;
-    const Vec2 world = worldOf(decoration);
+    const Vec2 world = PUtils::getPositionWorld(decoration);
     const Vec2 inCard = _card->convertToNodeSpace(world);
     const engine::Size size = _card->getContentSize();
     if (inCard.x < 0 || inCard.y < 0 || inCard.x >= size.width || inCard.y >= size.height) {

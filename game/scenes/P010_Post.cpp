@@ -25,21 +25,6 @@ const char* const kTag = "P010_Post";
 const char* const kPulseKey = "P010_Post::pulse";
 const PLoader g_loader(GameP010Post, &P010_Post::createSceneNode, nullptr);
 
-Vec2 worldOf(Node* node) {
-    if (!node) return Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
-engine::Rect worldRect(Node* node) {
-    if (QZBase* base = QZBase::convertToQZBase(node)) return base->getContentRectInWorld();
-    if (!node) return engine::Rect();
-    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
-    const engine::Size& s = node->getContentSize();
-    const Vec2 b = node->convertToWorldSpace(Vec2(s.width, s.height));
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
 float animationSeconds(QZSkeletonAnimation* skeleton, const char* name) {
     const skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
     return animation ? animation->getDuration() : 0;
@@ -229,7 +214,7 @@ void P010_Post::updateTips() {
         const Vec2 from =
             card->getParent() ? card->getParent()->convertToWorldSpace(card->getSavedPosition()) : Vec2();
         Node* mouth = getMouth(findPostIndex(_keys, static_cast<int>(card->getUserTag())));
-        if (mouth) delayStartMoveFingerTipsForever(from, worldOf(mouth), 0.5f, 5);
+        if (mouth) delayStartMoveFingerTipsForever(from, PUtils::getPositionWorld(mouth), 0.5f, 5);
         return;
     }
 }
@@ -325,7 +310,7 @@ void P010_Post::onCardTouchEnded(Node* node, QZTouchEvent*) {
     Node* basic = card->getChildByName("basic");
     const int placeIndex = card->getTag();
     const bool known = placeIndex >= 0 && placeIndex < static_cast<int>(_places.size());
-    if (known && basic && mouth && worldRect(basic).intersectsRect(worldRect(mouth))) {
+    if (known && basic && mouth && PUtils::getRectWorld(basic).intersectsRect(PUtils::getRectWorld(mouth))) {
         Common::playSound("P010:010");
         Common::playSound("P010:028");
         if (mailbox) {

@@ -32,11 +32,6 @@ constexpr float kSnapSeconds = 0.2f;
 constexpr float kWiggleDegrees = 10;
 constexpr float kWiggleStep = 0.15f;
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 // The point `world` in `node`'s parent space.
 Vec2 inParentOf(Node* node, const Vec2& world) {
     return node->getParent() ? node->getParent()->convertToNodeSpace(world) : world;
@@ -141,7 +136,7 @@ bool P011_Show::onDrawLayerWillMoveTo(Node* node, QZTouchEvent* event) {
         frame->stopAllActions();
         frame->restoreSavedRotation(0.1f);
         QZUtils::setNodeAnchorPoint(piece, frame->getAnchorPoint());
-        const Vec2 to = inParentOf(piece, worldOf(frame));
+        const Vec2 to = inParentOf(piece, PUtils::getPositionWorld(frame));
         const engine::RefPtr<DrawLayer> keepPiece(piece);
         const engine::RefPtr<QZSprite> keepFrame(frame);
         piece->runAction(engine::Sequence::create(
@@ -177,7 +172,7 @@ void P011_Show::onSnapEnded(DrawLayer* piece, QZSprite* frame) {
     }
     frame->setUserObject(piece);
     piece->saveCurrentProperties();
-    PUtils::playParticle("magic.plist", this, convertToNodeSpace(worldOf(piece)), kTopZ, -1);
+    PUtils::playParticle("magic.plist", this, convertToNodeSpace(PUtils::getPositionWorld(piece)), kTopZ, -1);
     PUtils::playNodeWaveEffect(piece, 1);
     onPlayFingerTipsFirst();
     frame->setVisible(false);
@@ -201,8 +196,8 @@ void P011_Show::onPlayFingerTipsFirst() {
         for (int j = 1; j <= kFramesPerRegion; ++j) {
             QZSprite* frame = getFrame(piece->getDrawIndex(), j);
             if (!frame || frame->getUserTag() == 1 || !frame->isVisible()) continue;
-            const Vec2 from = worldOf(piece);
-            const Vec2 to = worldOf(frame);
+            const Vec2 from = PUtils::getPositionWorld(piece);
+            const Vec2 to = PUtils::getPositionWorld(frame);
             startMoveFingerTips(from, to, 2, 1.0f);
             delayStartMoveFingerTipsForever(from, to, 1.0f, 6.0f);
             return;
