@@ -206,8 +206,7 @@ void P005::initScrollLayer() {
         [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollItemDragOutCallBack(n, e, l); });
     _list->setScrollItemTouchEndedEvent([](Node*, QZTouchEvent*, QZScrollLayer*) {});
     _list->setFailedSelectItemEvent([](Node*, QZTouchEvent*, QZScrollLayer*) {});
-    _list->setPosition(
-        _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_list, kPanelZOrder);
 }
 

@@ -423,8 +423,7 @@ void P007_MakeUp::startMakeUp() {
     if (_eraserCompanion) _eraserCompanion->setVisible(true);
     _list = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints);
     if (_list) {
-        const engine::Size window = getWindowSize();
-        _list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+        _list->setPosition(getSidePanelPosition(_layout));
         auto menuChosen = [this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
             const auto& menus = _list->getMenuItems();
             for (size_t m = 0; m < menus.size(); ++m)
@@ -1072,9 +1071,7 @@ void P007_MakeUp::enterFrameStep() {
     _frameList = ScrollLayer::create("P007_carmera_", kScrollDragLeft, kFrameCount, true, true);
     if (_frameList && _layout) {
         _frameList->initItemSelectFromIndex(0);
-        const engine::Size window = getWindowSize();
-        _frameList->setPosition(
-            _layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+        _frameList->setPosition(getSidePanelPosition(_layout));
         _frameList->setUserTag(1);
         _frameList->setClickScrollItemEvent([this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
             auto* item = dynamic_cast<ScrollItem*>(cell);

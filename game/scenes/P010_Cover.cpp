@@ -168,8 +168,7 @@ void P010_Cover::initList() {
     _list->setScrollItemTouchEndedEvent(
         [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCellTouchEnded(n, e, l); });
     _list->setClickCancelItemEvent([this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
-    _list->setPosition(
-        _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_list, 100000);
 }
 

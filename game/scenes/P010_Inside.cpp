@@ -149,8 +149,7 @@ void P010_Inside::initListAndCard() {
     _menuIndex = 0;
     _list = ScrollDoubleLayer::create(kListPrefix, kScrollDragLeft, kMenuCount, true, s_firstShow);
     if (_list) {
-        _list->setPosition(
-            _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+        _list->setPosition(getSidePanelPosition(_layout));
         _list->setClickMenuScrollItemEvent(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickMenu(n, e, l); });
         _list->setClickScrollItemEvent(

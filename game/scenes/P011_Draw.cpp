@@ -160,8 +160,7 @@ ScrollLayer* P011_Draw::makeList(const char* prefix, int count, bool* hint, bool
         list->setScrollItemDragOutCallBack(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollItemDragOutCallBack(n, e, l); });
     }
-    const engine::Size window = getWindowSize();
-    list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+    list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(list, kListZ);
     *hint = false;
     return list;
