@@ -19,6 +19,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/P004BottleCommand.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/ScrollItem.h"
@@ -37,22 +38,6 @@ const engine::Color3B kBagCurrent(255, 255, 255);
 float animationSeconds(QZSkeletonAnimation* skeleton, const char* name) {
     const skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
     return animation ? animation->getDuration() : 0;
-}
-
-engine::Rect worldRect(engine::Node* node) {
-    QZBase* base = QZBase::convertToQZBase(node);
-    if (base) return base->getContentRectInWorld();
-    if (!node) return engine::Rect();
-    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0, 0));
-    const engine::Size& s = node->getContentSize();
-    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(s.width, s.height));
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
-engine::Vec2 worldPosition(engine::Node* node) {
-    if (!node) return engine::Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
 }
 
 // The "box01" polygon of the skeleton's present pose, in its node space; empty without one.
@@ -178,7 +163,7 @@ void P004_Game::initBottle(int bottle) {
 void P004_Game::startBagHint() {
     QZSkeletonAnimation* bag = getBag(_colorIndex + 1);
     if (!bag || !_picture) return;
-    delayStartMoveFingerTipsForever(worldPosition(bag), worldPosition(_picture), 1, 6);
+    delayStartMoveFingerTipsForever(PUtils::getPositionWorld(bag), PUtils::getPositionWorld(_picture), 1, 6);
 }
 
 void P004_Game::resetColorState() {
@@ -247,7 +232,7 @@ void P004_Game::onColorTouchMove(engine::Node* node, QZTouchEvent* event) {
     if (!bag || !_bottleLayout || bag->getUserString() == kPourUserString) return;
     engine::Node* area = bag->getChildByName("Panel_rect");
     engine::Node* mouth = _bottleLayout->getSubNode("bottle_rect");
-    if (!area || !mouth || !worldRect(area).intersectsRect(worldRect(mouth))) return;
+    if (!area || !mouth || !PUtils::getRectWorld(area).intersectsRect(PUtils::getRectWorld(mouth))) return;
     bag->setUserString(kPourUserString);
     const float d = animationSeconds(bag, "animation");
     bag->stopAllActions();
@@ -420,7 +405,7 @@ bool P004_Game::addDeco(DecorSprite* sprite, bool random) {
         _bottleSkeleton->addChild(sprite, ++_zCounter);
         placed = sprite;
     } else {
-        const engine::Vec2 inSkeleton = _bottleSkeleton->convertToNodeSpace(worldPosition(sprite));
+        const engine::Vec2 inSkeleton = _bottleSkeleton->convertToNodeSpace(PUtils::getPositionWorld(sprite));
         if (!sprite->getContentRectInWorld().intersectsRect(_bottleSkeleton->getContentRectInWorld()) ||
             !isContainsPoint(_bottleSkeleton, inSkeleton))
             return false;

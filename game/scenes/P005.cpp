@@ -19,7 +19,6 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/tables/ScrollDoubleTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/CreateSnowman.h"
@@ -77,10 +76,6 @@ const Guest kGuests[P005::kGuestCount] = {
     {7, true, -240, nullptr, "P005:021", {120, -10}, 220, 250},
     {8, true, -240, nullptr, "P005:020", {120, -10}, 220, 250},
 };
-
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 ScrollItem* cellOf(Node* node) {
     return dynamic_cast<ScrollItem*>(node);
@@ -211,8 +206,7 @@ void P005::initScrollLayer() {
         [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollItemDragOutCallBack(n, e, l); });
     _list->setScrollItemTouchEndedEvent([](Node*, QZTouchEvent*, QZScrollLayer*) {});
     _list->setFailedSelectItemEvent([](Node*, QZTouchEvent*, QZScrollLayer*) {});
-    _list->setPosition(
-        _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_list, kPanelZOrder);
 }
 
@@ -220,7 +214,7 @@ void P005::initEvent() {
     const auto pulseOnTap = [](const char* debounce) {
         return [debounce](Node* node, QZTouchEvent*) {
             if (!QZUtils::canClick(debounce, 1500)) return;
-            playSound(kRoomTapSound);
+            Common::playSound(kRoomTapSound);
             PUtils::playNodeScaleAni(node, 1, 1.5f);
         };
     };
@@ -333,7 +327,7 @@ void P005::initCharas() {
 void P005::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     if (_list) _list->show(kPanelShowDelay, kPanelShowDistance);
-    runActionDelay(kWelcomeDelay, [] { playSound(kWelcomeSound); });
+    runActionDelay(kWelcomeDelay, [] { Common::playSound(kWelcomeSound); });
     if (_princess) _princess->startPlayStandByAnimationSchedule(kStandbySeconds);
 }
 
@@ -451,23 +445,23 @@ void P005::onClickScrollItemCallBack(Node* node, QZTouchEvent*, QZScrollLayer*) 
     switch (getMenuIndex()) {
         case kMenuWall:
         case kMenuFloor:
-            playSound("P005:013");
+            Common::playSound("P005:013");
             loadNodeTexture(roomNodeOfMenu(getMenuIndex()), cell, "005big.plist", false, Vec2());
             break;
         case kMenuTable:
             if (loadNodeTexture("table", cell, "005middle.plist", false, Vec2())) {
-                playSound("P005:010");
+                Common::playSound("P005:010");
                 PUtils::playNodeScaleAniWithMaxScale(_layout->getSubNode("tables"), 1, 1.5f, 1.05f);
             }
             break;
         case kMenuDreamCatcher:
             if (loadNodeTexture("dreamcatcher", cell, "flower.plist", false, Vec2(0, -120))) {
-                playSound("P005:007");
+                Common::playSound("P005:007");
                 waveDreamCatcher(_layout->getSubSprite("dreamcatcher"));
             }
             break;
         case kMenuColouring:
-            playSound("P005:012");
+            Common::playSound("P005:012");
             loadNodeTexture("tuse", cell, "005small.plist", true, Vec2());
             break;
         case kMenuPeople:
@@ -477,16 +471,16 @@ void P005::onClickScrollItemCallBack(Node* node, QZTouchEvent*, QZScrollLayer*) 
             changeSnowMan(cell);
             break;
         case kMenuCakePop:
-            playSound("P005:011");
+            Common::playSound("P005:011");
             loadNodeTexture("cakepop", cell, "sugar.plist", true, Vec2());
             break;
         case kMenuBottle:
-            playSound("P005:009");
+            Common::playSound("P005:009");
             loadNodeTexture("bottle", cell, "005small.plist", true, Vec2());
             if (_list) _list->hideLeve2LayerOnly(0);
             break;
         case kMenuGarland:
-            playSound("P005:012");
+            Common::playSound("P005:012");
             loadNodeTexture("garland", cell, "flower.plist", true, Vec2());
             break;
         default:
@@ -593,7 +587,7 @@ void P005::changeSnowMan(ScrollItem* cell) {
         _snowman = nullptr;
     }
     if (cell->getItemIndex() == 0) return;
-    playSound(kSnowmanSound);
+    Common::playSound(kSnowmanSound);
     removeScrollItemMovingSprite(cell);
     QZSkeletonAnimation* snowman = CreateSnowman::getInstance()->createSnowmanByXML(cell->getItemIndex() - 1);
     if (!snowman) return;  // logged by the store: the room stays without a snowman
@@ -622,7 +616,7 @@ void P005::onClickModelScrollItem(ScrollDiyItem* cell) {
     ModelBase* model = getGuest(index);
     if (!model || !_layout) return;
     if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    playSound(kButtonSound);
+    Common::playSound(kButtonSound);
     if (model->getModelIsMoveScene()) {
         removeModelFromScene(model, cell);
         return;
@@ -649,7 +643,7 @@ void P005::onClickModelScrollItem(ScrollDiyItem* cell) {
 
 void P005::putModelIntoScene(ModelBase* model, ScrollDiyItem* cell) {
     if (!model) return;
-    playSound(kEnterSound);
+    Common::playSound(kEnterSound);
     model->stopAllActions();
     model->followNode(nullptr, Vec2(), true, true);
     model->playAnimation(ModelBase::kIdleAnimation, true, 1);
@@ -723,14 +717,14 @@ void P005::onModelTouchEndCallBack(Node* node, QZTouchEvent*) {
 // ---------------------------------------------------------------- room taps
 
 void P005::onClickDiyItem(Node* node, QZTouchEvent*) {
-    playSound(kRoomTapSound);
+    Common::playSound(kRoomTapSound);
     PUtils::playNodeScaleAni(node, 2, 1.5f);
 }
 
 void P005::onClickDreamCatcher(Node* node, QZTouchEvent*) {
     if (!node || node->getActionByTag(kTagWave)) return;
     if (!QZUtils::canClick("clickdreamcat", 2500)) return;
-    playSound("P002:010");
+    Common::playSound("P002:010");
     waveDreamCatcher(node);
 }
 

@@ -101,15 +101,6 @@ bool s_menuHints[] = {true, true, true, true, true};
 
 const PLoader s_loader(GameP007MakeUp, P007_MakeUp::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-Vec2 worldOf(Node* node) {
-    Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : (node ? node->getPosition() : Vec2());
-}
-
 std::string hintKey(int hint) {
     return "P007::hint" + std::to_string(hint);
 }
@@ -193,7 +184,7 @@ void P007_MakeUp::initSceneJson(const char* file) {
 void P007_MakeUp::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
     // Only the voice waits; the freckles and the face come at once.
-    scheduleOnce([](float) { playKey("P007:013"); }, 2.0f, "P007::welcome");
+    scheduleOnce([](float) { Common::playSound("P007:013"); }, 2.0f, "P007::welcome");
     startFreckles();
     if (_face) _face->setVisible(true);
     playAnimation(1);
@@ -241,7 +232,7 @@ void P007_MakeUp::startFreckles() {
     QZUtils::playParticle(kHintParticle, _tool, -1, false, true, Vec2(), 1, 0);
     if (_companion) _companion->setVisible(true);
     const engine::Rect visible = getPlayRect();
-    const Vec2 world = worldOf(_tool);
+    const Vec2 world = PUtils::getPositionWorld(_tool);
     const float x = visible.getMaxX() - _tool->getContentSize().width / 1.5f - 10;
     if (Node* parent = _tool->getParent()) _tool->setPosition(parent->convertToNodeSpace(Vec2(x, world.y)));
     _tool->saveCurrentProperties();
@@ -297,7 +288,7 @@ void P007_MakeUp::onToolTouchBegan(QZTouchEvent* event) {
 
 bool P007_MakeUp::onToolMoved(QZTouchEvent* event) {
     if (_step != kStepFreckles) return true;
-    playKey("P007:011");
+    Common::playSound("P007:011");
     if (_frecklesCleared) {
         // The rest of this touch does nothing: the sponge goes home and step 2 follows.
         if (_freckleCanvas) _freckleCanvas->endContinuousLine(true);
@@ -387,7 +378,7 @@ void P007_MakeUp::setUpEraser() {
     const engine::Rect visible = getPlayRect();
     const float scaleX = _layout->getScaleX();
     Node* parent = _eraser->getParent();
-    const Vec2 world = worldOf(_eraser);
+    const Vec2 world = PUtils::getPositionWorld(_eraser);
     if (parent)
         _eraser->setPosition(parent->convertToNodeSpace(Vec2(visible.getMinX() + 240 * scaleX, world.y)));
     _eraser->saveCurrentPosition();
@@ -395,8 +386,8 @@ void P007_MakeUp::setUpEraser() {
     _eraserCompanion = QZSprite::create((std::string(kMakeUpDir) + "off001.png").c_str(), true);
     if (_eraserCompanion && parent) {
         _eraserCompanion->setVisible(false);
-        _eraserCompanion->setPosition(
-            parent->convertToNodeSpace(Vec2(visible.getMinX() + 150 * scaleX, worldOf(_eraser).y + 50)));
+        _eraserCompanion->setPosition(parent->convertToNodeSpace(
+            Vec2(visible.getMinX() + 150 * scaleX, PUtils::getPositionWorld(_eraser).y + 50)));
         parent->addChild(_eraserCompanion, _eraser->getLocalZOrder() - 1);
     } else {
         _eraserCompanion = nullptr;
@@ -432,8 +423,7 @@ void P007_MakeUp::startMakeUp() {
     if (_eraserCompanion) _eraserCompanion->setVisible(true);
     _list = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints);
     if (_list) {
-        const engine::Size window = getWindowSize();
-        _list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+        _list->setPosition(getSidePanelPosition(_layout));
         auto menuChosen = [this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
             const auto& menus = _list->getMenuItems();
             for (size_t m = 0; m < menus.size(); ++m)
@@ -604,7 +594,7 @@ void P007_MakeUp::setLipstick(const std::string& skin) {
     QZUtils::playParticle("particles/mouth.plist", _face, 100, true, false,
                           _face->getBonePosition(kMouthBone), 1, 0);
     _face->setSkin(skin);
-    playKey("P007:016");
+    Common::playSound("P007:016");
     _face->setUserString(skin);
 }
 
@@ -674,7 +664,7 @@ void P007_MakeUp::onCellClicked(ScrollItem* cell) {
         if (randomStickerPlace(&place)) addSticker(cell, place);
         return;
     }
-    playKey("P007:019");
+    Common::playSound("P007:019");
     showBrushTool(cell);
     if (!_brushTool) return;
     QZSprite* tool = _brushTool;
@@ -768,7 +758,8 @@ void P007_MakeUp::onListTouchEnded(Node* cell, QZTouchEvent* event) {
             _brushTool->stopAllActions();
             _brushTool->setOpacity(255);
             _brushTool->setVisible(true);
-            _brushTool->setPosition(_brushTool->getParent()->convertToNodeSpace(worldOf(dragged)));
+            _brushTool->setPosition(
+                _brushTool->getParent()->convertToNodeSpace(PUtils::getPositionWorld(dragged)));
             dragged->removeFromParent();
             _brushTool->restoreSavedPosition(0.3f, false, true, true, 0, nullptr);
         }
@@ -789,7 +780,7 @@ bool P007_MakeUp::onMakeUpToolBegan(Node* node, QZTouchEvent* event) {
     cancelHint(2);
     unschedule(kPaintKey);
     if (static_cast<int>(tool->getUserTag()) == kEraserTag) {
-        playKey("P007:007");
+        Common::playSound("P007:007");
         _eraserActive = true;
         changePen(nullptr);
     } else {
@@ -925,7 +916,7 @@ void P007_MakeUp::playBrushSound(const Vec2& touch) {
         _paintCanvas->getPen() ? static_cast<float>(_paintCanvas->getPen()->getPenTextureSize()) : 0;
     const Vec2 centre = touch + _paintCanvas->getTouchDrawOffset();
     const engine::Rect pen(centre.x - side / 2, centre.y - side / 2, side, side);
-    if (const char* key = brushSoundKey(_step, _eraserActive, _layerAreas, pen)) playKey(key);
+    if (const char* key = brushSoundKey(_step, _eraserActive, _layerAreas, pen)) Common::playSound(key);
 }
 
 void P007_MakeUp::onCancel() {
@@ -982,7 +973,7 @@ bool P007_MakeUp::addSticker(ScrollItem* cell, const Vec2& place) {
     if (!cell || !_list || !_stickerLayer) return false;
     DecorSprite* sticker = DecorSprite::create(cell->getItemFilePath());
     if (!sticker || !_list->addNodeIntoStack(sticker)) return false;
-    playKey("P007:017");
+    Common::playSound("P007:017");
     QZUtils::playParticle(
         s_secondStickerParticle ? "particles/naildeco001.plist" : "particles/deco001.plist", sticker, 0, true,
         false, Vec2(sticker->getContentSize().width / 2, sticker->getContentSize().height / 2), 1, 0);
@@ -1009,7 +1000,7 @@ bool P007_MakeUp::onStickerTouchAble(Node* node) {
 void P007_MakeUp::onStickerTouchEnded(Node* node) {
     auto* sticker = dynamic_cast<QZSprite*>(node);
     if (!sticker || !_face) return;
-    if (isInsideFace(_face->convertToNodeSpace(worldOf(sticker)))) {
+    if (isInsideFace(_face->convertToNodeSpace(PUtils::getPositionWorld(sticker)))) {
         runLittleDecoAction(sticker);
         return;
     }
@@ -1080,9 +1071,7 @@ void P007_MakeUp::enterFrameStep() {
     _frameList = ScrollLayer::create("P007_carmera_", kScrollDragLeft, kFrameCount, true, true);
     if (_frameList && _layout) {
         _frameList->initItemSelectFromIndex(0);
-        const engine::Size window = getWindowSize();
-        _frameList->setPosition(
-            _layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+        _frameList->setPosition(getSidePanelPosition(_layout));
         _frameList->setUserTag(1);
         _frameList->setClickScrollItemEvent([this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
             auto* item = dynamic_cast<ScrollItem*>(cell);
@@ -1134,7 +1123,7 @@ void P007_MakeUp::changeFrame(int frame) {
     if (frame < 1 || frame > kFrameCount || !_frameList) return;
     QZUtils::playParticle("particles/yellowstar002.plist", this, kZTopParticle, true, false,
                           Vec2(getWindowSize().width / 2, getWindowSize().height / 2), 1, 0);
-    playKey("P007:008");
+    Common::playSound("P007:008");
     if (static_cast<int>(_frameList->getUserTag()) == frame) return;
     _photoPulse = true;
     _frameList->setUserTag(static_cast<float>(frame));
@@ -1189,7 +1178,7 @@ void P007_MakeUp::onSnapshotClosed() {
 // --- the face ---
 
 void P007_MakeUp::onFaceClick() {
-    playKey(_step == kStepFrame ? "P007:015" : "P007:012");
+    Common::playSound(_step == kStepFrame ? "P007:015" : "P007:012");
     playAnimation(2);
 }
 
@@ -1232,14 +1221,15 @@ void P007_MakeUp::showHint(int hint) {
     Vec2 from;
     Vec2 to;
     if (hint == 1 && _tool && _face && _step == kStepFreckles) {
-        from = worldOf(_tool);
+        from = PUtils::getPositionWorld(_tool);
         to = _face->getBoneWorldPosition(kFreckleBone) - Vec2(0, 100);
     } else if (hint == 2 && _list && _face) {
-        from = _brushTool && _brushTool->getOpacity() > 100 ? worldOf(_brushTool) : worldOf(_list);
+        from = _brushTool && _brushTool->getOpacity() > 100 ? PUtils::getPositionWorld(_brushTool)
+                                                            : PUtils::getPositionWorld(_list);
         to = _face->getBoneWorldPosition(_step == kStepLipstick ? kMouthBone : kFaceBone);
         if (_step == kStepCheeks) to = _face->getBoneWorldPosition(kMouthBone) + Vec2(100, 0);
     } else if (hint == 3 && _frameList && _face) {
-        from = worldOf(_frameList);
+        from = PUtils::getPositionWorld(_frameList);
         to = _face->getBoneWorldPosition(kFaceBone);
     } else {
         stopMoveFingerTips();

@@ -16,7 +16,6 @@
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/widgets/LineLayer.h"
 
 namespace {
@@ -42,10 +41,6 @@ constexpr float kFingerBelowStar = 10.0f;
 // The animal answers a tap once per this; its voice line once per the second.
 constexpr long kAnimalClickMs = 1500;
 constexpr long kAnimalVoiceMs = 17000;
-
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 }  // namespace
 
@@ -150,7 +145,7 @@ void P009_Line::onEnterTransitionDidFinish() {
         finger->runAction(engine::FadeIn::create(0.5f));
         finger->runAction(engine::RepeatForever::create(engine::Blink::create(1.0f, 2)));
     }
-    runActionRepeatForever(kIdleSoundEvery, [] { playSound(kSoundIdle); });
+    runActionRepeatForever(kIdleSoundEvery, [] { Common::playSound(kSoundIdle); });
 }
 
 void P009_Line::playTouchParticle(QZTouchEvent* event) {
@@ -165,7 +160,7 @@ void P009_Line::playTouchParticle(QZTouchEvent* event) {
 bool P009_Line::onFirstStarTouchAble(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
     QZSprite* second = getStarSprite(2);
     if (!second || second->isVisible() || !_firstLine) return true;
-    playSound(kSoundFirstStar);
+    Common::playSound(kSoundFirstStar);
     getStarSprite(1)->loadSpriteTexture(kFirstStarLitFile, false, true);
     second->setVisible(true);
     PUtils::playNodeScaleAni(second, 2, 1.5f);
@@ -178,7 +173,7 @@ bool P009_Line::onFirstStarTouchAble(engine::Node* /*node*/, QZTouchEvent* /*eve
 void P009_Line::onLineCompleted(engine::Node* node, QZTouchEvent* /*event*/) {
     auto* line = dynamic_cast<LineLayer*>(node);
     if (!line) return;
-    playSound(kSoundLine);
+    Common::playSound(kSoundLine);
     ++_completedLines;
     const int index = line->getLineIndex();
     if (index == 2) setProgressStarNum(1, true, true);
@@ -209,7 +204,7 @@ void P009_Line::restartStarHint() {
 // ---------------------------------------------------------------- the completion run
 
 void P009_Line::runCompletion() {
-    playSound(kSoundCompleted);
+    Common::playSound(kSoundCompleted);
     // The spark is the completion sparkle itself, which stays until the run removes it.
     _spark = PUtils::playParticle(kSparkParticle, _layout, starPoint(1), kParticleZ, -1);
     if (!_spark) {
@@ -238,7 +233,7 @@ void P009_Line::endCompletion() {
         line->runActionFadeOut(1.5f, 0.5f);
         line->setCompletedStarFadeOut();
     }
-    playSound(kSoundFigureFades);
+    Common::playSound(kSoundFigureFades);
     if (_spark) {
         _spark->removeFromParentAndCleanup(true);
         _spark = nullptr;
@@ -262,7 +257,7 @@ void P009_Line::endCompletion() {
 
 void P009_Line::onAnimalClick(engine::Node* node, QZTouchEvent* /*event*/) {
     if (!QZUtils::canClick("clickanimal", kAnimalClickMs)) return;
-    if (QZUtils::canClick("playClickAnimal", kAnimalVoiceMs)) playSound(kSoundAnimal);
+    if (QZUtils::canClick("playClickAnimal", kAnimalVoiceMs)) Common::playSound(kSoundAnimal);
     PUtils::playParticelFromNodeCenter(kAnimalParticle, node, kAnimalParticleZ, -1);
     PUtils::playNodeScaleAniWithMaxScale(node, 1, 1.5f, 1.03f);
 }

@@ -38,16 +38,6 @@ const char* const kTag = "P010_Cover";
 const char* const kHintKey = "P010_Cover::hint";
 const PLoader g_loader(GameP010Cover, &P010_Cover::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-Vec2 worldOf(Node* node) {
-    if (!node) return Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 std::string numbered(const char* format, int n, const char* suffix = "") {
     char name[160];
     std::snprintf(name, sizeof(name), format, P010_Cover::kPictureDir, n, suffix);
@@ -178,8 +168,7 @@ void P010_Cover::initList() {
     _list->setScrollItemTouchEndedEvent(
         [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCellTouchEnded(n, e, l); });
     _list->setClickCancelItemEvent([this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
-    _list->setPosition(
-        _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+    _list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_list, 100000);
 }
 
@@ -193,7 +182,8 @@ void P010_Cover::onEnterTransitionDidFinish() {
 
 void P010_Cover::updateTips() {
     stopTips();
-    if (_list && _cover) startMoveFingerTips(worldOf(_list), worldOf(_cover), 2, 0.5f);
+    if (_list && _cover)
+        startMoveFingerTips(PUtils::getPositionWorld(_list), PUtils::getPositionWorld(_cover), 2, 0.5f);
     scheduleOnce([this](float) { updateTips(); }, kHintRepeat, kHintKey);
 }
 
@@ -293,7 +283,7 @@ int P010_Cover::getDoneCount() const {
 
 void P010_Cover::changeLace(int lace) {
     if (!_lace) return;
-    playKey("P010:017");
+    Common::playSound("P010:017");
     const Vec2 centre(_lace->getContentSize().width / 2, _lace->getContentSize().height / 2);
     if (static_cast<int>(_lace->getUserTag()) == lace) {
         PUtils::playParticle("particles/010choice.plist", _lace, centre, 10, -1);
@@ -316,13 +306,13 @@ void P010_Cover::playMagicOnPhoto() {
 void P010_Cover::changePhoto(int photo) {
     if (!_frame) return;
     if (photo == kOwnPhoto) {
-        playKey("P010:020");
+        Common::playSound("P010:020");
         _frame->setUserTag(kOwnPhoto);
         P010_PopupPhoto::showPopup(this);
         return;
     }
     restartTips(kHintRestart);
-    playKey("P010:017");
+    Common::playSound("P010:017");
     if (static_cast<int>(_frame->getUserTag()) == photo) {
         playMagicOnPhoto();
         return;
@@ -386,18 +376,19 @@ void P010_Cover::showCameraCallBack(int /*tag*/, const char* path) {
     addChild(flying, _layout ? _layout->getLocalZOrder() : kZLayout);
     setEnabled(false, true);
     _frame->setUserString(path);
-    playKey("P010:024");
+    Common::playSound("P010:024");
 
     const engine::Size size = flying->getContentSize();
     const float fit = std::min(static_cast<float>(_photo->getPixelsWide()) / size.width,
                                static_cast<float>(_photo->getPixelsHigh()) / size.height);
-    auto* flight = engine::Spawn::create({engine::RotateTo::create(1, 3600), engine::ScaleTo::create(1, fit),
-                                          engine::MoveTo::create(1, convertToNodeSpace(worldOf(_frame)))});
+    auto* flight = engine::Spawn::create(
+        {engine::RotateTo::create(1, 3600), engine::ScaleTo::create(1, fit),
+         engine::MoveTo::create(1, convertToNodeSpace(PUtils::getPositionWorld(_frame)))});
     flying->runAction(engine::Sequence::create({engine::EaseExponentialIn::create(flight),
                                                 engine::Hide::create(), engine::CallFunc::create([this] {
                                                     changeTexture(_frame->getUserString());
                                                     setEnabled(true, true);
-                                                    playKey("P010:025");
+                                                    Common::playSound("P010:025");
                                                     PUtils::playItemBounceEffect(_photo, 0.15f);
                                                     playMagicOnPhoto();
                                                 }),
@@ -459,7 +450,7 @@ bool P010_Cover::addDecorationAtRandom(DecorSprite* decoration) {
 bool P010_Cover::addDecorationByDrop(Node* object) {
     QZBase* base = QZBase::convertToQZBase(object);
     if (!base || !_cover || !_decorations) return false;
-    const Vec2 world = worldOf(object);
+    const Vec2 world = PUtils::getPositionWorld(object);
     const Vec2 point = coverPointOf(world);
     const engine::Size size = _cover->getContentSize();
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) return false;
@@ -488,7 +479,7 @@ bool P010_Cover::acceptDecoration(QZSprite* decoration) {
     PUtils::playParticle("particles/010decorate.plist", decoration, Vec2(size.width / 2, size.height / 2), 10,
                          -1);
     markDone(kKindDecoration);
-    playKey("P010:011");
+    Common::playSound("P010:011");
     return true;
 }
 
@@ -496,7 +487,7 @@ void P010_Cover::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
     auto* decoration = dynamic_cast<QZSprite*>(node);
     if (!decoration || !_cover) return;
     restartTips(kHintRestart);
-    const Vec2 world = worldOf(decoration);
+    const Vec2 world = PUtils::getPositionWorld(decoration);
     const Vec2 point = coverPointOf(world);
     const engine::Size size = _cover->getContentSize();
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) {

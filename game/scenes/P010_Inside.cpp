@@ -18,7 +18,6 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
@@ -50,14 +49,6 @@ void resetFirstShow() {
 }
 
 const bool s_firstShowSet = (resetFirstShow(), true);
-
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-Vec2 worldOf(Node* node) {
-    return PUtils::getPositionWorld(node, nullptr);
-}
 
 // The card's width and height as shown (its content size times its scale).
 engine::Size shownSize(Node* node) {
@@ -158,8 +149,7 @@ void P010_Inside::initListAndCard() {
     _menuIndex = 0;
     _list = ScrollDoubleLayer::create(kListPrefix, kScrollDragLeft, kMenuCount, true, s_firstShow);
     if (_list) {
-        _list->setPosition(
-            _layout->convertToNodeSpace(Vec2(_windowSize.width + 300, _windowSize.height / 2 - 300)));
+        _list->setPosition(getSidePanelPosition(_layout));
         _list->setClickMenuScrollItemEvent(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickMenu(n, e, l); });
         _list->setClickScrollItemEvent(
@@ -199,7 +189,7 @@ void P010_Inside::initListAndCard() {
     }
     _signature = _layout->getSubSprite("name");
     if (_signature && _signature->getParent())
-        _signaturePlace = _layout->convertToNodeSpace(worldOf(_signature));
+        _signaturePlace = _layout->convertToNodeSpace(PUtils::getPositionWorld(_signature));
     _decorations = QZLayer::create();
     _layout->addChild(_decorations, kZDecorations);
     _cardMask = nullptr;
@@ -209,7 +199,7 @@ void P010_Inside::initListAndCard() {
 
 void P010_Inside::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
-    runActionDelay(kWelcomeDelay, [] { playKey("P010:007"); });
+    runActionDelay(kWelcomeDelay, [] { Common::playSound("P010:007"); });
     if (_list) _list->show(0.5f, 165);
     restartTips(kHintFirst);
 }
@@ -218,7 +208,8 @@ void P010_Inside::onNpcTalkEndCallBack() {
 
 void P010_Inside::updateTips() {
     stopTips();
-    if (_list && _card) startMoveFingerTips(worldOf(_list), worldOf(_card), 2, 0.5f);
+    if (_list && _card)
+        startMoveFingerTips(PUtils::getPositionWorld(_list), PUtils::getPositionWorld(_card), 2, 0.5f);
     restartTips(kHintAgain);
 }
 
@@ -251,7 +242,7 @@ void P010_Inside::onClickMenu(Node* node, QZTouchEvent*, QZScrollLayer*) {
     restartTips(kHintAfterAction);
     if (_menuIndex == kMenuSignature) {
         stopTips();
-        playKey("P010:019");
+        Common::playSound("P010:019");
         P010_Popup::showPopup(this, _signature);
     }
 }
@@ -297,7 +288,7 @@ void P010_Inside::onItemTouchEnded(Node* node, QZTouchEvent* event, QZScrollLaye
     if (onCard && _menuIndex >= kMenuCard && _menuIndex <= kMenuPostmark) {
         onClickItem(cell, event, list);
         dropDragged(cell);
-    } else if (onCard && _menuIndex == kMenuDecorations && !isInFreeArea(worldOf(dragged))) {
+    } else if (onCard && _menuIndex == kMenuDecorations && !isInFreeArea(PUtils::getPositionWorld(dragged))) {
         auto* object = dynamic_cast<QZSprite*>(dragged);
         if (object && addDroppedDecoration(object)) dropDragged(cell);
     }
@@ -332,7 +323,7 @@ void P010_Inside::markPart(int part) {
 
 void P010_Inside::changeCard(int card) {
     if (!_card) return;
-    playKey("P010:017");
+    Common::playSound("P010:017");
     if (getCardNumber() != card) {
         _card->loadSpriteTexture(cardPicture(card).c_str(), false, true);
         _card->setUserTag(static_cast<float>(card));
@@ -346,7 +337,7 @@ void P010_Inside::changeCard(int card) {
 
 void P010_Inside::changeLace(int lace) {
     if (!_lace) return;
-    playKey("P010:017");
+    Common::playSound("P010:017");
     if (lace >= 0) {
         QZUtils::playParticle(kLaceParticle, _lace, 1, true, true, Vec2(), 1, 0);
         if (static_cast<int>(_lace->getUserTag()) == lace) return;
@@ -362,7 +353,7 @@ void P010_Inside::changeLace(int lace) {
 
 void P010_Inside::changePostmark(int postmark) {
     if (!_postmark) return;
-    runActionDelay(kPostmarkSoundDelay, [] { playKey("P010:012"); });
+    runActionDelay(kPostmarkSoundDelay, [] { Common::playSound("P010:012"); });
     QZUtils::playParticle(kPostmarkParticle, _postmark, 1, true, true, Vec2(), 1, 0);
     _postmark->setSkin(postmarkSkin(postmark));
     _postmark->setUserTag(static_cast<float>(postmark));
@@ -395,7 +386,7 @@ void P010_Inside::changeSignature(engine::Sprite* sprite) {
         restartTips(kHintAfterAction);
         return;
     }
-    playKey("P010:025");
+    Common::playSound("P010:025");
     // The first signature is the layout's "name": its entry goes with it, so that no look-up finds
     // a node that has gone.
     if (_layout && _signature && _layout->getSubNode("name") == _signature)
@@ -495,7 +486,7 @@ DecorSprite* P010_Inside::addDecorationAtRandom(const std::string& file) {
 
 QZSprite* P010_Inside::addDroppedDecoration(QZSprite* object) {
     if (!object || !_card || !_decorations || !refreshCardMask()) return nullptr;
-    const Vec2 inCard = _card->convertToNodeSpace(worldOf(object));
+    const Vec2 inCard = _card->convertToNodeSpace(PUtils::getPositionWorld(object));
     if (alphaAt(inCard) < 1) return nullptr;
     auto* copy = dynamic_cast<QZSprite*>(object->cloneToNode(_decorations, ++_zCounter, false, true));
     if (!copy) return nullptr;
@@ -517,7 +508,7 @@ bool P010_Inside::acceptDecoration(QZSprite* decoration) {
     decoration->setOnTouchEnded([this](Node* n, QZTouchEvent* e) { onDecorationTouchEnded(n, e); });
     QZUtils::playParticle(kDecorationParticle, decoration, 0, true, true, Vec2(), 1, 0);
     markPart(kPartDecorations);
-    playKey("P010:011");
+    Common::playSound("P010:011");
     return true;
 }
 
@@ -532,7 +523,7 @@ void P010_Inside::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
     restartTips(kHintAfterAction);
     auto* decoration = dynamic_cast<QZSprite*>(node);
     if (!decoration || !_card) return;
-    const Vec2 world = worldOf(decoration);
+    const Vec2 world = PUtils::getPositionWorld(decoration);
     const Vec2 inCard = _card->convertToNodeSpace(world);
     const engine::Size size = _card->getContentSize();
     if (inCard.x < 0 || inCard.y < 0 || inCard.x >= size.width || inCard.y >= size.height) {
@@ -583,7 +574,7 @@ void P010_Inside::onClickNextButton(Node* node, QZTouchEvent* event) {
                 seconds = closing->getDuration();
         }
     }
-    playKey("P010:009");
+    Common::playSound("P010:009");
     setEnabled(false, true);
     const int parts = getPartsDone();
     runActionDelay(seconds, [parts, card] { gotoCover(parts, card); });

@@ -13,7 +13,6 @@
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P010_Inside.h"
 #include "game/shell/Common.h"
-#include "game/shell/SoundTable.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -21,10 +20,6 @@ using engine::Vec2;
 namespace {
 
 const char* const kTag = "P010_Popup";
-
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 }  // namespace
 
@@ -55,7 +50,7 @@ bool P010_Popup::init(engine::Sprite* sprite) {
     _canvas->setPosition(
         _layout->convertToNodeSpace(area->getParent()->convertToWorldSpace(area->getPosition())));
     _canvas->setTouchDrawEnabled(true);
-    _canvas->setOnTouchDrawing([](QZCanvas*, engine::Touch*) { playKey("P010:013"); });
+    _canvas->setOnTouchDrawing([](QZCanvas*, engine::Touch*) { Common::playSound("P010:013"); });
     _layout->addChild(_canvas, area->getLocalZOrder());
 
     _oldSprite = sprite;
@@ -81,7 +76,7 @@ void P010_Popup::initButtons() {
         const std::string name = QZUtils::stringAddInt("color", number, 3);
         if (QZBase* button = _layout->getSubBase(name.c_str()))
             button->setOnClick([this, number](Node*, QZTouchEvent*) {
-                playKey("Common:button");
+                Common::playSound("Common:button");
                 choosePen(number);
             });
     }
@@ -119,20 +114,20 @@ engine::Sprite* P010_Popup::canvasPicture() const {
 }
 
 void P010_Popup::onClickReset(Node*, QZTouchEvent*) {
-    playKey("P010:015");
+    Common::playSound("P010:015");
     if (_canvas) _canvas->clear(0, 0, 0, 0);
 }
 
 void P010_Popup::onClickCloseButton(Node* node, QZTouchEvent* event) {
     if (!_content || !_content->isEnabled()) return;
-    playKey("Common:button");
+    Common::playSound("Common:button");
     if (P010_Inside* scene = inside()) scene->changeSignature(_oldSprite.get());
     onClickClose(node, event);
 }
 
 void P010_Popup::onClickOk(Node* node, QZTouchEvent* event) {
     if (!_content || !_content->isEnabled()) return;
-    playKey("Common:button");
+    Common::playSound("Common:button");
     P010_Inside* scene = inside();
     QZLayerJson* layout = scene ? scene->getLayerJson() : nullptr;
     engine::Sprite* picture = layout ? canvasPicture() : nullptr;
@@ -144,7 +139,7 @@ void P010_Popup::onClickOk(Node* node, QZTouchEvent* event) {
         const engine::Size window = engine::Director::getInstance()->getWinSize();
         copy->setPosition(scene->convertToNodeSpace(Vec2(window.width / 2, window.height / 2)));
         scene->addChild(copy, kZFlyingCopy);
-        playKey("P010:024");
+        Common::playSound("P010:024");
         _canvas->setVisible(false);
         const Vec2 place = scene->convertToNodeSpace(scene->getSignaturePosition());
         copy->runAction(engine::Sequence::create(

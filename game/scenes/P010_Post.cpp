@@ -25,25 +25,6 @@ const char* const kTag = "P010_Post";
 const char* const kPulseKey = "P010_Post::pulse";
 const PLoader g_loader(GameP010Post, &P010_Post::createSceneNode, nullptr);
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-Vec2 worldOf(Node* node) {
-    if (!node) return Vec2();
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
-engine::Rect worldRect(Node* node) {
-    if (QZBase* base = QZBase::convertToQZBase(node)) return base->getContentRectInWorld();
-    if (!node) return engine::Rect();
-    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
-    const engine::Size& s = node->getContentSize();
-    const Vec2 b = node->convertToWorldSpace(Vec2(s.width, s.height));
-    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
 float animationSeconds(QZSkeletonAnimation* skeleton, const char* name) {
     const skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
     return animation ? animation->getDuration() : 0;
@@ -115,8 +96,8 @@ void P010_Post::initSceneJson(const char* file) {
 void P010_Post::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     setProgressStarNum(_stars, false, false);
-    scheduleOnce([](float) { playKey("P010:021"); }, 2, "P010_Post::welcome");
-    schedule([](float) { playKey("P010:023"); }, 7, "P010_Post::voice");
+    scheduleOnce([](float) { Common::playSound("P010:021"); }, 2, "P010_Post::welcome");
+    schedule([](float) { Common::playSound("P010:023"); }, 7, "P010_Post::voice");
 }
 
 void P010_Post::arrange() {
@@ -233,7 +214,7 @@ void P010_Post::updateTips() {
         const Vec2 from =
             card->getParent() ? card->getParent()->convertToWorldSpace(card->getSavedPosition()) : Vec2();
         Node* mouth = getMouth(findPostIndex(_keys, static_cast<int>(card->getUserTag())));
-        if (mouth) delayStartMoveFingerTipsForever(from, worldOf(mouth), 0.5f, 5);
+        if (mouth) delayStartMoveFingerTipsForever(from, PUtils::getPositionWorld(mouth), 0.5f, 5);
         return;
     }
 }
@@ -270,7 +251,7 @@ void P010_Post::onMailboxClick(Node* node, QZTouchEvent*) {
     auto* mailbox = dynamic_cast<QZSkeletonAnimation*>(node);
     if (!mailbox) return;
     restartCardAction(10);
-    playKey("P010:008");
+    Common::playSound("P010:008");
     mailbox->playAnimation("aniClick", false, 0);
     mailbox->addAnimation("aniIdle", true, 0);
 }
@@ -296,7 +277,7 @@ bool P010_Post::onCardWillMoveTo(Node* node, QZTouchEvent* event) {
     }
     if ((event->isDragOutLeft(20, 50, 10) || event->isDragOutUp(30, 50, 10)) &&
         card->getUserString() == kFirstTouch) {
-        playKey("P010:026");
+        Common::playSound("P010:026");
         card->setUserString("");
         if (!_places.empty() && node->getParent())
             node->getParent()->reorderChild(node, _places.front().zOrder + 10);
@@ -329,9 +310,9 @@ void P010_Post::onCardTouchEnded(Node* node, QZTouchEvent*) {
     Node* basic = card->getChildByName("basic");
     const int placeIndex = card->getTag();
     const bool known = placeIndex >= 0 && placeIndex < static_cast<int>(_places.size());
-    if (known && basic && mouth && worldRect(basic).intersectsRect(worldRect(mouth))) {
-        playKey("P010:010");
-        playKey("P010:028");
+    if (known && basic && mouth && PUtils::getRectWorld(basic).intersectsRect(PUtils::getRectWorld(mouth))) {
+        Common::playSound("P010:010");
+        Common::playSound("P010:028");
         if (mailbox) {
             const engine::Rect box = mailbox->getSpContentRectInNode();
             PUtils::playParticle("particles/magic.plist", mailbox,
@@ -346,7 +327,7 @@ void P010_Post::onCardTouchEnded(Node* node, QZTouchEvent*) {
         _places[static_cast<size_t>(placeIndex)].posted = true;
         if (getPostedCount() == static_cast<int>(_places.size())) showStarDialog(kDiySaveNone, nullptr, 1);
     } else {
-        playKey("P010:014");
+        Common::playSound("P010:014");
         const Vec2 home = known ? Vec2(_places[static_cast<size_t>(placeIndex)].x,
                                        _places[static_cast<size_t>(placeIndex)].y)
                                 : card->getSavedPosition();
@@ -356,8 +337,8 @@ void P010_Post::onCardTouchEnded(Node* node, QZTouchEvent*) {
                                            engine::CallFunc::create([this, card] {
                                                setCardsEnabled(true);
                                                resetPorperties();
-                                               playKey("P010:016");
-                                               playKey("P010:027");
+                                               Common::playSound("P010:016");
+                                               Common::playSound("P010:027");
                                                PUtils::playItemBounceEffect(card, 0.15f);
                                            })));
     }
@@ -365,5 +346,5 @@ void P010_Post::onCardTouchEnded(Node* node, QZTouchEvent*) {
 }
 
 void P010_Post::onClickNextButton(Node* /*node*/, QZTouchEvent* /*event*/) {
-    playKey("Common:button");
+    Common::playSound("Common:button");
 }

@@ -9,7 +9,6 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 
 namespace {
 
@@ -23,10 +22,6 @@ const char* const kTapParticle = "magic.plist";
 constexpr int kTapParticleZ = 1000;
 constexpr float kWaveEvery = 2.0f;
 constexpr float kWelcomeDelay = 2.0f;
-
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ void P011_Choose::onNpcTalkEndCallBack() {
         if (engine::Node* picture = getPicture(QZUtils::randomInt(kPictures) + 1))
             PUtils::playNodeWaveEffect(picture, 2);
     });
-    runActionDelay(kWelcomeDelay, [] { playSound(kSoundWelcome); });
+    runActionDelay(kWelcomeDelay, [] { Common::playSound(kSoundWelcome); });
 }
 
 void P011_Choose::onChooseItem(engine::Node* node, QZTouchEvent* /*event*/) {
@@ -62,8 +57,8 @@ void P011_Choose::onChooseItem(engine::Node* node, QZTouchEvent* /*event*/) {
     if (!picture) return;
     const intptr_t number = static_cast<intptr_t>(picture->getUserTag());
     setEnabled(false, true);
-    playSound(kSoundTap);
-    playSound(kSoundTapVoice);
+    Common::playSound(kSoundTap);
+    Common::playSound(kSoundTapVoice);
     PUtils::playParticle(kTapParticle, node->getParent(), node->getPosition(), kTapParticleZ, -1);
     PUtils::playNodeWaveEffect(node, 2);
     runActionDelay(kChangeDelay,

@@ -21,7 +21,6 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/widgets/DrawLayer.h"
 #include "game/widgets/QZPenHue.h"
 #include "game/widgets/ScrollItem.h"
@@ -61,10 +60,6 @@ constexpr long kRainbowMs = 500;
 constexpr int kFirstRainbowCell = 6;
 const Vec2 kBoxParticleAt(-160, -30);
 
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 ScrollItem* cellOf(Node* node) {
     return dynamic_cast<ScrollItem*>(node);
 }
@@ -99,7 +94,7 @@ void replayCycleWhenDone(QZSkeletonAnimation* box) {
         const skel::TrackEntry* current = box->getCurrent(0);
         if (!current || !current->animation || current->loop || current->animation->getName() != "aniCycle")
             return;
-        playSound(kSoundBox);
+        Common::playSound(kSoundBox);
         box->playAnimation("aniCycle", false);
     });
 }
@@ -165,8 +160,7 @@ ScrollLayer* P011_Draw::makeList(const char* prefix, int count, bool* hint, bool
         list->setScrollItemDragOutCallBack(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onScrollItemDragOutCallBack(n, e, l); });
     }
-    const engine::Size window = getWindowSize();
-    list->setPosition(_layout->convertToNodeSpace(Vec2(window.width + 300, window.height / 2 - 300)));
+    list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(list, kListZ);
     *hint = false;
     return list;
@@ -258,8 +252,8 @@ void P011_Draw::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     if (_list) _list->show(0.5f, kListShowDistance);
     runActionDelay(0.65f, [this] { playFingerHint(); });
-    runActionDelay(2.0f, [] { playSound(kSoundWelcome); });
-    runActionRepeatForever(15.0f, [] { playSound(kSoundIdle); });
+    runActionDelay(2.0f, [] { Common::playSound(kSoundWelcome); });
+    runActionRepeatForever(15.0f, [] { Common::playSound(kSoundIdle); });
 }
 
 void P011_Draw::playFingerHint() {
@@ -390,14 +384,14 @@ bool P011_Draw::onScrollLayerTouchAble(Node*, QZTouchEvent*, QZScrollLayer*) {
 void P011_Draw::onClickScrollItemCallBack(Node* node, QZTouchEvent*, QZScrollLayer*) {
     ScrollItem* cell = cellOf(node);
     if (!cell) return;
-    playSound(kSoundTap);
+    Common::playSound(kSoundTap);
     setToolVisibleAndPutNewPen(cell, _colourTool, true);
 }
 
 void P011_Draw::onClickBoxScrollItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
     ScrollItem* cell = cellOf(node);
     if (!cell) return;
-    playSound(kSoundTap);
+    Common::playSound(kSoundTap);
     setBoxSkeletonVisible(cell, _box, true);
 }
 
@@ -418,7 +412,7 @@ void P011_Draw::onScrollItemBoxDragOutCallBack(Node* node, QZTouchEvent* event, 
     if (auto* box = dynamic_cast<QZSkeletonAnimation*>(draggedOf(cell))) {
         showBoxSkin(box, cell->getItemIndex());
         box->setUserTag(static_cast<float>(cell->getItemIndex()));
-        playSound(kSoundBox);
+        Common::playSound(kSoundBox);
         box->playAnimation("aniCycle", false);
         replayCycleWhenDone(box);
     }
@@ -501,7 +495,7 @@ void P011_Draw::onScrollBoxLayerShowEndedCallBack(Node*, QZTouchEvent*, QZScroll
 bool P011_Draw::onColorToolTouchAble(Node* node, QZTouchEvent* event) {
     QZBase* tool = QZBase::convertToQZBase(node);
     if (!tool || !event || !event->touch) return false;
-    playSound(kSoundTool);
+    Common::playSound(kSoundTool);
     node->stopAllActions();
     restoreScale(tool, node);
     showChild(node, kTagToolTouching, true);
@@ -529,7 +523,7 @@ void P011_Draw::onColorToolTouchEnded(Node* node, QZTouchEvent* event) {
 
 bool P011_Draw::onBoxToolTouchAble(Node* node, QZTouchEvent* event) {
     if (!_box || !event || !event->touch) return false;
-    playSound(kSoundTool);
+    Common::playSound(kSoundTool);
     _box->stopAllActions();
     restoreScale(_box, _box);
     showChild(_box, kTagToolTouching, true);
@@ -542,14 +536,14 @@ bool P011_Draw::onBoxToolTouchAble(Node* node, QZTouchEvent* event) {
     }
     if (_box->getParent())
         _box->setPosition(_box->getParent()->convertToNodeSpace(event->touch->getLocation()));
-    playSound(kSoundBox);
+    Common::playSound(kSoundBox);
     _box->playAnimation("aniCycle", false);
     return true;
 }
 
 bool P011_Draw::onEarseTouchAble(Node* node, QZTouchEvent* event) {
     if (!_eraser || !event || !event->touch) return false;
-    playSound(kSoundTool);
+    Common::playSound(kSoundTool);
     _eraser->stopAllActions();
     _eraser->setLocalZOrder(kEraserTouchZ);
     showChild(_eraser, kTagErasing, true);

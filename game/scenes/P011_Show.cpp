@@ -14,7 +14,6 @@
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
-#include "game/shell/SoundTable.h"
 #include "game/widgets/DrawLayer.h"
 
 using engine::Node;
@@ -32,15 +31,6 @@ constexpr int kTopZ = 1000;
 constexpr float kSnapSeconds = 0.2f;
 constexpr float kWiggleDegrees = 10;
 constexpr float kWiggleStep = 0.15f;
-
-void playSound(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
 
 // The point `world` in `node`'s parent space.
 Vec2 inParentOf(Node* node, const Vec2& world) {
@@ -125,7 +115,7 @@ void P011_Show::onEnterTransitionDidFinish() {
 // ---------------------------------------------------------------- dragging
 
 bool P011_Show::onDrawLayerTouchAble(Node* node, QZTouchEvent*) {
-    playSound(kSoundTouch);
+    Common::playSound(kSoundTouch);
     node->setLocalZOrder(kTopZ);
     stopMoveFingerTips();
     return true;
@@ -146,7 +136,7 @@ bool P011_Show::onDrawLayerWillMoveTo(Node* node, QZTouchEvent* event) {
         frame->stopAllActions();
         frame->restoreSavedRotation(0.1f);
         QZUtils::setNodeAnchorPoint(piece, frame->getAnchorPoint());
-        const Vec2 to = inParentOf(piece, worldOf(frame));
+        const Vec2 to = inParentOf(piece, PUtils::getPositionWorld(frame));
         const engine::RefPtr<DrawLayer> keepPiece(piece);
         const engine::RefPtr<QZSprite> keepFrame(frame);
         piece->runAction(engine::Sequence::create(
@@ -163,7 +153,7 @@ bool P011_Show::onDrawLayerWillMoveTo(Node* node, QZTouchEvent* event) {
 void P011_Show::onDrawLayerTouchEnded(Node* node, QZTouchEvent*) {
     auto* piece = dynamic_cast<DrawLayer*>(node);
     if (!piece || !piece->isMoveAble()) return;
-    playSound(kSoundBack);
+    Common::playSound(kSoundBack);
     const engine::RefPtr<DrawLayer> keep(piece);
     piece->runAction(
         engine::Sequence::create(engine::MoveTo::create(0.3f, piece->getSavedPosition()),
@@ -173,7 +163,7 @@ void P011_Show::onDrawLayerTouchEnded(Node* node, QZTouchEvent*) {
 
 void P011_Show::onSnapEnded(DrawLayer* piece, QZSprite* frame) {
     ++_placed;
-    playSound(kSoundPlaced);
+    Common::playSound(kSoundPlaced);
     const engine::RefPtr<DrawLayer> keep(piece);
     if (Node* parent = frame->getParent()) {
         piece->removeFromParentAndCleanup(false);
@@ -182,12 +172,12 @@ void P011_Show::onSnapEnded(DrawLayer* piece, QZSprite* frame) {
     }
     frame->setUserObject(piece);
     piece->saveCurrentProperties();
-    PUtils::playParticle("magic.plist", this, convertToNodeSpace(worldOf(piece)), kTopZ, -1);
+    PUtils::playParticle("magic.plist", this, convertToNodeSpace(PUtils::getPositionWorld(piece)), kTopZ, -1);
     PUtils::playNodeWaveEffect(piece, 1);
     onPlayFingerTipsFirst();
     frame->setVisible(false);
     if (_placed != _drawNum) return;
-    playSound(kSoundDone);
+    Common::playSound(kSoundDone);
     setProgressStarNum(getProgressStarNum() + 1, false, true);
     if (QZLayer* panel = getPanel()) {
         panel->stopAllActions();
@@ -206,8 +196,8 @@ void P011_Show::onPlayFingerTipsFirst() {
         for (int j = 1; j <= kFramesPerRegion; ++j) {
             QZSprite* frame = getFrame(piece->getDrawIndex(), j);
             if (!frame || frame->getUserTag() == 1 || !frame->isVisible()) continue;
-            const Vec2 from = worldOf(piece);
-            const Vec2 to = worldOf(frame);
+            const Vec2 from = PUtils::getPositionWorld(piece);
+            const Vec2 to = PUtils::getPositionWorld(frame);
             startMoveFingerTips(from, to, 2, 1.0f);
             delayStartMoveFingerTipsForever(from, to, 1.0f, 6.0f);
             return;

@@ -64,11 +64,6 @@ const Vec2 kArrowOffset(250, 50);
 
 const PLoader s_loader(GameP012, P012::createSceneNode, nullptr);
 
-Vec2 worldOf(Node* node) {
-    Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 Vec2 centreInParent(Node* node) {
     const engine::Size size = node->getContentSize();
     return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
@@ -168,7 +163,7 @@ void P012::initEvent() {
     // Saved first: the hooks save the place the tool slides in to.
     _mixer->setPositionX(kOffScreenX);
     Node* mixerParent = _mixer->getParent();
-    const Vec2 bowlInMixerParent = mixerParent->convertToNodeSpace(worldOf(_bowl));
+    const Vec2 bowlInMixerParent = mixerParent->convertToNodeSpace(PUtils::getPositionWorld(_bowl));
     _stirEllipse.centerX = bowlInMixerParent.x + kStirCentreOffset.x;
     _stirEllipse.centerY = bowlInMixerParent.y + kStirCentreOffset.y;
     _stirEllipse.aLength = kStirSemiMajor;
@@ -207,13 +202,13 @@ void P012::initEvent() {
 }
 
 bool P012::insideBowl(Node* node) const {
-    return _bowl && node && _bowl->getContentRectInWorld().containsPoint(worldOf(node));
+    return _bowl && node && _bowl->getContentRectInWorld().containsPoint(PUtils::getPositionWorld(node));
 }
 
 void P012::pointFinger(Node* from, bool forever, float delay) {
     if (!from || !_bowl) return;
     const Vec2 start = savedWorld(from);
-    const Vec2 to = worldOf(_bowl);
+    const Vec2 to = PUtils::getPositionWorld(_bowl);
     if (forever) {
         delayStartMoveFingerTipsForever(start, to, kFingerPause, delay);
     } else {
@@ -230,8 +225,8 @@ void P012::onNpcTalkEndCallBack() {
         _breadPot, savedWorld(_breadPot),
         [this](Node*) {
             PUtils::playNodeScaleAni(_breadPot, 1, 1.5f);
-            const Vec2 from = worldOf(_breadPot);
-            const Vec2 to = worldOf(_bowl);
+            const Vec2 from = PUtils::getPositionWorld(_breadPot);
+            const Vec2 to = PUtils::getPositionWorld(_bowl);
             startMoveFingerTips(from, to, 2, kFingerPause);
             delayStartMoveFingerTipsForever(from, to, kFingerPause, kFingerForeverPause);
         },
@@ -261,7 +256,7 @@ bool P012::onBreadWillMoveTo(Node* node, QZTouchEvent* event) {
     bag->stopAllActions();
     bag->runAction(Sequence::create(
         MoveTo::create(kReturnSeconds, kBagPlaces[number - 1]), CallFunc::create([this, bag, number] {
-            const Vec2 inBowl = _bowl->convertToNodeSpace(worldOf(bag));
+            const Vec2 inBowl = _bowl->convertToNodeSpace(PUtils::getPositionWorld(bag));
             PUtils::addQZChildToAnotherParent(bag, _bowl, kZInBowl);
             bag->setPosition(inBowl);
             Common::playSound("P012:013");
@@ -363,7 +358,7 @@ void P012::onMixerSpriteMoveInEnd() {
     stopMoveFingerTips();
     _mixer->loadSpriteTextureAddSuffix("_", "s", false);
     if (_arrow) {
-        _arrow->setPosition(_layout->convertToNodeSpace(worldOf(_mixer)) + kArrowOffset);
+        _arrow->setPosition(_layout->convertToNodeSpace(PUtils::getPositionWorld(_mixer)) + kArrowOffset);
         _arrow->runAction(engine::RepeatForever::create(engine::Blink::create(0.5f, 1)));
     }
     for (QZBase* base : std::vector<QZBase*>{_bowl, _mixer, _bowlShadow}) {
@@ -474,8 +469,8 @@ bool P012::onDipperWillMoveTo(Node*, QZTouchEvent* event) {
     const int n = ++_ballCount;
     Node* ball = _layout->getSubNode(QZUtils::stringAddInt("basic", n, 3).c_str());
     Node* parent = _dipper->getParent();
-    const Vec2 pour =
-        ball ? parent->convertToNodeSpace(worldOf(ball) + kDipperPourOffset) : _dipper->getPosition();
+    const Vec2 pour = ball ? parent->convertToNodeSpace(PUtils::getPositionWorld(ball) + kDipperPourOffset)
+                           : _dipper->getPosition();
     _dipper->runAction(Sequence::create(
         MoveTo::create(kReturnSeconds, kDipperLadlePlace), CallFunc::create([this] {
             Common::playSound("P012:017");

@@ -30,11 +30,6 @@ const float kRotateDegrees = 10;
 
 const PLoader s_loader(GameP012Show, P012_show::createSceneNode, nullptr);
 
-Vec2 worldOf(Node* node) {
-    Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 // Whether `world` lies in `area`'s own rectangle.
 bool insideArea(Node* area, const Vec2& world) {
     const engine::Size size = area->getContentSize();
@@ -120,7 +115,7 @@ void P012_show::initEvent() {
         if (QZSprite* ball = getBall(i)) {
             ball->setUserTag(-1);
             PUtils::playParticle("particles/magic004.plist", _layout,
-                                 _layout->convertToNodeSpace(worldOf(ball)), 50, -1);
+                                 _layout->convertToNodeSpace(PUtils::getPositionWorld(ball)), 50, -1);
         }
     }
     if (QZBase* panel = _layout->getSubBase("showpanel")) {
@@ -171,7 +166,7 @@ bool P012_show::onScrollLayerMovingCollision(Node* node, QZTouchEvent*, QZScroll
     ScrollItem* cell = cellOf(node);
     QZSprite* icon = cell ? cell->getMovingSprite() : nullptr;
     if (!icon) return false;
-    const Vec2 iconWorld = worldOf(icon);
+    const Vec2 iconWorld = PUtils::getPositionWorld(icon);
     switch (_menuKind) {
         case kMenuBalls:
             for (int i = 1; i <= kPopCount; ++i) {
@@ -183,7 +178,7 @@ bool P012_show::onScrollLayerMovingCollision(Node* node, QZTouchEvent*, QZScroll
             return false;
         case kMenuDecorations: {
             Node* dragged = draggedOf(cell);
-            const int k = dragged ? checkDecorSpritePoint(worldOf(dragged)) : 0;
+            const int k = dragged ? checkDecorSpritePoint(PUtils::getPositionWorld(dragged)) : 0;
             if (k) cell->setItemUserData(reinterpret_cast<void*>(static_cast<intptr_t>(k)));
             return k != 0;
         }
@@ -301,7 +296,7 @@ DecorSprite* P012_show::placeDecoration(const std::string& file) {
 void P012_show::putDecorationInto(QZSprite* sprite, int k) {
     Node* pop = getPop(k);
     if (!pop) return;
-    const Vec2 world = worldOf(sprite);
+    const Vec2 world = PUtils::getPositionWorld(sprite);
     if (sprite->getParent() != pop) PUtils::addQZChildToAnotherParent(sprite, pop, kZDecoration);
     sprite->setLocalZOrder(kZDecoration);
     sprite->setPosition(pop->convertToNodeSpace(world));
@@ -323,7 +318,7 @@ void P012_show::onDecorSpriteTouchEnded(Node* node, QZTouchEvent*) {
     auto* sprite = dynamic_cast<QZSprite*>(node);
     if (!sprite) return;
     sprite->restoreSavedGlobalZOrder();
-    const int k = checkDecorSpritePoint(worldOf(sprite));
+    const int k = checkDecorSpritePoint(PUtils::getPositionWorld(sprite));
     if (k == 0) {
         if (_list) _list->deleteNodeFromInStack(sprite, true);
         return;

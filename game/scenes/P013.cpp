@@ -43,11 +43,6 @@ const int kFingerTimesAllFull = 1000;
 const PLoader s_loader(GameP013, P013::createSceneNode, nullptr);
 
 // The world point of `node`'s position.
-Vec2 worldOf(Node* node) {
-    Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 }  // namespace
 
 bool P013::s_firstEntry = true;
@@ -139,7 +134,7 @@ void P013::initPhotos() {
             engine::Log::print(kTag, "%s: no place \"%s\" for a photo", kLayoutFile, place.c_str());
             continue;
         }
-        photo->setPosition(_layout->convertToNodeSpace(worldOf(plan)));
+        photo->setPosition(_layout->convertToNodeSpace(PUtils::getPositionWorld(plan)));
         photo->setRotation(plan->getRotation());
         photo->saveCurrentProperties();
     }
@@ -181,7 +176,7 @@ void P013::onPhotosTouchEnded(Node* node, QZTouchEvent* /*event*/) {
 }
 
 DottedSprite* P013::findFrameUnder(QZSprite* photo) const {
-    const Vec2 world = worldOf(photo);
+    const Vec2 world = PUtils::getPositionWorld(photo);
     for (DottedSprite* frame : _frames) {
         const engine::Size size = frame->getContentScaleSize();
         if (engine::Rect(0, 0, size.width, size.height).containsPoint(frame->convertToNodeSpace(world)))
@@ -194,7 +189,8 @@ void P013::hangPhoto(QZSprite* photo, DottedSprite* frame) {
     photo->stopAllActions();
     photo->setMoveAble(false);
     Node* parent = photo->getParent();
-    const Vec2 target = parent ? parent->convertToNodeSpace(worldOf(frame)) : frame->getPosition();
+    const Vec2 target =
+        parent ? parent->convertToNodeSpace(PUtils::getPositionWorld(frame)) : frame->getPosition();
     photo->runAction(engine::Sequence::create(
         engine::Spawn::create(engine::MoveTo::create(kSnapSeconds, target),
                               engine::RotateTo::create(kSnapSeconds, frame->getRotation()),
@@ -207,7 +203,7 @@ void P013::hangPhoto(QZSprite* photo, DottedSprite* frame) {
     frame->resetIndexDotted(frame->getItemIndex());
     frame->setHavingPhotos(photo);
 
-    playSparkle(kPlaceParticle, _layout->convertToNodeSpace(worldOf(photo)));
+    playSparkle(kPlaceParticle, _layout->convertToNodeSpace(PUtils::getPositionWorld(photo)));
     _loosePhotos.erase(std::remove(_loosePhotos.begin(), _loosePhotos.end(), photo), _loosePhotos.end());
 }
 
@@ -248,10 +244,12 @@ void P013::showPhotosTips(float /*elapsed*/) {
         }
     }
     if (target) {
-        startMoveFingerTips(worldOf(photo), worldOf(target), kFingerTimes, kFingerPause);
+        startMoveFingerTips(PUtils::getPositionWorld(photo), PUtils::getPositionWorld(target), kFingerTimes,
+                            kFingerPause);
     } else {
         target = _frames[static_cast<size_t>(QZUtils::randomInt(static_cast<int>(_frames.size())))];
-        startMoveFingerTips(worldOf(photo), worldOf(target), kFingerTimesAllFull, kFingerPause);
+        startMoveFingerTips(PUtils::getPositionWorld(photo), PUtils::getPositionWorld(target),
+                            kFingerTimesAllFull, kFingerPause);
     }
 }
 

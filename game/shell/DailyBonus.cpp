@@ -26,10 +26,6 @@ namespace {
 constexpr const char* kTag = "DailyBonus";
 constexpr const char* kTimerKey = "onPlayGiftAniTimer";
 
-void playKey(const char* key) {
-    if (hasSoundKey(key)) Common::sound.play(key);
-}
-
 engine::UserDefault* store() {
     return engine::UserDefault::getInstance();
 }
@@ -144,7 +140,7 @@ bool DailyBonus::showItIfNeed(Node* scene, int zOrder) {
     const int day = checkDays();
     if (day < 1) return false;
 
-    playKey("Common:014");
+    Common::playSound("Common:014");
     DailyBonus* dialog = create(day);
     if (!dialog) {
         // The day would be spent without a gift: keep it for the next visit.
@@ -265,7 +261,7 @@ void DailyBonus::flyStarsToCounter(Node* gift, PBase* scene) {
     const int stars = getGiftStars(_day);
     const engine::RefPtr<PBase> owner(scene);
     auto arrive = [owner, stars] {
-        playKey("Common:008");
+        Common::playSound("Common:008");
         Star::addStar(stars);
         if (owner && owner->getStar()) owner->getStar()->playParticle();
     };
@@ -343,7 +339,7 @@ void DailyBonus::replaceTavimoPic(Node* gift, QZSprite* present) {
     const QZBase* base = QZBase::convertToQZBase(gift);
     const int day = base ? static_cast<int>(base->getUserTag()) : 0;
     if (const char* picture = getGiftPicture(day)) {
-        playKey("Common:039");
+        Common::playSound("Common:039");
         present->loadSpriteTexture(picture, false, true);
     }
     Node* parent = present->getParent();

@@ -1,5 +1,6 @@
 #include "game/shell/PUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -376,6 +377,15 @@ Vec2 PUtils::getPositionWorld(Node* node, Node* reference) {
     if (!node) return Vec2::zero();
     const Vec2 world = worldPositionOf(node);
     return reference ? reference->convertToNodeSpace(world) : world;
+}
+
+engine::Rect PUtils::getRectWorld(Node* node) {
+    if (QZBase* base = QZBase::convertToQZBase(node)) return base->getContentRectInWorld();
+    if (!node) return engine::Rect();
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0));
+    const engine::Size& s = node->getContentSize();
+    const Vec2 b = node->convertToWorldSpace(Vec2(s.width, s.height));
+    return engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 Vec2 PUtils::getPositionInWorldFromPoint(Node* node, const Vec2& point) {

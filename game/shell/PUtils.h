@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
 #include "framework/base/QZBase.h"
 
@@ -87,7 +88,12 @@ class PUtils {
     static bool isOneCollideWithAnotherOne(engine::Node* a, engine::Node* b, float r);
     static float getRadain(const engine::Vec2& a, const engine::Vec2& b);
     static float getDegree(const engine::Vec2& a, const engine::Vec2& b);
-    static engine::Vec2 getPositionWorld(engine::Node* node, engine::Node* reference);
+    // `node`'s position in world space, or in `reference`'s node space when one is given; zero for
+    // no node.
+    static engine::Vec2 getPositionWorld(engine::Node* node, engine::Node* reference = nullptr);
+    // `node`'s own rectangle in world space: a mix-in node's content rectangle, any other node's
+    // content size taken through its transform (the bounds of its two corners); empty for no node.
+    static engine::Rect getRectWorld(engine::Node* node);
     static engine::Vec2 getPositionInWorldFromPoint(engine::Node* node, const engine::Vec2& point);
     // True outside the image or where red, green and blue are all at most 10 (row height - y);
     // false (logged) without image data.

@@ -25,12 +25,7 @@
 using engine::Node;
 using engine::Vec2;
 
-namespace {
-Vec2 worldPositionOf(const Node* node) {
-    const Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-}  // namespace
+namespace {}  // namespace
 
 ScrollItem* ScrollItem::create(ScrollLayer* panel, const char* prefix, int index, ScrollDragDir dir,
                                bool clickable) {
@@ -410,7 +405,7 @@ bool ScrollItem::_onScrollItemWillMoveTo(Node* icon, QZTouchEvent* event) {
     object->setRotation(_rotateTo);
     object->runAction(engine::ScaleTo::create(0.2f, _scaleTo));
     // Where the icon is now, until the follow step moves it on the next frame.
-    object->setPosition(sceneLayer->convertToNodeSpace(worldPositionOf(icon)));
+    object->setPosition(sceneLayer->convertToNodeSpace(PUtils::getPositionWorld(icon)));
     sceneLayer->addChild(object.get(), kDragOutZOrder);
     if (QZBase* base = QZBase::convertToQZBase(object.get())) base->followNode(icon, Vec2(), false, false);
 

@@ -284,6 +284,11 @@ TEST_F(PUtilsTest, CollisionOverloadsUseWorldBoxes) {
     EXPECT_EQ(PUtils::getPositionWorld(a, nullptr), Vec2(100, 100));
     EXPECT_EQ(PUtils::getPositionWorld(b, holder), Vec2(50, 0));
     EXPECT_EQ(PUtils::getPositionInWorldFromPoint(a, Vec2(5, 5)), Vec2(105, 105));
+    // A plain node's rectangle is its corners' bounds: flipped, it still has a positive width.
+    Node* flipped = addBox(Vec2(100, 100));
+    flipped->setScaleX(-1);
+    EXPECT_EQ(PUtils::getRectWorld(flipped), engine::Rect(60, 100, 40, 40));
+    EXPECT_EQ(PUtils::getRectWorld(nullptr), engine::Rect());
     EXPECT_NEAR(PUtils::getDegree(Vec2(1, 1), Vec2(0, 0)), 45.0f, 1e-3f);
     EXPECT_NEAR(PUtils::getRadain(Vec2(0, 0), Vec2(0, 2)), -M_PI / 2, 1e-5f);
 }
