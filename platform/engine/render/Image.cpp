@@ -501,12 +501,7 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height, bo
         return false;
     }
     _data.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
-    _width = width;
-    _height = height;
-    _hasAlpha = true;
-    _premultiplied = premultiplied;
-    _format = Format::Raw;
-    return true;
+    return takeRaw(width, height, premultiplied);
 }
 
 bool Image::initWithSize(int width, int height, bool premultiplied) {
@@ -515,6 +510,10 @@ bool Image::initWithSize(int width, int height, bool premultiplied) {
         return false;
     }
     _data.assign(static_cast<size_t>(width) * height * 4, 0);
+    return takeRaw(width, height, premultiplied);
+}
+
+bool Image::takeRaw(int width, int height, bool premultiplied) {
     _width = width;
     _height = height;
     _hasAlpha = true;

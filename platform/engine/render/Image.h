@@ -89,6 +89,8 @@ class Image : public Ref {
     bool take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
               bool premultiplied, Format format);
     bool saveJpeg(const std::string& path) const;
+    // The size and flags of raw pixels just placed in _data; returns true.
+    bool takeRaw(int width, int height, bool premultiplied);
 
     std::vector<unsigned char> _data;
     int _width = 0, _height = 0;
