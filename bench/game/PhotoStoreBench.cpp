@@ -84,6 +84,8 @@ struct Stage {
         engine::AutoreleasePool::current().clear();
     }
     ~Stage() {
+        // The stores' saves of the user defaults run on their worker: done before the folder goes.
+        engine::UserDefault::getInstance()->waitForFlushes();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

@@ -97,17 +97,7 @@ void QZGraphics::blendAlpha(Image* image) {
 
 void QZGraphics::unblendAlpha(Image* image) {
     if (!usable(image, "unblendAlpha")) return;
-    unsigned char* p = image->getData();
-    const size_t count = static_cast<size_t>(image->getWidth()) * image->getHeight();
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        // Nothing to divide: a transparent pixel stays as it is, an opaque one is straight already.
-        if (p[3] == 0 || p[3] == 255) continue;
-        const float f = p[3] / 255.0f;
-        // A channel above alpha (additive blends, the hue pen's colour matrix) would exceed 255 and
-        // wrap around in the byte; it saturates instead.
-        for (int c = 0; c < 3; ++c)
-            p[c] = static_cast<unsigned char>(std::min(255, static_cast<int>(p[c] / f)));
-    }
+    Image::unpremultiply(image->getData(), static_cast<size_t>(image->getWidth()) * image->getHeight());
 }
 
 int QZGraphics::fillLine(Image* image, const Vec2& seed, const Color4B& fill,

@@ -12,7 +12,6 @@
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
-#include "framework/painting/QZGraphics.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
@@ -247,13 +246,16 @@ bool SavePhotoDialog::savePhotos() {
     _picture->setScaleY(scaleY);
     _picture->setVisible(false);
 
-    // Straight colours in the file: the album shows the photo without its (dropped) alpha.
-    engine::Image* image = target->newImage(true);
+    // Straight colours in the file: the album shows the photo without its (dropped) alpha. The
+    // read-back's rows come bottom first; the encoder takes them in that order and un-premultiplies
+    // each on its way, instead of a flip and a division over the whole picture first.
+    engine::Image* image = target->newImage(false);
     bool written = false;
     if (image) {
-        QZGraphics::unblendAlpha(image);
-        image->setPremultipliedAlpha(false);
-        written = image->saveToFile(folder + name, true);
+        engine::Image::PngRows rows;
+        rows.bottomUp = true;
+        rows.unpremultiply = true;
+        written = image->savePng(folder + name, true, rows);
         image->release();
     }
     if (!written) {

@@ -10,7 +10,6 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "framework/painting/QZGraphics.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
@@ -236,12 +235,15 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
     const std::string path = folder + fileName;
 
     engine::RenderTexture* texture = visitNode(kind, node);
-    engine::Image* image = texture ? texture->newImage(true) : nullptr;
+    engine::Image* image = texture ? texture->newImage(false) : nullptr;
     bool written = false;
     if (image) {
-        // The render texture holds premultiplied colour; the file keeps it straight.
-        QZGraphics::unblendAlpha(image);
-        written = image->saveToFile(path, false);
+        // The render texture holds premultiplied colour, rows bottom first; the file keeps it
+        // straight and top first, each row turned while it is encoded.
+        engine::Image::PngRows rows;
+        rows.bottomUp = true;
+        rows.unpremultiply = true;
+        written = image->savePng(path, false, rows);
         image->release();
     }
     if (!written) {

@@ -140,11 +140,14 @@ void FrameBuffer::readPixels(unsigned char* out) const {
 
 Image* FrameBuffer::newImage(bool flipped) const {
     if (!GLContext::current() || !_fbo) return nullptr;
-    std::vector<unsigned char> pixels(static_cast<size_t>(_width) * _height * 4);
-    readPixels(pixels.data());
+    // Read straight into the picture's own storage: no second copy of a whole screen.
     Image* image = new (std::nothrow) Image();
     if (!image) return nullptr;
-    image->initWithRawData(pixels.data(), _width, _height, false);
+    if (!image->initWithSize(_width, _height, false)) {
+        image->release();
+        return nullptr;
+    }
+    readPixels(image->getData());
     if (flipped) image->flipVertical();
     return image;
 }

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -95,6 +96,8 @@ std::unique_ptr<GLContext> GLContext::adoptCurrent(int width, int height) {
 }
 
 bool GLContext::initCommon(int width, int height) {
+    static std::atomic<unsigned long> contexts{0};
+    _serial = ++contexts;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!renderer) {
         Log::print("gl", "no GL ES context is current");

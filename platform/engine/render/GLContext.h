@@ -46,6 +46,9 @@ class GLContext {
     const std::string& getRendererName() const { return _rendererName; }
     const std::string& getVersion() const { return _version; }
     bool hasExtension(const std::string& name) const;
+    // Tells this context from every other one of the run, also from a later one at the same
+    // address: GL objects made on one are unknown to the next.
+    unsigned long getSerial() const { return _serial; }
     // Reads the screen back into a new image, rows top-first (as a PNG is stored); caller owns
     // the returned object (reference count 1). Null without pixels.
     Image* readScreen() const;
@@ -59,6 +62,7 @@ class GLContext {
     void* _context = nullptr;
     bool _headless = false;
     int _width = 0, _height = 0;
+    unsigned long _serial = 0;
     unsigned _screenFramebuffer = 0;
     unsigned _screenColor = 0;
     unsigned _screenDepthStencil = 0;

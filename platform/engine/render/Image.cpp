@@ -501,6 +501,19 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height, bo
         return false;
     }
     _data.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    return takeRaw(width, height, premultiplied);
+}
+
+bool Image::initWithSize(int width, int height, bool premultiplied) {
+    if (width <= 0 || height <= 0) {
+        Log::print("image", "blank picture: bad size %dx%d", width, height);
+        return false;
+    }
+    _data.assign(static_cast<size_t>(width) * height * 4, 0);
+    return takeRaw(width, height, premultiplied);
+}
+
+bool Image::takeRaw(int width, int height, bool premultiplied) {
     _width = width;
     _height = height;
     _hasAlpha = true;
@@ -542,13 +555,38 @@ bool Image::saveToFile(const std::string& path, bool isToRGB) const {
         return false;
     }
     std::string ext = lowerExtension(path);
-    if (ext == "png") return savePng(path, isToRGB);
+    if (ext == "png") return savePng(path, isToRGB, PngRows());
     if (ext == "jpg" || ext == "jpeg") return saveJpeg(path);
     Log::print("image", "%s: unknown picture extension (use .png or .jpg)", path.c_str());
     return false;
 }
 
-bool Image::savePng(const std::string& path, bool isToRGB) const {
+namespace {
+// One pixel's colour made straight from premultiplied `in` into `out` (3 bytes); the encoder's
+// rows and the in-place pass share it, so a saved photo and a straightened picture agree.
+inline void straightRgb(const unsigned char* in, unsigned char* out) {
+    const unsigned a = in[3];
+    if (a == 0 || a == 255) {  // nothing to divide
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        return;
+    }
+    const float f = static_cast<float>(a) / 255.0f;
+    for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<unsigned char>(std::min(255, static_cast<int>(in[c] / f)));
+}
+}  // namespace
+
+void Image::unpremultiply(unsigned char* rgba, size_t count) {
+    for (unsigned char *p = rgba, *end = rgba + count * 4; p != end; p += 4) straightRgb(p, p);
+}
+
+bool Image::savePng(const std::string& path, bool isToRGB, const PngRows& order) const {
+    if (_data.empty()) {
+        Log::print("image", "%s: nothing to save (empty image)", path.c_str());
+        return false;
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         Log::print("image", "%s: cannot create the file", path.c_str());
@@ -557,8 +595,11 @@ bool Image::savePng(const std::string& path, bool isToRGB) const {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<std::string*>(&path),
                                               pngErrorCallback, pngWarningCallback);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<unsigned char> rgb;
-    std::vector<png_const_bytep> rows(_height);
+    // One row of scratch when a row must be changed on its way to the encoder; otherwise the rows
+    // go from the picture as they are.
+    const bool converted = isToRGB || order.unpremultiply;
+    const size_t inStride = static_cast<size_t>(_width) * 4;
+    std::vector<unsigned char> row(converted ? static_cast<size_t>(_width) * (isToRGB ? 3 : 4) : 0);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
@@ -568,18 +609,27 @@ bool Image::savePng(const std::string& path, bool isToRGB) const {
     png_set_IHDR(png, info, _width, _height, 8, isToRGB ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    if (isToRGB) {
-        rgb.resize(static_cast<size_t>(_width) * _height * 3);
-        for (size_t i = 0, n = static_cast<size_t>(_width) * _height; i < n; ++i) {
-            rgb[i * 3] = _data[i * 4];
-            rgb[i * 3 + 1] = _data[i * 4 + 1];
-            rgb[i * 3 + 2] = _data[i * 4 + 2];
+    for (int y = 0; y < _height; ++y) {
+        const unsigned char* in = _data.data() + (order.bottomUp ? _height - 1 - y : y) * inStride;
+        if (!converted) {
+            png_write_row(png, in);
+            continue;
         }
+        unsigned char* out = row.data();
+        if (!isToRGB) {
+            std::memcpy(out, in, inStride);
+            unpremultiply(out, static_cast<size_t>(_width));
+        } else if (!order.unpremultiply) {
+            for (int x = 0; x < _width; ++x, in += 4, out += 3) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+            }
+        } else {
+            for (int x = 0; x < _width; ++x, in += 4, out += 3) straightRgb(in, out);
+        }
+        png_write_row(png, row.data());
     }
-    const unsigned char* base = isToRGB ? rgb.data() : _data.data();
-    const size_t stride = static_cast<size_t>(_width) * (isToRGB ? 3 : 4);
-    for (int y = 0; y < _height; ++y) rows[y] = base + y * stride;
-    png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     bool ok = std::fclose(file) == 0;

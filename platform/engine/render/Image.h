@@ -33,11 +33,23 @@ class Image : public Ref {
     bool initWithImageData(const unsigned char* data, size_t length, const std::string& name = "<memory>");
     // Copies width * height RGBA8888 pixels, rows in the given order.
     bool initWithRawData(const unsigned char* rgba, int width, int height, bool premultiplied);
+    // width * height transparent black pixels, to be filled through getData() (a read-back).
+    bool initWithSize(int width, int height, bool premultiplied);
 
     // Saves by extension: ".png" or ".jpg"/".jpeg" (case-insensitive). With `isToRGB` the alpha
     // channel is dropped (always for JPEG). Writes the pixels as they are (no un-premultiplying).
     // False with a log line on an unknown extension or a write failure.
     bool saveToFile(const std::string& path, bool isToRGB = true) const;
+    // How a PNG save takes the rows, done row by row while encoding rather than in passes of
+    // their own over the whole picture: bottom row first (a render texture's read-back, which
+    // comes y up), and un-premultiplied as unpremultiply() does.
+    struct PngRows {
+        bool bottomUp = false;
+        bool unpremultiply = false;
+    };
+    // Always PNG, whatever the extension; false with a log line on an empty picture or a write
+    // failure.
+    bool savePng(const std::string& path, bool isToRGB, const PngRows& rows) const;
 
     unsigned char* getData() { return _data.empty() ? nullptr : _data.data(); }
     const unsigned char* getData() const { return _data.empty() ? nullptr : _data.data(); }
@@ -58,6 +70,10 @@ class Image : public Ref {
     void setPixel(int x, int y, const Color4B& color);
     // Reverses the row order in place.
     void flipVertical();
+    // In place, `count` RGBA8888 pixels whose alpha is neither 0 nor 255: rgb = trunc(c / (a / 255))
+    // in single precision, at most 255 (a channel above its alpha, from additive blends, saturates
+    // instead of wrapping in the byte).
+    static void unpremultiply(unsigned char* rgba, size_t count);
 
     // Per calling thread: false keeps PNG data as stored (still flagged premultiplied) for the
     // decodes that follow on this thread. The false call takes a process-wide recursive lock that
@@ -72,8 +88,9 @@ class Image : public Ref {
     // Adopts a decoder's RGBA pixels (swapped out of `pixels`); returns true.
     bool take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
               bool premultiplied, Format format);
-    bool savePng(const std::string& path, bool isToRGB) const;
     bool saveJpeg(const std::string& path) const;
+    // The size and flags of raw pixels just placed in _data; returns true.
+    bool takeRaw(int width, int height, bool premultiplied);
 
     std::vector<unsigned char> _data;
     int _width = 0, _height = 0;

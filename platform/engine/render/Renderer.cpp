@@ -27,7 +27,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     releaseQueued();
-    if (_glReady && GLContext::current()) {
+    if (_glReady && GLContext::current() && GLContext::current()->getSerial() == _glSerial) {
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
         glDeleteBuffers(1, &_trianglesIbo);
@@ -153,7 +153,14 @@ void Renderer::clearQueue() {
 }
 
 bool Renderer::ensureGLObjects() {
-    if (_glReady) return true;
+    // Buffers belong to the context they were made on: after a context change (a test's or a
+    // benchmark's fresh one) they are made again rather than written by names the new context
+    // does not know.
+    const unsigned long serial = GLContext::current()->getSerial();
+    if (_glReady && _glSerial == serial) return true;
+    _glSerial = serial;
+    _vertexStream = StreamBuffer();
+    _indexStream = StreamBuffer();
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
     glGenBuffers(1, &_trianglesIbo);
@@ -312,10 +319,10 @@ void Renderer::flushBatch() {
             const V3F_C4B_T2F* vertices = _batchContiguous ? &_vertices[_batchFirst] : _vertexScratch.data();
             if (bindBatch(*_batchKey, vertices, _batchCount)) {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIbo);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, _batchIndices.size() * sizeof(uint16_t),
-                             _batchIndices.data(), GL_STREAM_DRAW);
+                const size_t at = upload(GL_ELEMENT_ARRAY_BUFFER, _indexStream, _batchIndices.data(),
+                                         _batchIndices.size() * sizeof(uint16_t));
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchIndices.size()), GL_UNSIGNED_SHORT,
-                               nullptr);
+                               reinterpret_cast<void*>(at));
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
                 ++_drawnBatches;
                 _drawnVertices += _batchCount;
@@ -327,6 +334,23 @@ void Renderer::flushBatch() {
     _batchKey = nullptr;
     _batchCount = 0;
     _batchContiguous = true;
+}
+
+size_t Renderer::upload(unsigned target, StreamBuffer& buffer, const void* data, size_t bytes) {
+    // Each batch goes after the previous one in a buffer that keeps its storage from frame to
+    // frame; only when the end is reached is the storage orphaned (the driver hands fresh memory
+    // while draws still in flight keep the old), and only a batch larger than the whole buffer
+    // grows it. So no batch overwrites what an earlier draw may still read, and none costs the
+    // driver an allocation of its own, as a glBufferData with the batch's data each time did.
+    if (bytes > buffer.capacity || buffer.used + bytes > buffer.capacity) {
+        buffer.capacity = std::max({buffer.capacity, bytes * 2, size_t(256 * 1024)});
+        glBufferData(target, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_DYNAMIC_DRAW);
+        buffer.used = 0;
+    }
+    const size_t at = buffer.used;
+    glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    buffer.used += bytes;
+    return at;
 }
 
 bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount) {
@@ -346,17 +370,17 @@ bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, key.texture ? key.texture->getName() : 0);
 
-    glBufferData(GL_ARRAY_BUFFER, vertexCount * sizeof(V3F_C4B_T2F), vertices, GL_STREAM_DRAW);
+    const size_t at = upload(GL_ARRAY_BUFFER, _vertexStream, vertices, vertexCount * sizeof(V3F_C4B_T2F));
     const GLsizei stride = sizeof(V3F_C4B_T2F);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, vertices)));
+                          reinterpret_cast<void*>(at + offsetof(V3F_C4B_T2F, vertices)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, colors)));
+                          reinterpret_cast<void*>(at + offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(V3F_C4B_T2F, texCoords)));
+                          reinterpret_cast<void*>(at + offsetof(V3F_C4B_T2F, texCoords)));
     return true;
 }
 

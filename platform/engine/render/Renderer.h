@@ -139,6 +139,13 @@ class Renderer {
     // (nothing bound) without a program.
     bool bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount);
     bool ensureGLObjects();
+    // The storage of a buffer that batches stream into, and how much of it this round has used.
+    struct StreamBuffer {
+        size_t capacity = 0, used = 0;  // bytes
+    };
+    // Writes `bytes` of `data` into the buffer bound to `target` after what earlier batches wrote,
+    // orphaning or growing its storage when they do not fit; returns their byte offset.
+    size_t upload(unsigned target, StreamBuffer& buffer, const void* data, size_t bytes);
     // Buffer bindings and cached state after outside GL calls.
     void restoreAfterOutsideCalls();
     // glViewport of the screen viewport on the current screen; a GL context must be current.
@@ -178,7 +185,9 @@ class Renderer {
 
     unsigned _vbo = 0, _ibo = 0;  // the quads' index buffer never changes
     unsigned _trianglesIbo = 0;
+    StreamBuffer _vertexStream, _indexStream;  // in _vbo and _trianglesIbo
     bool _glReady = false;
+    unsigned long _glSerial = 0;  // the context the buffers were made on
     const void* _cachedProgram = nullptr;
     BlendFunc _cachedBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
     bool _rendering = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "GLTestEnvironment.h"
@@ -144,6 +145,48 @@ TEST(ImageTest, PngRoundTripIsByteExactWithThePremultiplySwitchOff) {
     ASSERT_TRUE(rgb->initWithImageFile(dir + "rgb.PNG"));
     EXPECT_FALSE(rgb->hasAlpha());
     EXPECT_EQ(rgb->getPixel(1, 0), Color4B(0, 255, 0, 255));
+}
+
+// A read-back saved with its rows turned while encoding (bottom row first, un-premultiplied)
+// writes the same file as the picture flipped and divided in passes of their own beforehand.
+TEST(ImageTest, PngRowsTurnedWhileEncodingMatchTheWholePicturePasses) {
+    const std::string dir = testing_support::makeTempDir("render-image-rows");
+    // Premultiplied as a render texture holds it, with a channel above its alpha (additive blend).
+    const std::vector<unsigned char> readBack = {10, 20, 30, 255, 0,  0,  0,  0,   100, 50, 25, 128,
+                                                 1,  0,  0,  1,   90, 80, 70, 254, 200, 10, 0,  64};
+    auto fileBytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (bool rgb : {true, false}) {
+        SCOPED_TRACE(rgb ? "rgb" : "rgba");
+        ImageRef passes;
+        ASSERT_TRUE(passes->initWithRawData(readBack.data(), 3, 2, true));
+        passes->flipVertical();
+        Image::unpremultiply(passes->getData(), 6);
+        ASSERT_TRUE(passes->saveToFile(dir + "passes.png", rgb));
+
+        ImageRef rows;
+        ASSERT_TRUE(rows->initWithRawData(readBack.data(), 3, 2, true));
+        Image::PngRows order;
+        order.bottomUp = true;
+        order.unpremultiply = true;
+        ASSERT_TRUE(rows->savePng(dir + "rows.png", rgb, order));
+        EXPECT_EQ(fileBytes(dir + "rows.png"), fileBytes(dir + "passes.png"));
+        // The picture itself is left as it was.
+        EXPECT_EQ(0, std::memcmp(rows->getData(), readBack.data(), readBack.size()));
+    }
+    // The division itself: kept where alpha is 0 or 255, truncated, saturated above alpha.
+    ImageRef straight;
+    ASSERT_TRUE(straight->initWithRawData(readBack.data(), 3, 2, true));
+    Image::unpremultiply(straight->getData(), 6);
+    EXPECT_EQ(straight->getPixel(0, 0), Color4B(10, 20, 30, 255));
+    EXPECT_EQ(straight->getPixel(1, 0), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(straight->getPixel(2, 0), Color4B(199, 99, 49, 128));
+    EXPECT_EQ(straight->getPixel(0, 1), Color4B(254, 0, 0, 1));  // 1 / (1 / 255.0f) truncates
+    EXPECT_EQ(straight->getPixel(2, 1), Color4B(255, 39, 0, 64));
+    ImageRef empty;
+    EXPECT_FALSE(empty->savePng(dir + "empty.png", true, Image::PngRows()));
 }
 
 TEST(ImageTest, JpegRoundTripIsApproximateAndOpaque) {

@@ -267,6 +267,90 @@ TEST_F(RendererTest, TriangleCommandsOfOneKeyDrawInOneCallEachWithItsOwnIndices)
     }
 }
 
+// Batches stream one after another into buffers that keep their storage: batches larger than
+// what is left (and than the whole buffer) make it grow or start over mid-frame, and the next
+// frames reuse it. Every square must still come from its own vertices and indices.
+TEST_F(RendererTest, LargeBatchesThatOutgrowTheStreamBuffersDrawFromTheirOwnData) {
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    Texture2D* green = solidTexture({0, 255, 0, 255});
+    // A square drawn from the last four of `count` vertices, the others never indexed.
+    auto queueBigSquare = [&](Texture2D* texture, float x, float y, size_t count) {
+        const Color4B white = Color4B::white();
+        std::vector<V2F_C4B_T2F> vertices(count, V2F_C4B_T2F{{-100, -100}, white, {0, 0}});
+        V2F_C4B_T2F* q = &vertices[count - 4];
+        q[0] = {{x, y}, white, {0, 1}};
+        q[1] = {{x + 4, y}, white, {1, 1}};
+        q[2] = {{x + 4, y + 4}, white, {1, 0}};
+        q[3] = {{x, y + 4}, white, {0, 0}};
+        const uint16_t b = static_cast<uint16_t>(count - 4);
+        const uint16_t indices[6] = {b,
+                                     static_cast<uint16_t>(b + 1),
+                                     static_cast<uint16_t>(b + 2),
+                                     static_cast<uint16_t>(b + 2),
+                                     static_cast<uint16_t>(b + 3),
+                                     b};
+        TrianglesCommand cmd;
+        cmd.texture = texture;
+        cmd.blendFunc = BlendFunc::alphaPremultiplied();
+        cmd.vertices = vertices.data();
+        cmd.vertexCount = count;
+        cmd.indices = indices;
+        cmd.indexCount = 6;
+        renderer.addCommand(cmd);
+    };
+    const size_t sizes[] = {4, 30000, 12000, 65536, 4, 20000};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        target->clear(Color4F(0, 0, 0, 0));
+        renderer.resetStats();
+        drawIntoTarget([&] {
+            // Alternating textures: a batch each. Squares at (0,0) (4,0) (0,4) (4,4), then the
+            // first two again in the other colour.
+            for (size_t i = 0; i < 6; ++i)
+                queueBigSquare(i % 2 ? green : red, static_cast<float>(i % 2 * 4),
+                               static_cast<float>(i / 2 % 2 * 4), sizes[(i + frame) % 6]);
+        });
+        EXPECT_EQ(renderer.getDrawnBatches(), 6u);
+        EXPECT_EQ(pixel(1, 1), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(pixel(5, 1), Color4B(0, 255, 0, 255));
+        EXPECT_EQ(pixel(1, 5), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(pixel(5, 5), Color4B(0, 255, 0, 255));
+    }
+}
+
+// The renderer outlives a context (tests and benchmarks make fresh ones): its buffers are made
+// again on the new one, for quads and triangles alike.
+TEST_F(RendererTest, AFreshContextGetsBuffersOfItsOwn) {
+    drawIntoTarget([&] { queueSquare(renderer, solidTexture({255, 0, 0, 255}), 0, 0); });
+    ASSERT_EQ(pixel(1, 1), Color4B(255, 0, 0, 255));
+    target->release();
+    target = nullptr;
+    AutoreleasePool::current().clear();
+    GLProgramCache::destroyInstance();
+    {
+        std::unique_ptr<GLContext> fresh = GLContext::createHeadless(8, 8);
+        ASSERT_NE(fresh, nullptr);
+        FrameBuffer* fb = FrameBuffer::create(8, 8);
+        ASSERT_NE(fb, nullptr);
+        drawIntoTarget(
+            [&] {
+                queueSquare(renderer, solidTexture({255, 0, 0, 255}), 0, 0);
+                queueQuad(renderer, makeQuad(Rect(4, 4, 4, 4), Color4B::white()),
+                          solidTexture({0, 255, 0, 255}), BlendFunc::alphaPremultiplied());
+            },
+            fb);
+        EXPECT_EQ(pixel(1, 1, fb), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(pixel(5, 5, fb), Color4B(0, 255, 0, 255));
+        renderer.clearQueue();
+        AutoreleasePool::current().clear();
+        GLProgramCache::destroyInstance();
+    }
+    ASSERT_TRUE(render_test::context()->makeCurrent());
+    target = FrameBuffer::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    target->retain();
+}
+
 TEST_F(RendererTest, NestedGroupsDrawIntoTheirOwnTargets) {
     FrameBuffer* inner = FrameBuffer::create(4, 4);
     ASSERT_NE(inner, nullptr);
