@@ -109,6 +109,14 @@ void premultiplyPixels(unsigned char* p, size_t bytes) {
     }
 }
 
+// True when every pixel of `bytes` RGBA bytes has alpha 255. The AND over the alpha bytes has no
+// branch inside, so the compiler vectorises it.
+bool alphaAllOpaque(const unsigned char* p, size_t bytes) {
+    unsigned char all = 0xFF;
+    for (size_t i = 3; i < bytes; i += 4) all &= p[i];
+    return all == 0xFF;
+}
+
 void premultiplyAll(std::vector<unsigned char>& rgba) {
     premultiplyPixels(rgba.data(), rgba.size());
 }
@@ -310,6 +318,7 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
     png_read_update_info(png, info);
     const size_t stride = static_cast<size_t>(width) * 4;
     const bool premultiplied = alpha && tPremultiplyPng;
+    bool opaque = true;
     if (interlaced) {
         // Every pass revisits the whole picture: it needs all rows at once.
         pixels.resize(stride * height);
@@ -317,6 +326,7 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
         for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * stride;
         png_read_image(png, rows.data());
         if (premultiplied) premultiplyAll(pixels);
+        opaque = !alpha || alphaAllOpaque(pixels.data(), pixels.size());
     } else {
         // Rows are kept as they arrive, so damaged data ends the decode before the memory of a
         // picture it never had is taken. Each row is premultiplied as soon as libpng has written
@@ -327,6 +337,8 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
             unsigned char* row = pixels.data() + y * stride;
             png_read_row(png, row, nullptr);
             if (premultiplied) premultiplyPixels(row, stride);
+            // Looked at while the row is still in the cache; one translucent pixel settles it.
+            if (opaque && alpha) opaque = alphaAllOpaque(row, stride);
         }
     }
     png_read_end(png, nullptr);
@@ -334,7 +346,8 @@ bool Image::decodePng(const unsigned char* data, size_t length, const std::strin
 
     // Opaque data is the same either way; the flag stays uniform for every PNG so that sprites
     // of PNG pictures always blend as premultiplied.
-    return take(pixels, width, height, alpha, true, Format::Png);
+    return take(pixels, width, height, alpha, true, Format::Png,
+                opaque ? Opacity::Opaque : Opacity::Translucent);
 }
 
 bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::string& name) {
@@ -388,7 +401,7 @@ bool Image::decodeJpeg(const unsigned char* data, size_t length, const std::stri
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return take(pixels, w, h, false, false, Format::Jpeg);
+    return take(pixels, w, h, false, false, Format::Jpeg, Opacity::Opaque);
 }
 
 bool Image::decodeTiff(const unsigned char* data, size_t length, const std::string& name) {
@@ -485,8 +498,9 @@ bool Image::decodeTiff(const unsigned char* data, size_t length, const std::stri
 }
 
 bool Image::take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
-                 bool premultiplied, Format format) {
+                 bool premultiplied, Format format, Opacity opacity) {
     _data.swap(pixels);
+    _opacity = opacity;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _hasAlpha = alpha;
@@ -514,12 +528,20 @@ bool Image::initWithSize(int width, int height, bool premultiplied) {
 }
 
 bool Image::takeRaw(int width, int height, bool premultiplied) {
+    _opacity = Opacity::Unknown;
     _width = width;
     _height = height;
     _hasAlpha = true;
     _premultiplied = premultiplied;
     _format = Format::Raw;
     return true;
+}
+
+bool Image::isOpaque() const {
+    if (_data.empty()) return false;
+    if (_opacity == Opacity::Unknown)
+        _opacity = alphaAllOpaque(_data.data(), _data.size()) ? Opacity::Opaque : Opacity::Translucent;
+    return _opacity == Opacity::Opaque;
 }
 
 Color4B Image::getPixel(int x, int y) const {
@@ -531,6 +553,10 @@ Color4B Image::getPixel(int x, int y) const {
 void Image::setPixel(int x, int y, const Color4B& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     unsigned char* p = _data.data() + (static_cast<size_t>(y) * _width + x) * 4;
+    if (c.a != 255)
+        _opacity = Opacity::Translucent;
+    else if (p[3] != 255)
+        _opacity = Opacity::Unknown;
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;

@@ -51,7 +51,12 @@ class Image : public Ref {
     // failure.
     bool savePng(const std::string& path, bool isToRGB, const PngRows& rows) const;
 
-    unsigned char* getData() { return _data.empty() ? nullptr : _data.data(); }
+    // Writable pixels: the caller may change any alpha, so whether the picture is opaque is worked
+    // out again when next asked.
+    unsigned char* getData() {
+        _opacity = Opacity::Unknown;
+        return _data.empty() ? nullptr : _data.data();
+    }
     const unsigned char* getData() const { return _data.empty() ? nullptr : _data.data(); }
     size_t getDataLen() const { return _data.size(); }
     int getWidth() const { return _width; }
@@ -60,6 +65,9 @@ class Image : public Ref {
     // True when the source carried an alpha channel (PNG with alpha or transparency, TIFF with an
     // alpha sample, raw data).
     bool hasAlpha() const { return _hasAlpha; }
+    // True when every pixel's alpha is 255 (an empty image is not opaque). PNG and JPEG decodes note
+    // it as they go; other pictures, and pixels written since, are scanned once when asked.
+    bool isOpaque() const;
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     void setPremultipliedAlpha(bool value) { _premultiplied = value; }
     Format getFileFormat() const { return _format; }
@@ -82,17 +90,20 @@ class Image : public Ref {
     static bool isPNGPremultipliedAlphaEnabled();
 
   private:
+    enum class Opacity : uint8_t { Unknown, Opaque, Translucent };
+
     bool decodePng(const unsigned char* data, size_t length, const std::string& name);
     bool decodeJpeg(const unsigned char* data, size_t length, const std::string& name);
     bool decodeTiff(const unsigned char* data, size_t length, const std::string& name);
     // Adopts a decoder's RGBA pixels (swapped out of `pixels`); returns true.
     bool take(std::vector<unsigned char>& pixels, unsigned width, unsigned height, bool alpha,
-              bool premultiplied, Format format);
+              bool premultiplied, Format format, Opacity opacity = Opacity::Unknown);
     bool saveJpeg(const std::string& path) const;
     // The size and flags of raw pixels just placed in _data; returns true.
     bool takeRaw(int width, int height, bool premultiplied);
 
     std::vector<unsigned char> _data;
+    mutable Opacity _opacity = Opacity::Unknown;
     int _width = 0, _height = 0;
     bool _hasAlpha = false;
     bool _premultiplied = false;

@@ -36,9 +36,10 @@ Renderer::~Renderer() {
 
 void Renderer::addCommand(const QuadCommand& c) {
     if (c.quadCount == 0 || !c.quads) return;
-    QuadEntry e{{c.texture, c.programState, c.blendFunc}, _quads.size(), c.quadCount};
+    QuadEntry e{{c.texture, c.programState, c.blendFunc}, _quads.size(), c.quadCount, true};
     hold(e.key);
     const float* m = c.modelView.m;
+    unsigned alphas = 0xFF;
     // Each quad is built whole and appended, rather than the array grown (and zeroed) first.
     for (const V3F_C4B_T2F_Quad *q = c.quads, *end = c.quads + c.quadCount; q != end; ++q) {
         V3F_C4B_T2F_Quad t;
@@ -51,9 +52,11 @@ void Renderer::addCommand(const QuadCommand& c) {
             out[i].vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
             out[i].colors = in[i].colors;
             out[i].texCoords = in[i].texCoords;
+            alphas &= in[i].colors.a;
         }
         _quads.push_back(t);
     }
+    e.opaqueColours = alphas == 0xFF;
     currentList().push_back({c.globalZOrder, Kind::Quad, static_cast<uint32_t>(_quadEntries.size())});
     _quadEntries.push_back(e);
 }
@@ -263,8 +266,10 @@ void Renderer::batchQuads(const QuadEntry& q) {
         _batchFirst = q.firstQuad;
         _batchCount = q.quadCount;
         _batchContiguous = true;
+        _batchOpaqueColours = q.opaqueColours;
         return;
     }
+    _batchOpaqueColours = _batchOpaqueColours && q.opaqueColours;
     if (_batchContiguous && q.firstQuad == _batchFirst + _batchCount) {
         _batchCount += q.quadCount;
         return;
@@ -310,8 +315,15 @@ void Renderer::flushBatch() {
         if (_batchKind == Kind::Quad) {
             const V3F_C4B_T2F_Quad* quads = _batchContiguous ? &_quads[_batchFirst] : _quadScratch.data();
             if (bindBatch(*_batchKey, &quads->tl, _batchCount * 4)) {
+                // Off for this draw only: custom commands and the triangle path expect blending on.
+                const bool unblended = _batchOpaqueColours && drawsSameUnblended(*_batchKey);
+                if (unblended) glDisable(GL_BLEND);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchCount * 6), GL_UNSIGNED_SHORT,
                                nullptr);
+                if (unblended) {
+                    glEnable(GL_BLEND);
+                    ++_unblendedBatches;
+                }
                 ++_drawnBatches;
                 _drawnVertices += _batchCount * 4;
             }
@@ -351,6 +363,15 @@ size_t Renderer::upload(unsigned target, StreamBuffer& buffer, const void* data,
     glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
     buffer.used += bytes;
     return at;
+}
+
+bool Renderer::drawsSameUnblended(const BatchKey& key) const {
+    // With source alpha exactly 1 both alpha-over functions give the source colour and alpha 1
+    // under the adding equation. Another program may compute any alpha, so only the default one
+    // qualifies.
+    return _blendEquation == BlendEquation::Add && key.texture && key.texture->isOpaque() &&
+           !key.programState &&
+           (key.blend == BlendFunc::alphaPremultiplied() || key.blend == BlendFunc::alphaNonPremultiplied());
 }
 
 bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount) {
@@ -490,6 +511,7 @@ void Renderer::getViewport(int box[4]) const {
 
 void Renderer::setBlendEquation(BlendEquation e) {
     if (!GLContext::current()) return;
+    _blendEquation = e;
     switch (e) {
         case BlendEquation::Add:
             glBlendEquation(GL_FUNC_ADD);

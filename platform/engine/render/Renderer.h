@@ -5,7 +5,10 @@
 // z (ties keep the order of queueing), executes it and empties it. render() may be called at any
 // time on the main thread (touch handlers, outside the frame loop); without a current GL context
 // it discards the queue. Quad commands that follow each other with the same texture, program
-// state and blend function are drawn as one call, and so are triangle commands.
+// state and blend function are drawn as one call, and so are triangle commands. A quad batch whose
+// texture is opaque, drawn by the default program with an alpha-over blend function and only
+// opaque vertex colours, is drawn with blending off: the picture is the same, and the rasteriser
+// then neither reads the target back nor keeps what the batch covers whole.
 //
 // The renderer keeps the engine's only model-view and projection matrix stacks (the Director's
 // matrix calls forward here) and thin helpers for GL
@@ -95,9 +98,11 @@ class Renderer {
     // Statistics since the last beginFrame() or resetStats(); custom drawing adds its own.
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
+    // Of the drawn batches, those drawn with blending off.
+    size_t getUnblendedBatches() const { return _unblendedBatches; }
     void addDrawnBatches(size_t n) { _drawnBatches += n; }
     void addDrawnVertices(size_t n) { _drawnVertices += n; }
-    void resetStats() { _drawnBatches = _drawnVertices = 0; }
+    void resetStats() { _drawnBatches = _drawnVertices = _unblendedBatches = 0; }
 
   private:
     enum class Kind : uint8_t { Quad, Triangles, Custom, Group };
@@ -119,6 +124,7 @@ class Renderer {
         BatchKey key;
         size_t firstQuad;
         size_t quadCount;
+        bool opaqueColours;  // every vertex's alpha is 255
     };
     struct TrianglesEntry {
         BatchKey key;
@@ -135,6 +141,8 @@ class Renderer {
     void batchQuads(const QuadEntry& entry);
     void batchTriangles(const TrianglesEntry& entry);
     void flushBatch();
+    // True when a quad batch of this key with opaque vertex colours draws the same without blending.
+    bool drawsSameUnblended(const BatchKey& key) const;
     // Program, uniforms, blend, texture and vertex layout of a batch, its vertices uploaded; false
     // (nothing bound) without a program.
     bool bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount);
@@ -173,6 +181,7 @@ class Renderer {
     const BatchKey* _batchKey = nullptr;
     size_t _batchFirst = 0, _batchCount = 0;  // quads, or triangle vertices
     bool _batchContiguous = true;
+    bool _batchOpaqueColours = false;
     std::vector<V3F_C4B_T2F_Quad> _quadScratch;
     std::vector<V3F_C4B_T2F> _vertexScratch;
     std::vector<uint16_t> _batchIndices;  // a triangle batch's indices, from its first vertex
@@ -191,8 +200,9 @@ class Renderer {
     const void* _cachedProgram = nullptr;
     BlendFunc _cachedBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
     bool _rendering = false;
+    BlendEquation _blendEquation = BlendEquation::Add;  // as set through setBlendEquation()
 
-    size_t _drawnBatches = 0, _drawnVertices = 0;
+    size_t _drawnBatches = 0, _drawnVertices = 0, _unblendedBatches = 0;
 };
 
 }  // namespace engine

@@ -30,8 +30,13 @@ bool Texture2D::initWithImage(Image* image) {
         Log::print("texture", "cannot make a texture from an empty image");
         return false;
     }
-    return initWithData(image->getData(), image->getWidth(), image->getHeight(),
-                        image->hasPremultipliedAlpha());
+    // Read through the const view: the writable one forgets what the decoder noted about alpha.
+    const Image& picture = *image;
+    if (!initWithData(picture.getData(), picture.getWidth(), picture.getHeight(),
+                      picture.hasPremultipliedAlpha()))
+        return false;
+    _opaque = picture.isOpaque();
+    return true;
 }
 
 bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, bool premultiplied) {
@@ -51,6 +56,7 @@ bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, b
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
     _premultiplied = premultiplied;
+    _opaque = false;
     applyParams();
     ENGINE_CHECK_GL();
     return true;
@@ -66,6 +72,7 @@ bool Texture2D::updateWithData(const void* rgba, int x, int y, int width, int he
     glBindTexture(GL_TEXTURE_2D, _name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    _opaque = false;
     ENGINE_CHECK_GL();
     return true;
 }
@@ -79,7 +86,11 @@ bool Texture2D::replaceWithImage(Image* image) {
     // A fresh name rather than re-specifying the old one, so that framebuffers still attached to
     // the old name never see a size change under them.
     _params = TexParams();
-    if (!initWithData(image->getData(), image->getWidth(), image->getHeight(), premultiplied)) return false;
+    const Image& picture = *image;
+    if (!initWithData(picture.getData(), picture.getWidth(), picture.getHeight(), premultiplied))
+        return false;
+    // A texture with a framebuffer around it is drawn into after this: its alpha is never known.
+    _opaque = !_nameChanged && picture.isOpaque();
     if (_nameChanged) _nameChanged(this);
     return true;
 }

@@ -29,12 +29,13 @@ class Texture2D : public Ref {
     Texture2D() = default;
     ~Texture2D() override;
 
-    // Uploads the image's pixels and takes its premultiplied flag. False with a log line on an
-    // empty image or without a GL context.
+    // Uploads the image's pixels and takes its premultiplied and opaque flags. False with a log
+    // line on an empty image or without a GL context.
     bool initWithImage(Image* image);
-    // Uploads width x height RGBA8888 pixels (null: uninitialised storage).
+    // Uploads width x height RGBA8888 pixels (null: uninitialised storage); not taken as opaque.
     bool initWithData(const void* rgba, int pixelsWide, int pixelsHigh, bool premultiplied);
-    // Replaces a sub-rectangle (pixels, row 0 first). False when it falls outside the texture.
+    // Replaces a sub-rectangle (pixels, row 0 first); the texture is no longer taken as opaque.
+    // False when it falls outside the texture.
     bool updateWithData(const void* rgba, int x, int y, int width, int height);
     // Replaces the content with the image's pixels under a new GL name (row 0 to row 0, no flip),
     // linear filtering, clamp-to-edge, size from the image; keeps the premultiplied flag. The
@@ -62,6 +63,9 @@ class Texture2D : public Ref {
     Size getContentSizeInPixels() const { return getContentSize(); }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
     void setPremultipliedAlpha(bool value) { _premultiplied = value; }
+    // True when every texel's alpha is known to be 255: made from an opaque image and not written
+    // since. The renderer draws such textures without blending where that gives the same picture.
+    bool isOpaque() const { return _opaque; }
 
   private:
     void applyParams();
@@ -70,6 +74,7 @@ class Texture2D : public Ref {
     unsigned _name = 0;
     int _pixelsWide = 0, _pixelsHigh = 0;
     bool _premultiplied = false;
+    bool _opaque = false;
     TexParams _params;
     std::function<void(Texture2D*)> _nameChanged;
 };

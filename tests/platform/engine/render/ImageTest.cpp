@@ -204,6 +204,54 @@ TEST(ImageTest, JpegRoundTripIsApproximateAndOpaque) {
     EXPECT_TRUE(render_test::near(back->getPixel(8, 8), Color4B(200, 60, 30, 255), 6));
 }
 
+TEST(ImageTest, OpacityIsNotedByTheDecoderAndForgottenWhenPixelsAreWritten) {
+    const std::string dir = testing_support::makeTempDir("render-opacity");
+    // 4 x 3, every alpha 255 but for the given pixel (last one: the row-wise note must reach it).
+    auto picture = [](int translucentAt) {
+        std::vector<unsigned char> px(4 * 3 * 4, 255);
+        if (translucentAt >= 0) px[translucentAt * 4 + 3] = 254;
+        return px;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> pixels;
+        const char* file;  // null: raw data, scanned when asked
+        bool isToRGB;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"opaque RGBA PNG", picture(-1), "a.png", false, true},
+        {"RGBA PNG, last pixel 254", picture(11), "b.png", false, false},
+        {"RGBA PNG, first pixel 254", picture(0), "c.png", false, false},
+        {"RGB PNG", picture(5), "d.png", true, true},
+        {"JPEG", picture(5), "e.jpg", true, true},
+        {"raw opaque", picture(-1), nullptr, false, true},
+        {"raw with one 254", picture(7), nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageRef image;
+        ASSERT_TRUE(image->initWithRawData(c.pixels.data(), 4, 3, false));
+        if (c.file) {
+            ASSERT_TRUE(image->saveToFile(dir + c.file, c.isToRGB));
+            ASSERT_TRUE(image->initWithImageFile(dir + c.file));
+        }
+        EXPECT_EQ(image->isOpaque(), c.opaque);
+    }
+
+    ImageRef image;
+    EXPECT_FALSE(image->isOpaque());  // empty
+    const auto px = picture(-1);
+    ASSERT_TRUE(image->initWithRawData(px.data(), 4, 3, false));
+    ASSERT_TRUE(image->isOpaque());
+    image->setPixel(2, 1, Color4B(0, 0, 0, 10));
+    EXPECT_FALSE(image->isOpaque());
+    image->setPixel(2, 1, Color4B(0, 0, 0, 255));
+    EXPECT_TRUE(image->isOpaque());
+    image->getData()[3] = 0;  // written through the writable view
+    EXPECT_FALSE(image->isOpaque());
+}
+
 TEST(ImageTest, BadInputGivesFalseAndALogLine) {
     const std::string dir = testing_support::makeTempDir("render-bad");
     auto pixels = samplePixels();

@@ -199,6 +199,103 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
     }
 }
 
+// A 2 x 2 texture of the given texels; `throughImage` makes it from an image, which tells the
+// texture whether it is opaque, otherwise from raw data, which never does.
+Texture2D* texture2x2(const std::vector<unsigned char>& rgba, bool throughImage) {
+    auto* texture = new Texture2D();
+    texture->autorelease();
+    if (!throughImage) {
+        EXPECT_TRUE(texture->initWithData(rgba.data(), 2, 2, true));
+        return texture;
+    }
+    auto* image = new Image();
+    EXPECT_TRUE(image->initWithRawData(rgba.data(), 2, 2, true));
+    EXPECT_TRUE(texture->initWithImage(image));
+    image->release();
+    return texture;
+}
+
+TEST_F(RendererTest, OpaqueQuadsDrawUnblendedWithTheSamePicture) {
+    const std::vector<unsigned char> opaque = {250, 10, 40,  255, 0,   200, 90, 255,
+                                               30,  30, 220, 255, 120, 60,  0,  255};
+    std::vector<unsigned char> translucent = opaque;
+    translucent[7] = 254;
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* ownState = GLProgramState::create(program);
+    const BlendFunc pm = BlendFunc::alphaPremultiplied(), straight = BlendFunc::alphaNonPremultiplied();
+    const Color4B white = Color4B::white(), half(128, 128, 128, 128);
+    Texture2D* translucentRed = solidTexture({100, 0, 0, 100});
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>* texels;
+        std::vector<Color4B> colours;  // one quad each, all of one texture and key
+        BlendFunc blend;
+        GLProgramState* state;
+        BlendEquation equation;
+        size_t unblended;
+    };
+    const Case cases[] = {
+        {"opaque over", &opaque, {white}, pm, nullptr, BlendEquation::Add, 1},
+        {"opaque straight over", &opaque, {white}, straight, nullptr, BlendEquation::Add, 1},
+        {"tinted but opaque",
+         &opaque,
+         {Color4B(200, 90, 255, 255), white},
+         pm,
+         nullptr,
+         BlendEquation::Add,
+         1},
+        {"one texel below 255", &translucent, {white}, pm, nullptr, BlendEquation::Add, 0},
+        {"faded quad in the batch", &opaque, {white, half}, pm, nullptr, BlendEquation::Add, 0},
+        {"additive", &opaque, {white}, BlendFunc::additive(), nullptr, BlendEquation::Add, 0},
+        {"program of its own", &opaque, {white}, pm, ownState, BlendEquation::Add, 0},
+        {"reverse subtract", &opaque, {white}, pm, nullptr, BlendEquation::ReverseSubtract, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Color4B> pictures[2];
+        for (bool throughImage : {false, true}) {
+            Texture2D* texture = texture2x2(*c.texels, throughImage);
+            target->clear(Color4F(Color4B(60, 120, 30, 140)));
+            renderer.resetStats();
+            drawIntoTarget([&] {
+                renderer.addCommand(CustomCommand{0, [&] { renderer.setBlendEquation(c.equation); }});
+                for (const Color4B& colour : c.colours)
+                    queueQuad(renderer, makeQuad(Rect(0, 0, 8, 8), colour), texture, c.blend, 0, c.state);
+                renderer.addCommand(CustomCommand{0, [&] { renderer.setBlendEquation(BlendEquation::Add); }});
+                // Blended again after the batch: a translucent quad over the left half shows it.
+                queueQuad(renderer, makeQuad(Rect(0, 0, 4, 8), Color4B::white()), translucentRed, pm);
+            });
+            EXPECT_EQ(renderer.getUnblendedBatches(), throughImage ? c.unblended : 0u);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) pictures[throughImage].push_back(pixel(x, y));
+        }
+        EXPECT_EQ(pictures[0], pictures[1]);
+    }
+}
+
+TEST_F(RendererTest, TexturesWrittenAfterUploadAreNotTakenAsOpaque) {
+    const std::vector<unsigned char> opaque(16, 255);
+    Texture2D* updated = texture2x2(opaque, true);
+    EXPECT_TRUE(updated->isOpaque());
+    const unsigned char clear[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(updated->updateWithData(clear, 0, 0, 1, 1));
+    EXPECT_FALSE(updated->isOpaque());
+
+    // A render target's texture given an opaque picture is drawn into again afterwards.
+    FrameBuffer* fb = FrameBuffer::create(2, 2);
+    ASSERT_NE(fb, nullptr);
+    auto* picture = new Image();
+    ASSERT_TRUE(picture->initWithRawData(opaque.data(), 2, 2, true));
+    ASSERT_TRUE(fb->getTexture()->replaceWithImage(picture));
+    EXPECT_FALSE(fb->getTexture()->isOpaque());
+    Texture2D* plain = texture2x2(std::vector<unsigned char>(16, 0), false);
+    ASSERT_TRUE(plain->replaceWithImage(picture));
+    EXPECT_TRUE(plain->isOpaque());
+    picture->release();
+}
+
 // A square of two triangles over (x, y)-(x + 4, y + 4) in node space, placed by `modelView`.
 void queueSquare(Renderer& renderer, Texture2D* texture, float x, float y, const Mat4& modelView = Mat4(),
                  float globalZ = 0) {
