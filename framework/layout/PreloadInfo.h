@@ -1,7 +1,7 @@
 #pragma once
 // One request of the layout preloader (QZLayerJsonPreload): a layout file to walk, a skeleton file
-// with its atlas, or the skeleton phase of an earlier request's result. Owned by the request queue
-// until a worker takes it, then by the result that answers it.
+// with its atlas, pictures to load, or the skeleton phase of an earlier request's result. Owned by
+// the request queue until a worker takes it, then by the result that answers it.
 
 #include <functional>
 #include <string>
@@ -13,8 +13,11 @@ struct PreloadInfo {
     // Called on the main thread with the request's file and user data when it completes.
     using Callback = std::function<void(const std::string& file, void* userData)>;
 
-    std::string file;       // the layout file, or the skeleton file of a skeleton request
-    std::string atlasFile;  // empty for a layout request
+    std::string file;       // the layout file or the skeleton file; empty for a picture request
+    std::string atlasFile;  // empty for a layout or picture request
+    // A picture request: its files are pictures to load, nothing to walk.
+    bool pictureRequest = false;
+    std::vector<std::string> pictures;
     void* userData = nullptr;
     Callback callback;  // may be empty
     // Set for the skeleton phase: the result whose skeletons a worker is to load. Null for a new

@@ -78,6 +78,17 @@ void QZLayerJsonPreload::asyncPreloadSpine(const char* skeletonFile, const char*
     asyncPreload(request);
 }
 
+void QZLayerJsonPreload::asyncPreloadImages(const std::vector<std::string>& files, void* userData,
+                                            PreloadInfo::Callback callback) {
+    post(kStartNotification, userData);
+    auto* request = new PreloadInfo();
+    request->pictureRequest = true;
+    request->pictures = files;
+    request->userData = userData;
+    request->callback = std::move(callback);
+    asyncPreload(request);
+}
+
 void QZLayerJsonPreload::asyncPreload(PreloadInfo* request) {
     if (!request) return;
     {
@@ -112,7 +123,12 @@ void QZLayerJsonPreload::parseJsonThreadRun() {
         PreloadJsonResourceInfo* result = nullptr;
         if (!request->link) {
             result = new PreloadJsonResourceInfo(std::unique_ptr<PreloadInfo>(request));
-            if (!request->atlasFile.empty()) {
+            if (request->pictureRequest) {
+                for (const std::string& picture : request->pictures)
+                    if (!result->addImage(picture))
+                        engine::Log::print(kTag, "%s: picture cannot be found; not preloaded",
+                                           picture.c_str());
+            } else if (!request->atlasFile.empty()) {
                 parseSpineJson(result);
             } else {
                 parseJson(result);

@@ -10,9 +10,9 @@
 // -> skeletons loaded on a worker -> result queue -> taken by the tick -> completed: the callback
 // runs, then "AsyncPreloadCompleteNotification" is posted with its user data.
 //
-// Every request made through asyncPreload(file, ...) or asyncPreloadSpine, and every nested layout
-// (with null user data), posts "AsyncPreloadStartNotification" when it is made and
-// "AsyncPreloadCompleteNotification" when it completes, so that a scene changer counting them
+// Every request made through asyncPreload(file, ...), asyncPreloadSpine or asyncPreloadImages, and
+// every nested layout (with null user data), posts "AsyncPreloadStartNotification" when it is made
+// and "AsyncPreloadCompleteNotification" when it completes, so that a scene changer counting them
 // knows when everything it asked for is in. A nested layout's start is posted before the request
 // that includes it completes. Nothing is reported about missing pieces: completion means that
 // whatever could be found is loaded; what cannot be read is logged.
@@ -60,6 +60,11 @@ class QZLayerJsonPreload : public engine::Ref {
     // atlas pages load as pictures, then the skeleton data cache reads it on a worker.
     void asyncPreloadSpine(const char* skeletonFile, const char* atlasFile, void* userData,
                            PreloadInfo::Callback callback);
+    // Posts the start notification, then queues `files` as pictures to load in one batch: for the
+    // pictures a build loads in code rather than through a layout. Missing files are logged and
+    // passed over. The callback gets an empty file name.
+    void asyncPreloadImages(const std::vector<std::string>& files, void* userData,
+                            PreloadInfo::Callback callback);
     // Queues a request (taken; null is ignored) without a notification, wakes one idle worker and
     // counts a task.
     void asyncPreload(PreloadInfo* request);

@@ -245,6 +245,11 @@ void P004_Game::onColorTouchMove(engine::Node* node, QZTouchEvent* event) {
 
 void P004_Game::onPourStart(QZSkeletonAnimation* bag, float seconds) {
     bag->setPosition(_pourPoint);
+    // The decoration panel follows the pouring: its cells decode on the workers meanwhile.
+    if (!_panelPreloaded) {
+        _panelPreloaded = true;
+        ScrollItem::asyncPreload("P004_deco_", kDecoCells);
+    }
     if (_fill) {
         engine::Node* sand = engine::Node::create();
         sand->setName(kSandNodeName);

@@ -120,6 +120,7 @@ class P004_Game : public PBase {
     QZSkeletonAnimation* _bottleSkeleton = nullptr;  // child of the finished bottle
     engine::Vec2 _pourPoint;
     ScrollLayer* _panel = nullptr;  // child of the scene layout
+    bool _panelPreloaded = false;   // its cells' pictures asked for at the first pour
     std::vector<int> _kinds;
     int _zCounter = 0;
     // The finished bottle once handed to the show: it leaves this scene before its clean-up.

@@ -14,6 +14,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
@@ -1041,6 +1042,9 @@ void P007_MakeUp::leaveMakeUp() {
                           Vec2(getWindowSize().width / 2, getWindowSize().height / 2), 1, 0);
     if (_photoButton) _photoButton->removeChildByName(kBoxParticle);
     setEnabled(false, true);
+    // The camera step's layout and frame list are built 1.6 s from now: decoded meanwhile.
+    QZLayerJsonPreload::getInstance()->asyncPreload(kCameraLayoutFile, nullptr, nullptr);
+    ScrollItem::asyncPreload("P007_carmera_", kFrameCount);
     runAction(engine::Sequence::create(
         engine::DelayTime::create(1.0f), engine::CallFunc::create([] { Loading::showLoading(); }),
         engine::DelayTime::create(0.6f), engine::CallFunc::create([this] { enterFrameStep(); })));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/YQPopupMenu.h"
+#include "components/YQSnapshotLayer.h"
 #include "components/YQToolbar.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -65,9 +66,20 @@ engine::Node* P014_Main::createSceneNode(void* parameter) {
 void P014_Main::asyncLoadSceneResource() {
     QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
     preload->asyncPreload(kLayoutFile, nullptr, nullptr);
-    // The fairy of the title is no part of the layout.
-    const std::string fairy = kFairyFile;
-    preload->asyncPreloadSpine((fairy + ".json").c_str(), (fairy + ".atlas").c_str(), nullptr, nullptr);
+    // What the build loads in code rather than through the layout: the title's fairy, the snowman
+    // put in the map, the scene base's screenshot frame (a whole-screen picture) and the title's
+    // and the map's own buttons.
+    for (const char* skeleton : {kFairyFile, CreateSnowman::kSkeletonFile}) {
+        const std::string base = skeleton;
+        preload->asyncPreloadSpine((base + ".json").c_str(), (base + ".atlas").c_str(), nullptr, nullptr);
+    }
+    preload->asyncPreloadImages(
+        {YQSnapshotLayer::kFrameFile, kPlayButtonFile, kGlowFile, kForParentsFile, kAlbumIconFile}, nullptr,
+        nullptr);
+    // A map-state entry without commands to replay offers the daily bonus as soon as it shows; the
+    // title state offers it after the play flow, which preloads it then (onPlayPressed).
+    GameManager* game = GameManager::getInstance();
+    if (!game->isTitleState() && !game->isExistGameCommand()) DailyBonus::preloadIfDue();
 }
 
 GameNumber P014_Main::firstGameOfRoom(int roomTag) {
@@ -240,6 +252,8 @@ void P014_Main::onPlayPressed() {
     Common::sound.play("Home:005");
     Common::sound.play("Home:001");
     Common::showAds();
+    // The flow ends with the daily bonus: its pictures decode on the workers meanwhile.
+    DailyBonus::preloadIfDue();
     _playButton->setEnabled(false);
     _playButton->stopAllActions();
     _playButton->runAction(engine::Sequence::create(

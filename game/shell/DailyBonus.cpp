@@ -10,6 +10,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
@@ -81,22 +82,39 @@ engine::Scene* runningScene() {
 
 // --- the day rule ---
 
-int DailyBonus::checkDays() {
+int DailyBonus::dueDayOn(const std::string& today) {
     const std::string last = store()->getStringForKey(kLastDayKey);
-    const std::string today = QZUtils::getSystemYMD();
-    int days = readDays();
+    const int days = readDays();
     if (days > kLastDay - 1) return 0;
-    if (last.empty()) {
-        days = 1;
-    } else {
-        // Any later date counts; the same date, or one the clock went back to, does not.
-        if (std::atoll(today.c_str()) <= readLastDate(last)) return 0;
-        days += 1;
-    }
+    if (last.empty()) return 1;
+    // Any later date counts; the same date, or one the clock went back to, does not.
+    if (std::atoll(today.c_str()) <= readLastDate(last)) return 0;
+    return days + 1;
+}
+
+int DailyBonus::dueDay() {
+    return dueDayOn(QZUtils::getSystemYMD());
+}
+
+int DailyBonus::checkDays() {
+    // One reading of the date, so that a midnight between the rule and the store cannot split them.
+    const std::string today = QZUtils::getSystemYMD();
+    const int days = dueDayOn(today);
+    if (days < 1) return 0;
     store()->setIntegerForKey(kDaysKey, days);
     store()->setStringForKey(kLastDayKey, today);
     store()->flushSoon();
     return days;
+}
+
+bool DailyBonus::preloadIfDue() {
+    const int day = dueDay();
+    if (day < 1) return false;
+    QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
+    preload->asyncPreload(kLayoutFile, nullptr, nullptr);
+    if (const char* picture = getGiftPicture(day))
+        preload->asyncPreloadImages({kPresentFile, picture}, nullptr, nullptr);
+    return true;
 }
 
 int DailyBonus::getDays() {

@@ -46,6 +46,13 @@ class DailyBonus : public TipDialog {
     // awarded today, the clock went back, or all seven were given). A damaged record is logged: a
     // damaged day count is taken from the gifts handed out so far, a damaged date as an earlier one.
     static int checkDays();
+    // The day checkDays would award now, nothing stored; 0 when nothing is due.
+    static int dueDay();
+    // When a day is due, has the preloader's workers load the dialog's layout with its pictures,
+    // the wrapped present and the day's gift picture, so that showing the dialog later decodes
+    // nothing on the frame that builds it. Call it while the opener is idle, well before
+    // showItIfNeed; the pictures stay only in the texture cache until then. True when it asked.
+    static bool preloadIfDue();
     // The stored day count (1 when none is stored).
     static int getDays();
     // Clothing for days 1, 2, 4, 6, 7; null for the star days and outside 1 ... 7.
@@ -76,6 +83,8 @@ class DailyBonus : public TipDialog {
     int getDay() const { return _day; }
 
   private:
+    // The day rule for the local date `today` ("%Y%m%d"), nothing stored.
+    static int dueDayOn(const std::string& today);
     PBase* getScene() const;
     void flyStarsToCounter(engine::Node* gift, PBase* scene);
     void openPresent(engine::Node* gift, PBase* scene);

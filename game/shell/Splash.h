@@ -4,18 +4,25 @@
 // once that is done (at the latest 2000 ms after the start) it builds the next engine scene (the
 // hub through the scene registry, or the test menu when the hub is not in the build or the test
 // menu is switched on): so the build finds its files read and no splash frame carries them all.
+// Until the switch it draws the prepared scene into an off-screen picture, one small part a frame
+// (subtrees of a few nodes, hidden ones left out): the renderer's first use of the pictures and of
+// the GL programs and states the scene needs (on llvmpipe, compiling its shader variants) then
+// falls in the splash's idle frames instead of the one frame that shows the hub. Nothing of it is
+// seen and the prepared scene does not run meanwhile.
 // It replaces itself with that scene, without a transition, no earlier than 3000 ms after it
 // started; then it tells the Java side (action 14).
 // This is the only scene change that does not go through the loading curtain. Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Layer.h"
 #include "game/shell/GameNumber.h"
 
 namespace engine {
+class RenderTexture;
 class Scene;
-}
+}  // namespace engine
 
 class Splash : public engine::Layer {
   public:
@@ -23,6 +30,9 @@ class Splash : public engine::Layer {
     static constexpr int kSplashEndAction = 14;
     // The build waits for the preload no longer than this after the start.
     static constexpr int64_t kBuildByMs = 2000;
+    // The warm-up's parts: subtrees of at most this many nodes, this many a frame.
+    static constexpr int kWarmUnitNodes = 8;
+    static constexpr int kWarmUnitsPerFrame = 1;
 
     // An engine scene holding a new splash (its start time taken now).
     static engine::Scene* createScene();
@@ -35,6 +45,9 @@ class Splash : public engine::Layer {
     void onPreloadNextScene(float elapsed);
     // Builds the next scene and schedules the switch.
     void onCreateNextScene(float elapsed);
+    // Draws the next part of the prepared scene into the off-screen picture (see above); every
+    // frame from the build until the switch or the last part.
+    void onWarmPreparedScene(float elapsed);
     // Runs the prepared scene, sends Java action 14 and lets the prepared scene go.
     void onGotoNextScene(float elapsed);
 
@@ -47,9 +60,15 @@ class Splash : public engine::Layer {
     engine::Scene* getPreparedScene() const { return _preparedScene; }
 
   private:
+    void collectWarmUnits(engine::Node* node);
+    static int countNodes(const engine::Node* node);
+
     int64_t _startTime = 0;
     engine::Scene* _preparedScene = nullptr;  // retained until shown
     bool _switched = false;
     bool _preloadAsked = false;
+    std::vector<engine::RefPtr<engine::Node>> _warmUnits;  // in visit order
+    size_t _warmNext = 0;
+    engine::RenderTexture* _warmTarget = nullptr;  // retained while warming
     static int s_startGameNumber;
 };

@@ -1,6 +1,8 @@
 #include "game/widgets/ScrollItem.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Integer.h"
@@ -10,6 +12,7 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/input/Touch.h"
 #include "engine/render/ParticleSystem.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/lists/QZScrollLayer.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
@@ -31,6 +34,17 @@ ScrollItem* ScrollItem::create(ScrollLayer* panel, const char* prefix, int index
                                bool clickable) {
     return engine::createWith<ScrollItem>(
         [&](ScrollItem* cell) { return cell->init(panel, prefix, index, dir, clickable); });
+}
+
+void ScrollItem::asyncPreload(const char* prefix, int count) {
+    if (!prefix) return;
+    std::vector<std::string> pictures{kFrameFile};
+    for (int index = 1; index <= count; ++index) {
+        const ScrollItemTemplate* row =
+            ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(prefix, index, 3));
+        if (row) pictures.push_back(row->cancelItem ? kCancelIconFile : row->itemIconFile);
+    }
+    QZLayerJsonPreload::getInstance()->asyncPreloadImages(pictures, nullptr, nullptr);
 }
 
 ScrollItem::ScrollItem() = default;

@@ -54,6 +54,12 @@ class ScrollItem : public QZLayer, public ScrollBase {
     static ScrollItem* create(ScrollLayer* panel, const char* prefix, int index, ScrollDragDir dir,
                               bool clickable);
 
+    // Has the preloader's workers load the pictures of the cells `prefix` 1 ... `count` (the
+    // frame and each row's icon), so that a list built later decodes none of them on its frame.
+    // Call it while the scene is idle; the pictures stay only in the texture cache until then.
+    // Rows that are missing are passed over (the build logs them).
+    static void asyncPreload(const char* prefix, int count);
+
     ScrollItem();
     ~ScrollItem() override;
     virtual bool init(ScrollLayer* panel, const char* prefix, int index, ScrollDragDir dir, bool clickable);

@@ -1,6 +1,8 @@
 #include "support/PlayTest.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "audio/AudioEngine.h"
 #include "components/YQToolbar.h"
@@ -88,6 +90,15 @@ void PlayTest::resetShared() {
 void PlayTest::endApp() {
     if (engine::Scene* running = Director::getInstance()->getRunningScene())
         running->removeAllChildrenWithCleanup(true);
+    drainPool();
+    // The preloader and its workers outlive the app here: loads asked for ahead of a build that
+    // never came (pictures, skeleton data) finish first, or their results would hold engine
+    // objects past the end. No scene runs by now; most often nothing is pending and no frame runs.
+    QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
+    for (int i = 0; i < 5000 && !preload->isIdle(); ++i) {
+        Director::getInstance()->stepFrame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     drainPool();
     _app.reset();
     QZUtils::releaseLastScreenShot();

@@ -1,7 +1,7 @@
 // The layout preloader with its two real worker threads, driven frame by frame: what the walkers
 // of both dialects collect from the pack's layouts, atlas pages, the order of callback and
-// notifications, nested layouts, the skeleton phase, the task count, batches one at a time, and
-// damaged input that still completes with a log line.
+// notifications, pictures asked for alone, nested layouts, the skeleton phase, the task count,
+// batches one at a time, and damaged input that still completes with a log line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,6 +278,31 @@ TEST_F(QZLayerJsonPreloadTest, CompletesAfterItsPicturesWithTheCallbackBeforeThe
     EXPECT_EQ(completions.size(), 1u);  // never within the frame that took the result
     ASSERT_TRUE(stepUntilCompleted(2));
     EXPECT_EQ(completions[1], nullptr);
+}
+
+TEST_F(QZLayerJsonPreloadTest, PicturesAskedForAloneLoadInOneBatch) {
+    engine::Log::setEchoToStderr(false);
+    engine::Log::clear();
+    const std::string a = picture("alone.png"), b = picture("other.png");
+    int token = 0;
+    // A missing picture is passed over with a line naming it; the others still load.
+    preloader()->asyncPreloadImages(
+        {a, dir + "absent.png", b}, &token, [&](const std::string& file, void* data) {
+            events.push_back("callback");
+            EXPECT_EQ(file, "");
+            EXPECT_EQ(data, &token);
+            EXPECT_NE(textures()->getTextureForKey(a), nullptr) << "cached before the callback";
+            EXPECT_NE(textures()->getTextureForKey(b), nullptr);
+        });
+    EXPECT_EQ(starts, (std::vector<void*>{&token}));
+    ASSERT_TRUE(stepUntilCompleted(1));
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "callback", "complete"}));
+    EXPECT_EQ(textures()->getTextureCount(), 2u);
+    EXPECT_TRUE(engine::Log::contains("absent.png: picture cannot be found; not preloaded"));
+    preloader()->asyncPreloadImages({}, nullptr, nullptr);  // nothing to load: completes all the same
+    ASSERT_TRUE(stepUntilCompleted(2));
+    EXPECT_FALSE(engine::Log::contains("layout file")) << "nothing is read as a layout";
+    engine::Log::setEchoToStderr(true);
 }
 
 TEST_F(QZLayerJsonPreloadTest, TakesOneResultPerFrameAndLoadsOneBatchAtATime) {

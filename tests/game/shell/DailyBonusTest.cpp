@@ -4,9 +4,11 @@
 // and damaged records and layouts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellTestFixture.h"
@@ -14,9 +16,11 @@
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/shaders/QZSpriteShader.h"
 #include "game/shell/DailyBonus.h"
@@ -30,6 +34,11 @@ using engine::Vec2;
 
 class DailyBonusTest : public ShellTest {
   protected:
+    void SetUp() override {
+        // Made once for the process (it is never freed), before the leak check counts objects.
+        QZLayerJsonPreload::getInstance();
+        ShellTest::SetUp();
+    }
     // The grey tiles build the shared grey program, which the leak check would count.
     void TearDown() override {
         if (engine::Scene* running = engine::Director::getInstance()->getRunningScene())
@@ -90,6 +99,9 @@ TEST_F(DailyBonusTest, TheDayRuleFollowsTheDateAndPersists) {
     std::string lastDate;
     for (const Visit& v : visits) {
         setDate(v.year, v.month, v.day);
+        // The rule alone stores nothing: asked twice, it answers the same, and checkDays agrees.
+        EXPECT_EQ(DailyBonus::dueDay(), v.awarded) << v.year << "-" << v.month << "-" << v.day;
+        EXPECT_EQ(DailyBonus::dueDay(), v.awarded) << v.year << "-" << v.month << "-" << v.day;
         EXPECT_EQ(DailyBonus::checkDays(), v.awarded) << v.year << "-" << v.month << "-" << v.day;
         if (v.awarded > 0) {
             lastAwarded = v.awarded;
@@ -100,6 +112,35 @@ TEST_F(DailyBonusTest, TheDayRuleFollowsTheDateAndPersists) {
         EXPECT_EQ(DailyBonus::getDays(), lastAwarded);
         EXPECT_EQ(store()->getStringForKey(DailyBonus::kLastDayKey), lastDate);
     }
+}
+
+TEST_F(DailyBonusTest, ADueDayHasItsPicturesDecodedByTheWorkersBeforeTheDialog) {
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
+    auto settle = [this, preload] {
+        for (int i = 0; i < 5000 && !preload->isIdle(); ++i) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return preload->isIdle();
+    };
+    setDate(2026, 3, 1);
+    ASSERT_TRUE(DailyBonus::preloadIfDue());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(store()->getStringForKey(DailyBonus::kLastDayKey), "") << "nothing awarded by the preload";
+    // The crown's day: the present, the crown and the layout's tiles are all cached.
+    EXPECT_NE(textures->getTextureForKey(DailyBonus::kPresentFile), nullptr);
+    EXPECT_NE(textures->getTextureForKey(DailyBonus::getGiftPicture(1)), nullptr);
+    const size_t cached = textures->getTextureCount();
+    auto* hub = openScene<GameP014Main>();
+    const size_t withHub = textures->getTextureCount();
+    ASSERT_TRUE(DailyBonus::showItIfNeed(hub, 2000));
+    EXPECT_EQ(textures->getTextureCount(), withHub) << "the dialog found every picture cached";
+    EXPECT_GT(cached, 2u);
+
+    // Once awarded today, nothing is asked for.
+    EXPECT_FALSE(DailyBonus::preloadIfDue());
+    EXPECT_TRUE(preload->isIdle());
 }
 
 TEST_F(DailyBonusTest, TheFirstVisitShowsDayOneAndClaimsTheCrownByItself) {

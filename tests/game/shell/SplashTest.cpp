@@ -1,6 +1,6 @@
 // The splash's hand-over at 3000 ms (or at once after a slow build) with Java action 14 once, the
-// test menu in place of a hub that is not there, the menu's grid and its items, and the start
-// scene opened through the test menu's path.
+// off-screen warm-up of the prepared hub before it, the test menu in place of a hub that is not
+// there, the menu's grid and its items, and the start scene opened through the test menu's path.
 #include <gtest/gtest.h>
 
 #include "ShellTestFixture.h"
@@ -18,18 +18,41 @@ namespace {
 using engine::Director;
 using engine::Vec2;
 
-// The hub: built in `s_buildMs` of wall time, or not at all.
+// Counts its draws, and whether it ran (entered a running scene) when it was drawn.
+class DrawCounter : public engine::Node {
+  public:
+    ENGINE_CREATE_FUNC(DrawCounter)
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override {
+        ++draws;
+        if (!isRunning()) ++drawsBeforeRunning;
+    }
+    int draws = 0, drawsBeforeRunning = 0;
+};
+
+// The hub: built in `s_buildMs` of wall time, or not at all; with a shown and a hidden counter.
 struct Hub {
     static long long s_buildMs;
     static bool s_missing;
+    static DrawCounter* s_shown;
+    static DrawCounter* s_hidden;
     static engine::Node* create(void* parameter) {
         if (s_missing) return nullptr;
         engine::EngineClock::instance().advanceWall(s_buildMs);
-        return TestScene<GameP014Main>::createSceneNode(parameter);
+        engine::Node* hub = TestScene<GameP014Main>::createSceneNode(parameter);
+        if (hub) {
+            s_shown = DrawCounter::create();
+            s_hidden = DrawCounter::create();
+            s_hidden->setVisible(false);
+            hub->addChild(s_shown);
+            hub->addChild(s_hidden);
+        }
+        return hub;
     }
 };
 long long Hub::s_buildMs = 0;
 bool Hub::s_missing = false;
+DrawCounter* Hub::s_shown = nullptr;
+DrawCounter* Hub::s_hidden = nullptr;
 
 const PLoader g_hub(GameP014Main, Hub::create, nullptr);
 const PLoader g_room(GameP002, TestScene<GameP002>::createSceneNode, nullptr);
@@ -40,6 +63,7 @@ class SplashTest : public ShellTest {
         ShellTest::SetUp();
         Hub::s_buildMs = 0;
         Hub::s_missing = false;
+        Hub::s_shown = Hub::s_hidden = nullptr;
         Splash::setStartGameNumber(0);
     }
     void TearDown() override {
@@ -85,6 +109,24 @@ TEST_F(SplashTest, AQuickHubBuildWaitsForTheThreeSeconds) {
     EXPECT_EQ(sent(14).size(), 1u);
     stepTime(1.0f);
     EXPECT_EQ(sent(14).size(), 1u) << "sent once";
+}
+
+TEST_F(SplashTest, ThePreparedHubIsDrawnOffScreenOnceBeforeTheSwitch) {
+    Hub::s_buildMs = 1000;
+    const long long start = runSplash();
+    stepFrames(90);
+    ASSERT_NE(Hub::s_shown, nullptr);
+    ASSERT_EQ(runningHub(), nullptr) << "still the splash, 1.5 s after the build";
+    // The warm-up drew the shown part once, the hidden one never, and the screen shows nothing yet.
+    EXPECT_EQ(Hub::s_shown->draws, 1);
+    EXPECT_EQ(Hub::s_shown->drawsBeforeRunning, 1);
+    EXPECT_EQ(Hub::s_hidden->draws, 0);
+    EXPECT_EQ(running()->getChildrenCount(), 1u);
+    switchTime(start);
+    ASSERT_NE(runningHub(), nullptr);
+    stepFrames(2);
+    EXPECT_EQ(Hub::s_shown->drawsBeforeRunning, 1) << "no warm-up after the switch";
+    EXPECT_GE(Hub::s_shown->draws, 2) << "drawn on screen once it runs";
 }
 
 TEST_F(SplashTest, ASlowHubBuildSwitchesAtOnce) {

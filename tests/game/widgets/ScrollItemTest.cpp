@@ -1,12 +1,14 @@
-// The list cell through injected touches: its build from the item row, the drag-out test against
-// a scroll of the list, the object of each drag-out type (and of none), the object's growth,
-// place and following, the drop on a target and the flight back, taps with and without the
-// used-able test, the cancel cell, the "selectItem" look across panels, the hint particles, the
-// hook order of each gesture, and a list rebuilt in the middle of a drag.
+// The list cell through injected touches: its build from the item row, its pictures preloaded,
+// the drag-out test against a scroll of the list, the object of each drag-out type (and of none),
+// the object's growth, place and following, the drop on a target and the flight back, taps with
+// and without the used-able test, the cancel cell, the "selectItem" look across panels, the hint
+// particles, the hook order of each gesture, and a list rebuilt in the middle of a drag.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ListPanelFixture.h"
@@ -14,6 +16,8 @@
 #include "engine/core/Node.h"
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextureCache.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
@@ -28,6 +32,11 @@ namespace {
 
 class ScrollItemTest : public ListPanelFixture {
   protected:
+    void SetUp() override {
+        // Made once for the process (it is never freed), before the leak check counts objects.
+        QZLayerJsonPreload::getInstance();
+        ListPanelFixture::SetUp();
+    }
     // The floor tiles of the party room: five plain pictures (drag-out type 0, scale-to 0.3).
     ScrollLayer* floorPanel(ScrollDragDir dir = kScrollDragLeft) { return addPanel("P005_floor_", 5, dir); }
     static int count(const std::vector<std::string>& calls, const char* name) {
@@ -63,6 +72,27 @@ TEST_F(ScrollItemTest, CellIsBuiltFromItsRow) {
     EXPECT_EQ(ScrollItem::create(panel, "P005_floor_", 5, kScrollDragLeft, true), nullptr) << "no row 006";
     EXPECT_EQ(ScrollLayer::create("P005_floor_", kScrollDragLeft, 6, true, false), nullptr);
     EXPECT_EQ(ScrollLayer::create("P999_none_", kScrollDragLeft, 1, true, false), nullptr);
+}
+
+TEST_F(ScrollItemTest, APreloadDecodesTheCellsPicturesOnTheWorkers) {
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
+    // The decoration list: a cancel cell first, then plain icons; a prefix without rows is passed
+    // over after the frame.
+    ScrollItem::asyncPreload("P004_deco_", 3);
+    ScrollItem::asyncPreload("P999_none_", 2);
+    for (int i = 0; i < 5000 && !preload->isIdle(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(preload->isIdle());
+    for (const char* file : {ScrollItem::kFrameFile, ScrollItem::kCancelIconFile})
+        EXPECT_NE(textures->getTextureForKey(file), nullptr) << file;
+    const size_t cached = textures->getTextureCount();
+    EXPECT_EQ(cached, 4u) << "the frame, the cancel icon and two icons";
+    ScrollLayer* deco = addPanel("P004_deco_", 3);
+    ASSERT_NE(deco, nullptr);
+    EXPECT_NE(textures->getTextureForKey(cellOf(deco, 2)->getItemIconFile()), nullptr);
 }
 
 TEST_F(ScrollItemTest, OnlyALeftwardPullStartsTheDragOut) {
