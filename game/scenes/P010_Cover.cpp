@@ -15,7 +15,6 @@
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
-#include "framework/utils/QZUtils.h"
 #include "game/scenes/P010_PopupPhoto.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
