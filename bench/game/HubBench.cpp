@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SceneBench.h"
+#include "ScriptFrames.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "game/shell/GameManager.h"
@@ -33,12 +34,7 @@ using scene_bench::FrameTimes;
 using scene_bench::quantile;
 using scene_bench::timedFrame;
 
-testing_support::InProcessPlayJavaSide& java() {
-    static testing_support::InProcessPlayJavaSide side;
-    static const bool scripted = (side.scriptDefaults(), true);
-    (void)scripted;
-    return side;
-}
+using script_frames::java;
 
 scene_bench::LaunchedGame& game() {
     return scene_bench::LaunchedGame::get(java().port());

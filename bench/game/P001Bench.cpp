@@ -15,88 +15,35 @@
 //   groups), which must finish inside the 500 ms floor; shown_after_ms: engine time from
 //   gotoScene to the room shown.
 // A loaded machine stalls a frame now and then: medians are the figures, the worst beside them.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
+#include "SceneBench.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
-#include "engine/render/GLContext.h"
-#include "engine/storage/FileUtils.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZSprite.h"
-#include "framework/utils/QZUtils.h"
 #include "game/scenes/P001.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollMenuItem.h"
-#include "skeleton/EngineTextureLoader.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int kWidth = 1363, kHeight = 768;
-constexpr float kFrame = 1.0f / 60;
-using Clock = std::chrono::steady_clock;
+using scene_bench::FrameTimes;
+using scene_bench::quantile;
 
-struct Shell {
-    std::unique_ptr<GLContext> context = GLContext::createHeadless(kWidth, kHeight);
-    bool ready = false;
-
-    Shell() {
-        if (!context) return;
-        FileUtils::getInstance()->setAssetRoot(QZ_ASSET_DIR "/");
-        char folder[] = "/tmp/qz-p001-bench-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        FileUtils::getInstance()->setWritablePath(std::string(folder) + "/");
-        skel::EngineTextureLoader::install();
-        EngineClock::instance().setVirtual(true);
-        Director* director = Director::getInstance();
-        GLView* view = GLView::create("bench");
-        view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::FIXED_HEIGHT);
-        director->setOpenGLView(view);
-        director->runWithScene(Scene::create());
-        director->stepFrame(0);
-        QZUtils::start();
-        ready = true;
-    }
-};
-
-Shell& shell() {
-    static Shell instance;
-    return instance;
-}
-
-struct FrameTimes {
-    std::vector<double> wall, cpu, gpu;
-};
-
-double frame(FrameTimes* times) {
-    const auto start = Clock::now();
-    Director::getInstance()->stepFrame(kFrame);
-    const auto built = Clock::now();
-    glFinish();
-    const auto end = Clock::now();
-    const double wall = std::chrono::duration<double, std::milli>(end - start).count();
-    if (times) {
-        times->wall.push_back(wall);
-        times->cpu.push_back(std::chrono::duration<double, std::milli>(built - start).count());
-        times->gpu.push_back(std::chrono::duration<double, std::milli>(end - built).count());
-    }
-    return wall;
+void frame(FrameTimes* times) {
+    scene_bench::timedFrame(scene_bench::kFrame, times);
 }
 
 // Frames until `done` holds (at most `seconds` of engine time); false when it never did.
@@ -130,18 +77,8 @@ P001* runningRoom() {
     return nullptr;
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double worst(const std::vector<double>& values) {
-    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
 void BM_P001Visit(benchmark::State& state) {
-    if (!shell().ready) {
+    if (!scene_bench::HeadlessGame::get().ready) {
         state.SkipWithError("no headless GL ES context");
         return;
     }
@@ -154,31 +91,14 @@ void BM_P001Visit(benchmark::State& state) {
         GameManager::getInstance()->setMakeUpItemKey("crown", "");
 
         // The change into the room.
-        const long long start = QZUtils::millisecond();
-        if (!Loading::gotoScene(GameP001, nullptr)) {
+        scene_bench::ChangeTimes change;
+        if (!scene_bench::timedSceneChange(GameP001, &change)) {
             state.SkipWithError("the change was refused");
             return;
         }
-        bool shown = false;
-        double longest = 0;
-        while (Loading::s_isLoading) {
-            Loading* curtain = Loading::getRunningCurtain();
-            const int before = curtain ? curtain->getPhase() : -1;
-            const bool pendingBefore = curtain && curtain->getPendingScene();
-            const double ms = frame(nullptr);
-            longest = std::max(longest, ms);
-            curtain = Loading::getRunningCurtain();
-            const int after = curtain ? curtain->getPhase() : -1;
-            if (before == Loading::kPhaseLoading && !pendingBefore &&
-                ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
-                load = std::max(load, ms);
-            }
-            if (!shown && after == Loading::kPhaseCurtainOut) {
-                shown = true;
-                shownAfter = static_cast<double>(QZUtils::millisecond() - start);
-            }
-        }
-        changeLongest.push_back(longest);
+        load = std::max(load, change.load);
+        shownAfter = change.shownAfter;
+        changeLongest.push_back(change.longest);
 
         // The visit.
         P001* room = runningRoom();
@@ -213,15 +133,15 @@ void BM_P001Visit(benchmark::State& state) {
         frames(1, &play);
         AutoreleasePool::current().clear();
     }
-    state.counters["frame_median_ms"] = median(play.wall);
-    state.counters["frame_worst_ms"] = worst(play.wall);
-    state.counters["cpu_median_ms"] = median(play.cpu);
-    state.counters["cpu_worst_ms"] = worst(play.cpu);
-    state.counters["gpu_median_ms"] = median(play.gpu);
+    state.counters["frame_median_ms"] = quantile(play.wall, 0.5);
+    state.counters["frame_worst_ms"] = quantile(play.wall, 1.0);
+    state.counters["cpu_median_ms"] = quantile(play.cpu, 0.5);
+    state.counters["cpu_worst_ms"] = quantile(play.cpu, 1.0);
+    state.counters["gpu_median_ms"] = quantile(play.gpu, 0.5);
     state.counters["frames"] = static_cast<double>(play.wall.size());
-    state.counters["menu_rebuild_ms"] = median(rebuild);
-    state.counters["change_longest_ms"] = median(changeLongest);
-    state.counters["change_worst_ms"] = worst(changeLongest);
+    state.counters["menu_rebuild_ms"] = quantile(rebuild, 0.5);
+    state.counters["change_longest_ms"] = quantile(changeLongest, 0.5);
+    state.counters["change_worst_ms"] = quantile(changeLongest, 1.0);
     state.counters["load_frame_ms"] = load;
     state.counters["shown_after_ms"] = shownAfter;
 }

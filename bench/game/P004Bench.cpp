@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SceneBench.h"
+#include "ScriptFrames.h"
 #include "engine/core/Director.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Loading.h"
@@ -42,8 +43,7 @@ struct SceneTimes {
 // is timed and counted for the scene it shows, or for the change into a scene while a curtain is
 // up.
 void BM_SandBottlePlayThrough(benchmark::State& state) {
-    static testing_support::InProcessPlayJavaSide java;
-    java.scriptDefaults();
+    testing_support::InProcessPlayJavaSide& java = script_frames::java();
     if (!scene_bench::LaunchedGame::get(java.port()).ready) {
         state.SkipWithError("no headless GL ES context");
         return;

@@ -13,93 +13,21 @@
 #include <benchmark/benchmark.h>
 
 #include "SceneBench.h"
-#include "game/shell/Loading.h"
-#include "support/PlayDriver.h"
-#include "support/PlayJavaSide.h"
-#include "support/PlayScript.h"
-
-using testing_support::PlayDriver;
-using testing_support::PlayScript;
+#include "ScriptFrames.h"
 
 namespace {
 
-using scene_bench::FrameTimes;
-using scene_bench::quantile;
-using scene_bench::timedFrame;
-
-// The game launched headless and played to the hub's map by the hub's script.
-// The in-process Java side with the play-throughs' answers.
-testing_support::InProcessPlayJavaSide& javaSide() {
-    static testing_support::InProcessPlayJavaSide side;
-    static const bool scripted = (side.scriptDefaults(), true);
-    (void)scripted;
-    return side;
-}
-
-struct Game {
-    testing_support::InProcessPlayJavaSide& java = javaSide();
-    bool ready = false;
-
-    Game() {
-        const PlayScript* hub = PlayScript::find(GameHome);
-        if (!scene_bench::LaunchedGame::get(java.port()).ready || !hub) return;
-        PlayDriver driver(&java);
-        hub->run(driver);
-        ready = driver.failures() == 0;
-    }
-};
-
-Game& game() {
-    static Game instance;
-    return instance;
-}
-
-// From the hub into the party room behind the curtain; false when refused or never shown.
-bool changeIntoRoom(PlayDriver& driver) {
-    return Loading::gotoScene(GameP005, nullptr) && driver.enterScene(GameP005);
-}
-
 // The room's script once, from the hub through the room back to the hub.
 void BM_P005PlayThrough(benchmark::State& state) {
-    const PlayScript* script = PlayScript::find(GameP005);
-    if (!game().ready || !script) {
-        state.SkipWithError("no headless game at the hub, or no party-room script");
-        return;
-    }
-    FrameTimes times;
-    PlayDriver driver(&game().java);
-    for (auto _ : state) {
-        if (!changeIntoRoom(driver)) {
-            state.SkipWithError("the change into the party room was refused");
-            return;
-        }
-        driver.setFrameStep([&times](float dt) { timedFrame(dt, &times); });
-        script->run(driver);
-        driver.setFrameStep({});
-    }
-    if (driver.failures() > 0) state.SkipWithError("the party room's script failed");
-    state.counters["frames"] = static_cast<double>(times.wall.size());
-    state.counters["median_frame_ms"] = quantile(times.wall, 0.5);
-    state.counters["worst_frame_ms"] = quantile(times.wall, 1.0);
-    state.counters["median_cpu_ms"] = quantile(times.cpu, 0.5);
-    state.counters["worst_cpu_ms"] = quantile(times.cpu, 1.0);
-    state.counters["median_gpu_ms"] = quantile(times.gpu, 0.5);
+    scene_bench::FrameTimes times;
+    if (script_frames::playFromHub(state, GameP005, "the party room", script_frames::Count::kAll, &times))
+        scene_bench::reportFrames(state, times);
 }
 BENCHMARK(BM_P005PlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One change per iteration: from the hub into the room, then home again outside the timing.
 void BM_SceneChangeIntoP005(benchmark::State& state) {
-    if (!game().ready) {
-        state.SkipWithError("no headless game at the hub");
-        return;
-    }
-    PlayDriver driver(&game().java);
-    driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
-    scene_bench::measureSceneChanges(state, GameP005, [&driver] {
-        if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);
-        driver.enterScene(GameHome, 10);
-        driver.wait(1.0f);  // the hub's replay and daily bonus settle
-    });
+    script_frames::changesFromHub(state, GameP005);
 }
 BENCHMARK(BM_SceneChangeIntoP005)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -12,9 +12,8 @@
 //   scene shown, against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "SceneBench.h"
+#include "ScriptFrames.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZLayer.h"
 #include "game/scenes/P010_Cover.h"
@@ -31,56 +30,19 @@ using testing_support::PlayScript;
 namespace {
 
 using scene_bench::FrameTimes;
-using scene_bench::quantile;
 using scene_bench::timedFrame;
-
-// The game launched headless and played to the hub's map by the hub's script.
-// The in-process Java side with the play-throughs' answers.
-testing_support::InProcessPlayJavaSide& javaSide() {
-    static testing_support::InProcessPlayJavaSide side;
-    static const bool scripted = (side.scriptDefaults(), true);
-    (void)scripted;
-    return side;
-}
-
-struct Game {
-    testing_support::InProcessPlayJavaSide& java = javaSide();
-    bool ready = false;
-
-    Game() {
-        const PlayScript* hub = PlayScript::find(GameP014Main);
-        if (!scene_bench::LaunchedGame::get(java.port()).ready || !hub) return;
-        PlayDriver driver(&java);
-        hub->run(driver);
-        ready = driver.failures() == 0;
-    }
-};
-
-Game& game() {
-    static Game instance;
-    return instance;
-}
-
-void report(benchmark::State& state, const std::string& prefix, const FrameTimes& times) {
-    state.counters[prefix + "frames"] = static_cast<double>(times.wall.size());
-    state.counters[prefix + "median_frame_ms"] = quantile(times.wall, 0.5);
-    state.counters[prefix + "worst_frame_ms"] = quantile(times.wall, 1.0);
-    state.counters[prefix + "median_cpu_ms"] = quantile(times.cpu, 0.5);
-    state.counters[prefix + "worst_cpu_ms"] = quantile(times.cpu, 1.0);
-    state.counters[prefix + "median_gpu_ms"] = quantile(times.gpu, 0.5);
-}
 
 // The cover's and the posting's scripts once, from the change into the cover to the hub; every
 // frame counts for the scene it shows while no curtain is up.
 void BM_P010CoverAndPostPlayThrough(benchmark::State& state) {
     const PlayScript* cover = PlayScript::find(GameP010Cover);
     const PlayScript* post = PlayScript::find(GameP010Post);
-    if (!game().ready || !cover || !post) {
+    if (!script_frames::atHub() || !cover || !post) {
         state.SkipWithError("no headless game at the hub, or no card scripts");
         return;
     }
     FrameTimes coverTimes, postTimes, other;
-    PlayDriver driver(&game().java);
+    PlayDriver driver(&script_frames::java());
     for (auto _ : state) {
         if (!Loading::gotoScene(GameP010Cover, new P010_Cover::Parameter(2, 1))) {
             state.SkipWithError("the change into the cover was refused");
@@ -97,40 +59,21 @@ void BM_P010CoverAndPostPlayThrough(benchmark::State& state) {
         driver.setFrameStep({});
     }
     if (driver.failures() > 0) state.SkipWithError("a card script failed");
-    report(state, "cover_", coverTimes);
-    report(state, "post_", postTimes);
+    scene_bench::reportFrames(state, coverTimes, "cover_");
+    scene_bench::reportFrames(state, postTimes, "post_");
 }
 BENCHMARK(BM_P010CoverAndPostPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void backToHub(PlayDriver& driver) {
-    if (driver.sceneNumber() != GameHome) Loading::gotoScene(GameHome, nullptr);
-    driver.enterScene(GameHome, 10);
-    driver.wait(1.0f);  // the hub's replay and daily bonus settle
-}
 
 // One change per iteration: from the hub into the cover (no parameter: the first card), then home
 // again outside the timing.
 void BM_SceneChangeIntoP010Cover(benchmark::State& state) {
-    if (!game().ready) {
-        state.SkipWithError("no headless game at the hub");
-        return;
-    }
-    PlayDriver driver(&game().java);
-    driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
-    scene_bench::measureSceneChanges(state, GameP010Cover, [&driver] { backToHub(driver); });
+    script_frames::changesFromHub(state, GameP010Cover);
 }
 BENCHMARK(BM_SceneChangeIntoP010Cover)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The same into the posting, with a cover from the cover's layout queued as the cover scene does.
 void BM_SceneChangeIntoP010Post(benchmark::State& state) {
-    if (!game().ready) {
-        state.SkipWithError("no headless game at the hub");
-        return;
-    }
-    PlayDriver driver(&game().java);
-    driver.setFrameStep([](float dt) { timedFrame(dt, nullptr); });
-    scene_bench::measureSceneChanges(state, GameP010Post, [&driver] {
-        backToHub(driver);
+    script_frames::changesFromHub(state, GameP010Post, [] {
         QZLayerJson* layout = QZLayerJson::create(P010_Cover::kLayoutFile);
         QZLayer* panel = layout ? layout->getSubLayer(P010_Cover::kCoverPanel) : nullptr;
         if (!panel) return;

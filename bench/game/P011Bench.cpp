@@ -13,8 +13,6 @@
 //   against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include <map>
-
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "game/scenes/P011_Draw.h"
@@ -31,14 +29,7 @@ using testing_support::PlayDriver;
 namespace {
 
 void BM_ColouringPlayThrough(benchmark::State& state) {
-    const std::map<int, scene_bench::FrameTimes> frames =
-        script_frames::playByScene(state, {GameP011Choose, GameP011Draw, GameP011Show});
-    if (frames.empty()) return;
-    for (GameNumber number : {GameP011Choose, GameP011Draw, GameP011Show}) {
-        const auto found = frames.find(number);
-        if (found != frames.end())
-            script_frames::report(state, "s" + std::to_string(static_cast<int>(number)) + "_", found->second);
-    }
+    script_frames::playAndReportByScene(state, {GameP011Choose, GameP011Draw, GameP011Show});
 }
 BENCHMARK(BM_ColouringPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 

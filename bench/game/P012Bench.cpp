@@ -10,28 +10,13 @@
 //   gotoScene to the scene shown, against the curtain's 500 ms floor.
 #include <benchmark/benchmark.h>
 
-#include <map>
-#include <string>
-
 #include "SceneBench.h"
 #include "ScriptFrames.h"
-#include "game/shell/Loading.h"
-#include "support/PlayDriver.h"
-#include "support/PlayJavaSide.h"
-
-using testing_support::PlayDriver;
 
 namespace {
 
 void BM_CakePopPlayThrough(benchmark::State& state) {
-    const std::map<int, scene_bench::FrameTimes> frames =
-        script_frames::playByScene(state, {GameP012, GameP012Show});
-    if (frames.empty()) return;
-    for (GameNumber number : {GameP012, GameP012Show}) {
-        const auto found = frames.find(number);
-        if (found != frames.end())
-            script_frames::report(state, "s" + std::to_string(static_cast<int>(number)) + "_", found->second);
-    }
+    script_frames::playAndReportByScene(state, {GameP012, GameP012Show});
 }
 BENCHMARK(BM_CakePopPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -97,9 +97,9 @@ void reportFrames(benchmark::State& state, const FrameTimes& times, const std::s
     state.counters[prefix + "median_gpu_ms"] = quantile(times.gpu, 0.5);
 }
 
-bool timedSceneChange(GameNumber number, ChangeTimes* times) {
+bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {
     const long long start = QZUtils::millisecond();
-    if (!Loading::gotoScene(number, nullptr)) return false;
+    if (!Loading::gotoScene(number, parameter)) return false;
     bool shown = false;
     ChangeTimes result;
     while (Loading::s_isLoading) {

@@ -69,13 +69,14 @@ double quantile(std::vector<double> values, double q);
 // frame, the median and worst CPU side, the median GPU side.
 void reportFrames(benchmark::State& state, const FrameTimes& times, const std::string& prefix = "");
 
-// One scene change into `number` from the running scene: the longest frame of the change, the
-// frame that carries the load work (release, the new scene's set-up, its sound groups) and the
-// engine ms from gotoScene until the curtain starts to rise. False when the change was refused.
+// One scene change into `number` from the running scene, with `parameter` for the new scene: the
+// longest frame of the change, the frame that carries the load work (release, the new scene's
+// set-up, its sound groups) and the engine ms from gotoScene until the curtain starts to rise.
+// False when the change was refused.
 struct ChangeTimes {
     double longest = 0, load = 0, shownAfter = 0;
 };
-bool timedSceneChange(GameNumber number, ChangeTimes* times);
+bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter = nullptr);
 
 // One change to `number` per iteration of `state` (the running scene is whatever the caller put
 // there); `beforeEach` runs before each change outside the timing, `afterEach` once the new scene

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SceneBench.h"
+#include "ScriptFrames.h"
 #include "engine/base/AutoreleasePool.h"
 #include "game/shell/GameManager.h"
 #include "game/widgets/DecoSnowman.h"
@@ -24,12 +25,7 @@ using testing_support::PlayDriver;
 
 namespace {
 
-testing_support::InProcessPlayJavaSide& java() {
-    static testing_support::InProcessPlayJavaSide side;
-    static const bool scripted = (side.scriptDefaults(), true);
-    (void)scripted;
-    return side;
-}
+using script_frames::java;
 
 scene_bench::LaunchedGame& game() {
     return scene_bench::LaunchedGame::get(java().port());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SceneBench.h"
+#include "ScriptFrames.h"
 #include "game/scenes/P014_Main.h"
 #include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
@@ -22,16 +23,8 @@ using testing_support::PlayScript;
 
 namespace {
 
-// The in-process Java side with the play-throughs' answers.
-testing_support::InProcessPlayJavaSide& javaSide() {
-    static testing_support::InProcessPlayJavaSide side;
-    static const bool scripted = (side.scriptDefaults(), true);
-    (void)scripted;
-    return side;
-}
-
 void BM_WholeGamePlayThrough(benchmark::State& state) {
-    testing_support::InProcessPlayJavaSide& java = javaSide();
+    testing_support::InProcessPlayJavaSide& java = script_frames::java();
     const bool launched = scene_bench::LaunchedGame::get(java.port()).ready;
     const PlayScript* hub = PlayScript::find(GameHome);
     const PlayScript* wall = PlayScript::find(GameP013);

@@ -184,9 +184,7 @@ void P003_TakePhotoes::initScrollLayer() {
     });
     _list->initItemSelectFromIndex(0);
     replaceItemToDiyItem();
-    const Rect visible = VisibleRect::getVisibleRect();
-    _list->setPosition(
-        _layout->convertToNodeSpace(Vec2(visible.size.width + 300, visible.size.height * 0.5f - 300)));
+    _list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_list, kPanelZOrder);
 }
 

@@ -1,7 +1,6 @@
 #include "game/scenes/P010_Cover.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
-#include "framework/utils/QZUtils.h"
 #include "game/scenes/P010_PopupPhoto.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
@@ -24,6 +22,7 @@
 #include "game/shell/P010CoverLayerCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/widgets/CardDecorations.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/PaintComposer.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -250,13 +249,7 @@ void P010_Cover::onCellTouchEnded(Node* node, QZTouchEvent* event, QZScrollLayer
             taken = true;
         }
     }
-    if (taken) {
-        // The icon finishes its own way back unseen (the cell removes it then); the dragged
-        // original goes at once.
-        icon->setVisible(false);
-        if (QZBase* base = QZBase::convertToQZBase(object)) base->followNode(nullptr);
-        object->removeFromParentAndCleanup(true);
-    }
+    if (taken) CardDecorations::takeDragged(icon, object);
     restartTips(kHintRestart);
 }
 
@@ -403,13 +396,7 @@ Vec2 P010_Cover::coverPointOf(const Vec2& world) const {
 }
 
 int P010_Cover::alphaAt(const Vec2& point) const {
-    if (!_mask || !_cover) return 0;
-    const int x = static_cast<int>(std::floor(point.x));
-    const int y = static_cast<int>(std::floor(point.y));
-    const int height = static_cast<int>(_cover->getContentSize().height);
-    const int row = height - y - 1;
-    if (x < 0 || y < 0 || x >= _mask->getWidth() || row < 0 || row >= _mask->getHeight()) return 0;
-    return _mask->getPixel(x, row).a;
+    return _cover ? CardDecorations::alphaAt(_mask.get(), _cover->getContentSize(), point) : 0;
 }
 
 bool P010_Cover::isOnFrame(const Vec2& world) const {
@@ -417,20 +404,10 @@ bool P010_Cover::isOnFrame(const Vec2& world) const {
 }
 
 bool P010_Cover::getRandomPlace(Vec2* world) {
-    if (!_cover || !_mask) return false;
-    const int width = static_cast<int>(_cover->getContentSize().width);
-    const int height = static_cast<int>(_cover->getContentSize().height);
-    if (width <= 0 || height <= 0) return false;
-    for (int draw = 0; draw < kMaxPlaceDraws; ++draw) {
-        const Vec2 point(static_cast<float>(QZUtils::randomInt(width)),
-                         static_cast<float>(QZUtils::randomInt(height)));
-        if (alphaAt(point) < 1) continue;
-        const Vec2 at = _cover->convertToWorldSpace(point);
-        if (isOnFrame(at)) continue;
-        if (world) *world = at;
-        return true;
-    }
-    return false;
+    if (!_mask) return false;
+    return CardDecorations::randomPlace(
+        _cover, [this](const Vec2& point) { return alphaAt(point); },
+        [this](const Vec2& at) { return isOnFrame(at); }, kMaxPlaceDraws, world);
 }
 
 bool P010_Cover::addDecorationAtRandom(DecorSprite* decoration) {
@@ -460,16 +437,12 @@ bool P010_Cover::addDecorationByDrop(Node* object) {
 }
 
 bool P010_Cover::acceptDecoration(QZSprite* decoration) {
-    decoration->setScale(1);
-    if (!_list || !_list->addNodeIntoStack(decoration)) {
-        decoration->removeFromParentAndCleanup(true);
-        return false;
-    }
+    if (!CardDecorations::pushOntoStack(_list, decoration)) return false;
     runLittleDecoAction(decoration);
     decoration->saveCurrentPosition();
     decoration->noClickMoveEffect();
     decoration->setOnTouchAble([this](Node* n, QZTouchEvent*) {
-        if (n->getLocalZOrder() < _zCounter) n->getParent()->reorderChild(n, ++_zCounter);
+        CardDecorations::raise(n, &_zCounter);
         stopTips();
         return true;
     });
@@ -487,36 +460,13 @@ void P010_Cover::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
     auto* decoration = dynamic_cast<QZSprite*>(node);
     if (!decoration || !_cover) return;
     restartTips(kHintRestart);
-    const Vec2 world = PUtils::getPositionWorld(decoration);
-    const Vec2 point = coverPointOf(world);
-    const engine::Size size = _cover->getContentSize();
-    if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) {
-        removeDecoration(decoration);
-        return;
-    }
-    if (isOnFrame(world)) {
-        decoration->restoreSavedPosition(0.1f);
-        runLittleDecoAction(decoration);
-        return;
-    }
-    decoration->saveCurrentPosition();
-    if (alphaAt(point) >= 1)
-        runLittleDecoAction(decoration);
-    else
-        removeDecoration(decoration);
+    CardDecorations::settleMoved(
+        this, _list, decoration, _cover, 0.1f, [this](const Vec2& world) { return isOnFrame(world); },
+        [this](const Vec2& point) { return alphaAt(point) >= 1; });
 }
 
 void P010_Cover::removeDecoration(QZSprite* decoration) {
-    if (!_list) return;
-    if (decoration) {
-        ereaseDecoFromVector(decoration);
-        _list->deleteNodeFromInStack(decoration, true);
-    } else if (QZSprite* top = _list->getStackTopSprite()) {
-        ereaseDecoFromVector(top);
-        _list->deleteNodeFromStackTop(true);
-    }
-    runLittleDecoAction(nullptr);
-    engine::TextureCache::getInstance()->removeUnusedTextures();
+    CardDecorations::remove(this, _list, decoration);
 }
 
 // --- Next ---

@@ -18,6 +18,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/widgets/CardDecorations.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
@@ -271,13 +272,7 @@ void P010_Inside::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
 }
 
 void P010_Inside::dropDragged(ScrollItem* cell) {
-    QZSprite* icon = cell ? cell->getMovingSprite() : nullptr;
-    Node* dragged = draggedOf(cell);
-    if (!icon || !dragged) return;
-    // The spent icon is on its way back to the list, which removes it at the end; unseen now.
-    icon->setVisible(false);
-    if (QZBase* base = QZBase::convertToQZBase(dragged)) base->followNode(nullptr);
-    dragged->removeFromParentAndCleanup(true);
+    CardDecorations::takeDragged(cell ? cell->getMovingSprite() : nullptr, draggedOf(cell));
 }
 
 void P010_Inside::onItemTouchEnded(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
@@ -442,30 +437,14 @@ bool P010_Inside::refreshCardMask() {
 }
 
 int P010_Inside::alphaAt(const Vec2& point) const {
-    if (!_cardMask || !_card) return 0;
-    const int x = static_cast<int>(point.x);
-    const int y = static_cast<int>(point.y);
-    const int height = static_cast<int>(_card->getContentSize().height);
-    if (point.x < 0 || point.y < 0 || x >= static_cast<int>(_card->getContentSize().width) || y >= height)
-        return 0;
-    return _cardMask->getPixel(x, height - y - 1).a;
+    return _card ? CardDecorations::alphaAt(_cardMask.get(), _card->getContentSize(), point) : 0;
 }
 
 bool P010_Inside::getRandomPosition(Vec2* world) {
     if (!_card || !refreshCardMask()) return false;
-    const int width = static_cast<int>(_card->getContentSize().width);
-    const int height = static_cast<int>(_card->getContentSize().height);
-    if (width <= 0 || height <= 0) return false;
-    for (int draw = 0; draw < kRandomPlaceDraws; ++draw) {
-        const Vec2 point(static_cast<float>(QZUtils::randomInt(width)),
-                         static_cast<float>(QZUtils::randomInt(height)));
-        if (alphaAt(point) < 1) continue;
-        const Vec2 at = _card->convertToWorldSpace(point);
-        if (isInFreeArea(at)) continue;
-        if (world) *world = at;
-        return true;
-    }
-    return false;
+    return CardDecorations::randomPlace(
+        _card, [this](const Vec2& point) { return alphaAt(point); },
+        [this](const Vec2& at) { return isInFreeArea(at); }, kRandomPlaceDraws, world);
 }
 
 DecorSprite* P010_Inside::addDecorationAtRandom(const std::string& file) {
@@ -494,11 +473,7 @@ QZSprite* P010_Inside::addDroppedDecoration(QZSprite* object) {
 }
 
 bool P010_Inside::acceptDecoration(QZSprite* decoration) {
-    decoration->setScale(1);
-    if (!_list || !_list->addNodeIntoStack(decoration)) {
-        decoration->removeFromParentAndCleanup(true);
-        return false;
-    }
+    if (!CardDecorations::pushOntoStack(_list, decoration)) return false;
     runLittleDecoAction(decoration);
     decoration->noClickMoveEffect();
     decoration->setMoveAble(true);
@@ -513,46 +488,21 @@ bool P010_Inside::acceptDecoration(QZSprite* decoration) {
 }
 
 bool P010_Inside::onDecorationTouchAble(Node* node, QZTouchEvent*) {
-    if (node && node->getParent() && node->getLocalZOrder() < _zCounter)
-        node->getParent()->reorderChild(node, ++_zCounter);
+    CardDecorations::raise(node, &_zCounter);
     stopTips();
     return true;
 }
 
 void P010_Inside::onDecorationTouchEnded(Node* node, QZTouchEvent*) {
     restartTips(kHintAfterAction);
-    auto* decoration = dynamic_cast<QZSprite*>(node);
-    if (!decoration || !_card) return;
-    const Vec2 world = PUtils::getPositionWorld(decoration);
-    const Vec2 inCard = _card->convertToNodeSpace(world);
-    const engine::Size size = _card->getContentSize();
-    if (inCard.x < 0 || inCard.y < 0 || inCard.x >= size.width || inCard.y >= size.height) {
-        removeDecoration(decoration);
-        return;
-    }
-    if (isInFreeArea(world)) {
-        decoration->restoreSavedPosition(kBackToPlaceSeconds);
-        runLittleDecoAction(decoration);
-        return;
-    }
-    decoration->saveCurrentPosition();
-    if (refreshCardMask() && alphaAt(inCard) >= kStayAlpha)
-        runLittleDecoAction(decoration);
-    else
-        removeDecoration(decoration);
+    CardDecorations::settleMoved(
+        this, _list, dynamic_cast<QZSprite*>(node), _card, kBackToPlaceSeconds,
+        [this](const Vec2& world) { return isInFreeArea(world); },
+        [this](const Vec2& inCard) { return refreshCardMask() && alphaAt(inCard) >= kStayAlpha; });
 }
 
 void P010_Inside::removeDecoration(QZSprite* decoration) {
-    if (!_list) return;
-    if (decoration) {
-        ereaseDecoFromVector(decoration);
-        _list->deleteNodeFromInStack(decoration, true);
-    } else if (QZSprite* top = _list->getStackTopSprite()) {
-        ereaseDecoFromVector(top);
-        _list->deleteNodeFromStackTop(true);
-    }
-    runLittleDecoAction(nullptr);
-    engine::TextureCache::getInstance()->removeUnusedTextures();
+    CardDecorations::remove(this, _list, decoration);
 }
 
 // ---------------------------------------------------------------- Next

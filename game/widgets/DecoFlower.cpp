@@ -33,10 +33,6 @@ constexpr int kDecoZ = 200;
 constexpr int kParticleZ = 100;
 constexpr float kMinPower = 200;
 
-Vec2 worldPosition(const Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
 std::string twoDigits(const char* prefix, int n) {
     return QZUtils::stringAddInt(prefix, n, 2);
 }
@@ -188,13 +184,13 @@ MarkFlower* DecoFlower::getRandomMark(int item) {
 void DecoFlower::changeFlower(Node* flower, MarkFlower* place, int item) {
     if (!flower || !place) return;
     Node* previous = place->node;
-    const Vec2 target = previous ? _base->convertToNodeSpace(worldPosition(previous)) : Vec2();
+    const Vec2 target = previous ? _base->convertToNodeSpace(PUtils::getPositionWorld(previous)) : Vec2();
     const float rotation = previous ? previous->getRotation() : 0;
     if (flower->getUserData() == kTappedMark) {
         flower->setPosition(target);
         flower->setRotation(rotation);
     } else {
-        flower->setPosition(_base->convertToNodeSpace(worldPosition(flower)));
+        flower->setPosition(_base->convertToNodeSpace(PUtils::getPositionWorld(flower)));
         flower->setScale(1);
         flower->runAction(Spawn::create(MoveTo::create(0.2f, target), RotateTo::create(0.2f, rotation)));
     }
@@ -255,7 +251,7 @@ std::unique_ptr<MarkDeco> DecoFlower::isPosCollidedWithSke(const Vec2& world) {
 
 std::unique_ptr<MarkDeco> DecoFlower::isDecoCollided(Node* node) {
     if (!node || isBaseBusy()) return nullptr;
-    return isPosCollidedWithSke(worldPosition(node));
+    return isPosCollidedWithSke(PUtils::getPositionWorld(node));
 }
 
 Node* DecoFlower::isDecoCollidedWithFlower(Node* node) {
@@ -290,7 +286,7 @@ bool DecoFlower::changeDeco(Node* decoration, const MarkDeco* mark, int item) {
     }
     ++_decoNum;
     const bool tapped = decoration->getUserData() == kTappedMark && mark;
-    const Vec2 world = tapped ? Vec2(mark->x, mark->y) : worldPosition(decoration);
+    const Vec2 world = tapped ? Vec2(mark->x, mark->y) : PUtils::getPositionWorld(decoration);
     decoration->setPosition(_base->convertToNodeSpace(world));
     PUtils::addQZChildToAnotherParent(decoration, _base, kDecoZ);
     decoration->setUserData(item);
@@ -326,7 +322,7 @@ void DecoFlower::endSchedule() {
 
 void DecoFlower::calc(float) {
     if (!_dragged) return;
-    _lastPosition = worldPosition(_dragged.get());
+    _lastPosition = PUtils::getPositionWorld(_dragged.get());
     _lastSampleTime = QZUtils::millisecond();
 }
 
@@ -334,7 +330,7 @@ bool DecoFlower::onTouchAbleDeco(Node* node, QZTouchEvent*) {
     _dragged = node;
     _touchStartTime = QZUtils::millisecond();
     _lastSampleTime = _touchStartTime;
-    _startPosition = worldPosition(node);
+    _startPosition = PUtils::getPositionWorld(node);
     _lastPosition = _startPosition;
     node->setLocalZOrder(++_decoZOrder);
     if (QZUtils::canClick("clickFlowerDeco", 500)) PUtils::playNodeWaveEffect(node, 1);

@@ -27,10 +27,6 @@ constexpr int kTip2Z = 901;
 constexpr int kParticleZ = 100;
 constexpr float kTipRestart = 1.5f;
 
-Vec2 worldPosition(const Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
 // "aniClick" once, then "aniIdle" for ever on the same track.
 void playClickThenIdle(QZSkeletonAnimation* skeleton) {
     if (!skeleton) return;
@@ -190,7 +186,7 @@ void DecoLayer::changeCircle(int, QZSkeletonAnimation* hoop) {
     if (hoop->getUserData() == kTappedMark) {
         hoop->setPosition(target);
     } else {
-        hoop->setPosition(_layer->convertToNodeSpace(worldPosition(hoop)));
+        hoop->setPosition(_layer->convertToNodeSpace(PUtils::getPositionWorld(hoop)));
         hoop->runAction(MoveTo::create(0.2f, target));
     }
     PUtils::addQZChildToAnotherParent(hoop, _layer, kHoopZ);
@@ -215,7 +211,7 @@ void DecoLayer::changeDrop(QZSkeletonAnimation* drop, MarkDrop* anchor, int n) {
     if (!drop || !anchor) return;
     drop->setTimeScale(randomTimeScale());
     playClickThenIdle(drop);
-    const Vec2 below = worldPosition(drop) - Vec2(0, 150);
+    const Vec2 below = PUtils::getPositionWorld(drop) - Vec2(0, 150);
     playParticleOn("particles/drop.plist", drop, drop->convertToNodeSpace(below), false);
     Common::playSound("P002:008");
 
@@ -235,7 +231,7 @@ void DecoLayer::changeDrop(QZSkeletonAnimation* drop, MarkDrop* anchor, int n) {
 void DecoLayer::changeDeco(int n, Node* ornament, MarkDrop* anchor) {
     if (!ornament || !anchor) return;
     if (ornament->getUserData() != kTappedMark)
-        ornament->setPosition(_circle->convertToNodeSpace(worldPosition(ornament)));
+        ornament->setPosition(_circle->convertToNodeSpace(PUtils::getPositionWorld(ornament)));
     PUtils::addQZChildToAnotherParent(ornament, _circle, kHoopZ);
     anchor->node = ornament;
     anchor->index = n;

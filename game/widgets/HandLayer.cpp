@@ -45,10 +45,6 @@ constexpr float kZoomSeconds = 0.5f;
 // The turn of each nail's zoom (nails 1 ... 5).
 constexpr float kZoomTurn[] = {0, 0, 0, -2, -2};
 
-Vec2 worldPosition(const Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
 bool isGlitter(int k) {
     return k >= 7 && k <= 13;
 }
@@ -620,7 +616,7 @@ void HandLayer::onNailCanvasTouchBegan(Node* tool, int k, const Vec2& tipOffset,
     if (!nail || !tool || !touch) return;
     _paintIndex = k;
     QZCanvas* canvas = isGlitter(k) ? nail->getStarCanvas() : nail->getNailCanvas();
-    const Vec2 offset = canvas->convertToNodeSpace(worldPosition(tool)) -
+    const Vec2 offset = canvas->convertToNodeSpace(PUtils::getPositionWorld(tool)) -
                         canvas->convertToNodeSpace(touch->getLocation()) + tipOffset;
     if (!isGlitter(k)) {
         canvas->setTouchDrawOffset(offset, true);
@@ -715,7 +711,7 @@ bool HandLayer::onEarseTouchAble(Node*, QZTouchEvent* event) {
     if (!nail || !touch || _handstate != kHandStateColour) return false;
     Common::playSound("P008:023");
     for (QZCanvas* canvas : {nail->getNailCanvas(), nail->getStarCanvas()}) {
-        canvas->setTouchDrawOffset(canvas->convertToNodeSpace(worldPosition(_eraser)) -
+        canvas->setTouchDrawOffset(canvas->convertToNodeSpace(PUtils::getPositionWorld(_eraser)) -
                                        canvas->convertToNodeSpace(touch->getLocation()),
                                    true);
         if (QZPen* pen = canvas->getPen()) {
@@ -819,11 +815,11 @@ void HandLayer::putWristIntoHand(Node* cell) {
     bracelet->setVisible(true);
     bracelet->setUserTag(1);
     bracelet->setScale(_braceletTemplate->getScaleX(), _braceletTemplate->getScaleY());
-    bracelet->setPosition(_wristLayer->convertToNodeSpace(worldPosition(_braceletTemplate)));
+    bracelet->setPosition(_wristLayer->convertToNodeSpace(PUtils::getPositionWorld(_braceletTemplate)));
     bracelet->loadSpriteTexture(item->getItemFilePath().c_str(), false, true);
     _wristLayer->addChild(bracelet, _braceletZOrder++);
-    PUtils::playParticle("bracelet.plist", this, convertToNodeSpace(worldPosition(bracelet)) + Vec2(150, -50),
-                         1000, -1);
+    PUtils::playParticle("bracelet.plist", this,
+                         convertToNodeSpace(PUtils::getPositionWorld(bracelet)) + Vec2(150, -50), 1000, -1);
     setGameStarNum();
     if (_chooseWrist) _chooseWrist(cell, nullptr);
 }
@@ -833,7 +829,7 @@ void HandLayer::resetBandSpritePosition() {
     if (!band || !_braceletTemplate) return;
     band->setVisible(false);
     _braceletTemplate->setScale(band->getScaleX(), band->getScaleY());
-    _braceletTemplate->setPosition(convertToNodeSpace(worldPosition(band)));
+    _braceletTemplate->setPosition(convertToNodeSpace(PUtils::getPositionWorld(band)));
 }
 
 void HandLayer::controlHandWristVisible(bool visible) {
@@ -852,7 +848,8 @@ bool HandLayer::onWristLayerTouchAble(Node*, QZTouchEvent*) {
 bool HandLayer::onWristLayerWillMoveTo(Node*, QZTouchEvent* event) {
     Node* bin = getParent() ? getParent()->getChildByName("bandrecycle") : nullptr;
     if (!bin || !_wristLayer->isEnabled()) return true;
-    if (!PUtils::isOneCollideWithOne(worldPosition(_wristLayer), worldPosition(bin), kBinDistance))
+    if (!PUtils::isOneCollideWithOne(PUtils::getPositionWorld(_wristLayer), PUtils::getPositionWorld(bin),
+                                     kBinDistance))
         return true;
     if (event && event->touch) _wristLayer->cancelThisTouch(event->touch);
     if (_sceneHooks.onClickBandrecycle) _sceneHooks.onClickBandrecycle(bin, event);
@@ -877,7 +874,7 @@ int HandLayer::checkStyleCalculateAABBInWorld(Node* cell) {
     ScrollItem* item = asCell(cell);
     Node* icon = item && item->getMovingSprite() ? item->getMovingSprite() : cell;
     if (!icon) return -1;
-    const Vec2 at = worldPosition(icon);
+    const Vec2 at = PUtils::getPositionWorld(icon);
     for (NailLayer* nail : _nails)
         if (QZUtils::calculateAABBInWorld(nail->getNailSprite()).containsPoint(at)) return nail->getNailNo();
     return -1;

@@ -52,11 +52,6 @@ constexpr int kParticleZ = 9999;
 constexpr int kDecorParticleZ = 5000;
 constexpr int kRaisedDecorZ = 20000;
 
-Vec2 worldPosition(const Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
-
 }  // namespace
 
 NailLayer* NailLayer::create(Node* nailSprite) {
@@ -414,7 +409,7 @@ bool NailLayer::isOnNail(const Vec2& world) const {
 }
 
 bool NailLayer::onScrollDecorMovingCollision(Node* movingIcon, QZTouchEvent*) {
-    return movingIcon && isOnNail(worldPosition(movingIcon));
+    return movingIcon && isOnNail(PUtils::getPositionWorld(movingIcon));
 }
 
 void NailLayer::onScrollDecorCollisonEndedEvent(Node* movingIcon, QZTouchEvent*) {
@@ -427,7 +422,7 @@ void NailLayer::onScrollDecorCollisonEndedEvent(Node* movingIcon, QZTouchEvent*)
     RefPtr<QZSprite> keep(decoration);
     decoration->followNode(nullptr);
     movingIcon->removeFromParent();
-    const Vec2 at = _decorLayer->convertToNodeSpace(worldPosition(decoration));
+    const Vec2 at = _decorLayer->convertToNodeSpace(PUtils::getPositionWorld(decoration));
     const Vec2 scale = decoration->getScaleInNode(_decorLayer);
     decoration->removeFromParentAndCleanup(false);
     decoration->setPosition(at);
@@ -502,7 +497,7 @@ bool NailLayer::onDecorSpriteTouchAble(Node* node, QZTouchEvent*) {
 }
 
 void NailLayer::onDecorSpriteTouchEnded(Node* node, QZTouchEvent*) {
-    if (isOnNail(worldPosition(node))) {
+    if (isOnNail(PUtils::getPositionWorld(node))) {
         Common::playSound(kDecorSound);
         playNodeWaveAction(node);
         node->setLocalZOrder(_maxdecorZorder++);

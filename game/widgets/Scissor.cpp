@@ -8,6 +8,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/PBase.h"
+#include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
 #include "game/widgets/GarlandLayer.h"
 #include "game/widgets/MarkLeaf.h"
@@ -21,10 +22,6 @@ constexpr int kLeafZ = 100;
 constexpr float kRise = 400;
 constexpr float kFloat = 15;
 
-Vec2 worldPosition(const Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition())
-                             : node->getPosition();
-}
 // The falling picture of leaf number n; null for numbers without one.
 const char* leafPicture(int n) {
     switch (n) {
@@ -120,7 +117,7 @@ void Scissor::floatForever() {
 void Scissor::startFingerHint() {
     PBase* base = scene();
     if (!base) return;
-    const Vec2 from = worldPosition(_cut);
+    const Vec2 from = PUtils::getPositionWorld(_cut);
     base->delayStartMoveFingerTipsForever(from, from - Vec2(200, 0), 1, 6);
 }
 
@@ -183,7 +180,7 @@ void Scissor::runActionTip(MarkLeaf* leaf) {
     const char* file = leafPicture(n);
     QZSprite* falling = file && leaf->node ? QZSprite::create(file, true) : nullptr;
     if (falling) {
-        falling->setPosition(_layout->convertToNodeSpace(worldPosition(leaf->node)));
+        falling->setPosition(_layout->convertToNodeSpace(PUtils::getPositionWorld(leaf->node)));
         // The engine draws in two dimensions: the picture's height above the garland (60) and its
         // turn about the vertical axis are not shown.
         float rotation = file == std::string("game/03_minigame/p006/leaf01.png") ? (n == 8 ? -180 : 180) : 0;
