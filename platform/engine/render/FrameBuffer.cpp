@@ -24,11 +24,12 @@ bool FrameBuffer::init(int width, int height, bool depthStencil) {
         Log::print("render", "bad render target size %dx%d", width, height);
         return false;
     }
-    _texture = new (std::nothrow) Texture2D();
-    if (!_texture || !_texture->initWithData(nullptr, width, height, true)) return false;
     // Render-texture pictures are premultiplied: sprites made from them blend (ONE,
     // ONE_MINUS_SRC_ALPHA) and copy semi-transparent paint exactly.
-    _texture->setPremultipliedAlpha(true);
+    _texture = new (std::nothrow) Texture2D();
+    _target = new (std::nothrow) Texture2D();
+    if (!_texture || !_texture->initWithData(nullptr, width, height, true)) return false;
+    if (!_target || !_target->initWithData(nullptr, width, height, true)) return false;
     _texture->setNameChangedCallback([this](Texture2D*) { recreate(); });
     _wantDepthStencil = depthStencil;
     _width = width;
@@ -45,6 +46,7 @@ FrameBuffer::~FrameBuffer() {
     }
     if (_texture) _texture->setNameChangedCallback(nullptr);
     safeRelease(_texture);
+    safeRelease(_target);
 }
 
 bool FrameBuffer::attach() {
@@ -52,7 +54,7 @@ bool FrameBuffer::attach() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (!_fbo) glGenFramebuffers(1, &_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target->getName(), 0);
     if (_wantDepthStencil) {
         if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
         glGenRenderbuffers(1, &_depthStencil);
@@ -76,12 +78,33 @@ bool FrameBuffer::attach() {
 }
 
 bool FrameBuffer::recreate() {
-    if (!GLContext::current() || !_texture) return false;
+    if (!GLContext::current() || !_texture || !_target) return false;
     _width = _texture->getPixelsWide();
     _height = _texture->getPixelsHigh();
-    bool ok = attach();
+    // The new content came into the shown texture: the target takes it over through the
+    // framebuffer, with the shown texture attached for that one copy.
+    bool ok = _target->initWithData(nullptr, _width, _height, true);
+    if (ok) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        if (!_fbo) glGenFramebuffers(1, &_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) copyBound(_target);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        ok = attach();
+    }
     if (_recreated) _recreated();
     return ok;
+}
+
+void FrameBuffer::copyBound(Texture2D* into) const {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, into->getName());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _width, _height);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    ENGINE_CHECK_GL();
 }
 
 void FrameBuffer::bind(Renderer* renderer) {
@@ -105,6 +128,7 @@ void FrameBuffer::unbind(Renderer* renderer) {
     }
     Saved s = _saved.back();
     _saved.pop_back();
+    copyBound(_texture);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.framebuffer));
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     if (renderer) renderer->popMatrix(MatrixStack::Projection);
@@ -123,8 +147,11 @@ void FrameBuffer::clear(const Color4F& c) {
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    if (static_cast<GLuint>(previous) != _fbo)
+    // While bound, unbind() copies; a clear of its own updates the shown picture here.
+    if (static_cast<GLuint>(previous) != _fbo) {
+        copyBound(_texture);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    }
     ENGINE_CHECK_GL();
 }
 

@@ -4,9 +4,16 @@
 // is the bottom row. New targets are cleared to transparent.
 //
 // bind()/unbind() switch GL to the target and back (saving the previous framebuffer, viewport
-// and projection) and nest; render textures call them from their command-group callbacks. The
-// texture keeps its identity across replaceWithImage(): the framebuffer is re-created around the
-// new GL name. Main thread; needs a current GL context.
+// and projection) and nest; render textures call them from their command-group callbacks.
+//
+// The framebuffer draws into a texture of its own; getTexture() is a copy of it, brought up to
+// date by every unbind() and by a clear() outside bind(). Mesa's llvmpipe finishes all the
+// drawing queued so far, on the spot, whenever a draw samples a texture that has been a render
+// target: with the target itself on screen, every picture shown cost the frame thread a
+// rasterisation of the frame up to it (1-9 ms each), in every frame, even when the picture had
+// not changed. The copy is never a render target, and costs one copy per pass.
+// The texture keeps its identity across replaceWithImage(): the target takes the new content over
+// and the framebuffer is re-created around it. Main thread; needs a current GL context.
 
 #include <functional>
 #include <vector>
@@ -58,8 +65,11 @@ class FrameBuffer : public Ref {
   private:
     bool attach();
     void readPixels(unsigned char* out) const;
+    // Copies the bound framebuffer's whole picture into `into`.
+    void copyBound(Texture2D* into) const;
 
-    Texture2D* _texture = nullptr;  // retained
+    Texture2D* _texture = nullptr;  // retained, shown
+    Texture2D* _target = nullptr;   // retained, attached
     int _width = 0, _height = 0;
     unsigned _fbo = 0;
     unsigned _depthStencil = 0;

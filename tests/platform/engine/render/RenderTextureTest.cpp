@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "GLTestEnvironment.h"
@@ -167,6 +168,53 @@ TEST_F(RenderTextureTest, ReplacedContentKeepsTextureAndSpriteAndDraws) {
     Image* red = rt->newImage();
     EXPECT_EQ(red->getPixel(15, 3), Color4B(255, 0, 0, 255));
     for (Image* i : {snapshot, back, wide, red}) i->release();
+}
+
+// The sprite shows a copy of the picture: every way of changing the picture must reach it.
+TEST_F(RenderTextureTest, SpriteShowsEveryChangeOfThePicture) {
+    RenderTexture* rt = RenderTexture::create(4, 4);
+    rt->setPosition(100, 100);
+    rt->setScale(5);
+    scene()->addChild(rt);
+    std::vector<unsigned char> white(4 * 4 * 4, 255);
+    Image* whiteImage = new Image();
+    whiteImage->initWithRawData(white.data(), 4, 4, false);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Color4B shown;
+    };
+    const Step steps[] = {
+        {"queued clear", [&] { rt->clear(1, 0, 0, 1); }, Color4B(255, 0, 0, 255)},
+        {"immediate clear",
+         [&] {
+             rt->setImmediateMode(true);
+             rt->clear(0, 1, 0, 1);
+             rt->setImmediateMode(false);
+         },
+         Color4B(0, 255, 0, 255)},
+        {"frame buffer's own clear", [&] { rt->getFrameBuffer()->clear(Color4F(0, 0, 1, 1)); },
+         Color4B(0, 0, 255, 255)},
+        {"replaced texture", [&] { ASSERT_TRUE(rt->getTexture()->replaceWithImage(whiteImage)); },
+         Color4B(255, 255, 255, 255)},
+        {"drawn over the replaced texture",
+         [&] {
+             rt->beginWithClear(1, 0, 0, 1);
+             rt->end();
+         },
+         Color4B(255, 0, 0, 255)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        renderer()->render();
+        frame();
+        EXPECT_EQ(screen(100, 100), step.shown);
+        Image* read = rt->newImage(false);
+        EXPECT_EQ(read->getPixel(1, 1), step.shown);  // the read-back agrees with what shows
+        read->release();
+    }
+    whiteImage->release();
 }
 
 TEST_F(RenderTextureTest, CaptureDrawsTheSceneAtTheVisibleSize) {
