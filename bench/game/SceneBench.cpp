@@ -106,15 +106,19 @@ bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {
         Loading* curtain = Loading::getRunningCurtain();
         const int before = curtain ? curtain->getPhase() : -1;
         const bool pendingBefore = curtain && curtain->getPendingScene();
-        const double ms = frameMs();
+        FrameTimes frame;
+        timedFrame(kFrame, &frame);
+        const double ms = frame.wall.back();
         result.longest = std::max(result.longest, ms);
         curtain = Loading::getRunningCurtain();
         const int after = curtain ? curtain->getPhase() : -1;
         // The frame in which the load phase's pause ends carries the whole load work: the
         // release, the new scene's set-up and its sound groups.
         if (before == Loading::kPhaseLoading && !pendingBefore &&
-            ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut))
+            ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
             result.load = std::max(result.load, ms);
+            result.loadCpu = std::max(result.loadCpu, frame.cpu.back());
+        }
         if (!shown && after == Loading::kPhaseCurtainOut) {
             shown = true;
             result.shownAfter = static_cast<double>(QZUtils::millisecond() - start);
@@ -127,7 +131,7 @@ bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {
 void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
                          const std::function<void()>& afterEach) {
     double load = 0, shownAfter = 0;
-    std::vector<double> longest;  // per change
+    std::vector<double> longest, loads, loadCpus;  // per change
     for (auto _ : state) {
         if (beforeEach) {
             state.PauseTiming();
@@ -141,6 +145,8 @@ void measureSceneChanges(benchmark::State& state, GameNumber number, const std::
         }
         longest.push_back(change.longest);
         load = std::max(load, change.load);
+        loads.push_back(change.load);
+        loadCpus.push_back(change.loadCpu);
         shownAfter = change.shownAfter;
         if (afterEach) afterEach();
         AutoreleasePool::current().clear();
@@ -151,6 +157,8 @@ void measureSceneChanges(benchmark::State& state, GameNumber number, const std::
     state.counters["longest_frame_ms"] = longest.empty() ? 0 : longest[longest.size() / 2];
     state.counters["worst_frame_ms"] = longest.empty() ? 0 : longest.back();
     state.counters["load_ms"] = load;
+    state.counters["load_median_ms"] = quantile(loads, 0.5);
+    state.counters["load_cpu_median_ms"] = quantile(loadCpus, 0.5);
     state.counters["shown_after_ms"] = shownAfter;
 }
 

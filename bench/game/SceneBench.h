@@ -71,10 +71,11 @@ void reportFrames(benchmark::State& state, const FrameTimes& times, const std::s
 
 // One scene change into `number` from the running scene, with `parameter` for the new scene: the
 // longest frame of the change, the frame that carries the load work (release, the new scene's
-// set-up, its sound groups) and the engine ms from gotoScene until the curtain starts to rise.
-// False when the change was refused.
+// set-up, its sound groups), the engine ms from gotoScene until the curtain starts to rise, and the
+// load frame's CPU side (the frame thread's work before glFinish). False when the change was
+// refused.
 struct ChangeTimes {
-    double longest = 0, load = 0, shownAfter = 0;
+    double longest = 0, load = 0, shownAfter = 0, loadCpu = 0;
 };
 bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter = nullptr);
 

@@ -116,7 +116,10 @@ Loading* Loading::addCurtain(GameNumber number, void* parameter, bool stayOnScen
         return l->init(number, parameter, kPhaseCurtainIn);
     });
     if (!curtain) return nullptr;
-    if (!stayOnScene) s_current = curtain;
+    if (!stayOnScene) {
+        s_current = curtain;
+        curtain->_ownsParameter = true;
+    }
     // Entering the scene starts the phases of a scene change.
     runningScene()->addChild(curtain, kCurtainZOrder, kCurtainTag);
     return curtain;
@@ -127,6 +130,7 @@ Loading* Loading::addCurtain(GameNumber number, void* parameter, bool stayOnScen
 Loading::~Loading() {
     if (s_current == this) s_current = nullptr;
     engine::safeRelease(_pendingScene);
+    if (_ownsParameter) PLoader::freeParameter(_gameNumber, _parameter);
 }
 
 bool Loading::init(GameNumber number, void* parameter, int phase) {
@@ -251,8 +255,7 @@ void Loading::releaseResources() {
 
 void Loading::loadNextSceneResources() {
     PLoader* loader = PLoader::getLoader(_gameNumber);
-    PLoader::AsyncLoadFunction preload = loader ? loader->getAsyncLoadSceneSelector() : nullptr;
-    if (preload) {
+    if (loader) {
         _preloadCounter = 0;
         _waitingForPreload = true;
         engine::EventDispatcher* dispatcher = getEventDispatcher();
@@ -261,11 +264,12 @@ void Loading::loadNextSceneResources() {
         _preloadCompleteListener =
             dispatcher->addCustomEventListener(QZLayerJsonPreload::kCompleteNotification,
                                                [this](engine::EventCustom*) { onPreloadCompleted(); });
-        preload();
-        if (_waitingForPreload &&
+        if (loader->preload() && _waitingForPreload &&
             (_preloadCounter > 0 || QZLayerJsonPreload::getInstance()->getTaskCount() > 0))
             return;
         _waitingForPreload = false;
+        removeListener(_preloadStartListener);
+        removeListener(_preloadCompleteListener);
     }
     createAndShowNextScene();
 }
@@ -294,7 +298,10 @@ void Loading::loadNextSceneSound() {
 void Loading::createAndShowNextScene() {
     PLoader* loader = PLoader::getLoader(_gameNumber);
     engine::Node* node = nullptr;
-    if (loader && loader->getCreateSceneSelector()) node = loader->getCreateSceneSelector()(_parameter);
+    if (loader && loader->getCreateSceneSelector()) {
+        _ownsParameter = false;  // the destination owns it from here on
+        node = loader->getCreateSceneSelector()(_parameter);
+    }
     if (!node && _gameNumber != GameHome && PLoader::getLoader(GameHome)) {
         // A scene that cannot be built would leave the player in front of an empty screen: the
         // hub is the way back.
@@ -349,7 +356,7 @@ void Loading::onLoadScene3StepCompleted() {
 
 // --- tables ---
 
-bool Loading::shouldDisplayVideoAds(GameNumber number) {
+bool Loading::isRoomEntry(GameNumber number) {
     switch (number) {
         case GameP001:
         case GameP002:
@@ -365,14 +372,18 @@ bool Loading::shouldDisplayVideoAds(GameNumber number) {
         case GameP012:
         case GameP013:
             return true;
-        case GameP014Main: {
-            GameManager* state = GameManager::getInstance();
-            if (!state->isTitleState() && state->getHubEntryCounter() <= 1) return true;
-            return QZUtils::getPlatformStoreName() == "Quenda";
-        }
         default:
             return false;
     }
+}
+
+bool Loading::shouldDisplayVideoAds(GameNumber number) {
+    if (number == GameP014Main) {
+        GameManager* state = GameManager::getInstance();
+        if (!state->isTitleState() && state->getHubEntryCounter() <= 1) return true;
+        return QZUtils::getPlatformStoreName() == "Quenda";
+    }
+    return isRoomEntry(number);
 }
 
 void Loading::playVideoAds(bool /*flag*/) {

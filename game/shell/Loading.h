@@ -3,10 +3,12 @@
 // in one engine scene; a game scene is a layer in it. A change drops the curtain over the running
 // engine scene (phase 0, 0.5 s, back-out ease), removes the old scene layer with cleanup, releases
 // unused textures, skeleton data and every sound of the controller, creates the new scene through
-// the scene registry once the destination's preloads have all completed and no earlier than 500 ms
-// after the load phase began (phase 1), adds it under the curtain and lifts the curtain (phase 2,
-// 0.5 s, sine-out ease), which then removes itself. While a change runs every touch is swallowed,
-// the back key is off and a second change is refused. Main thread only.
+// the scene registry once the destination's preloads (its own preload function and the files the
+// registry lists for it, read and decoded on the preloader's workers while the curtain is down, so
+// that the frame that builds it only uploads and creates nodes) have all completed and no earlier
+// than 500 ms after the load phase began (phase 1), adds it under the curtain and lifts the
+// curtain (phase 2, 0.5 s, sine-out ease), which then removes itself. While a change runs every
+// touch is swallowed, the back key is off and a second change is refused. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +43,8 @@ class Loading : public QZLayer {
 
     // Starts a change to `number`, handing `parameter` unchanged to the destination's create
     // function. Null, with nothing changed, while another change runs or when `number` is not
-    // registered (logged); the caller still owns a heap parameter then and frees it.
+    // registered (logged); the caller still owns a heap parameter then and frees it. Otherwise the
+    // change owns it until the destination is created, and frees it should its curtain go first.
     static Loading* gotoScene(GameNumber number, void* parameter);
     // The curtain comes down and goes up again over the running scene; nothing else changes.
     // Refused while a scene change runs.
@@ -54,7 +57,10 @@ class Loading : public QZLayer {
 
     // Whether entering `number` offers the video advertisement.
     static bool shouldDisplayVideoAds(GameNumber number);
-    // The sound group the destination preloads after "Common" and "Home"; null for 10 and 24.
+    // Whether `number` is the scene the hub enters a room by (the thirteen rooms' first scenes).
+    static bool isRoomEntry(GameNumber number);
+    // The room of a scene: the sound group the destination preloads after "Common" and "Home";
+    // null for 10 and 24.
     static const char* getSceneSoundGroup(GameNumber number);
 
     ~Loading() override;
@@ -97,6 +103,9 @@ class Loading : public QZLayer {
     engine::Node* _pendingScene = nullptr;  // retained from creation until shown
     GameNumber _gameNumber = GameHome;
     void* _parameter = nullptr;
+    // Set while a scene change holds a parameter not yet handed to the destination's create
+    // function; a curtain destroyed then frees it.
+    bool _ownsParameter = false;
     int _phase = kPhaseCurtainIn;
     int64_t _loadStartTime = 0;
     int _preloadCounter = 0;

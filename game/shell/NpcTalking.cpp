@@ -18,6 +18,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ConfigLanguageSetting.h"
 #include "game/tables/ModelTemplate.h"
@@ -33,34 +34,6 @@ float modelY(int number) {
     const ModelTemplate* row =
         ConfigDataTemplate<ModelTemplate>::Tem(QZUtils::stringAddInt("model", number, 1));
     return row ? row->dialogueY : NpcTalking::kHeight / 2;
-}
-
-// The dialogue prefix of a scene.
-const char* prefixOf(GameNumber number) {
-    switch (number) {
-        case GameP002:
-            return "P002";
-        case GameP003:
-            return "P003";
-        case GameP004Select:
-            return "P004";
-        case GameP005:
-            return "P005";
-        case GameP006Garland:
-            return "P006";
-        case GameP007MakeUp:
-            return "P007";
-        case GameP008:
-            return "P008";
-        case GameP009Choose:
-            return "P009";
-        case GameP010Inside:
-            return "P010";
-        case GameP011Choose:
-            return "P011";
-        default:
-            return "P012";
-    }
 }
 
 // Draws `node` into `target` at once, the node's own transform only.
@@ -85,6 +58,13 @@ engine::RenderTexture* smoothRenderTexture(int width, int height) {
 
 NpcTalking* NpcTalking::create(QZLayerJson* layout, GameNumber number) {
     return engine::createAndInit<NpcTalking>(layout, number);
+}
+
+const char* NpcTalking::getDialoguePrefix(GameNumber number) {
+    // P001 and P013 have no rows of their own.
+    const bool ownRows = Loading::isRoomEntry(number) && number != GameP001 && number != GameP013;
+    const char* group = ownRows ? Loading::getSceneSoundGroup(number) : nullptr;
+    return group ? group : "P012";
 }
 
 NpcTalking::~NpcTalking() {
@@ -152,13 +132,15 @@ bool NpcTalking::init(QZLayerJson* layout, GameNumber number) {
 }
 
 void NpcTalking::getAnimalKeyFromGameNumber() {
-    const std::string prefix = prefixOf(_gameNumber);
+    const std::string prefix = getDialoguePrefix(_gameNumber);
     const std::string counterKey = prefix + "lastnpcIndex";
     int turn = GameManager::readCount(counterKey) + 1;
     if (turn > 3) turn = 1;
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->setIntegerForKey(counterKey, turn);
-    store->flush();
+    // On the store's worker: this runs in the frame that builds the scene behind the curtain, and
+    // a write ends with an fsync.
+    store->flushSoon();
     _dialogueKey = prefix + ":" + std::to_string(turn);
 }
 

@@ -50,6 +50,9 @@ class NpcTalking : public QZLayer {
     // Autoreleased; null when the layer cannot initialise. `layout` (the scene's, may be null) is
     // drawn once into the blurred copy; the overlay keeps no pointer to it.
     static NpcTalking* create(QZLayerJson* layout, GameNumber number);
+    // The dialogue rows' prefix of the scene `number`: its room's sound group in the scene the hub
+    // enters the rooms P002 ... P011 by, "P012" for every other scene.
+    static const char* getDialoguePrefix(GameNumber number);
 
     ~NpcTalking() override;
     virtual float getDelaytime() const { return _delayTime; }

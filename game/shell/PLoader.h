@@ -4,8 +4,14 @@
 // source file owns one static PLoader; the first registration of a number wins and later ones are
 // dropped. The splash, which is not a numbered scene, has a registration slot of its own.
 // Registration may run during static initialisation; lookups run on the main thread.
+//
+// Every scene also has an entry in one table of the files its set-up reads, which the curtain
+// queues on the preloader's workers while it is down, so that the frame that builds the scene
+// finds the layouts' pictures decoded and the skeletons read.
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "game/shell/GameNumber.h"
 
@@ -43,6 +49,28 @@ class PLoader {
     static bool registerSplash(CreateSplashFunction create);
     // Null until a splash was registered.
     static CreateSplashFunction getSplashCreator();
+
+    // What the set-up of the scene `number` reads besides what its own preload function queues:
+    // the layouts (the preloader's walk finds their pictures, nested layouts, font pages and
+    // skeletons) and the skeletons made in code, each a skeleton file with its atlas.
+    struct ScenePreloads {
+        std::vector<std::string> layouts;
+        std::vector<std::pair<std::string, std::string>> skeletons;
+    };
+    // Empty for a number outside 1 ... 24. A layout whose name depends on the scene parameter
+    // (the picture scenes) is not listed: it is read when the scene is built.
+    static ScenePreloads getScenePreloads(GameNumber number);
+    // Queues what the scene needs on the preloader: its own preload function when it has one,
+    // then the files of getScenePreloads. Returns at once; false when there was nothing to run or
+    // queue (the preloader is then not made). Main thread.
+    bool preload() const;
+    // Whether preload() queues the files of getScenePreloads (on by default). Tests that run scene
+    // changes on the virtual clock turn it off: the preloader's workers run on real time.
+    static void setScenePreloadsEnabled(bool enabled);
+    // Frees a scene parameter that the change to `number` took but never handed to the scene's
+    // create function: the heap int of the sand-bottle game and show and of the posting scene, the
+    // heap pair of the card's cover. Null and the values carried in the pointer itself are left.
+    static void freeParameter(GameNumber number, void* parameter);
 
     // Allocated by the first registration and never freed, so entries registered by other
     // translation units during static initialisation always find it.

@@ -5,7 +5,9 @@
 // fast path and the curtain shown without a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,14 +19,17 @@
 #include "engine/core/Scene.h"
 #include "engine/input/EventCustom.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZLayer.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
+#include "game/shell/NpcTalking.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/SoundTable.h"
 #include "java/InProcessJavaPort.h"
@@ -88,6 +93,11 @@ const PLoader g_emptyPreload(GameP001, ProbeScene::createSceneNode, preloadNothi
 const PLoader g_noGroup(GameP006Deco, ProbeScene::createSceneNode, nullptr);
 const PLoader g_hub(GameP014Main, ProbeScene::createSceneNode, nullptr);
 const PLoader g_realPreload(GameP008, ProbeScene::createSceneNode, preloadLayouts);
+// Destinations whose parameter is a heap int and a heap pair.
+const PLoader g_intParameter(GameP004Game, ProbeScene::createSceneNode, nullptr);
+const PLoader g_pairParameter(GameP010Cover, ProbeScene::createSceneNode, nullptr);
+// A room's first scene with the intro talk: its files come from the scenes' table alone.
+const PLoader g_tablePreload(GameP004Select, ProbeScene::createSceneNode, nullptr);
 
 class LoadingTest : public ShellTest {
   protected:
@@ -120,6 +130,16 @@ class LoadingTest : public ShellTest {
     void TearDown() override {
         keepOldScene = nullptr;
         ShellTest::TearDown();
+    }
+
+    // Frames with a millisecond between them (the preloader's workers run on real time) until
+    // `done` holds or five seconds have passed.
+    template <class F>
+    void stepRealTimeUntil(F done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     QZLayer* oldScene = nullptr;
@@ -249,6 +269,88 @@ TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
     EXPECT_TRUE(shown(ProbeScene::s_created[0]));
     engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
         QZLayerJsonPreload::kCompleteNotification);
+}
+
+TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::set<int> talks = {2, 3, 5, 8, 9, 11, 12, 13, 15, 18, 21};
+    for (int n = GameNumberFirst; n <= GameNumberLast; ++n) {
+        const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(static_cast<GameNumber>(n));
+        for (const std::string& layout : preloads.layouts)
+            EXPECT_TRUE(files->isFileExist(layout)) << n << " " << layout;
+        for (const auto& skeleton : preloads.skeletons) {
+            EXPECT_TRUE(files->isFileExist(skeleton.first)) << n << " " << skeleton.first;
+            EXPECT_TRUE(files->isFileExist(skeleton.second)) << n << " " << skeleton.second;
+        }
+        const bool talkLayout = std::find(preloads.layouts.begin(), preloads.layouts.end(),
+                                          NpcTalking::kDialogueFile) != preloads.layouts.end();
+        EXPECT_EQ(talkLayout, talks.count(n) == 1) << n;
+        if (talks.count(n)) {
+            // The heroine and at least one guest of the room's three turns.
+            EXPECT_GE(preloads.skeletons.size(), 2u) << n;
+        }
+    }
+    EXPECT_TRUE(PLoader::getScenePreloads(static_cast<GameNumber>(0)).layouts.empty());
+    EXPECT_TRUE(PLoader::getScenePreloads(static_cast<GameNumber>(25)).skeletons.empty());
+}
+
+TEST_F(LoadingTest, AScenesListedFilesAreLoadedBeforeItIsBuilt) {
+    PLoader::setScenePreloadsEnabled(true);
+    int completions = 0;
+    engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        QZLayerJsonPreload::kCompleteNotification, [&](engine::EventCustom*) { ++completions; });
+    const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(GameP004Select);
+    ASSERT_NE(Loading::gotoScene(GameP004Select, nullptr), nullptr);
+    stepTime(0.62f);
+    ASSERT_NE(curtain(), nullptr);
+    const int queued = curtain()->getPreloadCounter();
+    EXPECT_GE(queued, static_cast<int>(preloads.layouts.size() + preloads.skeletons.size()));
+    int completionsAtBuild = -1;
+    stepRealTimeUntil([&] {
+        if (!ProbeScene::s_created.empty() && completionsAtBuild < 0) completionsAtBuild = completions;
+        return !ProbeScene::s_created.empty();
+    });
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    EXPECT_GE(completionsAtBuild, queued) << "built only after the last completion";
+    for (const auto& skeleton : preloads.skeletons)
+        EXPECT_NE(QZSkeletonDataCache::getInstance()->getSkeletonData(skeleton.first.c_str()), nullptr)
+            << skeleton.first << " read by the workers";
+    stepRealTimeUntil([] { return QZLayerJsonPreload::getInstance()->isIdle(); });
+    stepTime(1.1f);
+    EXPECT_FALSE(Loading::s_isLoading);
+    engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
+        QZLayerJsonPreload::kCompleteNotification);
+}
+
+TEST_F(LoadingTest, TheChangeOwnsItsHeapParameterUntilTheDestinationTakesIt) {
+    struct Case {
+        GameNumber number;
+        void* (*make)();
+    };
+    const Case cases[] = {
+        {GameP004Game, [] { return static_cast<void*>(new int(4)); }},
+        {GameP010Cover, [] { return static_cast<void*>(new std::pair<int, int>(2, 1)); }},
+    };
+    for (const Case& c : cases) {
+        // A curtain that goes before its load phase frees the parameter (the leak checker sees it).
+        ASSERT_NE(Loading::gotoScene(c.number, c.make()), nullptr) << c.number;
+        stepTime(0.2f);
+        ASSERT_NE(curtain(), nullptr);
+        curtain()->removeFromParentAndCleanup(true);
+        EXPECT_EQ(Loading::getRunningCurtain(), nullptr);
+        Loading::s_isLoading = false;  // the change ended without its curtain
+        EXPECT_TRUE(ProbeScene::s_created.empty()) << c.number;
+
+        // One that hands it to the destination does not free it as well (a double free would show).
+        void* parameter = c.make();
+        ASSERT_NE(Loading::gotoScene(c.number, parameter), nullptr) << c.number;
+        stepTime(1.7f);
+        EXPECT_FALSE(Loading::s_isLoading);
+        EXPECT_EQ(ProbeScene::s_lastParameter, parameter);
+        PLoader::freeParameter(c.number, parameter);  // what the real destination does
+        ProbeScene::s_created.clear();
+    }
+    YQToolbar::setBackKeyEnabled(true);
 }
 
 TEST_F(LoadingTest, APreloadThatQueuesNothingStillKeepsTheFloor) {

@@ -90,6 +90,18 @@ TEST_F(NpcTalkingTest, TurnsCycleThroughThreeVariantsPerScene) {
         << "a damaged turn restarts";
 }
 
+TEST_F(NpcTalkingTest, PrefixByGameNumber) {
+    // The rooms P002 ... P011 by the scene the hub enters them by; P001, P013, the hub and the
+    // rooms' later scenes talk with P012's rows.
+    const std::pair<GameNumber, const char*> cases[] = {
+        {GameP002, "P002"},       {GameP004Select, "P004"}, {GameP005, "P005"},     {GameP009Choose, "P009"},
+        {GameP010Inside, "P010"}, {GameP011Choose, "P011"}, {GameP012, "P012"},     {GameP001, "P012"},
+        {GameP013, "P012"},       {GameP014Main, "P012"},   {GameP004Game, "P012"}, {GameP012Show, "P012"},
+        {GameP006Deco, "P012"},   {GameP010Cover, "P012"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(NpcTalking::getDialoguePrefix(c.first), c.second) << c.first;
+}
+
 TEST_F(NpcTalkingTest, TheTalkAsOneTimeline) {
     NpcTalking* talk = open(GameP002);                 // "P002:1": the guest speaks first
     const AnimeTemplate row = talk->getDialogueRow();  // a copy: the overlay goes

@@ -23,6 +23,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
 #include "java/InProcessJavaPort.h"
 #include "java/JavaBridge.h"
 #include "skeleton/Atlas.h"
@@ -48,6 +49,9 @@ class ShellTest : public testing_support::EngineTest {
         GameManager::resetForTests();
         YQToolbar::resetSharedStateForTests();
         Loading::s_isLoading = false;
+        // The shell's changes run on the virtual clock; the scenes' listed files would load on the
+        // preloader's workers in real time. A test of that path turns them on.
+        PLoader::setScenePreloadsEnabled(false);
         engine::JavaBridge::setPort(&port);
         QZUtils::start();  // the advertisement requests end the app without it
     }
@@ -69,6 +73,7 @@ class ShellTest : public testing_support::EngineTest {
         engine::JavaBridge::setPort(nullptr);
         QZUtils::resetBridgeForTests();
         QZUtils::resetServicesForTests();
+        PLoader::setScenePreloadsEnabled(true);
         EngineTest::TearDown();
     }
 
