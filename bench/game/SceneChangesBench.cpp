@@ -10,6 +10,7 @@
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 
 using testing_support::PlayDriver;
 
