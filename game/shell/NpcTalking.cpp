@@ -131,11 +131,15 @@ bool NpcTalking::init(QZLayerJson* layout, GameNumber number) {
     return true;
 }
 
+int NpcTalking::getNextTurn(GameNumber number) {
+    const int turn = GameManager::readCount(std::string(getDialoguePrefix(number)) + "lastnpcIndex") + 1;
+    return turn > 3 ? 1 : turn;
+}
+
 void NpcTalking::getAnimalKeyFromGameNumber() {
     const std::string prefix = getDialoguePrefix(_gameNumber);
     const std::string counterKey = prefix + "lastnpcIndex";
-    int turn = GameManager::readCount(counterKey) + 1;
-    if (turn > 3) turn = 1;
+    const int turn = getNextTurn(_gameNumber);
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->setIntegerForKey(counterKey, turn);
     // On the store's worker: this runs in the frame that builds the scene behind the curtain, and

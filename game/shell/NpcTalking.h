@@ -53,6 +53,9 @@ class NpcTalking : public QZLayer {
     // The dialogue rows' prefix of the scene `number`: its room's sound group in the scene the hub
     // enters the rooms P002 ... P011 by, "P012" for every other scene.
     static const char* getDialoguePrefix(GameNumber number);
+    // The turn (1 ... 3) the next talk of `number`'s room takes, as its build will choose it;
+    // nothing is stored.
+    static int getNextTurn(GameNumber number);
 
     ~NpcTalking() override;
     virtual float getDelaytime() const { return _delayTime; }

@@ -105,14 +105,13 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
                                      std::string(entry->skeleton) + ".atlas");
     if (entry->introTalk) {
         files.layouts.emplace_back(NpcTalking::kDialogueFile);
-        // The talk's turn is chosen when the scene is built: the guests of all three turns.
+        // Only the guest of the turn the build will take: all three turns' guests kept the
+        // first visits of the heavier rooms past the curtain's floor.
         addModel(1, files);
-        const std::string prefix = NpcTalking::getDialoguePrefix(number);
-        for (int turn = 1; turn <= 3; ++turn) {
-            const AnimeTemplate* row =
-                ConfigDataTemplate<AnimeTemplate>::Tem(prefix + ":" + std::to_string(turn));
-            if (row && row->guestModel > 0) addModel(row->guestModel, files);
-        }
+        const AnimeTemplate* row =
+            ConfigDataTemplate<AnimeTemplate>::Tem(std::string(NpcTalking::getDialoguePrefix(number)) + ":" +
+                                                   std::to_string(NpcTalking::getNextTurn(number)));
+        if (row && row->guestModel > 0) addModel(row->guestModel, files);
     }
     return files;
 }

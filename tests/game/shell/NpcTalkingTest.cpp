@@ -78,7 +78,10 @@ class NpcTalkingTest : public ShellTest {
 TEST_F(NpcTalkingTest, TurnsCycleThroughThreeVariantsPerScene) {
     const char* expected[] = {"P002:1", "P002:2", "P002:3", "P002:1"};
     for (const char* key : expected) {
+        // The curtain's preload picks the turn's guest before the build takes the turn.
+        const int next = NpcTalking::getNextTurn(GameP002);
         NpcTalking* talk = NpcTalking::create(nullptr, GameP002);
+        EXPECT_EQ(talk->getDialogueKey(), std::string("P002:") + std::to_string(next));
         EXPECT_EQ(talk->getDialogueKey(), key);
     }
     EXPECT_EQ(NpcTalking::create(nullptr, GameP003TakePhotoes)->getDialogueKey(), "P012:1");
