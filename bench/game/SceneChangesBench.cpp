@@ -6,7 +6,6 @@
 // shown (the goals: no frame over 16.7 ms, the scene shown inside the curtain's 500 ms floor).
 #include <benchmark/benchmark.h>
 
-
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "support/PlayDriver.h"
