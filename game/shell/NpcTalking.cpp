@@ -131,21 +131,23 @@ bool NpcTalking::init(QZLayerJson* layout, GameNumber number) {
     return true;
 }
 
+std::string NpcTalking::turnCounterKey(GameNumber number) {
+    return std::string(getDialoguePrefix(number)) + "lastnpcIndex";
+}
+
 int NpcTalking::getNextTurn(GameNumber number) {
-    const int turn = GameManager::readCount(std::string(getDialoguePrefix(number)) + "lastnpcIndex") + 1;
+    const int turn = GameManager::readCount(turnCounterKey(number)) + 1;
     return turn > 3 ? 1 : turn;
 }
 
 void NpcTalking::getAnimalKeyFromGameNumber() {
-    const std::string prefix = getDialoguePrefix(_gameNumber);
-    const std::string counterKey = prefix + "lastnpcIndex";
     const int turn = getNextTurn(_gameNumber);
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    store->setIntegerForKey(counterKey, turn);
+    store->setIntegerForKey(turnCounterKey(_gameNumber), turn);
     // On the store's worker: this runs in the frame that builds the scene behind the curtain, and
     // a write ends with an fsync.
     store->flushSoon();
-    _dialogueKey = prefix + ":" + std::to_string(turn);
+    _dialogueKey = std::string(getDialoguePrefix(_gameNumber)) + ":" + std::to_string(turn);
 }
 
 // --- the blurred copy ---

@@ -123,6 +123,8 @@ class NpcTalking : public QZLayer {
     engine::Sprite* getBlurSprite() const { return _blurSprite; }
 
   private:
+    // The store key of the turn counter of `number`'s room.
+    static std::string turnCounterKey(GameNumber number);
     // The speaker's label of the dialogue layout (its row's label name), or null.
     engine::Label* speakerLabel(bool princess) const;
     QZSkeletonAnimation* skeletonOf(bool princess) const;

@@ -28,8 +28,6 @@
 using engine::Node;
 using engine::Vec2;
 
-namespace {}  // namespace
-
 ScrollItem* ScrollItem::create(ScrollLayer* panel, const char* prefix, int index, ScrollDragDir dir,
                                bool clickable) {
     return engine::createWith<ScrollItem>(
