@@ -110,11 +110,14 @@ int Tour::run(engine::GLContext* context) {
         frame.drawMs = parts.drawMs;
         frame.otherMs = std::max(0.0, ms(start, submitted) - parts.updateMs - parts.visitMs - parts.drawMs);
         frame.finishMs = ms(submitted, finished);
+        const std::string input = driver.lastInput().empty()
+                                      ? std::string()
+                                      : driver.lastInput() + " +" + std::to_string(driver.framesSinceInput());
         if (!changing) {
-            _frames.sceneFrame(sceneName(driver), frame);
+            _frames.sceneFrame(sceneName(driver), frame, input);
             return;
         }
-        _frames.changeFrame(frame);
+        _frames.changeFrame(frame, input);
         const Loading* curtain = Loading::getRunningCurtain();
         if (!shown && curtain && curtain->getPhase() == Loading::kPhaseCurtainOut) {
             shown = true;

@@ -49,15 +49,22 @@ TourFrames::Row& TourFrames::row(const std::string& scene) {
     return _rows[scene];
 }
 
-void TourFrames::sceneFrame(const std::string& scene, const Frame& frame) {
-    row(scene).frames.push_back(frame);
+bool TourFrames::isSlow(const Frame& frame) {
+    return frame.wallMs() > kFrameGoalMs || frame.cpuMs() > kCpuGoalMs;
 }
 
-void TourFrames::changeFrame(const Frame& frame) {
+void TourFrames::sceneFrame(const std::string& scene, const Frame& frame, const std::string& input) {
+    std::vector<Frame>& frames = row(scene).frames;
+    if (isSlow(frame)) _slow.push_back(Slow{scene, false, frames.size(), frame, input});
+    frames.push_back(frame);
+}
+
+void TourFrames::changeFrame(const Frame& frame, const std::string& input) {
     if (!_changing) {
         _change = Change();
         _changing = true;
     }
+    if (isSlow(frame)) _slow.push_back(Slow{"", true, _change.frames.size(), frame, input});
     _change.frames.push_back(frame);
     _change.longestMs = std::max(_change.longestMs, frame.wallMs());
 }
@@ -69,6 +76,7 @@ void TourFrames::changeShown(double afterMs) {
 void TourFrames::changeEnded(const std::string& scene) {
     if (!_changing) return;
     _changing = false;
+    for (auto it = _slow.rbegin(); it != _slow.rend() && it->scene.empty(); ++it) it->scene = scene;
     row(scene).changes.push_back(std::move(_change));
     _change = Change();
 }
@@ -146,9 +154,24 @@ std::string TourFrames::csv() const {
     return out;
 }
 
+std::string TourFrames::slowCsv() const {
+    std::string out =
+        "scene,in_change,frame,wall_ms,cpu_ms,update_ms,visit_ms,draw_ms,other_ms,gpu_ms,last_input\n";
+    for (const Slow& s : _slow) {
+        out += (s.scene.empty() ? std::string("?") : s.scene) + (s.inChange ? ",1," : ",0,") +
+               std::to_string(s.index);
+        for (double v : {s.frame.wallMs(), s.frame.cpuMs(), s.frame.updateMs, s.frame.visitMs, s.frame.drawMs,
+                         s.frame.otherMs, s.frame.finishMs})
+            out += "," + format("%.3f", v);
+        out += "," + s.input + "\n";
+    }
+    return out;
+}
+
 bool TourFrames::write(const std::string& dir) const {
     bool ok = true;
-    for (const auto& [file, text] : {std::make_pair(kTableFile, table()), std::make_pair(kCsvFile, csv())}) {
+    for (const auto& [file, text] : {std::make_pair(kTableFile, table()), std::make_pair(kCsvFile, csv()),
+                                     std::make_pair(kSlowFile, slowCsv())}) {
         const std::string path = dir + file;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text;

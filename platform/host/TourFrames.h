@@ -32,11 +32,14 @@ class TourFrames {
 
     static constexpr const char* kTableFile = "frames.md";
     static constexpr const char* kCsvFile = "frames.csv";
+    // Every frame over a goal, one line each, to find what the slow frames do.
+    static constexpr const char* kSlowFile = "slow-frames.csv";
 
-    // A frame of the scene `scene` (outside any change).
-    void sceneFrame(const std::string& scene, const Frame& frame);
+    // A frame of the scene `scene` (outside any change). `input` says what the player did last
+    // (the play driver's last touch and the frames since); it is kept for frames over a goal.
+    void sceneFrame(const std::string& scene, const Frame& frame, const std::string& input = "");
     // A frame of the running change; the first one after a change ended starts the next.
-    void changeFrame(const Frame& frame);
+    void changeFrame(const Frame& frame, const std::string& input = "");
     // Frames of the running change so far (0: none runs).
     size_t changeFrames() const { return _changing ? _change.frames.size() : 0; }
     // The change's new scene showed (the curtain began to rise) `afterMs` of engine time after
@@ -49,7 +52,10 @@ class TourFrames {
     std::string table() const;
     // The same figures as comma-separated values with a header line.
     std::string csv() const;
-    // Both into `dir` (ending in "/"); false with a log line when one could not be written.
+    // The frames over a goal: scene, whether in a change into it, the frame's number in the scene
+    // (or in the change), its parts and the last input.
+    std::string slowCsv() const;
+    // The three into `dir` (ending in "/"); false with a log line when one could not be written.
     bool write(const std::string& dir) const;
 
   private:
@@ -61,6 +67,14 @@ class TourFrames {
         std::vector<Frame> frames;
         std::vector<Change> changes;
     };
+    struct Slow {
+        std::string scene;  // empty while its change runs
+        bool inChange = false;
+        size_t index = 0;
+        Frame frame;
+        std::string input;
+    };
+    static bool isSlow(const Frame& frame);
     struct Figures;
     Figures figures(const Row& row) const;
     Row& row(const std::string& scene);
@@ -69,6 +83,7 @@ class TourFrames {
     std::vector<std::string> _order;
     Change _change;
     bool _changing = false;
+    std::vector<Slow> _slow;
 };
 
 }  // namespace host

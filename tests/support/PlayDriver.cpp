@@ -104,6 +104,7 @@ void PlayDriver::step(int frames) {
             Director::getInstance()->stepFrame(kFrame);
         }
         _sounds.poll();
+        ++_framesSinceInput;
     }
 }
 
@@ -138,6 +139,13 @@ void PlayDriver::touch(int phase, const std::vector<int>& ids, const std::vector
     }
     std::vector<Vec2> screen;
     for (const Vec2& p : points) screen.push_back(view->glToScreen(p));
+    static const char* const kPhases[] = {"began", "moved", "ended"};
+    char input[64];
+    std::snprintf(input, sizeof(input), "%s %.0f,%.0f", kPhases[std::min(phase, 2)],
+                  points.empty() ? 0.0 : static_cast<double>(points.front().x),
+                  points.empty() ? 0.0 : static_cast<double>(points.front().y));
+    _lastInput = input;
+    _framesSinceInput = 0;
     switch (phase) {
         case 0:
             view->handleTouchesBegin(ids, screen);

@@ -177,6 +177,11 @@ class PlayDriver {
     // Asks the shot handler for a picture of the screen named `name`.
     void shot(const std::string& name);
 
+    // The last touch the driver gave ("began 412,300", "moved", "ended") and the frames stepped
+    // since: the tour files its slow frames with them, to tell what the game was doing.
+    const std::string& lastInput() const { return _lastInput; }
+    int framesSinceInput() const { return _framesSinceInput; }
+
     SoundRecorder& sounds() { return _sounds; }
     PlayJavaSide* java() const { return _java; }
 
@@ -191,6 +196,8 @@ class PlayDriver {
     std::function<void(const std::string&)> _shot;
     std::function<void(float)> _frameStep;
     int _failures = 0;
+    std::string _lastInput;
+    int _framesSinceInput = 0;
 };
 
 }  // namespace testing_support
