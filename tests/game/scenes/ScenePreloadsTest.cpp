@@ -33,7 +33,7 @@
 namespace {
 
 // The talk rooms' rows read the turn counter from the user defaults.
-class ScenePreloadsTest : public EngineTest {};
+class ScenePreloadsTest : public testing_support::EngineTest {};
 
 TEST_F(ScenePreloadsTest, TheTableNamesEachScenesOwnLayout) {
     const struct {
