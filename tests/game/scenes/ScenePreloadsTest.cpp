@@ -1,24 +1,22 @@
 // The curtain's preload table names each scene's layout file a second time, beside the scene's own
 // constant: a scene whose layout is renamed would still come up, only with its layout read in the
-// build frame instead of behind the curtain. Every scene with a fixed layout is checked here.
+// build frame instead of behind the curtain. Every scene with a fixed layout is checked here but
+// P001, P005 and P008, whose own preload functions queue their layouts.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "game/scenes/P001.h"
 #include "game/scenes/P002.h"
 #include "game/scenes/P003.h"
 #include "game/scenes/P003_TakePhotoes.h"
 #include "game/scenes/P004_Game.h"
 #include "game/scenes/P004_Select.h"
 #include "game/scenes/P004_Show.h"
-#include "game/scenes/P005.h"
 #include "game/scenes/P006_Deco.h"
 #include "game/scenes/P006_Garland.h"
 #include "game/scenes/P007_MakeUp.h"
-#include "game/scenes/P008.h"
 #include "game/scenes/P009_Choose.h"
 #include "game/scenes/P010_Cover.h"
 #include "game/scenes/P010_Inside.h"
@@ -40,18 +38,15 @@ TEST_F(ScenePreloadsTest, TheTableNamesEachScenesOwnLayout) {
         GameNumber number;
         const char* layout;
     } kScenes[] = {
-        {GameP001, P001::kLayoutFile},
         {GameP002, P002::kLayoutFile},
         {GameP003, P003::kLayoutFile},
         {GameP003TakePhotoes, P003_TakePhotoes::kLayoutFile},
         {GameP004Select, P004_Select::kLayoutFile},
         {GameP004Game, P004_Game::kLayoutFile},
         {GameP004Show, P004_Show::kLayoutFile},
-        {GameP005, P005::kLayoutFile},
         {GameP006Garland, P006_Garland::kLayoutFile},
         {GameP006Deco, P006_Deco::kLayoutFile},
         {GameP007MakeUp, P007_MakeUp::kLayoutFile},
-        {GameP008, P008::kLayoutFile},
         {GameP009Choose, P009_Choose::kLayoutFile},
         {GameP010Inside, P010_Inside::kLayoutFile},
         {GameP010Cover, P010_Cover::kLayoutFile},
