@@ -90,6 +90,10 @@ std::string P010_Cover::presetPhoto(int photo) {
 
 // --- set-up ---
 
+std::vector<std::string> P010_Cover::getLaterPictures() {
+    return ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+}
+
 bool P010_Cover::init() {
     _self = std::make_shared<P010_Cover*>(this);
     if (!PBase::init()) return false;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
@@ -71,6 +72,8 @@ class P010_Cover : public PBase {
 
     GameNumber getGameNumber() override { return GameP010Cover; }
     bool init() override;
+    // The item cells of every category, which a category tap builds.
+    std::vector<std::string> getLaterPictures() override;
     void initSceneJson(const char* file) override;
     void onEnterTransitionDidFinish() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;

@@ -137,6 +137,10 @@ void P010_Inside::resetFirstShowForTests() {
 
 // ---------------------------------------------------------------- set-up
 
+std::vector<std::string> P010_Inside::getLaterPictures() {
+    return ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+}
+
 bool P010_Inside::init() {
     if (!PBase::init()) return false;
     initSceneJson(kLayoutFile);

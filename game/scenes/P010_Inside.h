@@ -9,6 +9,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
@@ -87,6 +88,8 @@ class P010_Inside : public PBase {
 
     GameNumber getGameNumber() override { return GameP010Inside; }
     bool init() override;
+    // The item cells of every category, which a category tap builds.
+    std::vector<std::string> getLaterPictures() override;
     // The talk is over: "P010:007" after 2 s, the list slides in, the first hint after 2.5 s.
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;

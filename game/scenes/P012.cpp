@@ -88,6 +88,10 @@ Node* P012::createSceneNode(void* parameter) {
     return createWithParameter<P012>(parameter);
 }
 
+std::vector<std::string> P012::getLaterPictures() {
+    return ScrollItem::cellPictures(kStickList, kStickCells);
+}
+
 bool P012::init() {
     if (!PBase::init()) return false;
     initSceneJson(kLayoutFile);

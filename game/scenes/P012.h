@@ -5,6 +5,9 @@
 // the ball panel, five sticks chosen from a side list. Next hands the five stick choices to the
 // show (game 22) through a queued GameSugarShowCommand. Main thread only.
 
+#include <string>
+#include <vector>
+
 #include "game/shell/PBase.h"
 #include "game/widgets/EllipseConfig.h"
 
@@ -36,6 +39,8 @@ class P012 : public PBase {
 
     GameNumber getGameNumber() override { return GameP012; }
     bool init() override;
+    // The stick list's cells, which the last step builds.
+    std::vector<std::string> getLaterPictures() override;
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
 

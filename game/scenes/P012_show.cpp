@@ -80,6 +80,10 @@ QZSprite* P012_show::getBall(int i) const {
     return _layout ? _layout->getSubSprite(numbered("b", i).c_str()) : nullptr;
 }
 
+std::vector<std::string> P012_show::getLaterPictures() {
+    return ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+}
+
 bool P012_show::init() {
     if (!PBase::init()) return false;
     initSceneJson(kLayoutFile);

@@ -6,6 +6,7 @@
 // after the entry saves the panel as a cake-pop craft through the star dialog. Main thread only.
 
 #include <string>
+#include <vector>
 
 #include "game/shell/PBase.h"
 
@@ -34,6 +35,8 @@ class P012_show : public PBase {
 
     GameNumber getGameNumber() override { return GameP012Show; }
     bool init() override;
+    // The item cells of every category, which a category tap builds.
+    std::vector<std::string> getLaterPictures() override;
     void onEnterTransitionDidFinish() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
 

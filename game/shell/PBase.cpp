@@ -16,6 +16,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
+#include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
 #include "game/shell/Star.h"
 
@@ -314,12 +315,14 @@ void PBase::onEnterTransitionDidFinish() {
     QZLayer::onEnterTransitionDidFinish();
     showGameAds();
     playGameBgMusic();
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([] {
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([this] {
                                            engine::Log::print(kTag, "%s: %s", "operator()",
                                                               "------------- PBase: release unused "
                                                               "resource.------------- ");
                                            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
                                            engine::Director::getInstance()->purgeCachedData();
+                                           if (PLoader::isScenePreloadsEnabled())
+                                               _laterPictures.preload(getLaterPictures());
                                        })));
 }
 

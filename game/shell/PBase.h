@@ -24,6 +24,7 @@
 #include "framework/nodes/QZLayer.h"
 #include "game/shell/DiySaveType.h"
 #include "game/shell/GameNumber.h"
+#include "game/shell/PreloadedPictures.h"
 
 namespace engine {
 class LayerColor;
@@ -133,6 +134,10 @@ class PBase : public QZLayer {
     virtual void executeCommand(float delay, bool enableScene, const DoneCallback& done);
     // Called by the star dialog after it stored a craft in `slot`; nothing here.
     virtual void onSaveDiyItemCallBack(DiySaveType kind, int slot);
+    // The pictures the scene makes in code after its build (a side panel's cells, a picture a
+    // step swaps in), decoded on the workers right after the release of unused resources that
+    // follows the enter and held for the scene's life; none here.
+    virtual std::vector<std::string> getLaterPictures() { return {}; }
 
     // --- engine hooks ---
     bool init() override;
@@ -191,6 +196,7 @@ class PBase : public QZLayer {
 
   protected:
     void* _sceneParameter = nullptr;
+    PreloadedPictures _laterPictures;
     engine::Size _windowSize;
     engine::Size _playSize;
     engine::Rect _playRect;

@@ -131,6 +131,10 @@ void PLoader::setScenePreloadsEnabled(bool enabled) {
     g_scenePreloadsEnabled = enabled;
 }
 
+bool PLoader::isScenePreloadsEnabled() {
+    return g_scenePreloadsEnabled;
+}
+
 void PLoader::freeParameter(GameNumber number, void* parameter) {
     if (!parameter) return;
     switch (number) {

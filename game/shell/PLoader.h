@@ -64,9 +64,11 @@ class PLoader {
     // then the files of getScenePreloads. Returns at once; false when there was nothing to run or
     // queue (the preloader is then not made). Main thread.
     bool preload() const;
-    // Whether preload() queues the files of getScenePreloads (on by default). Tests that run scene
-    // changes on the virtual clock turn it off: the preloader's workers run on real time.
+    // Whether preload() queues the files of getScenePreloads, and a scene the pictures it makes
+    // later (on by default). Tests that run scene changes on the virtual clock turn it off: the
+    // preloader's workers run on real time.
     static void setScenePreloadsEnabled(bool enabled);
+    static bool isScenePreloadsEnabled();
     // Frees a scene parameter that the change to `number` took but never handed to the scene's
     // create function: the heap int of the sand-bottle game and show and of the posting scene, the
     // heap pair of the card's cover. Null and the values carried in the pointer itself are left.

@@ -11,6 +11,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/tables/ScrollDoubleTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
+#include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollMenuItem.h"
 
 using engine::Node;
@@ -42,6 +43,20 @@ bool hasMenuRows(const char* prefix, int count) {
     return count > 0;
 }
 }  // namespace
+
+std::vector<std::string> ScrollDoubleLayer::itemPictures(const char* prefix, int count) {
+    std::vector<std::string> pictures;
+    if (!prefix) return pictures;
+    for (int i = 1; i <= count; ++i) {
+        const ScrollDoubleTemplate* row =
+            ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(prefix, i, 3));
+        if (!row || row->itemCount <= 0) continue;
+        std::vector<std::string> cells = ScrollItem::cellPictures(row->itemPrefix.c_str(), row->itemCount);
+        // Every list starts with the same cell frame.
+        pictures.insert(pictures.end(), cells.begin() + (pictures.empty() ? 0 : 1), cells.end());
+    }
+    return pictures;
+}
 
 ScrollDoubleLayer* ScrollDoubleLayer::create(const char* prefix, ScrollDragDir dir, int count, bool clickable,
                                              bool* hints, size_t hintCount) {

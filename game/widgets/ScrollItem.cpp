@@ -36,13 +36,19 @@ ScrollItem* ScrollItem::create(ScrollLayer* panel, const char* prefix, int index
 
 void ScrollItem::asyncPreload(const char* prefix, int count) {
     if (!prefix) return;
-    std::vector<std::string> pictures{kFrameFile};
+    QZLayerJsonPreload::getInstance()->asyncPreloadImages(cellPictures(prefix, count), nullptr, nullptr);
+}
+
+std::vector<std::string> ScrollItem::cellPictures(const char* prefix, int count) {
+    std::vector<std::string> pictures;
+    if (!prefix) return pictures;
+    pictures.emplace_back(kFrameFile);
     for (int index = 1; index <= count; ++index) {
         const ScrollItemTemplate* row =
             ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(prefix, index, 3));
         if (row) pictures.push_back(row->cancelItem ? kCancelIconFile : row->itemIconFile);
     }
-    QZLayerJsonPreload::getInstance()->asyncPreloadImages(pictures, nullptr, nullptr);
+    return pictures;
 }
 
 ScrollItem::ScrollItem() = default;

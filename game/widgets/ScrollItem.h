@@ -59,6 +59,9 @@ class ScrollItem : public QZLayer, public ScrollBase {
     // Call it while the scene is idle; the pictures stay only in the texture cache until then.
     // Rows that are missing are passed over (the build logs them).
     static void asyncPreload(const char* prefix, int count);
+    // The pictures asyncPreload queues: the frame, then each row's icon (the cancel icon for a
+    // cancel row); missing rows are passed over.
+    static std::vector<std::string> cellPictures(const char* prefix, int count);
 
     ScrollItem();
     ~ScrollItem() override;

@@ -2,10 +2,11 @@
 // grows the item list (and moves the deal-cancel index with it), the open category tapped again,
 // a category without items, the one-time hints of the column and of each category (also with a
 // hint array shorter than the panel needs), the rebuild without a touch, the switch tab against a
-// scene's show, the cancel cell by category, an item dragged out of an open category, and the
-// menu cells' part in "selectItem".
+// scene's show, the cancel cell by category, an item dragged out of an open category, the
+// menu cells' part in "selectItem", and the list of pictures a scene decodes ahead of the taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -299,4 +300,24 @@ TEST_F(ScrollDoubleLayerTest, ItemDraggedOutOfAnOpenCategoryReachesTheScene) {
     EXPECT_EQ(scrollNotes.back(), "hide");
     stepTime(0.5f);
     EXPECT_FALSE(panel->getFrameSprite()->isVisible());
+}
+
+TEST_F(ScrollDoubleLayerTest, ItemPicturesListEveryPictureACategoryTapBuilds) {
+    const std::vector<std::string> pictures = ScrollDoubleLayer::itemPictures("P001_left_", 6);
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), std::string(ScrollItem::kFrameFile)), 1)
+        << "the cell frame once";
+    ScrollDoubleLayer* panel = wardrobe();
+    for (int category = 0; category < 6; ++category) {
+        panel->initScrollLayerAgain(category);
+        stepTime(0.8f);
+        const int cells = panel->getScrollList()->getItemCount();
+        ASSERT_GT(cells, 0) << "category " << category;
+        for (int i = 0; i < cells; ++i) {
+            const std::string& icon = cellOf(panel, i)->getItemIconFile();
+            EXPECT_NE(std::find(pictures.begin(), pictures.end(), icon), pictures.end())
+                << "category " << category << " cell " << i << ": " << icon;
+        }
+    }
+    EXPECT_TRUE(ScrollDoubleLayer::itemPictures("P999_none_", 3).empty());
+    EXPECT_TRUE(ScrollDoubleLayer::itemPictures(nullptr, 3).empty());
 }

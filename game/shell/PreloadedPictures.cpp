@@ -1,0 +1,33 @@
+#include "game/shell/PreloadedPictures.h"
+
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+
+PreloadedPictures::PreloadedPictures() : _held(std::make_shared<Held>()) {}
+
+PreloadedPictures::~PreloadedPictures() = default;
+
+void PreloadedPictures::preload(const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    // The batch may complete after this object is gone: the callback holds only a weak link.
+    std::weak_ptr<Held> target = _held;
+    QZLayerJsonPreload::getInstance()->asyncPreloadImages(
+        files, nullptr, [target, files](const std::string&, void*) {
+            std::shared_ptr<Held> held = target.lock();
+            if (!held) return;
+            engine::TextureCache* cache = engine::TextureCache::getInstance();
+            for (const std::string& file : files) {
+                // A file that did not load was logged by the preloader; it loads at its use.
+                if (engine::Texture2D* texture = cache->getTextureForKey(file)) held->emplace_back(texture);
+            }
+        });
+}
+
+size_t PreloadedPictures::heldCount() const {
+    return _held->size();
+}
+
+void PreloadedPictures::clear() {
+    _held->clear();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Pictures a scene makes in code later than its build (the cells of a side panel that a tap
+// opens, a picture swapped in by a step), decoded on the preloader's workers and kept in the
+// texture cache while this object lives. The scene's enter and every panel touch release unused
+// resources, which would drop a picture that is only cached before its first use; holding a
+// reference keeps it, so that the frame that shows it finds it decoded.
+//
+// Main thread only. The pictures are held from the batch's completion until the object is
+// destroyed; a batch that completes after that holds nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+class Texture2D;
+}
+
+class PreloadedPictures {
+  public:
+    PreloadedPictures();
+    ~PreloadedPictures();
+    PreloadedPictures(const PreloadedPictures&) = delete;
+    PreloadedPictures& operator=(const PreloadedPictures&) = delete;
+
+    // Queues `files` (names as the code passes them to the texture cache) as one batch on the
+    // preloader. A missing file is logged by the preloader and passed over; an empty list queues
+    // nothing.
+    void preload(const std::vector<std::string>& files);
+    // Pictures held so far.
+    size_t heldCount() const;
+    // Lets every picture go; the next release of unused resources frees them.
+    void clear();
+
+  private:
+    using Held = std::vector<engine::RefPtr<engine::Texture2D>>;
+    std::shared_ptr<Held> _held;
+};

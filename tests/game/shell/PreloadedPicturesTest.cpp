@@ -1,0 +1,117 @@
+// Pictures decoded ahead of their first use and held: they outlive the releases of unused
+// resources while held and go with the holder, a missing file is passed over, a holder gone
+// before its batch completes holds nothing, and a scene queues its later pictures right after the
+// release that follows its enter, but not while scene preloads are off.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShellTestFixture.h"
+#include "TestScene.h"
+#include "engine/render/TextureCache.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "game/shell/PLoader.h"
+#include "game/shell/PreloadedPictures.h"
+#include "game/widgets/ScrollDoubleLayer.h"
+#include "game/widgets/ScrollItem.h"
+
+namespace {
+
+const char* const kFrame = ScrollItem::kFrameFile;
+const char* const kMenuFrame = ScrollDoubleLayer::kMenuFrameFile;
+
+// A scene that makes the two cell frames later than its build.
+class LaterPicturesScene : public TestScene<GameP010Inside> {
+  public:
+    static engine::Node* createSceneNode(void* parameter) {
+        return createWithParameter<LaterPicturesScene>(parameter);
+    }
+    std::vector<std::string> getLaterPictures() override { return {kFrame, kMenuFrame}; }
+    size_t held() const { return _laterPictures.heldCount(); }
+};
+
+class PreloadedPicturesTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        // Made once for the process (it is never freed), before the leak check counts objects.
+        QZLayerJsonPreload::getInstance();
+        ShellTest::SetUp();
+    }
+    void TearDown() override {
+        PLoader::setScenePreloadsEnabled(false);
+        waitForPreloads();
+        ShellTest::TearDown();
+    }
+    void waitForPreloads() {
+        // The workers run on real time.
+        for (int i = 0; i < 5000 && !QZLayerJsonPreload::getInstance()->isIdle(); ++i) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(QZLayerJsonPreload::getInstance()->isIdle());
+    }
+    static bool cached(const char* file) {
+        return engine::TextureCache::getInstance()->getTextureForKey(file) != nullptr;
+    }
+    static void releaseUnused() { engine::TextureCache::getInstance()->removeUnusedTextures(); }
+};
+
+TEST_F(PreloadedPicturesTest, HeldPicturesOutliveTheReleaseOfUnusedOnesUntilLetGo) {
+    PreloadedPictures pictures;
+    pictures.preload({kFrame, "game/no/such/picture.png", kMenuFrame});
+    waitForPreloads();
+    EXPECT_EQ(pictures.heldCount(), 2u) << "the missing file is passed over";
+    releaseUnused();
+    EXPECT_TRUE(cached(kFrame));
+    EXPECT_TRUE(cached(kMenuFrame));
+
+    pictures.clear();
+    releaseUnused();
+    EXPECT_FALSE(cached(kFrame));
+    EXPECT_FALSE(cached(kMenuFrame));
+
+    pictures.preload({});
+    EXPECT_TRUE(QZLayerJsonPreload::getInstance()->isIdle()) << "nothing queued";
+}
+
+TEST_F(PreloadedPicturesTest, AHolderGoneBeforeItsBatchEndsHoldsNothing) {
+    auto pictures = std::make_unique<PreloadedPictures>();
+    pictures->preload({kFrame});
+    pictures.reset();
+    waitForPreloads();
+    releaseUnused();
+    EXPECT_FALSE(cached(kFrame));
+}
+
+TEST_F(PreloadedPicturesTest, ASceneHoldsItsLaterPicturesFromTheReleaseAfterItsEnter) {
+    PLoader::setScenePreloadsEnabled(true);
+    auto* scene = static_cast<LaterPicturesScene*>(LaterPicturesScene::createSceneNode(nullptr));
+    ASSERT_NE(scene, nullptr);
+    this->scene()->addChild(scene);  // enters, the release of unused resources 0.1 s later
+    stepTime(0.15f);
+    waitForPreloads();
+    releaseUnused();
+    EXPECT_EQ(scene->held(), 2u);
+    EXPECT_TRUE(cached(kFrame));
+    EXPECT_TRUE(cached(kMenuFrame));
+
+    scene->removeFromParentAndCleanup(true);
+    drainPool();
+    releaseUnused();
+    EXPECT_FALSE(cached(kFrame)) << "they go with the scene";
+}
+
+TEST_F(PreloadedPicturesTest, NoLaterPicturesWhileScenePreloadsAreOff) {
+    auto* scene = static_cast<LaterPicturesScene*>(LaterPicturesScene::createSceneNode(nullptr));
+    ASSERT_NE(scene, nullptr);
+    this->scene()->addChild(scene);  // enters, the release of unused resources 0.1 s later
+    stepTime(0.15f);
+    EXPECT_TRUE(QZLayerJsonPreload::getInstance()->isIdle());
+    EXPECT_EQ(scene->held(), 0u);
+}
+
+}  // namespace
