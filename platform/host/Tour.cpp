@@ -98,9 +98,12 @@ int Tour::run(engine::GLContext* context) {
             shown = false;
         }
         Director* director = Director::getInstance();
+        const PlayDriver::InputTime input = driver.takeInputTime();
+        const double cpuStart = PlayDriver::threadCpuMs();
         const Clock::time_point start = Clock::now();
         director->stepFrame(dt);
         const Clock::time_point submitted = Clock::now();
+        const double cpuSubmitted = PlayDriver::threadCpuMs();
         glFinish();
         const Clock::time_point finished = Clock::now();
         const Director::FrameTiming& parts = director->getLastFrameTiming();
@@ -110,14 +113,17 @@ int Tour::run(engine::GLContext* context) {
         frame.drawMs = parts.drawMs;
         frame.otherMs = std::max(0.0, ms(start, submitted) - parts.updateMs - parts.visitMs - parts.drawMs);
         frame.finishMs = ms(submitted, finished);
-        const std::string input = driver.lastInput().empty()
-                                      ? std::string()
-                                      : driver.lastInput() + " +" + std::to_string(driver.framesSinceInput());
+        frame.inputMs = input.wallMs;
+        frame.threadCpuMs = input.threadCpuMs + cpuSubmitted - cpuStart;
+        const std::string lastInput =
+            driver.lastInput().empty()
+                ? std::string()
+                : driver.lastInput() + " +" + std::to_string(driver.framesSinceInput());
         if (!changing) {
-            _frames.sceneFrame(sceneName(driver), frame, input);
+            _frames.sceneFrame(sceneName(driver), frame, lastInput);
             return;
         }
-        _frames.changeFrame(frame, input);
+        _frames.changeFrame(frame, lastInput);
         const Loading* curtain = Loading::getRunningCurtain();
         if (!shown && curtain && curtain->getPhase() == Loading::kPhaseCurtainOut) {
             shown = true;

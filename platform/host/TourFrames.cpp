@@ -38,6 +38,7 @@ struct TourFrames::Figures {
     size_t frames = 0, changes = 0;
     double wallMedian = 0, wallWorst = 0, cpuMedian = 0, cpuWorst = 0, gpuMedian = 0, gpuWorst = 0;
     double updateMedian = 0, visitMedian = 0, drawMedian = 0;
+    double threadCpuMedian = 0, threadCpuWorst = 0;
     double shownMedian = 0, shownWorst = 0, longestMedian = 0, longestWorst = 0;
     std::string missed;  // the goals not met, comma-separated
 };
@@ -96,6 +97,9 @@ TourFrames::Figures TourFrames::figures(const Row& row) const {
     f.updateMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.updateMs; }), 0.5);
     f.visitMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.visitMs; }), 0.5);
     f.drawMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.drawMs; }), 0.5);
+    const std::vector<double> own = each<Frame>(row.frames, [](const Frame& x) { return x.threadCpuMs; });
+    f.threadCpuMedian = quantile(own, 0.5);
+    f.threadCpuWorst = quantile(own, 1);
     f.changes = row.changes.size();
     const std::vector<double> shown = each<Change>(row.changes, [](const Change& c) { return c.shownMs; });
     const std::vector<double> longest =
@@ -139,7 +143,8 @@ std::string TourFrames::csv() const {
     std::string out =
         "scene,frames,median_frame_ms,worst_frame_ms,median_cpu_ms,worst_cpu_ms,median_gpu_ms,"
         "worst_gpu_ms,median_update_ms,median_visit_ms,median_draw_ms,changes,median_shown_after_ms,"
-        "worst_shown_after_ms,median_change_longest_ms,worst_change_longest_ms\n";
+        "worst_shown_after_ms,median_change_longest_ms,worst_change_longest_ms,median_thread_cpu_ms,"
+        "worst_thread_cpu_ms\n";
     for (const std::string& scene : _order) {
         const Figures f = figures(_rows.at(scene));
         out += scene + "," + std::to_string(f.frames);
@@ -147,7 +152,8 @@ std::string TourFrames::csv() const {
                          f.updateMedian, f.visitMedian, f.drawMedian})
             out += "," + format("%.3f", v);
         out += "," + std::to_string(f.changes);
-        for (double v : {f.shownMedian, f.shownWorst, f.longestMedian, f.longestWorst})
+        for (double v : {f.shownMedian, f.shownWorst, f.longestMedian, f.longestWorst, f.threadCpuMedian,
+                         f.threadCpuWorst})
             out += "," + format("%.3f", v);
         out += "\n";
     }
@@ -156,12 +162,14 @@ std::string TourFrames::csv() const {
 
 std::string TourFrames::slowCsv() const {
     std::string out =
-        "scene,in_change,frame,wall_ms,cpu_ms,update_ms,visit_ms,draw_ms,other_ms,gpu_ms,last_input\n";
+        "scene,in_change,frame,wall_ms,cpu_ms,input_ms,update_ms,visit_ms,draw_ms,other_ms,gpu_ms,"
+        "thread_cpu_ms,last_input\n";
     for (const Slow& s : _slow) {
         out += (s.scene.empty() ? std::string("?") : s.scene) + (s.inChange ? ",1," : ",0,") +
                std::to_string(s.index);
-        for (double v : {s.frame.wallMs(), s.frame.cpuMs(), s.frame.updateMs, s.frame.visitMs, s.frame.drawMs,
-                         s.frame.otherMs, s.frame.finishMs})
+        for (double v :
+             {s.frame.wallMs(), s.frame.cpuMs(), s.frame.inputMs, s.frame.updateMs, s.frame.visitMs,
+              s.frame.drawMs, s.frame.otherMs, s.frame.finishMs, s.frame.threadCpuMs})
             out += "," + format("%.3f", v);
         out += "," + s.input + "\n";
     }

@@ -17,9 +17,14 @@ class TourFrames {
         double updateMs = 0, visitMs = 0, drawMs = 0;
         // The frame's other CPU work (the autorelease pool drain, the clock).
         double otherMs = 0;
+        // The touches handled since the last frame (a device handles them inside a frame).
+        double inputMs = 0;
         // The wait for the rasteriser after the frame (glFinish).
         double finishMs = 0;
-        double cpuMs() const { return updateMs + visitMs + drawMs + otherMs; }
+        // The main thread's own CPU time over the touches and the frame: on a loaded machine the
+        // CPU side above also holds the time the thread waited for a core.
+        double threadCpuMs = 0;
+        double cpuMs() const { return inputMs + updateMs + visitMs + drawMs + otherMs; }
         double wallMs() const { return cpuMs() + finishMs; }
     };
 

@@ -1,6 +1,9 @@
 #include "support/PlayDriver.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "audio/AudioEngine.h"
@@ -146,6 +149,8 @@ void PlayDriver::touch(int phase, const std::vector<int>& ids, const std::vector
                   points.empty() ? 0.0 : static_cast<double>(points.front().y));
     _lastInput = input;
     _framesSinceInput = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     switch (phase) {
         case 0:
             view->handleTouchesBegin(ids, screen);
@@ -157,7 +162,22 @@ void PlayDriver::touch(int phase, const std::vector<int>& ids, const std::vector
             view->handleTouchesEnd(ids, screen);
             break;
     }
+    _inputTime.wallMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    _inputTime.threadCpuMs += threadCpuMs() - cpuStart;
     _sounds.poll();
+}
+
+PlayDriver::InputTime PlayDriver::takeInputTime() {
+    const InputTime taken = _inputTime;
+    _inputTime = InputTime();
+    return taken;
+}
+
+double PlayDriver::threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 void PlayDriver::tapAt(const Vec2& world) {

@@ -181,9 +181,19 @@ class PlayDriver {
     // since: the tour files its slow frames with them, to tell what the game was doing.
     const std::string& lastInput() const { return _lastInput; }
     int framesSinceInput() const { return _framesSinceInput; }
+    // The time the game spent handling the touches given since the last call, ms (wall and the
+    // main thread's own CPU). On a device the touches are handled inside a frame; the tour adds
+    // them to the frame that follows.
+    struct InputTime {
+        double wallMs = 0, threadCpuMs = 0;
+    };
+    InputTime takeInputTime();
 
     SoundRecorder& sounds() { return _sounds; }
     PlayJavaSide* java() const { return _java; }
+
+    // The calling thread's CPU time so far, ms.
+    static double threadCpuMs();
 
   private:
     void touch(int phase, const std::vector<int>& ids, const std::vector<engine::Vec2>& points);
@@ -198,6 +208,7 @@ class PlayDriver {
     int _failures = 0;
     std::string _lastInput;
     int _framesSinceInput = 0;
+    InputTime _inputTime;
 };
 
 }  // namespace testing_support
