@@ -89,7 +89,7 @@ Node* P012::createSceneNode(void* parameter) {
 }
 
 std::vector<std::string> P012::getLaterPictures() {
-    return ScrollItem::cellPictures(kStickList, kStickCells);
+    return ScrollItem::getPreloadPictures(kStickList, kStickCells);
 }
 
 bool P012::init() {

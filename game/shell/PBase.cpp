@@ -8,6 +8,8 @@
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -69,6 +71,8 @@ std::string PBase::getGameName() {
 
 bool PBase::init() {
     if (!QZLayer::init()) return false;
+    _keptTextures = engine::TextureCache::getInstance()->getCachedTextures();
+    if (Loading::s_isLoading) PLoader::preloadPlayFiles(getGameNumber());
     engine::Director* director = engine::Director::getInstance();
     _windowSize = director->getWinSize();
     if (Common::isWideScreenDevice()) {

@@ -28,7 +28,8 @@
 
 namespace engine {
 class LayerColor;
-}
+class Texture2D;
+}  // namespace engine
 class NoviceFinger;
 class ProgressBar;
 class QZButton;
@@ -217,6 +218,10 @@ class PBase : public QZLayer {
     std::vector<engine::RefPtr<QZSprite>> _decoQueue;
 
   private:
+    // What the curtain had cached when the scene was built (its preloaded pictures, the curtain's
+    // own), kept while the scene runs: a scene that drops unused textures during play then frees
+    // only what its play loaded, and does not decode those pictures again on a later tap.
+    std::vector<engine::RefPtr<engine::Texture2D>> _keptTextures;
     bool isHub() { return getGameNumber() == GameHome; }
     void logInitFailed();
     // The point, or `fallback` for the zero point.

@@ -1,13 +1,21 @@
 #include "game/shell/PLoader.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
+#include "engine/render/ParticleSystem.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/utils/QZUtils.h"
+#include "game/shell/GameManager.h"
 #include "game/shell/NpcTalking.h"
+#include "game/shell/ShowStar.h"
 #include "game/tables/AnimeTemplate.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ModelTemplate.h"
+#include "game/tables/ScrollDoubleTemplate.h"
+#include "game/widgets/ScrollDressUpItem.h"
+#include "game/widgets/ScrollItem.h"
 
 // Zero-initialised before any dynamic initialisation, so a registration from another translation
 // unit that runs first still sees "no map yet" rather than garbage.
@@ -56,6 +64,140 @@ const SceneFiles kSceneFiles[] = {
     {GameP013, "game/json/p013.json", nullptr, false},
     {GameP014Main, nullptr, nullptr, false},
 };
+
+// The item lists a scene builds in code: one family of cells each, or a two-level menu whose
+// rows name the families of its second level. A scene's stages that rebuild one panel list every
+// family they show, so that no stage decodes its cells in the frame that changes it.
+struct ScenePanel {
+    GameNumber number;
+    const char* prefix;
+    int count;
+    bool twoLevel;
+};
+
+const ScenePanel kScenePanels[] = {
+    {GameP001, "P001_left_", 6, true},       {GameP002, "P002_circle_", 8, false},
+    {GameP002, "P002_color_", 3, false},     {GameP002, "P002_color1_", 3, false},
+    {GameP002, "P002_color2_", 3, false},    {GameP002, "P002_color3_", 3, false},
+    {GameP002, "P002_color4_", 3, false},    {GameP002, "P002_color5_", 3, false},
+    {GameP002, "P002_color6_", 3, false},    {GameP002, "P002_color7_", 3, false},
+    {GameP002, "P002_color8_", 3, false},    {GameP002, "P002_color9_", 3, false},
+    {GameP002, "P002_drop_", 26, false},     {GameP002, "P002_deco_", 11, false},
+    {GameP003, "P003_left_", 8, true},       {GameP003TakePhotoes, "P003_people_", 7, false},
+    {GameP004Game, "P004_deco_", 12, false}, {GameP004Show, "P004_particle_", 4, false},
+    {GameP005, "P005_left_", 10, true},      {GameP006Deco, "P006_flower_", 8, false},
+    {GameP006Deco, "P006_deco_", 12, false},
+};
+
+// Single pictures a scene's play shows from code.
+struct ScenePicture {
+    GameNumber number;
+    const char* file;
+};
+
+const ScenePicture kScenePictures[] = {
+    {GameP001, ScrollDressUpItem::kLockedIconFile},  // the locked outfits' icon in the wardrobe's lists
+};
+
+// The scenes whose play ends with the star reward: its layout and pictures are read while the
+// curtain is down rather than at the tap that opens it.
+const GameNumber kStarDialogScenes[] = {GameP002, GameP003TakePhotoes, GameP004Show, GameP005, GameP006Deco};
+
+// The effects a scene's play emits from code (those of its layouts load with them), whose
+// pictures are decoded ahead of their first emission.
+struct SceneParticle {
+    GameNumber number;
+    const char* file;
+};
+
+const SceneParticle kSceneParticles[] = {
+    {GameP001, "particles/change01.plist"},
+    {GameP001, "particles/change02.plist"},
+    {GameP002, "particles/background.plist"},
+    {GameP002, "particles/dream.plist"},
+    {GameP002, "particles/drop.plist"},
+    {GameP002, "particles/magic.plist"},
+    {GameP003, "particles/p003back.plist"},
+    {GameP003, "particles/dig.plist"},
+    {GameP003, "particles/twist.plist"},
+    {GameP003, "particles/magic003.plist"},
+    {GameP003, "particles/starRank001.plist"},
+    {GameP003, "particles/magic.plist"},
+    {GameP003, "particles/snowchange.plist"},
+    {GameP003, "particles/snowman002.plist"},
+    {GameP003, "particles/face.plist"},
+    {GameP003, "particles/wand.plist"},
+    {GameP003, "particles/swand001.plist"},
+    {GameP003, "particles/snowmanwand001.plist"},
+    {GameP003TakePhotoes, "particles/p003back.plist"},
+    {GameP003TakePhotoes, "particles/character.plist"},
+    {GameP004Select, "particles/magic.plist"},
+    {GameP004Game, "particles/sand002.plist"},
+    {GameP004Game, "particles/sandover.plist"},
+    {GameP004Game, "particles/bottle.plist"},
+    {GameP004Game, "particles/snowchange.plist"},
+    {GameP004Game, "particles/bottlechange.plist"},
+    {GameP004Game, "particles/010bitdecorate.plist"},
+    {GameP004Show, "particles/fangshe.plist"},
+    {GameP005, "particles/005big.plist"},
+    {GameP005, "particles/005middle.plist"},
+    {GameP005, "particles/005small.plist"},
+    {GameP005, "particles/flower.plist"},
+    {GameP005, "particles/sugar.plist"},
+    {GameP005, "particles/unlock.plist"},
+    {GameP005, "particles/character.plist"},
+    {GameP006Garland, "particles/magic001.plist"},
+    {GameP006Garland, "particles/magic003.plist"},
+    {GameP006Deco, "particles/magic003.plist"},
+    {GameP006Deco, "particles/garland001.plist"},
+    {GameP006Deco, "particles/garland002.plist"},
+    {GameP006Deco, "particles/garland003.plist"},
+    {GameP006Deco, "particles/huahuan.plist"},
+    {GameP006Deco, "particles/naildeco001.plist"},
+    {GameP006Deco, "particles/fangshe.plist"},
+};
+
+// The scene base's own effect (the next button's hint), which every scene listed here may emit.
+const char* const kHintParticle = "particles/hint.plist";
+
+void addPictures(const std::vector<std::string>& pictures, PLoader::ScenePreloads& files) {
+    for (const std::string& picture : pictures) {
+        if (std::find(files.pictures.begin(), files.pictures.end(), picture) == files.pictures.end())
+            files.pictures.push_back(picture);
+    }
+}
+
+void addFamily(const char* prefix, int count, PLoader::ScenePreloads& files) {
+    addPictures(ScrollItem::getPreloadPictures(prefix, count), files);
+    for (const auto& skeleton : ScrollItem::getPreloadSkeletons(prefix, count)) {
+        if (std::find(files.playSkeletons.begin(), files.playSkeletons.end(), skeleton) ==
+            files.playSkeletons.end())
+            files.playSkeletons.push_back(skeleton);
+    }
+}
+
+// The pictures of the player's saved crafts of `kind` that a menu's cells show, those on disk.
+void addSavedCrafts(int kind, int slots, PLoader::ScenePreloads& files) {
+    GameManager* state = GameManager::getInstance();
+    std::vector<std::string> pictures;
+    for (int slot = 1; slot <= slots; ++slot) {
+        std::string file = state->getFileFromUserSavedWithTypeAndIndex(kind, slot);
+        if (!file.empty()) pictures.push_back(std::move(file));
+    }
+    addPictures(pictures, files);
+}
+
+void addPanel(const ScenePanel& panel, PLoader::ScenePreloads& files) {
+    addFamily(panel.prefix, panel.count, files);
+    if (!panel.twoLevel) return;
+    for (int index = 1; index <= panel.count; ++index) {
+        const ScrollDoubleTemplate* row =
+            ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(panel.prefix, index, 3));
+        if (!row || row->itemPrefix.empty() || row->itemCount <= 0) continue;
+        addFamily(row->itemPrefix.c_str(), row->itemCount, files);
+        if (row->fileSaveType >= 0) addSavedCrafts(row->fileSaveType, row->itemCount, files);
+    }
+}
 
 void addModel(int model, PLoader::ScenePreloads& files) {
     const ModelTemplate* row =
@@ -113,18 +255,53 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
                                                    std::to_string(NpcTalking::getNextTurn(number)));
         if (row && row->guestModel > 0) addModel(row->guestModel, files);
     }
+    for (const ScenePanel& panel : kScenePanels) {
+        if (panel.number == number) addPanel(panel, files);
+    }
+    for (const ScenePicture& picture : kScenePictures) {
+        if (picture.number == number) addPictures({picture.file}, files);
+    }
+    for (const SceneParticle& particle : kSceneParticles) {
+        if (particle.number == number) files.particles.emplace_back(particle.file);
+    }
+    if (std::find(std::begin(kStarDialogScenes), std::end(kStarDialogScenes), number) !=
+        std::end(kStarDialogScenes)) {
+        files.layouts.emplace_back(ShowStar::kLayoutFile);
+        files.particles.insert(files.particles.end(), std::begin(ShowStar::kParticleFiles),
+                               std::end(ShowStar::kParticleFiles));
+    }
+    if (!files.particles.empty()) files.particles.emplace_back(kHintParticle);
     return files;
 }
 
 bool PLoader::preload() const {
     if (_asyncLoad) _asyncLoad();
     const ScenePreloads files = g_scenePreloadsEnabled ? getScenePreloads(_number) : ScenePreloads();
-    if (files.layouts.empty() && files.skeletons.empty()) return _asyncLoad != nullptr;
+    if (files.layouts.empty() && files.skeletons.empty() && files.pictures.empty() && files.particles.empty())
+        return _asyncLoad != nullptr;
     QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
     for (const std::string& layout : files.layouts) preloader->asyncPreload(layout.c_str(), nullptr, nullptr);
     for (const auto& skeleton : files.skeletons)
         preloader->asyncPreloadSpine(skeleton.first.c_str(), skeleton.second.c_str(), nullptr, nullptr);
+    // A plist is small: reading it here for the name of its picture costs less than the picture,
+    // which the workers then decode with the others.
+    std::vector<std::string> pictures = files.pictures;
+    for (const std::string& particle : files.particles) {
+        const std::string picture = engine::ParticleSystem::getTextureFileOf(particle);
+        if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(picture);
+    }
+    if (!pictures.empty()) preloader->asyncPreloadImages(pictures, nullptr, nullptr);
     return true;
+}
+
+void PLoader::preloadPlayFiles(GameNumber number) {
+    if (!g_scenePreloadsEnabled) return;
+    const ScenePreloads files = getScenePreloads(number);
+    if (files.playSkeletons.empty()) return;
+    QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
+    for (const auto& skeleton : files.playSkeletons)
+        preloader->asyncPreloadSpine(skeleton.first.c_str(), skeleton.second.c_str(), nullptr, nullptr);
 }
 
 void PLoader::setScenePreloadsEnabled(bool enabled) {

@@ -52,10 +52,20 @@ class PLoader {
 
     // What the set-up of the scene `number` reads besides what its own preload function queues:
     // the layouts (the preloader's walk finds their pictures, nested layouts, font pages and
-    // skeletons) and the skeletons made in code, each a skeleton file with its atlas.
+    // skeletons) and the skeletons made in code, each a skeleton file with its atlas; and what
+    // its play reads in code later: the pictures of its item lists (icons, frames, the pictures
+    // a cell hands out), the effects it emits and, for the scenes that end with the star reward,
+    // its dialog's layout and effects.
     struct ScenePreloads {
         std::vector<std::string> layouts;
         std::vector<std::pair<std::string, std::string>> skeletons;
+        std::vector<std::string> pictures;
+        // Particle plists: preload() reads each for its picture and queues that with the others.
+        std::vector<std::string> particles;
+        // The skeletons its item lists hand out, queued by preloadPlayFiles once the scene is
+        // built: the preloader takes one result a frame, and waiting for dozens of them would
+        // keep the curtain down for seconds.
+        std::vector<std::pair<std::string, std::string>> playSkeletons;
     };
     // Empty for a number outside 1 ... 24. A layout whose name depends on the scene parameter
     // (the picture scenes) is not listed: it is read when the scene is built.
@@ -64,6 +74,9 @@ class PLoader {
     // then the files of getScenePreloads. Returns at once; false when there was nothing to run or
     // queue (the preloader is then not made). Main thread.
     bool preload() const;
+    // Queues the playSkeletons of `number` on the preloader, unless scene preloads are off; the
+    // scene base calls it when the curtain builds it, after the curtain's wait. Main thread.
+    static void preloadPlayFiles(GameNumber number);
     // Whether preload() queues the files of getScenePreloads, and a scene the pictures it makes
     // later (on by default). Tests that run scene changes on the virtual clock turn it off: the
     // preloader's workers run on real time.

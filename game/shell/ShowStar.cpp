@@ -65,11 +65,11 @@ void ShowStar::show(engine::Node* parent, int zOrder) {
     parent->addChild(_modal, zOrder);
     _modal->show(kYQModalDialogAnimationPop);
     if (PBase* scene = dynamic_cast<PBase*>(parent)) scene->setEnabled(false, true);
-    addParticle("particles/commonFirework.plist");
+    addParticle(kParticleFiles[0]);
 }
 
 void ShowStar::onDialogShown() {
-    addParticle("particles/opennning.plist");
+    addParticle(kParticleFiles[1]);
 }
 
 void ShowStar::addParticle(const char* file) {
@@ -103,7 +103,7 @@ void ShowStar::animateStar(int number) {
     star->runAction(engine::Sequence::create(
         engine::EaseBounceOut::create(engine::ScaleTo::create(0.3f, 1.8f)), engine::DelayTime::create(0.1f),
         engine::CallFunc::create([star] {
-            for (const char* file : {"particles/starEnd001.plist", "particles/starEnd002.plist"})
+            for (const char* file : {kParticleFiles[2], kParticleFiles[3]})
                 PUtils::playParticle(file, star->getParent(), star->getPosition(),
                                      star->getLocalZOrder() + 10, -1);
         }),

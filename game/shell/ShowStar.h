@@ -27,6 +27,10 @@ class ShowStar : public QZLayerJson2x {
     static constexpr int kParticleZOrder = 50;
     static constexpr float kReturnDelay = 3.0f;
     static constexpr int kMaxStars = 3;
+    // The effects of the opening and of each star, in the order they first play.
+    static constexpr const char* kParticleFiles[] = {
+        "particles/commonFirework.plist", "particles/opennning.plist", "particles/starEnd001.plist",
+        "particles/starEnd002.plist"};
 
     // Autoreleased; null (logged) when the layout cannot be read.
     static ShowStar* create(int stars, bool queueCommands, GameNumber returnGameNumber);

@@ -1,5 +1,6 @@
 #include "game/widgets/ScrollDoubleLayer.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/actions/Actions.h"
@@ -51,9 +52,10 @@ std::vector<std::string> ScrollDoubleLayer::itemPictures(const char* prefix, int
         const ScrollDoubleTemplate* row =
             ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(prefix, i, 3));
         if (!row || row->itemCount <= 0) continue;
-        std::vector<std::string> cells = ScrollItem::cellPictures(row->itemPrefix.c_str(), row->itemCount);
-        // Every list starts with the same cell frame.
-        pictures.insert(pictures.end(), cells.begin() + (pictures.empty() ? 0 : 1), cells.end());
+        // Every list starts with the same cell frames, and lists share pictures: each once.
+        for (std::string& picture : ScrollItem::getPreloadPictures(row->itemPrefix.c_str(), row->itemCount))
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                pictures.push_back(std::move(picture));
     }
     return pictures;
 }

@@ -39,9 +39,9 @@ class ScrollDoubleLayer : public ScrollLayer {
         return create(prefix, dir, count, clickable, hints, N);
     }
 
-    // The pictures of the item cells of every category `prefix` 1 ... `count` (the cell frame once,
-    // then each category's icons in order), which a category tap builds; for a scene to decode
-    // them ahead of the tap. Missing rows are passed over.
+    // The pictures of the item cells of every category `prefix` 1 ... `count` (each category's
+    // ScrollItem::getPreloadPictures, every picture once), which a category tap builds; for a scene
+    // to decode them ahead of the tap. Missing rows are passed over.
     static std::vector<std::string> itemPictures(const char* prefix, int count);
 
     ScrollDoubleLayer();

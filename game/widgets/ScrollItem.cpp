@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -34,21 +35,46 @@ ScrollItem* ScrollItem::create(ScrollLayer* panel, const char* prefix, int index
         [&](ScrollItem* cell) { return cell->init(panel, prefix, index, dir, clickable); });
 }
 
-void ScrollItem::asyncPreload(const char* prefix, int count) {
-    if (!prefix) return;
-    QZLayerJsonPreload::getInstance()->asyncPreloadImages(cellPictures(prefix, count), nullptr, nullptr);
-}
-
-std::vector<std::string> ScrollItem::cellPictures(const char* prefix, int count) {
+std::vector<std::string> ScrollItem::getPreloadPictures(const char* prefix, int count) {
     std::vector<std::string> pictures;
     if (!prefix) return pictures;
-    pictures.emplace_back(kFrameFile);
+    pictures = {kFrameFile, kSelectedFrameFile};
+    auto add = [&pictures](const std::string& file) {
+        if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
+            pictures.push_back(file);
+    };
     for (int index = 1; index <= count; ++index) {
         const ScrollItemTemplate* row =
             ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(prefix, index, 3));
-        if (row) pictures.push_back(row->cancelItem ? kCancelIconFile : row->itemIconFile);
+        if (!row) continue;
+        add(row->cancelItem ? kCancelIconFile : row->itemIconFile);
+        // A skeleton's item file is the base name of its skeleton, not a picture.
+        if (!row->cancelItem && row->dragOutType != kDragoutSkeleton) add(row->itemFilePath);
     }
     return pictures;
+}
+
+std::vector<std::pair<std::string, std::string>> ScrollItem::getPreloadSkeletons(const char* prefix,
+                                                                                 int count) {
+    std::vector<std::pair<std::string, std::string>> skeletons;
+    if (!prefix) return skeletons;
+    for (int index = 1; index <= count; ++index) {
+        const ScrollItemTemplate* row =
+            ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(prefix, index, 3));
+        if (!row || row->cancelItem || row->dragOutType != kDragoutSkeleton || row->itemFilePath.empty())
+            continue;
+        // The files getItem reads: the item file is the skeleton's base name.
+        std::pair<std::string, std::string> files(row->itemFilePath + ".json", row->itemFilePath + ".atlas");
+        if (std::find(skeletons.begin(), skeletons.end(), files) == skeletons.end())
+            skeletons.push_back(files);
+    }
+    return skeletons;
+}
+
+void ScrollItem::asyncPreload(const char* prefix, int count) {
+    if (!prefix) return;
+    QZLayerJsonPreload::getInstance()->asyncPreloadImages(getPreloadPictures(prefix, count), nullptr,
+                                                          nullptr);
 }
 
 ScrollItem::ScrollItem() = default;

@@ -15,6 +15,7 @@
 // out of the scene with it. Main thread only.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Vec2.h"
@@ -31,6 +32,8 @@ class ScrollItem : public QZLayer, public ScrollBase {
   public:
     static constexpr const char* kFrameFile = "game/03_minigame/common/ui/frame005.png";
     static constexpr const char* kCancelIconFile = "game/03_minigame/common/ui/cancel.png";
+    // The frame's selected look (setItemSelect).
+    static constexpr const char* kSelectedFrameFile = "game/03_minigame/common/ui/frame005_l.png";
     static constexpr const char* kHintParticleFile = "particles/warn02.plist";
     static constexpr const char* kDragOutSound = "Common:036";
     static constexpr const char* kCancelSound = "Common:button";
@@ -54,14 +57,17 @@ class ScrollItem : public QZLayer, public ScrollBase {
     static ScrollItem* create(ScrollLayer* panel, const char* prefix, int index, ScrollDragDir dir,
                               bool clickable);
 
-    // Has the preloader's workers load the pictures of the cells `prefix` 1 ... `count` (the
-    // frame and each row's icon), so that a list built later decodes none of them on its frame.
-    // Call it while the scene is idle; the pictures stay only in the texture cache until then.
-    // Rows that are missing are passed over (the build logs them).
+    // The pictures a list of the cells `prefix` 1 ... `count` shows or hands out: the frame in both
+    // looks, each row's icon and, for the cells that drag out a picture, that picture. Rows that
+    // are missing are passed over (the build logs them).
+    static std::vector<std::string> getPreloadPictures(const char* prefix, int count);
+    // The skeletons (skeleton file, atlas file) the cells `prefix` 1 ... `count` drag out.
+    static std::vector<std::pair<std::string, std::string>> getPreloadSkeletons(const char* prefix,
+                                                                                int count);
+    // Has the preloader's workers load getPreloadPictures, so that a list built later, or a cell
+    // tapped or dragged out, decodes none of them on its frame. Call it while the scene is idle;
+    // the pictures stay only in the texture cache until then.
     static void asyncPreload(const char* prefix, int count);
-    // The pictures asyncPreload queues: the frame, then each row's icon (the cancel icon for a
-    // cancel row); missing rows are passed over.
-    static std::vector<std::string> cellPictures(const char* prefix, int count);
 
     ScrollItem();
     ~ScrollItem() override;

@@ -48,6 +48,19 @@ int integer(const ValueMap& d, const std::string& key, int fallback = 0) {
     return static_cast<int>(x);
 }
 
+// The picture files "textureFileName" may name, in the order they are tried, those that exist:
+// beside the plist (or the absolute path), then as a name of the search paths.
+std::vector<std::string> textureFiles(const ValueMap& d, const std::string& directory) {
+    std::vector<std::string> files;
+    const std::string name = member(d, "textureFileName").asString();
+    if (name.empty()) return files;
+    FileUtils* fileUtils = FileUtils::getInstance();
+    const std::string beside = name[0] == '/' ? name : directory + name;
+    if (!fileUtils->existingFullPath(beside).empty()) files.push_back(beside);
+    if (beside != name && !fileUtils->existingFullPath(name).empty()) files.push_back(name);
+    return files;
+}
+
 float clamp01(float v) {
     return v > 0 ? (v < 1 ? v : 1) : 0;  // NaN reads as 0
 }
@@ -98,6 +111,17 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         return false;
     }
     return initWithDictionary(dict, FileUtils::directoryOf(full));
+}
+
+std::string ParticleSystem::getTextureFileOf(const std::string& plistFile) {
+    const std::string full = FileUtils::getInstance()->existingFullPath(plistFile);
+    if (full.empty()) {
+        Log::print("particle", "%s: particle file not found", plistFile.c_str());
+        return std::string();
+    }
+    const std::vector<std::string> files =
+        textureFiles(Plist::readValueMapFromFile(full), FileUtils::directoryOf(full));
+    return files.empty() ? std::string() : files.front();
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& directory) {
@@ -160,13 +184,10 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     }
 
     Texture2D* texture = nullptr;
-    std::string textureName = member(d, "textureFileName").asString();
-    if (!textureName.empty()) {
-        std::string path = textureName[0] == '/' ? textureName : directory + textureName;
-        if (!FileUtils::getInstance()->existingFullPath(path).empty())
-            texture = TextureCache::getInstance()->addImage(path);
-        if (!texture && !FileUtils::getInstance()->existingFullPath(textureName).empty())
-            texture = TextureCache::getInstance()->addImage(textureName);
+    const std::string textureName = member(d, "textureFileName").asString();
+    for (const std::string& file : textureFiles(d, directory)) {
+        texture = TextureCache::getInstance()->addImage(file);
+        if (texture) break;
     }
     if (!texture && d.count("textureImageData")) {
         // Base64 of a gzip'd picture file: PNG, JPEG or, as particle editors write, TIFF.

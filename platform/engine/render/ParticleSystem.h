@@ -36,6 +36,10 @@ class ParticleSystem : public Node {
     ParticleSystem();
     ~ParticleSystem() override;
     bool initWithFile(const std::string& plistFile);
+    // The picture file initWithFile would load first for `plistFile`, so that it can be decoded
+    // ahead of the first emission; empty when the plist is unreadable or its picture is embedded
+    // or missing. Reads the plist; any thread.
+    static std::string getTextureFileOf(const std::string& plistFile);
     bool initWithTotalParticles(int count);
 
     void onEnter() override;

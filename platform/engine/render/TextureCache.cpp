@@ -188,6 +188,14 @@ size_t TextureCache::getTextureCount() const {
     return _textures.size();
 }
 
+std::vector<RefPtr<Texture2D>> TextureCache::getCachedTextures() const {
+    std::vector<RefPtr<Texture2D>> textures;
+    std::lock_guard<std::mutex> guard(_texturesLock);
+    textures.reserve(_textures.size());
+    for (const auto& entry : _textures) textures.emplace_back(entry.second);
+    return textures;
+}
+
 Texture2D* TextureCache::getWhiteTexture() {
     if (_white) return _white;
     const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,

@@ -55,6 +55,9 @@ class TextureCache {
     void removeUnusedTextures();
     void removeAllTextures();
     size_t getTextureCount() const;
+    // Every cached texture, each with a reference for the caller: a holder keeps what is cached
+    // now past later removeUnusedTextures calls. Any thread.
+    std::vector<RefPtr<Texture2D>> getCachedTextures() const;
 
     using SuccessCallback = std::function<void(Texture2D*)>;
     using FailureCallback = std::function<void()>;

@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/EventCustom.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
@@ -31,6 +32,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/ShowStar.h"
 #include "game/shell/SoundTable.h"
 #include "java/InProcessJavaPort.h"
 #include "java/JavaBridge.h"
@@ -274,6 +276,7 @@ TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
 TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::set<int> talks = {2, 3, 5, 8, 9, 11, 12, 13, 15, 18, 21};
+    const std::set<int> starDialogs = {GameP002, GameP003TakePhotoes, GameP004Show, GameP005, GameP006Deco};
     for (int n = GameNumberFirst; n <= GameNumberLast; ++n) {
         const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(static_cast<GameNumber>(n));
         for (const std::string& layout : preloads.layouts)
@@ -282,9 +285,16 @@ TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
             EXPECT_TRUE(files->isFileExist(skeleton.first)) << n << " " << skeleton.first;
             EXPECT_TRUE(files->isFileExist(skeleton.second)) << n << " " << skeleton.second;
         }
+        for (const std::string& picture : preloads.pictures)
+            EXPECT_TRUE(files->isFileExist(picture)) << n << " " << picture;
+        for (const std::string& particle : preloads.particles)
+            EXPECT_NE(engine::ParticleSystem::getTextureFileOf(particle), "") << n << " " << particle;
         const bool talkLayout = std::find(preloads.layouts.begin(), preloads.layouts.end(),
                                           NpcTalking::kDialogueFile) != preloads.layouts.end();
         EXPECT_EQ(talkLayout, talks.count(n) == 1) << n;
+        const bool starLayout = std::find(preloads.layouts.begin(), preloads.layouts.end(),
+                                          ShowStar::kLayoutFile) != preloads.layouts.end();
+        EXPECT_EQ(starLayout, starDialogs.count(n) == 1) << n;
         if (talks.count(n)) {
             // The heroine and at least one guest of the room's three turns.
             EXPECT_GE(preloads.skeletons.size(), 2u) << n;
@@ -292,6 +302,29 @@ TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
     }
     EXPECT_TRUE(PLoader::getScenePreloads(static_cast<GameNumber>(0)).layouts.empty());
     EXPECT_TRUE(PLoader::getScenePreloads(static_cast<GameNumber>(25)).skeletons.empty());
+}
+
+TEST_F(LoadingTest, AScenesItemListsAreListedForEveryStage) {
+    auto listed = [](GameNumber number, const std::string& picture) {
+        const std::vector<std::string> pictures = PLoader::getScenePreloads(number).pictures;
+        return std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
+    };
+    // The dream catcher's later stages rebuild its one panel: their icons are listed too.
+    EXPECT_TRUE(listed(GameP002, "game/03_minigame/p002/ui/drop/026.png"));
+    EXPECT_TRUE(listed(GameP002, "game/03_minigame/p002/deco/001.png")) << "an ornament it hands out";
+    // The party room's two-level menu: the picture a second-level cell hands out.
+    EXPECT_TRUE(listed(GameP005, "game/03_minigame/p005/wallpaper/005.png"));
+    EXPECT_TRUE(PLoader::getScenePreloads(GameP014Main).pictures.empty());
+    // The wreath's flowers are skeletons: read after the build, so the curtain never waits for them.
+    const PLoader::ScenePreloads wreath = PLoader::getScenePreloads(GameP006Deco);
+    const std::pair<std::string, std::string> flower("game/skeleton/p006/flower01.json",
+                                                     "game/skeleton/p006/flower01.atlas");
+    EXPECT_NE(std::find(wreath.playSkeletons.begin(), wreath.playSkeletons.end(), flower),
+              wreath.playSkeletons.end());
+    EXPECT_EQ(std::find(wreath.skeletons.begin(), wreath.skeletons.end(), flower), wreath.skeletons.end());
+    PLoader::setScenePreloadsEnabled(false);
+    PLoader::preloadPlayFiles(GameP006Deco);
+    EXPECT_EQ(QZLayerJsonPreload::getInstance()->getTaskCount(), 0) << "scene preloads off: nothing queued";
 }
 
 TEST_F(LoadingTest, AScenesListedFilesAreLoadedBeforeItIsBuilt) {

@@ -16,6 +16,7 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "game/shell/NoviceFinger.h"
@@ -119,6 +120,22 @@ TEST_F(PBaseTest, TheSceneParameterIsThereBeforeInit) {
     EXPECT_EQ(TestScene<GameP004Game>::s_parameterSeenByInit, &parameter);
     EXPECT_EQ(base->getSceneParameter(), &parameter);
     EXPECT_EQ(base->getGameName(), "P004Game");
+}
+
+TEST_F(PBaseTest, WhatWasCachedAtTheBuildOutlivesAPurgeDuringPlay) {
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    const char* const preloaded = "game/03_minigame/common/ui/cancel.png";  // as the curtain leaves it
+    const char* const played = "game/03_minigame/common/ui/frame005.png";   // loaded by a tap later
+    ASSERT_NE(textures->addImage(preloaded), nullptr);
+    auto* base = openScene<GameP004Show>();
+    ASSERT_NE(textures->addImage(played), nullptr);
+    textures->removeUnusedTextures();
+    EXPECT_NE(textures->getTextureForKey(preloaded), nullptr) << "not decoded again at the next tap";
+    EXPECT_EQ(textures->getTextureForKey(played), nullptr) << "what play loaded is still freed";
+    base->removeFromParentAndCleanup(true);
+    stepFrames(1);
+    textures->removeUnusedTextures();
+    EXPECT_EQ(textures->getTextureForKey(preloaded), nullptr) << "the next change's purge frees it";
 }
 
 TEST_F(PBaseTest, ALayoutThatCannotBeReadLeavesTheSceneWithout) {

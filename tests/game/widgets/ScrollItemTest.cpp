@@ -17,6 +17,7 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZSprite.h"
@@ -86,13 +87,25 @@ TEST_F(ScrollItemTest, APreloadDecodesTheCellsPicturesOnTheWorkers) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(preload->isIdle());
-    for (const char* file : {ScrollItem::kFrameFile, ScrollItem::kCancelIconFile})
+    for (const char* file :
+         {ScrollItem::kFrameFile, ScrollItem::kSelectedFrameFile, ScrollItem::kCancelIconFile})
         EXPECT_NE(textures->getTextureForKey(file), nullptr) << file;
     const size_t cached = textures->getTextureCount();
-    EXPECT_EQ(cached, 4u) << "the frame, the cancel icon and two icons";
+    EXPECT_EQ(cached, 7u) << "the frame in both looks, the cancel icon, two icons and their two pictures";
     ScrollLayer* deco = addPanel("P004_deco_", 3);
     ASSERT_NE(deco, nullptr);
     EXPECT_NE(textures->getTextureForKey(cellOf(deco, 2)->getItemIconFile()), nullptr);
+    EXPECT_NE(textures->getTextureForKey(cellOf(deco, 2)->getItemFilePath()), nullptr)
+        << "what the tap hands out";
+}
+
+TEST_F(ScrollItemTest, APreloadListsNoSkeletonAsAPicture) {
+    // The dream catcher's drops drag out skeletons: only their icons (and the frames) are pictures.
+    const std::vector<std::string> pictures = ScrollItem::getPreloadPictures("P002_drop_", 26);
+    EXPECT_EQ(pictures.size(), 2u + 26u);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const std::string& picture : pictures) EXPECT_TRUE(files->isFileExist(picture)) << picture;
+    EXPECT_TRUE(ScrollItem::getPreloadPictures(nullptr, 3).empty());
 }
 
 TEST_F(ScrollItemTest, OnlyALeftwardPullStartsTheDragOut) {

@@ -182,6 +182,24 @@ TEST_F(ParticleSystemTest, BadFilesGiveNullAndALogLine) {
     Log::setEchoToStderr(true);
 }
 
+TEST_F(ParticleSystemTest, ThePictureToDecodeAheadIsTheOneTheEmitterLoads) {
+    Log::setEchoToStderr(false);
+    const std::string beside = writeEmitter("beside.plist", 1);
+    const std::string dir = beside.substr(0, beside.find_last_of('/') + 1);
+    EXPECT_EQ(ParticleSystem::getTextureFileOf(beside), dir + "dot.png");
+    ParticleSystem* ps = ParticleSystem::create(beside);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->getKeyForTexture(ps->getTexture()), dir + "dot.png");
+    // Nothing to decode ahead: a picture that is only embedded, one that is missing, no plist.
+    std::ofstream(dir + "broken.plist") << "<plist><dict><key>textureFileName</key>";
+    for (const std::string& f :
+         {writeEmitter("only-embedded.plist", 1, 0, "missing.tiff",
+                       "<key>textureImageData</key><string>TU0AKg==</string>"),
+          writeEmitter("missing.plist", 1, 0, "missing.png"), dir + "absent.plist", dir + "broken.plist"})
+        EXPECT_EQ(ParticleSystem::getTextureFileOf(f), "") << f;
+    Log::setEchoToStderr(true);
+}
+
 TEST_F(ParticleSystemTest, NumbersThatAreNoNumbersReadAsTheirDefaults) {
     const std::string path = writeEmitter("nan.plist", -1);
     std::ifstream in(path);
