@@ -37,6 +37,7 @@ SavePhotoDialog* SavePhotoDialog::create(const char* file, Node* node) {
 
 SavePhotoDialog::~SavePhotoDialog() {
     engine::safeRelease(_capture);
+    engine::safeRelease(_album);
 }
 
 bool SavePhotoDialog::init(const char* file, Node* node) {
@@ -159,12 +160,26 @@ bool SavePhotoDialog::initCard(Node* node) {
         engine::Log::print(kTag, "%s: the app icon could not be loaded", kAppIconFile);
     }
 
+    // The album's target is made with the card: a new target costs llvmpipe a clear and a copy
+    // that the press would otherwise wait for before its own drawing. Each press clears it.
+    _album = newAlbumTarget();
+    if (_album) _album->retain();
+
     // 6. The picture into the card; the card then shows it upright at 60 % of the window height.
     drawInto(_card, _picture);
     placeholder->setVisible(false);
     _picture->setVisible(false);
     _card->setScale(k);
     return true;
+}
+
+RenderTexture* SavePhotoDialog::newAlbumTarget() {
+    RenderTexture* target = RenderTexture::create(kPhotoWidth, kPhotoHeight);
+    if (!target) return nullptr;
+    target->setAnchorPoint(Vec2(0.5f, 0.5f));
+    target->setIgnoreAnchorPointForPosition(false);
+    if (target->getTexture()) target->getTexture()->setAntiAliasTexParameters();
+    return target;
 }
 
 void SavePhotoDialog::initEvent() {
@@ -228,11 +243,12 @@ bool SavePhotoDialog::savePhotos() {
     const std::string name = newPhotoFileName(n + 1);
     const std::string folder = game->getAtlasSavePath();
 
-    RenderTexture* target = RenderTexture::create(kPhotoWidth, kPhotoHeight);
-    if (!target) return false;
-    target->setAnchorPoint(Vec2(0.5f, 0.5f));
-    target->setIgnoreAnchorPointForPosition(false);
-    if (target->getTexture()) target->getTexture()->setAntiAliasTexParameters();
+    if (!_album) {
+        _album = newAlbumTarget();
+        if (!_album) return false;  // logged by the render texture
+        _album->retain();
+    }
+    RenderTexture* target = _album;
 
     const Vec2 position = _picture->getPosition();
     const float scaleX = _picture->getScaleX(), scaleY = _picture->getScaleY();

@@ -235,8 +235,10 @@ TEST_F(SavePhotoDialogTest, TheStoredPhotoIsTheFileOfTheWholeReadBackEncodedAfte
     scene()->addChild(faint, 6);
     SavePhotoDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
+    // The second press draws into the target the first one used.
     ASSERT_TRUE(dialog->savePhotos());
-    const std::string stored = folder() + slot(1);
+    ASSERT_TRUE(dialog->savePhotos());
+    const std::vector<std::string> stored = {folder() + slot(1), folder() + slot(2)};
 
     QZSprite* picture = dialog->getPictureSprite();
     const float scale = picture->getScale();
@@ -268,7 +270,8 @@ TEST_F(SavePhotoDialogTest, TheStoredPhotoIsTheFileOfTheWholeReadBackEncodedAfte
     };
     const std::vector<char> expected = bytes(folder() + "whole.png");
     EXPECT_GT(expected.size(), 1000u);
-    EXPECT_TRUE(bytes(stored) == expected) << "the stored photo differs from the whole read-back's file";
+    for (const std::string& photo : stored)
+        EXPECT_TRUE(bytes(photo) == expected) << photo << " differs from the whole read-back's file";
 }
 
 TEST_F(SavePhotoDialogTest, AFailedWriteChangesNoKey) {
