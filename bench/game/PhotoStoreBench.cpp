@@ -3,8 +3,10 @@
 // 1363 x 768 capture of a scene: the 1024 x 768 render-texture pass of the captured picture, the
 // read-back, un-premultiplying, the PNG encode and the slot keys. The two are taken turn about in
 // each iteration so that a load on the machine that comes and goes weighs on both alike; the
-// counter "ratio" is the median of the pairs' store time over their plain encode time. The whole
-// camera flow's pixel work (the scene's capture as well) is timed on its own.
+// counter "ratio" is the median of the pairs' store time over their plain encode time. The store
+// encodes on a worker while its thread reads the next band, so its thread's CPU time (and
+// "cpu_ratio") leaves the encode out: the wall ratio is the comparison. The whole camera flow's
+// pixel work (the scene's capture as well) is timed on its own.
 #include <benchmark/benchmark.h>
 #include <png.h>
 

@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/render/Image.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -37,6 +37,7 @@ SavePhotoDialog* SavePhotoDialog::create(const char* file, Node* node) {
 
 SavePhotoDialog::~SavePhotoDialog() {
     engine::safeRelease(_capture);
+    engine::safeRelease(_album);
 }
 
 bool SavePhotoDialog::init(const char* file, Node* node) {
@@ -159,12 +160,26 @@ bool SavePhotoDialog::initCard(Node* node) {
         engine::Log::print(kTag, "%s: the app icon could not be loaded", kAppIconFile);
     }
 
+    // The album's target is made with the card: a new target costs llvmpipe a clear and a copy
+    // that the press would otherwise wait for before its own drawing. Each press clears it.
+    _album = newAlbumTarget();
+    if (_album) _album->retain();
+
     // 6. The picture into the card; the card then shows it upright at 60 % of the window height.
     drawInto(_card, _picture);
     placeholder->setVisible(false);
     _picture->setVisible(false);
     _card->setScale(k);
     return true;
+}
+
+RenderTexture* SavePhotoDialog::newAlbumTarget() {
+    RenderTexture* target = RenderTexture::create(kPhotoWidth, kPhotoHeight);
+    if (!target) return nullptr;
+    target->setAnchorPoint(Vec2(0.5f, 0.5f));
+    target->setIgnoreAnchorPointForPosition(false);
+    if (target->getTexture()) target->getTexture()->setAntiAliasTexParameters();
+    return target;
 }
 
 void SavePhotoDialog::initEvent() {
@@ -228,36 +243,34 @@ bool SavePhotoDialog::savePhotos() {
     const std::string name = newPhotoFileName(n + 1);
     const std::string folder = game->getAtlasSavePath();
 
-    RenderTexture* target = RenderTexture::create(kPhotoWidth, kPhotoHeight);
-    if (!target) return false;
-    target->setAnchorPoint(Vec2(0.5f, 0.5f));
-    target->setIgnoreAnchorPointForPosition(false);
-    if (target->getTexture()) target->getTexture()->setAntiAliasTexParameters();
+    if (!_album) {
+        _album = newAlbumTarget();
+        if (!_album) return false;  // logged by the render texture
+        _album->retain();
+    }
+    RenderTexture* target = _album;
 
     const Vec2 position = _picture->getPosition();
     const float scaleX = _picture->getScaleX(), scaleY = _picture->getScaleY();
     const float height = _picture->getContentSize().height;
+    const engine::BlendFunc blend = _picture->getBlendFunc();
     _picture->setVisible(true);
     _picture->setScale(height > 0 ? kPhotoHeight / height : 1);
     _picture->setPosition(Vec2(kPhotoWidth / 2.0f, kPhotoHeight / 2.0f));
+    // Over the transparent clear, blending gives the picture's own pixels exactly: drawn without
+    // it, the rasteriser does not read the target back for every pixel.
+    _picture->setBlendFunc(engine::BlendFunc::disable());
     drawInto(target, _picture);
+    _picture->setBlendFunc(blend);
     _picture->setPosition(position);
     _picture->setScaleX(scaleX);
     _picture->setScaleY(scaleY);
     _picture->setVisible(false);
 
     // Straight colours in the file: the album shows the photo without its (dropped) alpha. The
-    // read-back's rows come bottom first; the encoder takes them in that order and un-premultiplies
-    // each on its way, instead of a flip and a division over the whole picture first.
-    engine::Image* image = target->newImage(false);
-    bool written = false;
-    if (image) {
-        engine::Image::PngRows rows;
-        rows.bottomUp = true;
-        rows.unpremultiply = true;
-        written = image->savePng(folder + name, true, rows);
-        image->release();
-    }
+    // read-back comes in bands that the encoder takes as they land, on a worker, while the next
+    // band is read.
+    const bool written = target->getFrameBuffer()->savePng(folder + name, true);
     if (!written) {
         engine::Log::print(kTag, "photo %s could not be written; no slot changed", name.c_str());
         engine::FileUtils::getInstance()->removeFile(folder + name);

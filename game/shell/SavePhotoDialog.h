@@ -8,7 +8,7 @@
 // The album: 1024 x 768 PNG files without alpha in the writable folder, named "photos_<n>_" + six
 // random letters + ".png", kept in six slots ("photos1" ... "photos6", in turn, reusing an empty
 // slot once six are taken) and counted by "photosSum". A failed write changes no key. Main thread
-// only; capture and write run synchronously inside the click.
+// only; capture and write run inside the click (the write's encode on a worker it waits for).
 
 #include <functional>
 #include <string>
@@ -73,6 +73,8 @@ class SavePhotoDialog : public TipDialog {
   private:
     // The card set-up of init: picture sprite, card, app icon.
     bool initCard(engine::Node* node);
+    // A 1024 x 768 render texture for the album's pass (autoreleased; null, logged, on failure).
+    static engine::RenderTexture* newAlbumTarget();
     // Draws `node` into `target`, cleared to transparent first, and renders at once.
     static void drawInto(engine::RenderTexture* target, engine::Node* node);
 
@@ -81,6 +83,7 @@ class SavePhotoDialog : public TipDialog {
     float _capturedHeight = 0;
     engine::RenderTexture* _card = nullptr;     // child of "pic"
     engine::RenderTexture* _capture = nullptr;  // retained: its texture is the picture's
+    engine::RenderTexture* _album = nullptr;    // retained: the album's pass, cleared by each press
     QZSprite* _picture = nullptr;               // beside "photo", hidden
     QZSprite* _appIcon = nullptr;               // child of "pic"
     QZSprite* _albumIcon = nullptr;             // child of the layout

@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
-#include "engine/render/Image.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
@@ -235,17 +235,9 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
     const std::string path = folder + fileName;
 
     engine::RenderTexture* texture = visitNode(kind, node);
-    engine::Image* image = texture ? texture->newImage(false) : nullptr;
-    bool written = false;
-    if (image) {
-        // The render texture holds premultiplied colour, rows bottom first; the file keeps it
-        // straight and top first, each row turned while it is encoded.
-        engine::Image::PngRows rows;
-        rows.bottomUp = true;
-        rows.unpremultiply = true;
-        written = image->savePng(path, false, rows);
-        image->release();
-    }
+    // The render texture holds premultiplied colour, rows bottom first; the file keeps it
+    // straight and top first, each band turned while the one before is encoded.
+    const bool written = texture && texture->getFrameBuffer()->savePng(path, false);
     if (!written) {
         engine::Log::print(kTag, "saveItem: the craft picture %s could not be written; nothing saved",
                            path.c_str());

@@ -1,11 +1,13 @@
 #include "engine/render/FrameBuffer.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
 #include "engine/render/Image.h"
+#include "engine/render/PngBandWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -187,6 +189,54 @@ bool FrameBuffer::readInto(Image* image) const {
     readPixels(image->getData());
     image->setPremultipliedAlpha(false);
     return true;
+}
+
+namespace {
+// Rows of a band: small enough that the encoder starts soon after the first lands, large enough
+// that a band's read costs little more than its copy.
+constexpr int kPngBandRows = 64;
+}  // namespace
+
+bool FrameBuffer::readBands(int bandRows,
+                            const std::function<bool(const unsigned char* pixels, int rows)>& band) const {
+    if (!GLContext::current() || !_fbo) {
+        Log::print("render", "read-back of a %dx%d target without a GL context", _width, _height);
+        return false;
+    }
+    if (bandRows <= 0) {
+        Log::print("render", "read-back in bands of %d rows", bandRows);
+        return false;
+    }
+    const int rows = bandRows < _height ? bandRows : _height;
+    std::vector<unsigned char> pixels(static_cast<size_t>(_width) * rows * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int top = _height; top > 0; top -= rows) {
+        const int count = top < rows ? top : rows;
+        glReadPixels(0, top - count, _width, count, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (!band(pixels.data(), count)) break;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    ENGINE_CHECK_GL();
+    return true;
+}
+
+bool FrameBuffer::savePng(const std::string& path, bool isToRGB) const {
+    PngBandWriter writer;
+    if (!writer.start(path, _width, _height, isToRGB)) return false;
+    int done = 0;
+    const bool read = readBands(kPngBandRows, [&](const unsigned char* pixels, int rows) {
+        // The band comes bottom row first; the file wants its top row first.
+        const size_t stride = static_cast<size_t>(_width) * 4;
+        for (int i = rows - 1; i >= 0; --i, ++done)
+            Image::toPngRow(pixels + i * stride, _width, isToRGB, true, writer.row(done));
+        writer.rowsReady(done);
+        return true;
+    });
+    const bool written = writer.finish();
+    return read && written;
 }
 
 }  // namespace engine

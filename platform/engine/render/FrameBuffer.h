@@ -16,6 +16,7 @@
 // and the framebuffer is re-created around it. Main thread; needs a current GL context.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -56,6 +57,19 @@ class FrameBuffer : public Ref {
     Image* newImage(bool flipped = true) const;
     // Reads into an existing image of the same size, framebuffer order. False when sizes differ.
     bool readInto(Image* image) const;
+    // Reads the picture now in bands of `bandRows` rows, the top band first, handing each to
+    // `band` as it lands: `rows` rows of RGBA8888 in framebuffer order (the band's top row is its
+    // last), valid during the call only. Only the first band waits for the drawing queued before;
+    // the rest are copies, so the caller can work on a band while the next is read. Stops when
+    // `band` returns false. False (logged) without a GL context or on a bad band size.
+    bool readBands(int bandRows,
+                   const std::function<bool(const unsigned char* pixels, int rows)>& band) const;
+    // Saves the picture as a PNG upright and with straight colours (alpha dropped with
+    // `isToRGB`): read back in bands while a worker encodes the bands before. The same file as
+    // newImage(false) saved with Image::savePng(path, isToRGB, bottom up, un-premultiplied). False
+    // with a log line when the file cannot be written whole; a partial file is left for the
+    // caller to remove.
+    bool savePng(const std::string& path, bool isToRGB) const;
 
     // Re-attaches the colour texture (after its GL name changed); size follows the texture.
     bool recreate();

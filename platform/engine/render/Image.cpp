@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/render/PngWriter.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
@@ -608,59 +609,41 @@ void Image::unpremultiply(unsigned char* rgba, size_t count) {
     for (unsigned char *p = rgba, *end = rgba + count * 4; p != end; p += 4) straightRgb(p, p);
 }
 
+void Image::toPngRow(const unsigned char* rgba, int width, bool isToRGB, bool unpremultiplied,
+                     unsigned char* out) {
+    const size_t count = width > 0 ? static_cast<size_t>(width) : 0;
+    if (!isToRGB) {
+        std::memcpy(out, rgba, count * 4);
+        if (unpremultiplied) unpremultiply(out, count);
+    } else if (!unpremultiplied) {
+        for (size_t x = 0; x < count; ++x, rgba += 4, out += 3) {
+            out[0] = rgba[0];
+            out[1] = rgba[1];
+            out[2] = rgba[2];
+        }
+    } else {
+        for (size_t x = 0; x < count; ++x, rgba += 4, out += 3) straightRgb(rgba, out);
+    }
+}
+
 bool Image::savePng(const std::string& path, bool isToRGB, const PngRows& order) const {
     if (_data.empty()) {
         Log::print("image", "%s: nothing to save (empty image)", path.c_str());
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        Log::print("image", "%s: cannot create the file", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<std::string*>(&path),
-                                              pngErrorCallback, pngWarningCallback);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    PngWriter writer;
+    if (!writer.open(path, _width, _height, isToRGB)) return false;
     // One row of scratch when a row must be changed on its way to the encoder; otherwise the rows
     // go from the picture as they are.
     const bool converted = isToRGB || order.unpremultiply;
     const size_t inStride = static_cast<size_t>(_width) * 4;
-    std::vector<unsigned char> row(converted ? static_cast<size_t>(_width) * (isToRGB ? 3 : 4) : 0);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, _width, _height, 8, isToRGB ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    std::vector<unsigned char> row(converted ? static_cast<size_t>(writer.getRowBytes()) : 0);
     for (int y = 0; y < _height; ++y) {
         const unsigned char* in = _data.data() + (order.bottomUp ? _height - 1 - y : y) * inStride;
-        if (!converted) {
-            png_write_row(png, in);
-            continue;
-        }
-        unsigned char* out = row.data();
-        if (!isToRGB) {
-            std::memcpy(out, in, inStride);
-            unpremultiply(out, static_cast<size_t>(_width));
-        } else if (!order.unpremultiply) {
-            for (int x = 0; x < _width; ++x, in += 4, out += 3) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-            }
-        } else {
-            for (int x = 0; x < _width; ++x, in += 4, out += 3) straightRgb(in, out);
-        }
-        png_write_row(png, row.data());
+        if (converted) toPngRow(in, _width, isToRGB, order.unpremultiply, row.data());
+        if (!writer.writeRow(converted ? row.data() : in)) break;
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(file) == 0;
-    if (!ok) Log::print("image", "%s: write failed", path.c_str());
-    return ok;
+    return writer.close();
 }
 
 bool Image::saveJpeg(const std::string& path) const {

@@ -82,6 +82,10 @@ class Image : public Ref {
     // in single precision, at most 255 (a channel above its alpha, from additive blends, saturates
     // instead of wrapping in the byte).
     static void unpremultiply(unsigned char* rgba, size_t count);
+    // One row of `width` RGBA8888 pixels made into a PNG file's row at `out` (width * 3 bytes with
+    // `isToRGB`, else width * 4), straightened as unpremultiply() does when `unpremultiplied`.
+    static void toPngRow(const unsigned char* rgba, int width, bool isToRGB, bool unpremultiplied,
+                         unsigned char* out);
 
     // Per calling thread: false keeps PNG data as stored (still flagged premultiplied) for the
     // decodes that follow on this thread. The false call takes a process-wide recursive lock that

@@ -2,7 +2,11 @@
 // the scene left as it was, a photo stored as a 1024 x 768 RGB PNG with straight colours, the six
 // slots in turn and their reuse, names that must not reach file deletion, a write that fails, the
 // 2.5 s debounce, and the buttons that belong to the owner.
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
@@ -219,20 +224,88 @@ TEST_F(SavePhotoDialogTest, DamagedRecordsNeverReachFileDeletionNorLoseAPhoto) {
     EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 1);
 }
 
+// The photo as it was stored before its read-back came in bands and its pass went unblended: the
+// whole picture drawn blended into the album's size, read back, then encoded bottom row first.
+TEST_F(SavePhotoDialogTest, TheStoredPhotoIsTheFileOfTheWholeReadBackEncodedAfter) {
+    auto* glass = engine::LayerColor::create(Color4B(255, 0, 0, 128), 300, 100);
+    glass->setPosition(Vec2(900, 50));  // half over nothing, half over blue
+    scene()->addChild(glass, 5);
+    auto* faint = engine::LayerColor::create(Color4B(20, 200, 90, 3), 400, 300);
+    faint->setPosition(Vec2(300, 200));
+    scene()->addChild(faint, 6);
+    SavePhotoDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    // The second press draws into the target the first one used.
+    ASSERT_TRUE(dialog->savePhotos());
+    ASSERT_TRUE(dialog->savePhotos());
+    const std::vector<std::string> stored = {folder() + slot(1), folder() + slot(2)};
+
+    QZSprite* picture = dialog->getPictureSprite();
+    const float scale = picture->getScale();
+    const Vec2 position = picture->getPosition();
+    engine::RenderTexture* target = engine::RenderTexture::create(1024, 768);
+    ASSERT_NE(target, nullptr);
+    picture->setVisible(true);
+    picture->setScale(768 / picture->getContentSize().height);
+    picture->setPosition(Vec2(512, 384));
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    target->beginWithClear(0, 0, 0, 0);
+    picture->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                   engine::Node::FLAGS_TRANSFORM_DIRTY);
+    target->end();
+    renderer->render();
+    picture->setVisible(false);
+    picture->setScale(scale);
+    picture->setPosition(position);
+    engine::Image* whole = target->newImage(false);
+    ASSERT_NE(whole, nullptr);
+    engine::Image::PngRows rows;
+    rows.bottomUp = true;
+    rows.unpremultiply = true;
+    ASSERT_TRUE(whole->savePng(folder() + "whole.png", true, rows));
+    whole->release();
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::vector<char> expected = bytes(folder() + "whole.png");
+    EXPECT_GT(expected.size(), 1000u);
+    for (const std::string& photo : stored)
+        EXPECT_TRUE(bytes(photo) == expected) << photo << " differs from the whole read-back's file";
+}
+
 TEST_F(SavePhotoDialogTest, AFailedWriteChangesNoKey) {
     SavePhotoDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
-    // The next file name is known from the seed: a folder of that name stands in the way.
-    QZUtils::randomizeWithSeed(99);
-    const std::string name = SavePhotoDialog::newPhotoFileName(1);
-    engine::FileUtils::getInstance()->createDirectory(folder() + name);
-    std::ofstream(folder() + name + "/inside") << "x";
-    QZUtils::randomizeWithSeed(99);
-    EXPECT_FALSE(dialog->savePhotos());
-    EXPECT_EQ(slot(1), "");
-    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("photosSum"), "");
-    EXPECT_TRUE(engine::Log::contains("could not be written"));
-    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder() + name + "/inside"));
+    struct Case {
+        const char* what;
+        unsigned seed;
+        std::function<void(const std::string& path)> block;
+    } cases[] = {
+        {"a folder in the way", 99,
+         [](const std::string& path) {
+             engine::FileUtils::getInstance()->createDirectory(path);
+             std::ofstream(path + "/inside") << "x";
+         }},
+        {"a full disk", 98,
+         [](const std::string& path) { ASSERT_EQ(symlink("/dev/full", path.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Log::clear();
+        // The next file name is known from the seed: the case blocks that file.
+        QZUtils::randomizeWithSeed(c.seed);
+        const std::string name = SavePhotoDialog::newPhotoFileName(1);
+        c.block(folder() + name);
+        QZUtils::randomizeWithSeed(c.seed);
+        EXPECT_FALSE(dialog->savePhotos());
+        EXPECT_EQ(slot(1), "");
+        EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("photosSum"), "");
+        EXPECT_TRUE(engine::Log::contains("could not be written"));
+        if (c.seed == 99) {
+            EXPECT_TRUE(exists(name + "/inside")) << "what stood in the way is kept";
+        }
+    }
 }
 
 TEST_F(SavePhotoDialogTest, ASecondTogameWithinTheDebounceGoesToTheOwnerAndTheOtherButtonsToo) {

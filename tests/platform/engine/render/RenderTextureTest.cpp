@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "GLTestEnvironment.h"
@@ -142,6 +146,93 @@ TEST_F(RenderTextureTest, SavesPngAndRejectsBadSizes) {
     RenderTexture* deep = RenderTexture::create(16, 16, RenderTexture::DepthStencil::Depth24Stencil8);
     ASSERT_NE(deep, nullptr);
     EXPECT_TRUE(deep->getFrameBuffer()->hasDepthStencil());
+}
+
+// 37 x 150 pixels of premultiplied paint as a read-back holds it, every pixel different: alphas
+// of 0, 255 and between, and channels above their alpha (additive blends). Bands of 64 rows
+// cut it into two whole bands and a short one.
+namespace {
+RenderTexture* noisyTarget() {
+    const int w = 37, h = 150;
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    std::mt19937 random(7);
+    for (unsigned char& c : px) c = static_cast<unsigned char>(random());
+    Image* picture = new Image();
+    RenderTexture* rt = RenderTexture::create(w, h);
+    const bool ok =
+        picture->initWithRawData(px.data(), w, h, true) && rt && rt->getTexture()->replaceWithImage(picture);
+    picture->release();
+    return ok ? rt : nullptr;
+}
+
+std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST_F(RenderTextureTest, PngSavedInBandsIsTheFileOfTheWholeReadBack) {
+    RenderTexture* rt = noisyTarget();
+    ASSERT_NE(rt, nullptr);
+    FrameBuffer* fb = rt->getFrameBuffer();
+    Image* whole = rt->newImage(false);
+    Image::PngRows rows;
+    rows.bottomUp = true;
+    rows.unpremultiply = true;
+    for (bool rgb : {true, false}) {
+        SCOPED_TRACE(rgb ? "rgb" : "rgba");
+        ASSERT_TRUE(whole->savePng(writablePath() + "whole.png", rgb, rows));
+        ASSERT_TRUE(fb->savePng(writablePath() + "bands.png", rgb));
+        const std::vector<char> expected = fileBytes(writablePath() + "whole.png");
+        EXPECT_GT(expected.size(), 1000u);
+        EXPECT_EQ(fileBytes(writablePath() + "bands.png"), expected);
+    }
+    whole->release();
+
+    // The bands come top first, each in framebuffer order, and together make the picture.
+    std::vector<int> sizes;
+    std::vector<unsigned char> topFirst;
+    const size_t stride = 37 * 4;
+    ASSERT_TRUE(fb->readBands(64, [&](const unsigned char* pixels, int count) {
+        sizes.push_back(count);
+        for (int i = count - 1; i >= 0; --i)
+            topFirst.insert(topFirst.end(), pixels + i * stride, pixels + (i + 1) * stride);
+        return true;
+    }));
+    EXPECT_EQ(sizes, (std::vector<int>{64, 64, 22}));
+    Image* upright = rt->newImage(true);
+    ASSERT_EQ(topFirst.size(), upright->getDataLen());
+    EXPECT_EQ(0, std::memcmp(topFirst.data(), upright->getData(), topFirst.size()));
+    upright->release();
+    int calls = 0;
+    EXPECT_TRUE(fb->readBands(10, [&](const unsigned char*, int) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2) << "a band answering false ends the read";
+    Log::setEchoToStderr(false);
+    EXPECT_FALSE(fb->readBands(0, [](const unsigned char*, int) { return true; }));
+    Log::setEchoToStderr(true);
+}
+
+// A file that cannot be created, and a full disk: found at once, in the middle of the rows (a
+// picture larger than stdio's buffer) or only when the file is closed (a small one).
+TEST_F(RenderTextureTest, ABandedPngSaveThatCannotBeWrittenIsAFailure) {
+    RenderTexture* small = paintedTarget(false);
+    RenderTexture* large = noisyTarget();
+    ASSERT_NE(large, nullptr);
+    struct Case {
+        RenderTexture* target;
+        std::string path;
+        const char* logged;
+    } cases[] = {{small, writablePath(), "cannot create the file"},
+                 {small, "/dev/full", "write failed"},
+                 {large, "/dev/full", "PNG write failed"}};
+    Log::setEchoToStderr(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.logged);
+        Log::clear();
+        for (bool rgb : {true, false}) EXPECT_FALSE(c.target->getFrameBuffer()->savePng(c.path, rgb));
+        EXPECT_TRUE(Log::contains(c.logged));
+    }
+    Log::setEchoToStderr(true);
 }
 
 TEST_F(RenderTextureTest, ReplacedContentKeepsTextureAndSpriteAndDraws) {
