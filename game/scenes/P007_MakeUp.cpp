@@ -874,6 +874,13 @@ void P007_MakeUp::noteBrushedLayer() {
     if (painted) markStepDone(done);
 }
 
+engine::RenderTexture* P007_MakeUp::colourOnlyTarget(const engine::Size& size) {
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (!_colourOnly || _colourOnly->getPixelsWide() != w || _colourOnly->getPixelsHigh() != h)
+        _colourOnly = PaintComposer::createTexture(size);
+    return _colourOnly.get();
+}
+
 void P007_MakeUp::compositeInto(int index, const std::string& colour) {
     engine::RenderTexture* layer = getMakeUpLayer(index);
     if (!layer || !_paintCanvas || !_face || !layer->getSprite()) return;
@@ -893,13 +900,14 @@ void P007_MakeUp::compositeInto(int index, const std::string& colour) {
     engine::Sprite* stroke = _paintCanvas->getCanvasSprite();
     const engine::BlendFunc strokeBlend = stroke ? stroke->getBlendFunc() : engine::BlendFunc{};
     if (picture) {
-        engine::RefPtr<engine::RenderTexture> colourOnly(PaintComposer::createTexture(size));
+        engine::RenderTexture* colourOnly = colourOnlyTarget(size);
+        if (!colourOnly) return;
         picture->setFlippedY(true);
         picture->setPosition(Vec2(size.width / 2, size.height / 2));
         picture->setBlendFunc(PaintComposer::kMaskMultiply);
-        PaintComposer::drawInto(colourOnly.get(), true, {_paintCanvas, picture.get()});
+        PaintComposer::drawInto(colourOnly, true, {_paintCanvas, picture.get()});
         if (stroke) stroke->setBlendFunc(kCutUnderStroke);
-        PaintComposer::drawInto(layer, false, {_paintCanvas, colourOnly.get()});
+        PaintComposer::drawInto(layer, false, {_paintCanvas, colourOnly});
     } else {
         if (stroke) stroke->setBlendFunc(kCutUnderStroke);
         PaintComposer::drawInto(layer, false, {_paintCanvas});

@@ -165,6 +165,8 @@ class P007_MakeUp : public PBase {
     void startPaintUpdate();
     void updatePaint();
     void compositeInto(int layer, const std::string& colour);
+    // The picture compositeInto composes a colour in, w x h of `size`.
+    engine::RenderTexture* colourOnlyTarget(const engine::Size& size);
     void resetLayer(int layer);
     void noteBrushedLayer();
     void setLipstick(const std::string& skin);
@@ -203,6 +205,9 @@ class P007_MakeUp : public PBase {
     // Kept beyond the p007 layout: the face wears their textures into the photo frame.
     engine::RefPtr<engine::RenderTexture> _layers[kLayerCount];
     std::vector<engine::Rect> _layerAreas;
+    // The colour picture cut to the strokes, composed again at every paint update of a stroke:
+    // kept from one update to the next, made again only for a layer of another size.
+    engine::RefPtr<engine::RenderTexture> _colourOnly;
     QZLayer* _stickerLayer = nullptr;  // child of the face
     int _stickerZ = 0;
     bool _stepDone[kMakeUpSteps] = {false, false, false, false};
