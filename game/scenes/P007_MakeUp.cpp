@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -332,13 +333,17 @@ void P007_MakeUp::updateFreckles(float /*elapsed*/) {
         const engine::BlendFunc blend = _frecklePicture->getBlendFunc();
         _frecklePicture->setBlendFunc(
             engine::BlendFunc{engine::blend::ONE_MINUS_DST_ALPHA, engine::blend::ZERO});
-        PaintComposer::drawInto(_freckleLayer.get(), true, {_freckleCanvas, _frecklePicture.get()});
+        _freckleInputs.compose(_freckleLayer.get(), {_freckleCanvas, _frecklePicture.get()});
         _frecklePicture->setBlendFunc(blend);
         _freckleCanvas->setPosition(at);
         _freckleCanvas->setVisible(false);
     }
     _face->setSlotTexture(kFreckleSlot,
                           _freckleLayer->getSprite() ? _freckleLayer->getSprite()->getTexture() : nullptr);
+    // The same picture as at the last read would answer the same: not cleared yet.
+    const engine::FrameBuffer* fb = _freckleLayer->getFrameBuffer();
+    if (fb && fb->getVersion() == _freckleReadVersion) return;
+    _freckleReadVersion = fb ? fb->getVersion() : 0;
     if (isFreckleCleared(readFreckleBlank(), _initialBlank)) {
         setProgressStarNum(1, false, true);
         _frecklesCleared = true;

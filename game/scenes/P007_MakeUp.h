@@ -15,6 +15,7 @@
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "game/shell/PBase.h"
+#include "game/widgets/PaintInputs.h"
 
 namespace engine {
 class RenderTexture;
@@ -195,6 +196,10 @@ class P007_MakeUp : public PBase {
     engine::RefPtr<QZSprite> _frecklePicture;
     engine::RefPtr<engine::RenderTexture> _freckleLayer;
     float _initialBlank = 0;
+    // The freckle layer is composed and read every update of a wipe; a resting sponge changes
+    // nothing, and a picture already read answers the same.
+    PaintInputs _freckleInputs;
+    unsigned long _freckleReadVersion = 0;
     bool _frecklesCleared = false;
     ScrollDoubleLayer* _list = nullptr;    // layout child in steps 2 to 6
     QZCanvas* _paintCanvas = nullptr;      // layout child in steps 2 to 6

@@ -1,6 +1,7 @@
 #include "engine/render/FrameBuffer.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
@@ -10,6 +11,24 @@
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+namespace {
+// Shown textures of the live frame buffers (main thread).
+std::unordered_map<const Texture2D*, FrameBuffer*>& shownTextures() {
+    static std::unordered_map<const Texture2D*, FrameBuffer*> map;
+    return map;
+}
+unsigned long s_lastVersion = 0;
+}  // namespace
+
+FrameBuffer* FrameBuffer::forShownTexture(const Texture2D* texture) {
+    auto it = shownTextures().find(texture);
+    return it == shownTextures().end() ? nullptr : it->second;
+}
+
+void FrameBuffer::changed() {
+    _version = ++s_lastVersion;
+}
 
 FrameBuffer* FrameBuffer::create(int width, int height, bool depthStencil) {
     return createAndInit<FrameBuffer>(width, height, depthStencil);
@@ -31,6 +50,7 @@ bool FrameBuffer::init(int width, int height, bool depthStencil) {
     if (!_texture || !_texture->initWithData(nullptr, width, height, true)) return false;
     if (!_target || !_target->initWithData(nullptr, width, height, true)) return false;
     _texture->setNameChangedCallback([this](Texture2D*) { recreate(); });
+    shownTextures()[_texture] = this;
     _wantDepthStencil = depthStencil;
     _width = width;
     _height = height;
@@ -49,7 +69,11 @@ FrameBuffer::~FrameBuffer() {
         if (_fbo) glDeleteFramebuffers(1, &_fbo);
         if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
     }
-    if (_texture) _texture->setNameChangedCallback(nullptr);
+    if (_texture) {
+        _texture->setNameChangedCallback(nullptr);
+        auto it = shownTextures().find(_texture);
+        if (it != shownTextures().end() && it->second == this) shownTextures().erase(it);
+    }
     safeRelease(_texture);
     safeRelease(_target);
 }
@@ -93,6 +117,7 @@ bool FrameBuffer::recreate() {
     _height = _texture->getPixelsHigh();
     // Both pictures hold the new content afterwards: nothing is left to copy.
     _drawn.setSize(_width, _height);
+    changed();
     // The new content came into the shown texture: the target takes it over through the
     // framebuffer, with the shown texture attached for that one copy.
     bool ok = _target->initWithData(nullptr, _width, _height, true) && attach(_texture);
@@ -111,6 +136,7 @@ void FrameBuffer::copyBound(Texture2D* into, int x, int y, int width, int height
 }
 
 void FrameBuffer::copyDrawn() {
+    if (!_drawn.isEmpty()) changed();
     copyBound(_texture, _drawn.x0(), _drawn.y0(), _drawn.x1() - _drawn.x0(), _drawn.y1() - _drawn.y0());
     _drawn.reset();
 }

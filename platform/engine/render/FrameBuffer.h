@@ -54,6 +54,12 @@ class FrameBuffer : public Ref {
     void clear(const Color4F& color, float depth = 1.0f, int stencil = 0);
     // What has been drawn since the shown copy was last brought up to date.
     const DrawnRegion& getDrawnRegion() const { return _drawn; }
+    // Changes whenever the shown picture may have changed (a pass that drew, a clear, replaced
+    // content), to a value no frame buffer has had before: a picture composed from shown pictures
+    // whose versions are all as they were would come out the same.
+    unsigned long getVersion() const { return _version; }
+    // The frame buffer whose shown picture `texture` is; null for any other texture.
+    static FrameBuffer* forShownTexture(const Texture2D* texture);
 
     // Reads the pixels now (does not flush any renderer queue). flipped = true gives rows
     // top-first, false gives the framebuffer order (bottom row first). Caller owns the new image
@@ -85,6 +91,8 @@ class FrameBuffer : public Ref {
     unsigned _depthStencil = 0;
     bool _wantDepthStencil = false;
     DrawnRegion _drawn;
+    unsigned long _version = 0;
+    void changed();
     struct Saved {
         int framebuffer;
         int viewport[4];

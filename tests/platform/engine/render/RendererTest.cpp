@@ -731,6 +731,7 @@ TEST_F(RendererTest, BoundTargetsCollectTheExtentOfWhatIsDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Box seen{-1, -1, -1, -1};
+        const unsigned long version = wide->getVersion();
         drawIntoTarget(
             [&] {
                 c.queue();
@@ -742,6 +743,8 @@ TEST_F(RendererTest, BoundTargetsCollectTheExtentOfWhatIsDrawn) {
         else
             EXPECT_TRUE(seen == c.expected)
                 << seen.x0 << "," << seen.y0 << " - " << seen.x1 << "," << seen.y1;
+        // Only a pass that reached the picture makes it a new one.
+        EXPECT_EQ(wide->getVersion() != version, c.expected.x1 != 0);
         EXPECT_TRUE(wide->getDrawnRegion().isEmpty());  // copied when the pass ended
         EXPECT_EQ(renderer.getDrawnRegion(), nullptr);
     }
