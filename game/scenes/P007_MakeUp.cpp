@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -332,13 +333,17 @@ void P007_MakeUp::updateFreckles(float /*elapsed*/) {
         const engine::BlendFunc blend = _frecklePicture->getBlendFunc();
         _frecklePicture->setBlendFunc(
             engine::BlendFunc{engine::blend::ONE_MINUS_DST_ALPHA, engine::blend::ZERO});
-        PaintComposer::drawInto(_freckleLayer.get(), true, {_freckleCanvas, _frecklePicture.get()});
+        _freckleInputs.compose(_freckleLayer.get(), {_freckleCanvas, _frecklePicture.get()});
         _frecklePicture->setBlendFunc(blend);
         _freckleCanvas->setPosition(at);
         _freckleCanvas->setVisible(false);
     }
     _face->setSlotTexture(kFreckleSlot,
                           _freckleLayer->getSprite() ? _freckleLayer->getSprite()->getTexture() : nullptr);
+    // The same picture as at the last read would answer the same: not cleared yet.
+    const engine::FrameBuffer* fb = _freckleLayer->getFrameBuffer();
+    if (fb && fb->getVersion() == _freckleReadVersion) return;
+    _freckleReadVersion = fb ? fb->getVersion() : 0;
     if (isFreckleCleared(readFreckleBlank(), _initialBlank)) {
         setProgressStarNum(1, false, true);
         _frecklesCleared = true;
@@ -874,6 +879,13 @@ void P007_MakeUp::noteBrushedLayer() {
     if (painted) markStepDone(done);
 }
 
+engine::RenderTexture* P007_MakeUp::colourOnlyTarget(const engine::Size& size) {
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (!_colourOnly || _colourOnly->getPixelsWide() != w || _colourOnly->getPixelsHigh() != h)
+        _colourOnly = PaintComposer::createTexture(size);
+    return _colourOnly.get();
+}
+
 void P007_MakeUp::compositeInto(int index, const std::string& colour) {
     engine::RenderTexture* layer = getMakeUpLayer(index);
     if (!layer || !_paintCanvas || !_face || !layer->getSprite()) return;
@@ -893,13 +905,14 @@ void P007_MakeUp::compositeInto(int index, const std::string& colour) {
     engine::Sprite* stroke = _paintCanvas->getCanvasSprite();
     const engine::BlendFunc strokeBlend = stroke ? stroke->getBlendFunc() : engine::BlendFunc{};
     if (picture) {
-        engine::RefPtr<engine::RenderTexture> colourOnly(PaintComposer::createTexture(size));
+        engine::RenderTexture* colourOnly = colourOnlyTarget(size);
+        if (!colourOnly) return;
         picture->setFlippedY(true);
         picture->setPosition(Vec2(size.width / 2, size.height / 2));
         picture->setBlendFunc(PaintComposer::kMaskMultiply);
-        PaintComposer::drawInto(colourOnly.get(), true, {_paintCanvas, picture.get()});
+        PaintComposer::drawInto(colourOnly, true, {_paintCanvas, picture.get()});
         if (stroke) stroke->setBlendFunc(kCutUnderStroke);
-        PaintComposer::drawInto(layer, false, {_paintCanvas, colourOnly.get()});
+        PaintComposer::drawInto(layer, false, {_paintCanvas, colourOnly});
     } else {
         if (stroke) stroke->setBlendFunc(kCutUnderStroke);
         PaintComposer::drawInto(layer, false, {_paintCanvas});

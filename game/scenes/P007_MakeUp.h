@@ -15,6 +15,7 @@
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "game/shell/PBase.h"
+#include "game/widgets/PaintInputs.h"
 
 namespace engine {
 class RenderTexture;
@@ -165,6 +166,8 @@ class P007_MakeUp : public PBase {
     void startPaintUpdate();
     void updatePaint();
     void compositeInto(int layer, const std::string& colour);
+    // The picture compositeInto composes a colour in, w x h of `size`.
+    engine::RenderTexture* colourOnlyTarget(const engine::Size& size);
     void resetLayer(int layer);
     void noteBrushedLayer();
     void setLipstick(const std::string& skin);
@@ -193,6 +196,10 @@ class P007_MakeUp : public PBase {
     engine::RefPtr<QZSprite> _frecklePicture;
     engine::RefPtr<engine::RenderTexture> _freckleLayer;
     float _initialBlank = 0;
+    // The freckle layer is composed and read every update of a wipe; a resting sponge changes
+    // nothing, and a picture already read answers the same.
+    PaintInputs _freckleInputs;
+    unsigned long _freckleReadVersion = 0;
     bool _frecklesCleared = false;
     ScrollDoubleLayer* _list = nullptr;    // layout child in steps 2 to 6
     QZCanvas* _paintCanvas = nullptr;      // layout child in steps 2 to 6
@@ -203,6 +210,9 @@ class P007_MakeUp : public PBase {
     // Kept beyond the p007 layout: the face wears their textures into the photo frame.
     engine::RefPtr<engine::RenderTexture> _layers[kLayerCount];
     std::vector<engine::Rect> _layerAreas;
+    // The colour picture cut to the strokes, composed again at every paint update of a stroke:
+    // kept from one update to the next, made again only for a layer of another size.
+    engine::RefPtr<engine::RenderTexture> _colourOnly;
     QZLayer* _stickerLayer = nullptr;  // child of the face
     int _stickerZ = 0;
     bool _stepDone[kMakeUpSteps] = {false, false, false, false};

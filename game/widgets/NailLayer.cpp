@@ -324,14 +324,14 @@ void NailLayer::update(float) {
 }
 
 void NailLayer::visitColor() {
-    PaintComposer::drawInto(_colorTexture, true, {_mask, _nailCanvas});
+    _colorInputs.compose(_colorTexture, {_mask, _nailCanvas});
 }
 
 void NailLayer::visitPattern() {
     if (_patternFile == kNoPattern)
-        PaintComposer::clear(_patternTexture);
+        _patternInputs.compose(_patternTexture, {});
     else
-        PaintComposer::drawInto(_patternTexture, true, {_mask, _patternSprite, _patternOverlay});
+        _patternInputs.compose(_patternTexture, {_mask, _patternSprite, _patternOverlay});
 }
 
 void NailLayer::visitPatternTexture(const std::string& file, bool force) {

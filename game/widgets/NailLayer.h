@@ -18,6 +18,7 @@
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
 #include "game/widgets/HintRings.h"
+#include "game/widgets/PaintInputs.h"
 
 namespace engine {
 class Image;
@@ -211,5 +212,8 @@ class NailLayer : public QZLayer {
     engine::RenderTexture* _starPreviewTexture = nullptr;  // child
     engine::RenderTexture* _starBackupTexture = nullptr;   // child
     engine::RenderTexture* _highLightTexture = nullptr;    // child
+    // The colour and the pattern are composed every frame of their states; mostly from the same.
+    PaintInputs _colorInputs;
+    PaintInputs _patternInputs;
     DecorList _decorList;
 };

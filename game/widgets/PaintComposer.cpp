@@ -22,8 +22,10 @@ RenderTexture* PaintComposer::createTexture(const engine::Size& size) {
                            static_cast<int>(size.width));
         return nullptr;
     }
+    // New render textures start transparent: a clear here would be one more pass to wait for. What
+    // is queued (a canvas's own clear, say) still runs now, as it did with that clear.
     initRenderProperties(texture, size);
-    clear(texture);
+    if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer()) renderer->render();
     return texture;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/FrameBuffer.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -12,6 +13,24 @@
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+namespace {
+// Shown textures of the live frame buffers (main thread).
+std::unordered_map<const Texture2D*, FrameBuffer*>& shownTextures() {
+    static std::unordered_map<const Texture2D*, FrameBuffer*> map;
+    return map;
+}
+unsigned long s_lastVersion = 0;
+}  // namespace
+
+FrameBuffer* FrameBuffer::forShownTexture(const Texture2D* texture) {
+    auto it = shownTextures().find(texture);
+    return it == shownTextures().end() ? nullptr : it->second;
+}
+
+void FrameBuffer::changed() {
+    _version = ++s_lastVersion;
+}
 
 FrameBuffer* FrameBuffer::create(int width, int height, bool depthStencil) {
     return createAndInit<FrameBuffer>(width, height, depthStencil);
@@ -33,29 +52,44 @@ bool FrameBuffer::init(int width, int height, bool depthStencil) {
     if (!_texture || !_texture->initWithData(nullptr, width, height, true)) return false;
     if (!_target || !_target->initWithData(nullptr, width, height, true)) return false;
     _texture->setNameChangedCallback([this](Texture2D*) { recreate(); });
+    shownTextures()[_texture] = this;
     _wantDepthStencil = depthStencil;
     _width = width;
     _height = height;
+    _drawn.setSize(width, height);
     if (!attach()) return false;
     clear(Color4F(0, 0, 0, 0));
     return true;
 }
 
 FrameBuffer::~FrameBuffer() {
+    // Destroyed while bound: the renderer must not go on adding to this region.
+    for (auto it = _saved.rbegin(); it != _saved.rend(); ++it)
+        if (it->renderer && it->renderer->getDrawnRegion() == &_drawn)
+            it->renderer->setDrawnRegion(it->region, it->viewport);
     if (GLContext::current()) {
         if (_fbo) glDeleteFramebuffers(1, &_fbo);
         if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
     }
-    if (_texture) _texture->setNameChangedCallback(nullptr);
+    if (_texture) {
+        _texture->setNameChangedCallback(nullptr);
+        auto it = shownTextures().find(_texture);
+        if (it != shownTextures().end() && it->second == this) shownTextures().erase(it);
+    }
     safeRelease(_texture);
     safeRelease(_target);
 }
 
-bool FrameBuffer::attach() {
+bool FrameBuffer::attach(Texture2D* from) {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (!_fbo) glGenFramebuffers(1, &_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    if (from) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->getName(), 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+            copyBound(_target, 0, 0, _width, _height);
+    }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target->getName(), 0);
     if (_wantDepthStencil) {
         if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
@@ -83,44 +117,50 @@ bool FrameBuffer::recreate() {
     if (!GLContext::current() || !_texture || !_target) return false;
     _width = _texture->getPixelsWide();
     _height = _texture->getPixelsHigh();
+    // Both pictures hold the new content afterwards: nothing is left to copy.
+    _drawn.setSize(_width, _height);
+    changed();
     // The new content came into the shown texture: the target takes it over through the
     // framebuffer, with the shown texture attached for that one copy.
-    bool ok = _target->initWithData(nullptr, _width, _height, true);
-    if (ok) {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        if (!_fbo) glGenFramebuffers(1, &_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) copyBound(_target);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        ok = attach();
-    }
+    bool ok = _target->initWithData(nullptr, _width, _height, true) && attach(_texture);
     if (_recreated) _recreated();
     return ok;
 }
 
-void FrameBuffer::copyBound(Texture2D* into) const {
+void FrameBuffer::copyBound(Texture2D* into, int x, int y, int width, int height) const {
+    if (width <= 0 || height <= 0) return;
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glBindTexture(GL_TEXTURE_2D, into->getName());
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _width, _height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     ENGINE_CHECK_GL();
+}
+
+void FrameBuffer::copyDrawn() {
+    if (!_drawn.isEmpty()) changed();
+    copyBound(_texture, _drawn.x0(), _drawn.y0(), _drawn.x1() - _drawn.x0(), _drawn.y1() - _drawn.y0());
+    _drawn.reset();
 }
 
 void FrameBuffer::bind(Renderer* renderer) {
     Saved s{};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
     glGetIntegerv(GL_VIEWPORT, s.viewport);
-    _saved.push_back(s);
+    s.renderer = renderer;
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     glViewport(0, 0, _width, _height);
     if (renderer) {
+        const int viewport[4] = {0, 0, _width, _height};
+        s.region = renderer->setDrawnRegion(&_drawn, viewport);
         renderer->pushMatrix(MatrixStack::Projection);
         renderer->loadMatrix(MatrixStack::Projection,
                              Renderer::projection2D(static_cast<float>(_width), static_cast<float>(_height)));
+    } else {
+        // Nothing collects the extent of what is drawn until unbind().
+        _drawn.addWhole();
     }
+    _saved.push_back(s);
 }
 
 void FrameBuffer::unbind(Renderer* renderer) {
@@ -130,28 +170,37 @@ void FrameBuffer::unbind(Renderer* renderer) {
     }
     Saved s = _saved.back();
     _saved.pop_back();
-    copyBound(_texture);
+    if (s.renderer) s.renderer->setDrawnRegion(s.region, s.viewport);
+    copyDrawn();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.framebuffer));
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     if (renderer) renderer->popMatrix(MatrixStack::Projection);
 }
 
-void FrameBuffer::clear(const Color4F& c) {
+void FrameBuffer::clear(const Color4F& c, float depth, int stencil) {
     if (!GLContext::current()) return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    if (static_cast<GLuint>(previous) != _fbo) glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    const bool bound = static_cast<GLuint>(previous) == _fbo;
+    if (!bound) glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     glClearColor(c.r, c.g, c.b, c.a);
     GLbitfield bits = GL_COLOR_BUFFER_BIT;
     if (_depthStencil) {
-        glClearDepthf(1.0f);
-        glClearStencil(0);
+        glClearDepthf(depth);
+        glClearStencil(stencil);
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        _drawn.addPixels(box[0], box[1], box[2], box[3]);
+    } else {
+        _drawn.addWhole();
+    }
     // While bound, unbind() copies; a clear of its own updates the shown picture here.
-    if (static_cast<GLuint>(previous) != _fbo) {
-        copyBound(_texture);
+    if (!bound) {
+        copyDrawn();
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     }
     ENGINE_CHECK_GL();

@@ -7,13 +7,15 @@
 // and projection) and nest; render textures call them from their command-group callbacks.
 //
 // The framebuffer draws into a texture of its own; getTexture() is a copy of it, brought up to
-// date by every unbind() and by a clear() outside bind(). Mesa's llvmpipe finishes all the
-// drawing queued so far, on the spot, whenever a draw samples a texture that has been a render
-// target: with the target itself on screen, every picture shown cost the frame thread a
-// rasterisation of the frame up to it (1-9 ms each), in every frame, even when the picture had
-// not changed. The copy is never a render target, and costs one copy per pass.
-// The texture keeps its identity across replaceWithImage(): the target takes the new content over
-// and the framebuffer is re-created around it. Main thread; needs a current GL context.
+// date by every unbind() and by a clear() outside bind(). Only the part drawn since the last copy
+// is copied again: while bound, the renderer collects the extent of what it draws (DrawnRegion);
+// a clear, and drawing whose extent it cannot know, count as the whole picture. Mesa's llvmpipe finishes all
+// the drawing queued so far, on the spot, whenever a draw samples a texture that has been a render target:
+// with the target itself on screen, every picture shown cost the frame thread a rasterisation of the frame up
+// to it (1-9 ms each), in every frame, even when the picture had not changed. The copy is never a render
+// target, and costs one copy per pass. The texture keeps its identity across replaceWithImage(): the target
+// takes the new content over and the framebuffer is re-created around it. Main thread; needs a current GL
+// context.
 
 #include <functional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "engine/base/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Mat4.h"
+#include "engine/render/DrawnRegion.h"
 
 namespace engine {
 
@@ -47,9 +50,17 @@ class FrameBuffer : public Ref {
     void bind(Renderer* renderer);
     // Restores what bind() saved.
     void unbind(Renderer* renderer);
-    // Sets every pixel (and depth 1 / stencil 0 when present) to the colour with no blending;
-    // an enabled scissor limits it. Binds the target around the clear when it is not bound.
-    void clear(const Color4F& color);
+    // Sets every pixel (and depth / stencil when present) to the colour with no blending; an
+    // enabled scissor limits it. Binds the target around the clear when it is not bound.
+    void clear(const Color4F& color, float depth = 1.0f, int stencil = 0);
+    // What has been drawn since the shown copy was last brought up to date.
+    const DrawnRegion& getDrawnRegion() const { return _drawn; }
+    // Changes whenever the shown picture may have changed (a pass that drew, a clear, replaced
+    // content), to a value no frame buffer has had before: a picture composed from shown pictures
+    // whose versions are all as they were would come out the same.
+    unsigned long getVersion() const { return _version; }
+    // The frame buffer whose shown picture `texture` is; null for any other texture.
+    static FrameBuffer* forShownTexture(const Texture2D* texture);
 
     // Reads the pixels now (does not flush any renderer queue). flipped = true gives rows
     // top-first, false gives the framebuffer order (bottom row first). Caller owns the new image
@@ -77,10 +88,15 @@ class FrameBuffer : public Ref {
     void setRecreatedCallback(std::function<void()> callback) { _recreated = std::move(callback); }
 
   private:
-    bool attach();
+    // Attaches the target texture (and the depth / stencil buffer) to the framebuffer, made when
+    // missing. With `from`, the target first takes over that texture's content through the
+    // framebuffer. The previous binding is kept.
+    bool attach(Texture2D* from = nullptr);
     void readPixels(unsigned char* out) const;
-    // Copies the bound framebuffer's whole picture into `into`.
-    void copyBound(Texture2D* into) const;
+    // Copies pixels [x, x + w) x [y, y + h) of the bound framebuffer's picture into `into`.
+    void copyBound(Texture2D* into, int x, int y, int width, int height) const;
+    // Brings the shown copy up to date with what was drawn; the target must be bound.
+    void copyDrawn();
 
     Texture2D* _texture = nullptr;  // retained, shown
     Texture2D* _target = nullptr;   // retained, attached
@@ -88,9 +104,14 @@ class FrameBuffer : public Ref {
     unsigned _fbo = 0;
     unsigned _depthStencil = 0;
     bool _wantDepthStencil = false;
+    DrawnRegion _drawn;
+    unsigned long _version = 0;
+    void changed();
     struct Saved {
         int framebuffer;
         int viewport[4];
+        Renderer* renderer;
+        DrawnRegion* region;  // the renderer's before bind()
     };
     std::vector<Saved> _saved;
     std::function<void()> _recreated;

@@ -16,17 +16,6 @@ namespace {
 Renderer* renderer() {
     return Director::getInstance()->getRenderer();
 }
-
-void clearBound(const Color4F& c, float depth, int stencil, bool depthStencil) {
-    glClearColor(c.r, c.g, c.b, c.a);
-    GLbitfield bits = GL_COLOR_BUFFER_BIT;
-    if (depthStencil) {
-        glClearDepthf(depth);
-        glClearStencil(stencil);
-        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    }
-    glClear(bits);
-}
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height, DepthStencil depthStencil) {
@@ -107,12 +96,11 @@ void RenderTexture::beginInternal(bool clear, const Color4F& color, float depth,
         r->loadMatrix(MatrixStack::ModelView, Mat4());
     }
     FrameBuffer* fb = _frameBuffer;
-    const bool depthStencil = fb->hasDepthStencil();
     if (_immediate || !r) {
         if (r) r->render();
         if (!GLContext::current()) return;
         fb->bind(r);
-        if (clear) clearBound(color, depth, stencil, depthStencil);
+        if (clear) fb->clear(color, depth, stencil);
         return;
     }
     // The group's callbacks hold the frame buffer until the queue has run or been dropped, so a
@@ -120,9 +108,9 @@ void RenderTexture::beginInternal(bool clear, const Color4F& color, float depth,
     RefPtr<FrameBuffer> keep(fb);
     GroupCommand group;
     group.globalZOrder = _globalZOrder;
-    group.onBegin = [keep, r, clear, color, depth, stencil, depthStencil] {
+    group.onBegin = [keep, r, clear, color, depth, stencil] {
         keep->bind(r);
-        if (clear) clearBound(color, depth, stencil, depthStencil);
+        if (clear) keep->clear(color, depth, stencil);
     };
     group.onEnd = [keep, r] { keep->unbind(r); };
     r->pushGroup(group);

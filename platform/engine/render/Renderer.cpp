@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/render/DrawnRegion.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
 #include "engine/render/GLProgram.h"
@@ -324,6 +325,7 @@ void Renderer::flushBatch() {
                     glEnable(GL_BLEND);
                     ++_unblendedBatches;
                 }
+                if (_drawnRegion) noteDrawn(&quads->tl, _batchCount * 4);
                 ++_drawnBatches;
                 _drawnVertices += _batchCount * 4;
             }
@@ -336,6 +338,8 @@ void Renderer::flushBatch() {
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchIndices.size()), GL_UNSIGNED_SHORT,
                                reinterpret_cast<void*>(at));
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+                // Every vertex, indexed or not: a superset of what the triangles reach.
+                if (_drawnRegion) noteDrawn(vertices, _batchCount);
                 ++_drawnBatches;
                 _drawnVertices += _batchCount;
             }
@@ -346,6 +350,49 @@ void Renderer::flushBatch() {
     _batchKey = nullptr;
     _batchCount = 0;
     _batchContiguous = true;
+}
+
+DrawnRegion* Renderer::setDrawnRegion(DrawnRegion* region, const int viewport[4]) {
+    DrawnRegion* previous = _drawnRegion;
+    _drawnRegion = region;
+    for (int i = 0; i < 4; ++i) _regionViewport[i] = viewport ? viewport[i] : 0;
+    return previous;
+}
+
+void Renderer::addDrawnBatches(size_t n) {
+    _drawnBatches += n;
+    if (_drawnRegion && n > 0) _drawnRegion->addWhole();
+}
+
+void Renderer::noteDrawn(const V3F_C4B_T2F* vertices, size_t count) {
+    if (_drawnRegion->isWhole() || count == 0) return;
+    const float* m = getMatrix(MatrixStack::Projection).m;
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const V3F_C4B_T2F *v = vertices, *end = vertices + count; v != end; ++v) {
+        const Vec3& p = v->vertices;
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        // A vertex at or behind the eye of a perspective projection: its triangles' extent on the
+        // target is not the box of the projected vertices.
+        if (!(w > 1e-6f)) {
+            _drawnRegion->addWhole();
+            return;
+        }
+        const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+        const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            _drawnRegion->addWhole();
+            return;
+        }
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Whoever set the scissor (the renderer's helpers or GL calls of a command), GL knows the box.
+    GLint scissor[4] = {0, 0, 0, 0};
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissored) glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    _drawnRegion->addDeviceBox(minX, minY, maxX, maxY, _regionViewport, scissored ? scissor : nullptr);
 }
 
 size_t Renderer::upload(unsigned target, StreamBuffer& buffer, const void* data, size_t bytes) {
@@ -432,6 +479,7 @@ void Renderer::setScreenViewport(const Rect& viewport, const Size& frameSize) {
 
 void Renderer::applyScreenViewport() {
     GLContext* ctx = GLContext::current();
+    if (_drawnRegion) _drawnRegion->addWhole();
     const float sw = static_cast<float>(ctx->getScreenWidth()),
                 sh = static_cast<float>(ctx->getScreenHeight());
     if (_screenViewport.size.width <= 0) {
@@ -501,7 +549,14 @@ void Renderer::getScissorBox(int box[4]) const {
 }
 
 void Renderer::setViewport(int x, int y, int width, int height) {
-    if (GLContext::current()) glViewport(x, y, width, height);
+    if (!GLContext::current()) return;
+    glViewport(x, y, width, height);
+    if (_drawnRegion) {
+        _regionViewport[0] = x;
+        _regionViewport[1] = y;
+        _regionViewport[2] = width;
+        _regionViewport[3] = height;
+    }
 }
 
 void Renderer::getViewport(int box[4]) const {

@@ -31,6 +31,7 @@
 
 namespace engine {
 
+class DrawnRegion;
 class GLProgramState;
 class Ref;
 class Texture2D;
@@ -95,12 +96,20 @@ class Renderer {
     // Forgets cached program, blend and buffer bindings (after outside GL calls).
     void invalidateStateCache();
 
+    // The region that the batches drawn from now on add their extent to (through the projection
+    // and the viewport at the time they draw), with the viewport the target was bound with; null
+    // for none (the screen). Returns the previous one; a render target sets it while bound.
+    // Drawing outside the batches (addDrawnBatches) and a change to the screen viewport mark the
+    // whole region, since their extent is not known here.
+    DrawnRegion* setDrawnRegion(DrawnRegion* region, const int viewport[4]);
+    DrawnRegion* getDrawnRegion() const { return _drawnRegion; }
+
     // Statistics since the last beginFrame() or resetStats(); custom drawing adds its own.
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
     // Of the drawn batches, those drawn with blending off.
     size_t getUnblendedBatches() const { return _unblendedBatches; }
-    void addDrawnBatches(size_t n) { _drawnBatches += n; }
+    void addDrawnBatches(size_t n);
     void addDrawnVertices(size_t n) { _drawnVertices += n; }
     void resetStats() { _drawnBatches = _drawnVertices = _unblendedBatches = 0; }
 
@@ -161,6 +170,8 @@ class Renderer {
     // Retains the key's texture and program state until the queue is cleared.
     void hold(const BatchKey& key);
     void releaseQueued();
+    // Adds the extent of a drawn batch's vertices to the drawn region.
+    void noteDrawn(const V3F_C4B_T2F* vertices, size_t count);
 
     std::vector<std::vector<Entry>> _lists;  // list 0 is the root
     std::vector<uint32_t> _openGroups;       // list ids, root first
@@ -201,6 +212,9 @@ class Renderer {
     BlendFunc _cachedBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
     bool _rendering = false;
     BlendEquation _blendEquation = BlendEquation::Add;  // as set through setBlendEquation()
+
+    DrawnRegion* _drawnRegion = nullptr;
+    int _regionViewport[4] = {0, 0, 0, 0};  // the viewport while the region is set
 
     size_t _drawnBatches = 0, _drawnVertices = 0, _unblendedBatches = 0;
 };

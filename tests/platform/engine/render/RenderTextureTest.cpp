@@ -308,6 +308,136 @@ TEST_F(RenderTextureTest, SpriteShowsEveryChangeOfThePicture) {
     whiteImage->release();
 }
 
+// The sprite shows a copy refreshed only where a pass drew: after every kind of pass the shown
+// picture must equal the picture itself, pixel for pixel, as a copy of the whole would make it.
+TEST_F(RenderTextureTest, PartialCopiesShowTheWholePicture) {
+    std::string pic = writePng("stamp.png", 5, 3, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(80 * y), 200,
+                       static_cast<uint8_t>(120 + 25 * x));
+    });
+    RenderTexture* rt = RenderTexture::create(37, 23);
+    RenderTexture* inner = RenderTexture::create(16, 16);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_NE(inner, nullptr);
+    rt->clear(0.1f, 0.2f, 0.3f, 0.6f);
+    inner->clear(0, 0, 0, 0);
+    renderer()->render();
+    // Each stamp in another colour, so that every pass changes the pixels it reaches.
+    int stamps = 0;
+    auto stamp = [&](float x, float y, float rotation = 0, float scale = 1) {
+        Sprite* s = Sprite::create(pic);
+        s->setPosition(x, y);
+        s->setRotation(rotation);
+        s->setScale(scale);
+        ++stamps;
+        s->setColor(Color3B(static_cast<uint8_t>(255 - 30 * stamps), static_cast<uint8_t>(60 * stamps), 255));
+        visitAlone(s);
+    };
+    auto pass = [&](RenderTexture* target, std::function<void()> draw) {
+        target->begin();
+        draw();
+        target->end();
+    };
+    std::vector<unsigned char> grey(37 * 23 * 4, 128);
+    Image* greyImage = new Image();
+    greyImage->initWithRawData(grey.data(), 37, 23, false);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"stroke inside", [&] { pass(rt, [&] { stamp(10.5f, 11.25f); }); }},
+        {"stroke over the left and bottom edges", [&] { pass(rt, [&] { stamp(0.5f, 0); }); }},
+        {"stroke over the right and top edges", [&] { pass(rt, [&] { stamp(36.7f, 22.5f); }); }},
+        {"stroke outside", [&] { pass(rt, [&] { stamp(-30, 60); }); }},
+        {"rotated and scaled", [&] { pass(rt, [&] { stamp(18, 12, 37, 2.3f); }); }},
+        {"mirrored", [&] { pass(rt, [&] { stamp(25, 5, 0, -1.5f); }); }},
+        {"stamps far apart in one pass",
+         [&] {
+             pass(rt, [&] {
+                 stamp(3, 20);
+                 stamp(33, 3);
+             });
+         }},
+        {"immediate pass",
+         [&] {
+             rt->setImmediateMode(true);
+             pass(rt, [&] { stamp(20, 15); });
+             rt->setImmediateMode(false);
+         }},
+        {"clear then stroke",
+         [&] {
+             rt->clear(0.5f, 0, 0, 0.5f);
+             pass(rt, [&] { stamp(8, 8); });
+         }},
+        {"cleared pass",
+         [&] {
+             rt->beginWithClear(0, 0.4f, 0, 1);
+             stamp(30, 18);
+             rt->end();
+         }},
+        {"replaced image then stroke",
+         [&] {
+             renderer()->render();
+             ASSERT_TRUE(rt->getTexture()->replaceWithImage(greyImage));
+             pass(rt, [&] { stamp(14, 6); });
+         }},
+        {"scissored clear inside a pass",
+         [&] {
+             rt->setImmediateMode(true);
+             rt->begin();
+             renderer()->setScissorEnabled(true);
+             renderer()->setScissorBox(4, 5, 6, 7);
+             rt->getFrameBuffer()->clear(Color4F(0, 0, 1, 1));
+             renderer()->setScissorEnabled(false);
+             rt->end();
+             rt->setImmediateMode(false);
+         }},
+        {"scissored stroke",
+         [&] {
+             rt->setImmediateMode(true);
+             rt->begin();
+             renderer()->setScissorEnabled(true);
+             renderer()->setScissorBox(20, 2, 9, 8);
+             stamp(18, 12, 0, 8);
+             rt->end();
+             renderer()->setScissorEnabled(false);
+             rt->setImmediateMode(false);
+         }},
+        {"nested begin and end",
+         [&] {
+             rt->begin();
+             stamp(5, 5);
+             pass(inner, [&] { stamp(8, 8, 10, 2); });
+             stamp(31, 19);
+             rt->end();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        renderer()->render();
+        for (RenderTexture* target : {rt, inner}) {
+            // The shown texture drawn upright into a fresh picture, read back beside the picture.
+            RenderTexture* shown = RenderTexture::create(target->getPixelsWide(), target->getPixelsHigh());
+            Sprite* copy = Sprite::createWithTexture(target->getTexture());
+            copy->setScaleY(-1);
+            copy->setPosition(target->getPixelsWide() / 2.0f, target->getPixelsHigh() / 2.0f);
+            shown->setImmediateMode(true);
+            shown->beginWithClear(0, 0, 0, 0);
+            visitAlone(copy);
+            shown->end();
+            Image* a = target->newImage(false);
+            Image* b = shown->newImage(false);
+            ASSERT_EQ(a->getDataLen(), b->getDataLen());
+            EXPECT_EQ(0, std::memcmp(a->getData(), b->getData(), a->getDataLen()));
+            a->release();
+            b->release();
+        }
+    }
+    greyImage->release();
+}
+
 TEST_F(RenderTextureTest, CaptureDrawsTheSceneAtTheVisibleSize) {
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 255, 255), 100, 50);
     layer->setPosition(10, 20);

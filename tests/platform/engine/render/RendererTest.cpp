@@ -13,6 +13,7 @@
 #include "GLTestEnvironment.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/render/DrawnRegion.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
@@ -653,6 +654,105 @@ TEST_F(RendererTest, DepthStencilTargetsAreComplete) {
     Log::clear();
     EXPECT_EQ(FrameBuffer::create(0, 16), nullptr);
     EXPECT_TRUE(Log::contains("bad render target size"));
+}
+
+// What a bound target collects as drawn: the pixels its batches reach (widened by one), the whole
+// picture for drawing the renderer cannot measure, nothing once the pass has been copied.
+TEST_F(RendererTest, BoundTargetsCollectTheExtentOfWhatIsDrawn) {
+    FrameBuffer* wide = FrameBuffer::create(64, 32);
+    ASSERT_NE(wide, nullptr);
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    struct Box {
+        int x0, y0, x1, y1;
+        bool operator==(const Box& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+    };
+    auto boxOf = [](const DrawnRegion& r) { return Box{r.x0(), r.y0(), r.x1(), r.y1()}; };
+    struct Case {
+        const char* what;
+        std::function<void()> queue;
+        Box expected;
+    };
+    const Case cases[] = {
+        {"one quad",
+         [&] { queueQuad(renderer, makeQuad(Rect(10, 5, 4, 3), Color4B::white()), red, {}); },
+         {9, 4, 15, 9}},
+        {"fractional edges",
+         [&] { queueQuad(renderer, makeQuad(Rect(10.5f, 5.25f, 2, 2), Color4B::white()), red, {}); },
+         {9, 4, 14, 9}},
+        {"two quads: their union",
+         [&] {
+             queueQuad(renderer, makeQuad(Rect(2, 2, 2, 2), Color4B::white()), red, {});
+             queueQuad(renderer, makeQuad(Rect(40, 20, 2, 2), Color4B::white()), red, {});
+         },
+         {1, 1, 43, 23}},
+        {"over the edges: clipped",
+         [&] { queueQuad(renderer, makeQuad(Rect(-10, 28, 20, 20), Color4B::white()), red, {}); },
+         {0, 27, 11, 32}},
+        {"outside: nothing",
+         [&] { queueQuad(renderer, makeQuad(Rect(100, 100, 4, 4), Color4B::white()), red, {}); },
+         {0, 0, 0, 0}},
+        {"drawing of its own",
+         [&] {
+             renderer.addCommand(CustomCommand{0, [&] { renderer.addDrawnBatches(1); }});
+         },
+         {0, 0, 64, 32}},
+        {"a clear",
+         [&] {
+             renderer.addCommand(CustomCommand{0, [&] { wide->clear(Color4F(0, 0, 0, 0)); }});
+         },
+         {0, 0, 64, 32}},
+        {"a scissored clear",
+         [&] {
+             renderer.addCommand(CustomCommand{0, [&] {
+                                                   renderer.setScissorEnabled(true);
+                                                   renderer.setScissorBox(3, 4, 5, 6);
+                                                   wide->clear(Color4F(0, 0, 0, 0));
+                                                   renderer.setScissorEnabled(false);
+                                               }});
+         },
+         {3, 4, 8, 10}},
+        {"a scissored quad",
+         [&] {
+             renderer.addCommand(CustomCommand{0, [&] {
+                                                   renderer.setScissorEnabled(true);
+                                                   renderer.setScissorBox(3, 4, 5, 6);
+                                               }});
+             queueQuad(renderer, makeQuad(Rect(0, 0, 64, 32), Color4B::white()), red, {});
+             renderer.addCommand(CustomCommand{0, [&] { renderer.setScissorEnabled(false); }});
+         },
+         {3, 4, 8, 10}},
+        {"a half-size viewport",
+         [&] {
+             renderer.addCommand(CustomCommand{0, [&] { renderer.setViewport(0, 0, 32, 16); }});
+             queueQuad(renderer, makeQuad(Rect(32, 16, 32, 16), Color4B::white()), red, {});
+         },
+         {15, 7, 33, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Box seen{-1, -1, -1, -1};
+        const unsigned long version = wide->getVersion();
+        drawIntoTarget(
+            [&] {
+                c.queue();
+                renderer.addCommand(CustomCommand{0, [&] { seen = boxOf(wide->getDrawnRegion()); }});
+            },
+            wide);
+        if (c.expected.x1 == 0)
+            EXPECT_TRUE(seen.x1 <= seen.x0 || seen.y1 <= seen.y0);
+        else
+            EXPECT_TRUE(seen == c.expected)
+                << seen.x0 << "," << seen.y0 << " - " << seen.x1 << "," << seen.y1;
+        // Only a pass that reached the picture makes it a new one.
+        EXPECT_EQ(wide->getVersion() != version, c.expected.x1 != 0);
+        EXPECT_TRUE(wide->getDrawnRegion().isEmpty());  // copied when the pass ended
+        EXPECT_EQ(renderer.getDrawnRegion(), nullptr);
+    }
+    // A target bound without a renderer cannot know what is drawn.
+    wide->bind(nullptr);
+    EXPECT_TRUE(wide->getDrawnRegion().isWhole());
+    wide->unbind(nullptr);
+    EXPECT_TRUE(wide->getDrawnRegion().isEmpty());
 }
 
 }  // namespace
