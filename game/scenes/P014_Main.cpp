@@ -66,19 +66,27 @@ engine::Node* P014_Main::createSceneNode(void* parameter) {
 void P014_Main::asyncLoadSceneResource() {
     QZLayerJsonPreload* preload = QZLayerJsonPreload::getInstance();
     preload->asyncPreload(kLayoutFile, nullptr, nullptr);
-    // What the build loads in code rather than through the layout: the title's fairy, the snowman
-    // put in the map, the scene base's screenshot frame (a whole-screen picture) and the title's
-    // and the map's own buttons.
-    for (const char* skeleton : {kFairyFile, CreateSnowman::kSkeletonFile}) {
-        const std::string base = skeleton;
-        preload->asyncPreloadSpine((base + ".json").c_str(), (base + ".atlas").c_str(), nullptr, nullptr);
+    // What the build loads in code rather than through the layout: the scene base's interface and
+    // star counter, the snowman put in the map (its skeleton, parts and their pictures), the
+    // screenshot frame (a whole-screen picture), the album icon and, in the title state, the fairy,
+    // the play button, its glow, the for-parents button and the toolbar. Decoded here, none of it
+    // is read on the frame that builds the hub.
+    GameManager* game = GameManager::getInstance();
+    preload->asyncPreload(Star::kLayoutFile, nullptr, nullptr);
+    CreateSnowman::preloadSnowman(CreateSnowman::kCurrentSlot);
+    std::vector<std::string> pictures = PBase::getInterfacePictures(true);
+    pictures.emplace_back(YQSnapshotLayer::kFrameFile);
+    pictures.emplace_back(kAlbumIconFile);
+    if (game->isTitleState()) {
+        const std::string fairy = kFairyFile;
+        preload->asyncPreloadSpine((fairy + ".json").c_str(), (fairy + ".atlas").c_str(), nullptr, nullptr);
+        for (const char* picture : {kPlayButtonFile, kGlowFile, kForParentsFile})
+            pictures.emplace_back(picture);
+        for (const std::string& picture : ToolBar::getPictures()) pictures.push_back(picture);
     }
-    preload->asyncPreloadImages(
-        {YQSnapshotLayer::kFrameFile, kPlayButtonFile, kGlowFile, kForParentsFile, kAlbumIconFile}, nullptr,
-        nullptr);
+    preload->asyncPreloadImages(pictures, nullptr, nullptr);
     // A map-state entry without commands to replay offers the daily bonus as soon as it shows; the
     // title state offers it after the play flow, which preloads it then (onPlayPressed).
-    GameManager* game = GameManager::getInstance();
     if (!game->isTitleState() && !game->isExistGameCommand()) DailyBonus::preloadIfDue();
 }
 

@@ -9,7 +9,6 @@
 using namespace engine;
 
 namespace {
-const char* const kFingerFile = "game/03_minigame/common/ui/finger_001.png";
 const char* const kHideScroll = "hideScroll";
 const char* const kShowScroll = "showScroll";
 const char* const kGameStartPhoto = "gameStartPhoto";

@@ -16,6 +16,7 @@ class NoviceFinger : public QZLayer {
     static constexpr int kUserTagIdle = 4997;
     static constexpr int kFingerZOrder = 10;
     static constexpr float kPointsPerSecond = 300.0f;
+    static constexpr const char* kFingerFile = "game/03_minigame/common/ui/finger_001.png";
 
     ENGINE_CREATE_FUNC(NoviceFinger)
     ~NoviceFinger() override;

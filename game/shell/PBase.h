@@ -94,6 +94,11 @@ class PBase : public QZLayer {
     PBase();
     ~PBase() override;
 
+    // What init builds of the interface from pictures named in code rather than in a layout (the
+    // hub's popup menu, the screenshot layer's buttons, the finger), for a preload function to
+    // decode ahead of the build; the star counter's layout is Star::kLayoutFile.
+    static std::vector<std::string> getInterfacePictures(bool hub);
+
     // --- the scene's own slots, in order ---
     virtual GameNumber getGameNumber() = 0;
     // Builds the layout of `file` into the scene (z-order 2, centred on the window), then the

@@ -40,6 +40,18 @@ namespace {
 
 const char* const kTag = "QZUtils";
 const char* const kRateMessage = "If you like this game please rate it to keep free updates coming. Thanks!";
+// The hub's popup menu and the screenshot layer's buttons.
+const char* const kMenuFile = "button/menu.png";
+const char* const kMenuHomeFile = "button/home.png";
+const char* const kMusicOnFile = "button/music_on.png";
+const char* const kMusicOffFile = "button/music_off.png";
+const char* const kCameraFile = "button/camera.png";
+const char* const kRateFile = "button/rate.png";
+const char* const kMoreGamesFile = "button/moregame.png";
+const char* const kSnapshotCloseFile = "button/snapshot/close.png";
+const char* const kSnapshotShareFile = "button/snapshot/facebook.png";
+const char* const kSnapshotEmailFile = "button/snapshot/email.png";
+const char* const kSnapshotAlbumFile = "button/snapshot/photos.png";
 const char* const kSelectedSuffix = "_";
 const char* const kSelectedName = "selected";
 const char* const kInfoDialogFile = "infoDialog/infoDialog.json";
@@ -74,6 +86,19 @@ bool cameraAllowed() {
 
 // --- the hub's popup menu ---
 
+std::vector<std::string> PBase::getInterfacePictures(bool hub) {
+    std::vector<std::string> pictures;
+    if (hub) {
+        // Whichever of the music pictures the switch shows, and every button the menu may hold.
+        pictures = {kMenuFile,   kMenuHomeFile, kMusicOnFile,  kMusicOffFile,
+                    kCameraFile, kRateFile,     kMoreGamesFile};
+    }
+    for (const char* file : {kSnapshotCloseFile, kSnapshotShareFile, kSnapshotEmailFile, kSnapshotAlbumFile,
+                             NoviceFinger::kFingerFile})
+        pictures.emplace_back(file);
+    return pictures;
+}
+
 void PBase::initPopupMenu() {
     if (!isHub() || _popupMenuMade) return;
     _popupMenuMade = true;
@@ -82,23 +107,20 @@ void PBase::initPopupMenu() {
     if (!_popupMenu) return;
     _popupMenu->setAutoCloseMenu(true);
     std::vector<QZButton*> buttons;
-    buttons.push_back(_popupMenu->setMainButton("button/menu.png", _playRect.getMaxX() - 60,
-                                                _playRect.getMaxY() - 60, YQToolbar::kTagMenuMain, 1, nullptr,
-                                                nullptr, 0, 0));
+    buttons.push_back(_popupMenu->setMainButton(kMenuFile, _playRect.getMaxX() - 60, _playRect.getMaxY() - 60,
+                                                YQToolbar::kTagMenuMain, 1, nullptr, nullptr, 0, 0));
     buttons.push_back(
-        _popupMenu->addHorizontalButton("button/home.png", YQToolbar::kTagHome, 1, nullptr, nullptr, 0));
+        _popupMenu->addHorizontalButton(kMenuHomeFile, YQToolbar::kTagHome, 1, nullptr, nullptr, 0));
     buttons.push_back(
-        _popupMenu->addVerticalButton("button/music_on.png", YQToolbar::kTagMusic, 1, nullptr, nullptr, 0));
-    _popupMenu->setMusicButtonFile("button/music_on.png", "button/music_off.png");
-    buttons.push_back(_popupMenu->addVerticalButton("button/camera.png", 109, 1, nullptr, nullptr, 0));
+        _popupMenu->addVerticalButton(kMusicOnFile, YQToolbar::kTagMusic, 1, nullptr, nullptr, 0));
+    _popupMenu->setMusicButtonFile(kMusicOnFile, kMusicOffFile);
+    buttons.push_back(_popupMenu->addVerticalButton(kCameraFile, 109, 1, nullptr, nullptr, 0));
     const std::string store = QZUtils::getPlatformStoreName();
     const bool rate = store != "Vantor_Kiosk" && store != "Ardent_Wave" && store != "ZELTA" &&
                       QZUtils::getTavimoChannel() != "M8052";
-    if (rate)
-        buttons.push_back(_popupMenu->addVerticalButton("button/rate.png", 111, 1, nullptr, nullptr, 0));
+    if (rate) buttons.push_back(_popupMenu->addVerticalButton(kRateFile, 111, 1, nullptr, nullptr, 0));
     if (QZUtils::isMoreGameEnabled())
-        buttons.push_back(
-            _popupMenu->addFixedVerticalButton("button/moregame.png", 125, 1, nullptr, nullptr, 0));
+        buttons.push_back(_popupMenu->addFixedVerticalButton(kMoreGamesFile, 125, 1, nullptr, nullptr, 0));
     for (QZButton* button : buttons) {
         if (!button) continue;
         button->setClickAniType(2);
@@ -146,13 +168,13 @@ void PBase::initSnapshot() {
     _snapshotLayer = YQSnapshotLayer::create(
         [this](engine::Node* node, QZTouchEvent* event) { onSnapshotClick(node, event); });
     if (!_snapshotLayer) return;
-    _snapshotLayer->addButton("button/snapshot/close.png", 3104, 1, 0, 0, nullptr, nullptr, 0);
-    _snapshotLayer->addButton("button/snapshot/facebook.png", 104, TO_SCALE_HEIGHT * 0.8f, 0, 0,
-                              kSelectedSuffix, kSelectedName, 0);
-    _snapshotLayer->addButton("button/snapshot/email.png", 102, TO_SCALE_HEIGHT * 0.7f, 0, 0, kSelectedSuffix,
+    _snapshotLayer->addButton(kSnapshotCloseFile, 3104, 1, 0, 0, nullptr, nullptr, 0);
+    _snapshotLayer->addButton(kSnapshotShareFile, 104, TO_SCALE_HEIGHT * 0.8f, 0, 0, kSelectedSuffix,
                               kSelectedName, 0);
-    _snapshotLayer->addButton("button/snapshot/photos.png", 110, TO_SCALE_HEIGHT * 0.7f, 0, 0,
-                              kSelectedSuffix, kSelectedName, 0);
+    _snapshotLayer->addButton(kSnapshotEmailFile, 102, TO_SCALE_HEIGHT * 0.7f, 0, 0, kSelectedSuffix,
+                              kSelectedName, 0);
+    _snapshotLayer->addButton(kSnapshotAlbumFile, 110, TO_SCALE_HEIGHT * 0.7f, 0, 0, kSelectedSuffix,
+                              kSelectedName, 0);
     addChild(_snapshotLayer, kZSnapshot);
 }
 

@@ -38,6 +38,11 @@ float ToolBar::getBaseX() {
     return director->getVisibleOrigin().x;
 }
 
+std::vector<std::string> ToolBar::getPictures() {
+    return {kInfoButtonFile, kMusicOnFile,    kMusicOffFile, QZSprite::kPlaceholderFile,
+            kArrowShownFile, kArrowHiddenFile};
+}
+
 bool ToolBar::init() {
     _onDialogOpened = nullptr;
     _onDialogClosed = nullptr;
@@ -60,14 +65,14 @@ void ToolBar::initToolBar() {
 
     const float base = getBaseX();
     if (!isInfoChannelExcluded(QZUtils::getPlatformStoreName()) && QZUtils::isMoreGameEnabled()) {
-        if (QZButton* info = _strip->addButton("button/uiButton014.png", base + 110, kButtonY, kTagInfo, 1,
-                                               nullptr, nullptr, 0, 0))
+        if (QZButton* info =
+                _strip->addButton(kInfoButtonFile, base + 110, kButtonY, kTagInfo, 1, nullptr, nullptr, 0, 0))
             info->setAnchorPoint(Vec2(0, 0));
     }
     if (QZButton* music = _strip->addButton(QZSprite::kPlaceholderFile, base + 180, kButtonY,
                                             YQToolbar::kTagMusic, 1, nullptr, nullptr, 0, 0))
         music->setAnchorPoint(Vec2(0, 0));
-    _strip->setMusicButtonFile("button/uiButton015.png", "button/uiButton016.png");
+    _strip->setMusicButtonFile(kMusicOnFile, kMusicOffFile);
     resetToolBarMusicPos();
 }
 

@@ -8,6 +8,8 @@
 // dialog is open the ToolBar is disabled, so no second dialog can open. Main thread only.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/nodes/QZLayer.h"
 
@@ -25,11 +27,16 @@ class ToolBar : public QZLayer {
     static constexpr const char* kInfoDialogFile = "infoDialog/infoDialog.json";
     static constexpr const char* kArrowShownFile = "button/tool001.png";
     static constexpr const char* kArrowHiddenFile = "button/tool002.png";
+    static constexpr const char* kInfoButtonFile = "button/uiButton014.png";
+    static constexpr const char* kMusicOnFile = "button/uiButton015.png";
+    static constexpr const char* kMusicOffFile = "button/uiButton016.png";
     // The maker's catalogue that the native more-games button opens: a deployment setting, a
     // neutral placeholder of the right form here.
     static constexpr const char* kMoreGamesLink = "market://search?q=pub:Example+Studio";
     // The store channels that get no information button.
     static bool isInfoChannelExcluded(const std::string& channel);
+    // Every picture the bar and its arrow may show, for a preload function to decode ahead of init.
+    static std::vector<std::string> getPictures();
 
     using Callback = std::function<void()>;
 

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/render/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/base/QZTouchEvent.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
@@ -49,6 +51,51 @@ std::string printed(const tinyxml2::XMLDocument& document) {
     tinyxml2::XMLPrinter printer(nullptr, false);
     document.Print(&printer);
     return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+}
+
+// The slot's description parsed into `document`, with the six value texts of each part (pointing
+// into the document) in `texts`; false (logged) when the file is missing, not XML, has no root of
+// its slot or lacks a value.
+bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& document,
+                     const char* texts[CreateSnowman::kPartCount][kValueCount]) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(path)) {
+        engine::Log::print(kTag, "%s: no snowman file", path.c_str());
+        return false;
+    }
+    const std::string text = files->getStringFromFile(path);
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        engine::Log::print(kTag, "%s is not XML (%s)", path.c_str(), document.ErrorStr());
+        return false;
+    }
+    const tinyxml2::XMLElement* root = document.FirstChildElement(rootName(slot).c_str());
+    if (!root) {
+        engine::Log::print(kTag, "%s has no root %s", path.c_str(), rootName(slot).c_str());
+        return false;
+    }
+    // By position alone, element names unread.
+    const tinyxml2::XMLElement* part = root->FirstChildElement();
+    for (int i = 0; i < CreateSnowman::kPartCount; ++i, part = part->NextSiblingElement()) {
+        if (!part) {
+            engine::Log::print(kTag, "%s holds %d parts, not %d", path.c_str(), i, CreateSnowman::kPartCount);
+            return false;
+        }
+        const tinyxml2::XMLElement* value = part->FirstChildElement();
+        for (int v = 0; v < kValueCount; ++v, value = value->NextSiblingElement()) {
+            const char* found = value ? value->GetText() : nullptr;
+            if (!found || !*found) {
+                engine::Log::print(kTag, "%s: part %d has no %s (value %d)", path.c_str(), i, kValueNames[v],
+                                   v + 1);
+                return false;
+            }
+            texts[i][v] = found;
+        }
+    }
+    return true;
+}
+
+std::string defaultKey(int position) {
+    return QZUtils::stringAddInt(kElementNames[position], kDefaultRows[position], 3);
 }
 
 // Lives as the engine user object of the snowman built last: its destruction is the snowman's.
@@ -152,43 +199,12 @@ bool CreateSnowman::writeSnowmanInfo(const MarkDeco* const parts[kPartCount], in
 
 bool CreateSnowman::readSnowmanInfo(int slot) {
     const std::string path = snowmanFilePath(slot);
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(path)) {
-        engine::Log::print(kTag, "%s: no snowman file", path.c_str());
-        return false;
-    }
-    const std::string text = files->getStringFromFile(path);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-        engine::Log::print(kTag, "%s is not XML (%s)", path.c_str(), document.ErrorStr());
-        return false;
-    }
-    const tinyxml2::XMLElement* root = document.FirstChildElement(rootName(slot).c_str());
-    if (!root) {
-        engine::Log::print(kTag, "%s has no root %s", path.c_str(), rootName(slot).c_str());
-        return false;
-    }
-
-    // By position alone, element names unread. Every text is collected before a record changes,
-    // so a damaged description leaves the records as they were.
     const char* texts[kPartCount][kValueCount] = {};
-    const tinyxml2::XMLElement* part = root->FirstChildElement();
-    for (int i = 0; i < kPartCount; ++i, part = part->NextSiblingElement()) {
-        if (!part) {
-            engine::Log::print(kTag, "%s holds %d parts, not %d", path.c_str(), i, kPartCount);
-            return false;
-        }
-        const tinyxml2::XMLElement* value = part->FirstChildElement();
-        for (int v = 0; v < kValueCount; ++v, value = value->NextSiblingElement()) {
-            const char* found = value ? value->GetText() : nullptr;
-            if (!found || !*found) {
-                engine::Log::print(kTag, "%s: part %d has no %s (value %d)", path.c_str(), i, kValueNames[v],
-                                   v + 1);
-                return false;
-            }
-            texts[i][v] = found;
-        }
-    }
+    if (!readDescription(path, slot, document, texts)) return false;
+    // Every text is collected before a record changes, so a damaged description leaves the records
+    // as they were.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
     for (int i = 0; i < kPartCount; ++i) {
         MarkDeco& record = *_parts[static_cast<size_t>(i)];
         record.name = texts[i][0];
@@ -216,11 +232,41 @@ void CreateSnowman::loadDefaultSnowman() {
     for (int i = 0; i < kPartCount; ++i) {
         MarkDeco& record = *_parts[static_cast<size_t>(i)];
         record.name = kPartNames[i];
-        record.key = QZUtils::stringAddInt(kElementNames[i], kDefaultRows[i], 3);
+        record.key = defaultKey(i);
         // The index the key stands for, so that a written default gives back the same keys.
         record.index = kDefaultRows[i] - 1;
         record.placed = true;
     }
+}
+
+void CreateSnowman::preloadSnowman(int slot) {
+    std::vector<std::string> keys;
+    const std::string path = snowmanFilePath(slot);
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    const char* texts[kPartCount][kValueCount] = {};
+    if (slot > 0 && engine::FileUtils::getInstance()->isFileExist(path) &&
+        readDescription(path, slot, document, texts)) {
+        for (const auto& part : texts)
+            if (std::atoi(part[4]) != 0) keys.emplace_back(part[5]);
+    } else {
+        for (int i = 0; i < kPartCount; ++i) keys.push_back(defaultKey(i));
+    }
+    QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
+    const std::string skeleton = kSkeletonFile;
+    preloader->asyncPreloadSpine((skeleton + ".json").c_str(), (skeleton + ".atlas").c_str(), nullptr,
+                                 nullptr);
+    std::vector<std::string> pictures;
+    for (const std::string& key : keys) {
+        const ScrollItemTemplate* row = ConfigDataTemplate<ScrollItemTemplate>::Tem(key);
+        if (!row || row->itemFilePath.empty()) continue;  // createBody logs it
+        if (row->dragOutType == 0) {
+            pictures.push_back(row->itemFilePath);
+        } else if (row->dragOutType == 1) {
+            preloader->asyncPreloadSpine((row->itemFilePath + ".json").c_str(),
+                                         (row->itemFilePath + ".atlas").c_str(), nullptr, nullptr);
+        }
+    }
+    if (!pictures.empty()) preloader->asyncPreloadImages(pictures, nullptr, nullptr);
 }
 
 QZSkeletonAnimation* CreateSnowman::createSnowmanByXML(int slot) {

@@ -68,6 +68,11 @@ class CreateSnowman : public engine::Ref {
     // The snowman built last carries a watch as its engine user object (the store forgets it when
     // it is destroyed): do not replace that object.
     QZSkeletonAnimation* createSnowmanByXML(int slot);
+    // Queues on the layout preloader what createSnowmanByXML(slot) loads: the snowman skeleton,
+    // the pictures of its placed parts and the skeletons of its skeleton parts. A slot whose file
+    // is missing or cannot be read gets the default snowman's, which a caller then builds instead.
+    // Reads the file only: neither the records nor the file change. Main thread.
+    static void preloadSnowman(int slot);
     // Loads the default snowman into the records: the part names, the keys "P003_hat_003",
     // "P003_eyes_004", "P003_nose_004", "P003_mouth_008", "P003_scarf_004", "P003_cloth_002",
     // "P003_handL_004", "P003_hand_004", all placed with the index of their key; positions stay.

@@ -4,15 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "game/scenes/P014_Main.h"
 #include "game/shell/DailyBonus.h"
 #include "game/shell/GameManager.h"
@@ -150,6 +160,43 @@ TEST_F(P014MainPlayTest, FromTheSplashThroughTheTitleIntoARoomAndBack) {
 
 TEST_F(P014MainWidePlayTest, FromTheSplashThroughTheTitleIntoARoomAndBack) {
     playToRoomAndBack();
+}
+
+// The hub's preload function decodes what the title-state build loads in code (the scene base's
+// interface, the star counter, the title's buttons and toolbar, the fairy and the snowman), so the
+// build, the one call of the splash's frame, decodes no picture but those of the particle systems,
+// which load as they are made, and reads no skeleton.
+TEST_F(P014MainPlayTest, AfterItsPreloadTheTitleBuildDecodesOnlyParticlePictures) {
+    GameManager::getInstance()->setTitleState(true);
+    P014_Main::asyncLoadSceneResource();
+    // The workers get a millisecond of real time per frame.
+    QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
+    for (int i = 0; i < 5000 && !preloader->isIdle(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(preloader->isIdle());
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    const size_t pictures = textures->getTextureCount();
+    const size_t skeletons = QZSkeletonDataCache::getInstance()->getSkeletonDataCount();
+
+    engine::RefPtr<engine::Scene> prepared(engine::Scene::create());
+    engine::Node* built = P014_Main::createSceneNode(nullptr);
+    ASSERT_NE(dynamic_cast<P014_Main*>(built), nullptr);
+    prepared->addChild(built);
+    std::set<const engine::Texture2D*> particlePictures;
+    std::vector<const engine::Node*> open{built};
+    while (!open.empty()) {
+        const engine::Node* node = open.back();
+        open.pop_back();
+        if (const auto* particles = dynamic_cast<const engine::ParticleSystem*>(node))
+            particlePictures.insert(particles->getTexture());
+        for (const engine::Node* child : node->getChildren()) open.push_back(child);
+    }
+    EXPECT_LE(textures->getTextureCount() - pictures, particlePictures.size());
+    EXPECT_EQ(QZSkeletonDataCache::getInstance()->getSkeletonDataCount(), skeletons);
+    // Never run: the actions its build started hold its nodes until they are cleaned up.
+    prepared->removeAllChildrenWithCleanup(true);
 }
 
 TEST_F(P014MainPlayTest, ASecondLaunchKeepsWhatTheFirstSaved) {

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -21,8 +23,10 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "game/shell/Common.h"
 #include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/CreateSnowman.h"
@@ -222,6 +226,59 @@ TEST_F(CreateSnowmanTest, DamagedFilesLeaveTheRecordsAndTheFileAlone) {
     QZSkeletonAnimation* fallback = store()->createSnowmanByXML(0);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(store()->getSnowman(), fallback);
+}
+
+// The preload queues everything the build then loads, for a saved snowman and for the default one
+// the hub builds when the file is missing or damaged: the build adds no picture and no skeleton to
+// the caches. The preload only reads: the records and the file stay as they were.
+class CreateSnowmanPreloadTest : public CreateSnowmanTest {
+  protected:
+    void SetUp() override {
+        // Made once for the process (it is never freed), before the leak check counts objects.
+        QZLayerJsonPreload::getInstance();
+        CreateSnowmanTest::SetUp();
+    }
+};
+
+TEST_F(CreateSnowmanPreloadTest, APreloadLeavesTheBuildNothingToLoad) {
+    struct Case {
+        const char* what;
+        std::string file;  // empty: no file
+        int built;         // the slot the hub builds then
+    };
+    const Case cases[] = {
+        {"a saved snowman", golden(), 7},
+        {"no file", "", 0},
+        {"a damaged file", golden().substr(0, golden().size() / 2), 0},
+    };
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    QZSkeletonDataCache* skeletons = QZSkeletonDataCache::getInstance();
+    for (const Case& c : cases) {
+        std::remove(path(7).c_str());
+        if (!c.file.empty()) writeText(path(7), c.file);
+        stepFrames(1);  // the snowman of the case before goes with the frame's pool
+        skeletons->removeUnusedSkeletonData();
+        textures->removeUnusedTextures();
+        const Snapshot records = snapshot();
+
+        CreateSnowman::preloadSnowman(7);
+        // The workers get a millisecond of real time per frame.
+        for (int i = 0; i < 5000 && !QZLayerJsonPreload::getInstance()->isIdle(); ++i) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(QZLayerJsonPreload::getInstance()->isIdle()) << c.what;
+        EXPECT_EQ(snapshot(), records) << c.what;
+        if (!c.file.empty()) {
+            EXPECT_EQ(readText(path(7)), c.file) << c.what << ": the file is not rewritten";
+        }
+
+        const size_t pictures = textures->getTextureCount();
+        const size_t data = skeletons->getSkeletonDataCount();
+        ASSERT_NE(store()->createSnowmanByXML(c.built), nullptr) << c.what;
+        EXPECT_EQ(textures->getTextureCount(), pictures) << c.what << ": a picture decoded by the build";
+        EXPECT_EQ(skeletons->getSkeletonDataCount(), data) << c.what << ": a skeleton read by the build";
+    }
 }
 
 TEST_F(CreateSnowmanTest, AReadableFileWhoseCopyWouldNotReadIsKept) {
