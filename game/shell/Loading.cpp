@@ -358,16 +358,28 @@ void Loading::createAndShowNextScene() {
     _pendingScene->retain();
     _warmCollected = false;
 
-    const int64_t elapsed = QZUtils::millisecond() - _loadStartTime;
-    if (elapsed > kMinLoadMs - 1 && _pendingSteps.empty()) {
-        showNextScene(_pendingScene);
-        return;
-    }
+    _floorReached = false;
+    _stepRanThisFrame = false;
     // Entered during this frame's update, so the first pending frame is the next one.
     schedule([this](float elapsedSeconds) { onPendingFrame(elapsedSeconds); }, 0, "Loading::onPendingFrame");
+    const int64_t elapsed = QZUtils::millisecond() - _loadStartTime;
+    if (elapsed > kMinLoadMs - 1) {
+        onFloorReached();
+        return;
+    }
+    const float wait = static_cast<float>(kMinLoadMs - elapsed) / 1000.0f;
+    runAction(engine::Sequence::create(engine::DelayTime::create(wait),
+                                       engine::CallFunc::create([this] { onFloorReached(); })));
+}
+
+void Loading::onFloorReached() {
+    _floorReached = true;
+    // With steps left, or one run in this frame, the next pending frame shows the scene.
+    if (_pendingSteps.empty() && !_stepRanThisFrame) showPendingScene();
 }
 
 void Loading::onPendingFrame(float /*elapsed*/) {
+    _stepRanThisFrame = false;
     if (!_pendingScene) {
         unschedule("Loading::onPendingFrame");
         return;
@@ -378,12 +390,15 @@ void Loading::onPendingFrame(float /*elapsed*/) {
         PendingStep step = std::move(_pendingSteps.front());
         _pendingSteps.pop_front();
         step.run();
+        _stepRanThisFrame = true;
         return;
     }
-    if (QZUtils::millisecond() - _loadStartTime > kMinLoadMs - 1) {
+    if (_floorReached) {
         showNextScene(_pendingScene);
         return;
     }
+    // The frame the floor ends in draws the scene for the first time: it warms nothing more.
+    if (QZUtils::millisecond() - _loadStartTime > kMinLoadMs - 1 - kWarmStopBeforeFloorMs) return;
     if (!_warmCollected) {
         _warmCollected = true;
         _warmer.collect(_pendingScene);

@@ -42,6 +42,8 @@ class Loading : public QZLayer {
     static constexpr int64_t kMinLoadMs = 500;
     // The pending scene's off-screen parts drawn a frame.
     static constexpr int kWarmUnitsPerFrame = 2;
+    // No warming this close to the floor (a frame at 60 per second, and some).
+    static constexpr int64_t kWarmStopBeforeFloorMs = 20;
     // The destination's sound keys preloaded a frame (each reads its files' lengths).
     static constexpr size_t kSoundKeysPerFrame = 8;
     // The curtain's layer user tag that keeps its own entry from starting the phases.
@@ -118,6 +120,9 @@ class Loading : public QZLayer {
     // Preloads up to `count` of the change's sound keys still waiting; the frames after the load
     // frame take them a few at a time, and the build and the showing take what is left.
     void preloadSoundKeys(size_t count);
+    // The 500 ms floor has passed: the pending scene shows now unless a step is left or ran in
+    // this frame.
+    void onFloorReached();
     // Every frame while a scene is pending: its next step; else, once the floor has passed, the
     // showing; else a few of its parts drawn off screen. One of the three a frame, so that the
     // frame that first draws the scene carries no step and no warming.
@@ -139,6 +144,8 @@ class Loading : public QZLayer {
     size_t _soundNext = 0;
     bool _building = false;       // inside the destination's create function
     bool _warmCollected = false;  // the pending scene's parts are split for drawing off screen
+    bool _floorReached = false;
+    bool _stepRanThisFrame = false;  // set by the pending frame that ran a step, until the next
     GameNumber _gameNumber = GameHome;
     void* _parameter = nullptr;
     // Set while a scene change holds a parameter not yet handed to the destination's create

@@ -184,36 +184,42 @@ engine::RenderTexture* NpcTalking::copyRenderTexture(engine::RenderTexture* from
 }
 
 void NpcTalking::shaderBlur(QZLayerJson* layout) {
-    drawSharpCopy(layout);
+    drawSharpBand(layout, 0, 1);
     makeBlurTarget();
     blurBand(0, 1);
 }
 
 void NpcTalking::shaderBlurBehindCurtain(QZLayerJson* layout) {
     // Each pass is a full-screen draw through llvmpipe (the blur's 25 reads a pixel the longest):
-    // behind the curtain they run in frames of their own instead of all in the build's frame.
+    // behind the curtain they run in frames of their own, in bands of rows, instead of all in the
+    // build's frame.
     engine::RefPtr<QZLayerJson> keep(layout);
-    Loading::runBehindCurtain(this, [this, keep] { drawSharpCopy(keep.get()); });
+    for (int band = 0; band < kSharpBands; ++band)
+        Loading::runBehindCurtain(this, [this, keep, band] { drawSharpBand(keep.get(), band, kSharpBands); });
     Loading::runBehindCurtain(this, [this] { makeBlurTarget(); });
     for (int band = 0; band < kBlurBands; ++band)
         Loading::runBehindCurtain(this, [this, band] { blurBand(band, kBlurBands); });
 }
 
-void NpcTalking::drawSharpCopy(QZLayerJson* layout) {
-    const int width = static_cast<int>(kWidth), height = static_cast<int>(kHeight);
-    engine::safeRelease(_firstRender);
-    _firstRender = smoothRenderTexture(width, height);
-    if (!_firstRender) return;
-    _firstRender->retain();
-    _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+void NpcTalking::drawSharpBand(QZLayerJson* layout, int band, int bands) {
+    if (band == 0) {
+        engine::safeRelease(_firstRender);
+        _firstRender = smoothRenderTexture(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        if (!_firstRender) return;
+        _firstRender->retain();
+        _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    }
+    if (!_firstRender || bands < 1) return;
+    // Without a layout the copy stays as a new render texture starts: transparent.
     if (layout) {
+        const int height = _firstRender->getPixelsHigh();
+        const int from = height * band / bands, to = height * (band + 1) / bands;
         const engine::Vec2 at = layout->getPosition();
         layout->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
-        drawInto(_firstRender, layout);
+        drawRowsInto(_firstRender, layout, from, to - from);
         layout->setPosition(at);
-    } else {
-        _firstRender->clear(0, 0, 0, 0);
     }
+    if (band != bands - 1) return;
     if (engine::Sprite* sharp = _firstRender->getSprite()) {
         sharp->setGLProgram(QZSpriteShaderBlurQuick::getShader());
         if (engine::GLProgramState* state = sharp->getGLProgramState())

@@ -46,8 +46,10 @@ class NpcTalking : public QZLayer {
     static constexpr const char* kIdleAnimation = "aniIdle";
     static constexpr int kTalkTrack = 2;
     static constexpr int kLineTrack = 1;
-    // The blur pass behind the curtain, in this many bands of rows, one a frame.
-    static constexpr int kBlurBands = 2;
+    // Behind the curtain the sharp copy and the blur pass are drawn in this many bands of rows,
+    // one a frame.
+    static constexpr int kSharpBands = 2;
+    static constexpr int kBlurBands = 3;
 
     // Autoreleased; null when the layer cannot initialise. `layout` (the scene's, may be null) is
     // drawn once into the blurred copy; the overlay keeps no pointer to it.
@@ -86,7 +88,7 @@ class NpcTalking : public QZLayer {
     // second one that the overlay shows; all at once. The sharp copy is let go once blurred.
     void shaderBlur(QZLayerJson* layout);
     // The same picture in steps that run behind the loading curtain while the scene is pending
-    // (the sharp copy, the blurred copy's texture, the blur in bands), each in a frame of its own;
+    // (the sharp copy in bands, the blurred copy's texture, the blur in bands), a frame each;
     // at once when no scene change builds the scene. `layout` is retained until drawn.
     void shaderBlurBehindCurtain(QZLayerJson* layout);
     void cupBlur(QZLayerJson* layout);
@@ -131,7 +133,9 @@ class NpcTalking : public QZLayer {
     engine::Sprite* getBlurSprite() const { return _blurSprite; }
 
   private:
-    void drawSharpCopy(QZLayerJson* layout);
+    // Band `band` of `bands` of the layout's sharp copy; the first makes the copy, the last gives
+    // its sprite the blur program.
+    void drawSharpBand(QZLayerJson* layout, int band, int bands);
     void makeBlurTarget();
     // Band `band` of `bands` of the blur pass; the last one lets the sharp copy go.
     void blurBand(int band, int bands);

@@ -286,9 +286,11 @@ TEST_F(NpcTalkingTest, BehindTheCurtainTheBlurIsMadeInStepsAndIsTheSamePicture) 
     ASSERT_NE(TalkRoom::s_talk, nullptr);
     engine::RefPtr<NpcTalking> talk(TalkRoom::s_talk);
     EXPECT_EQ(talk->getSharpCopy(), nullptr) << "nothing drawn in the build's frame";
-    stepFrames(1);
-    EXPECT_NE(talk->getSharpCopy(), nullptr) << "the layout drawn sharp";
-    EXPECT_EQ(talk->getBlurTexture(), nullptr);
+    for (int band = 0; band < NpcTalking::kSharpBands; ++band) {
+        stepFrames(1);
+        EXPECT_NE(talk->getSharpCopy(), nullptr) << "the layout drawn sharp, band " << band;
+        EXPECT_EQ(talk->getBlurTexture(), nullptr);
+    }
     stepFrames(1);
     ASSERT_NE(talk->getBlurTexture(), nullptr) << "the blurred copy's texture";
     for (int band = 0; band < NpcTalking::kBlurBands; ++band) {
