@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "DrawCounter.h"
 #include "ShellTestFixture.h"
 #include "components/YQToolbar.h"
 #include "engine/base/Log.h"
@@ -98,17 +99,6 @@ const PLoader g_intParameter(GameP004Game, ProbeScene::createSceneNode, nullptr)
 const PLoader g_pairParameter(GameP010Cover, ProbeScene::createSceneNode, nullptr);
 // A room's first scene with the intro talk: its files come from the scenes' table alone.
 const PLoader g_tablePreload(GameP004Select, ProbeScene::createSceneNode, nullptr);
-
-// Counts its draws, and whether it ran (entered a running scene) when it was drawn.
-class DrawCounter : public engine::Node {
-  public:
-    ENGINE_CREATE_FUNC(DrawCounter)
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override {
-        ++draws;
-        if (!isRunning()) ++drawsBeforeRunning;
-    }
-    int draws = 0, drawsBeforeRunning = 0;
-};
 
 // A destination whose build leaves three steps behind the curtain, each noting whether the scene
 // was shown when it ran, and a shown and a hidden draw counter.
