@@ -2,18 +2,78 @@
 // 1363 x 768, on the engine clock at 60 frames per second, launched to the hub's map by the hub's
 // script first: one benchmark per game number, each change from the hub's map into the scene and
 // home again outside the timing. Counters: the median and the worst change's longest frame, the
-// frame that builds the scene behind the curtain, and the engine time from gotoScene to the scene
-// shown (the goals: no frame over 16.7 ms, the scene shown inside the curtain's 500 ms floor).
+// engine time from gotoScene to the scene shown (the goals: no frame over 16.7 ms, the scene shown
+// inside the curtain's 500 ms floor), and the change's frames by what they carry, each the median
+// over the changes: the load frame (the release, the preloads queued, the sound groups), the build
+// frame (the scene's set-up), the worst frame while the built scene waits behind the curtain (its
+// deferred steps, its off-screen warming), the frame that first draws it and the worst frame of
+// the curtain's rise after that.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "engine/base/AutoreleasePool.h"
+#include "framework/utils/QZUtils.h"
+#include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 
 using testing_support::PlayDriver;
 
 namespace {
+
+// The frames of one change, wall ms, by what they carry.
+struct ChangeFrames {
+    double longest = 0, shownAfter = 0;
+    double load = 0, build = 0, pending = 0, firstDrawn = 0, rise = 0;
+};
+
+bool timedChange(GameNumber number, ChangeFrames* out) {
+    const long long start = QZUtils::millisecond();
+    if (!Loading::gotoScene(number, nullptr)) return false;
+    ChangeFrames result;
+    long long loadStart = -1;
+    bool loaded = false, built = false, shown = false;
+    while (Loading::s_isLoading) {
+        Loading* curtain = Loading::getRunningCurtain();
+        const int before = curtain ? curtain->getPhase() : -1;
+        const bool pendingBefore = curtain && curtain->getPendingScene();
+        scene_bench::FrameTimes frame;
+        scene_bench::timedFrame(scene_bench::kFrame, &frame);
+        const double ms = frame.wall.back();
+        result.longest = std::max(result.longest, ms);
+        curtain = Loading::getRunningCurtain();
+        const int after = curtain ? curtain->getPhase() : -1;
+        const bool pendingAfter = curtain && curtain->getPendingScene();
+        const long long now = QZUtils::millisecond();
+        if (before == Loading::kPhaseCurtainIn && after == Loading::kPhaseLoading) loadStart = now;
+        // The load work runs in the frame that ends the load phase's 0.1 s pause.
+        if (!loaded && before == Loading::kPhaseLoading && loadStart >= 0 &&
+            now - loadStart >= static_cast<long long>(Loading::kLoadPauseSeconds * 1000)) {
+            loaded = true;
+            result.load = ms;
+        }
+        const bool shownNow = !shown && after == Loading::kPhaseCurtainOut;
+        if (!built && !pendingBefore && (pendingAfter || shownNow)) {
+            built = true;
+            result.build = ms;
+        } else if (pendingBefore && !shownNow) {
+            result.pending = std::max(result.pending, ms);
+        }
+        if (shownNow) {
+            shown = true;
+            result.firstDrawn = ms;
+            result.shownAfter = static_cast<double>(now - start);
+        } else if (shown) {
+            result.rise = std::max(result.rise, ms);
+        }
+    }
+    *out = result;
+    return true;
+}
 
 void BM_SceneChangeInto(benchmark::State& state) {
     const auto number = static_cast<GameNumber>(state.range(0));
@@ -23,7 +83,36 @@ void BM_SceneChangeInto(benchmark::State& state) {
     }
     PlayDriver driver(&script_frames::java());
     driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
-    scene_bench::measureSceneChanges(state, number, [&driver] { script_frames::backToHub(driver); });
+    std::vector<double> longest, load, build, pending, firstDrawn, rise;
+    double shownAfter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        script_frames::backToHub(driver);
+        state.ResumeTiming();
+        ChangeFrames change;
+        if (!timedChange(number, &change)) {
+            state.SkipWithError("the change was refused");
+            return;
+        }
+        longest.push_back(change.longest);
+        load.push_back(change.load);
+        build.push_back(change.build);
+        pending.push_back(change.pending);
+        firstDrawn.push_back(change.firstDrawn);
+        rise.push_back(change.rise);
+        shownAfter = std::max(shownAfter, change.shownAfter);
+        engine::AutoreleasePool::current().clear();
+    }
+    // A loaded machine stalls a frame now and then: the median change is the figure, the worst
+    // change's longest frame is kept beside it.
+    state.counters["longest_frame_ms"] = scene_bench::quantile(longest, 0.5);
+    state.counters["worst_frame_ms"] = scene_bench::quantile(longest, 1.0);
+    state.counters["shown_after_ms"] = shownAfter;
+    state.counters["load_frame_ms"] = scene_bench::quantile(load, 0.5);
+    state.counters["build_frame_ms"] = scene_bench::quantile(build, 0.5);
+    state.counters["pending_frame_ms"] = scene_bench::quantile(pending, 0.5);
+    state.counters["first_drawn_ms"] = scene_bench::quantile(firstDrawn, 0.5);
+    state.counters["rise_frame_ms"] = scene_bench::quantile(rise, 0.5);
     script_frames::backToHub(driver);
 }
 BENCHMARK(BM_SceneChangeInto)

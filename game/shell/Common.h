@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/math/Size.h"
 #include "framework/utils/QZUtils.h"
@@ -51,4 +52,6 @@ class Common {
     static void playSound(const std::string& key);
     // Preloads the sound groups every scene uses: "Common", then "Home".
     static void loadCommonEffect();
+    // The keys loadCommonEffect preloads, in its order.
+    static std::vector<std::string> getCommonEffectKeys();
 };

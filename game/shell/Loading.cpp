@@ -19,6 +19,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/SoundTable.h"
 
 bool Loading::s_isLoading = false;
 Loading* Loading::s_current = nullptr;
@@ -129,6 +130,8 @@ Loading* Loading::addCurtain(GameNumber number, void* parameter, bool stayOnScen
 
 Loading::~Loading() {
     if (s_current == this) s_current = nullptr;
+    // Steps of a scene never shown are dropped with it.
+    _pendingSteps.clear();
     engine::safeRelease(_pendingScene);
     if (_ownsParameter) PLoader::freeParameter(_gameNumber, _parameter);
 }
@@ -291,44 +294,124 @@ void Loading::onPreloadCompleted() {
 }
 
 void Loading::loadNextSceneSound() {
-    Common::loadCommonEffect();
-    if (const char* group = getSceneSoundGroup(_gameNumber)) Common::sound.preload(group);
+    // Reading every file's length in the load frame made it one of the change's longest.
+    _soundKeys = Common::getCommonEffectKeys();
+    if (const char* group = getSceneSoundGroup(_gameNumber)) {
+        const std::vector<std::string> keys = YQAudioTable<SoundTemplate>::groupKeys(group);
+        _soundKeys.insert(_soundKeys.end(), keys.begin(), keys.end());
+    }
+    _soundNext = 0;
+    schedule(
+        [this](float) {
+            preloadSoundKeys(kSoundKeysPerFrame);
+            if (_soundNext >= _soundKeys.size()) unschedule("Loading::preloadSoundKeys");
+        },
+        0, "Loading::preloadSoundKeys");
+}
+
+void Loading::preloadSoundKeys(size_t count) {
+    for (; count > 0 && _soundNext < _soundKeys.size(); --count)
+        Common::sound.preloadOne(_soundKeys[_soundNext++]);
+}
+
+void Loading::runBehindCurtain(engine::Ref* owner, const std::function<void()>& step) {
+    if (!step) return;
+    Loading* curtain = s_current;
+    if (!curtain || !(curtain->_building || curtain->_pendingScene)) {
+        step();
+        return;
+    }
+    curtain->_pendingSteps.push_back(PendingStep{owner, step});
 }
 
 void Loading::createAndShowNextScene() {
     PLoader* loader = PLoader::getLoader(_gameNumber);
     engine::Node* node = nullptr;
+    preloadSoundKeys(_soundKeys.size());  // the set-up may ask for its sounds' states
     if (loader && loader->getCreateSceneSelector()) {
         _ownsParameter = false;  // the destination owns it from here on
+        _building = true;
         node = loader->getCreateSceneSelector()(_parameter);
+        _building = false;
     }
     if (!node && _gameNumber != GameHome && PLoader::getLoader(GameHome)) {
         // A scene that cannot be built would leave the player in front of an empty screen: the
         // hub is the way back.
         engine::Log::print(kTag, "%s: %s %d", "createAndShowNextScene",
                            "scene not created, back to the hub:", static_cast<int>(_gameNumber));
+        _pendingSteps.clear();  // the steps of the scene that was not made
         _gameNumber = GameHome;
         _parameter = nullptr;
+        _building = true;
         node = PLoader::getLoader(GameHome)->getCreateSceneSelector()(nullptr);
+        _building = false;
     }
     if (!node) {
         engine::Log::print(kTag, "%s: %s %d", "createAndShowNextScene",
                            "scene not created:", static_cast<int>(_gameNumber));
+        _pendingSteps.clear();
         gotoPhase(_gameNumber, _parameter, kPhaseCurtainOut);
         return;
     }
     engine::safeRelease(_pendingScene);
     _pendingScene = node;
     _pendingScene->retain();
+    _warmCollected = false;
 
+    _floorReached = false;
+    _stepRanThisFrame = false;
+    // Entered during this frame's update, so the first pending frame is the next one.
+    schedule([this](float elapsedSeconds) { onPendingFrame(elapsedSeconds); }, 0, "Loading::onPendingFrame");
     const int64_t elapsed = QZUtils::millisecond() - _loadStartTime;
     if (elapsed > kMinLoadMs - 1) {
-        showNextScene(_pendingScene);
+        onFloorReached();
         return;
     }
     const float wait = static_cast<float>(kMinLoadMs - elapsed) / 1000.0f;
     runAction(engine::Sequence::create(engine::DelayTime::create(wait),
-                                       engine::CallFunc::create([this] { showPendingScene(); })));
+                                       engine::CallFunc::create([this] { onFloorReached(); })));
+}
+
+void Loading::onFloorReached() {
+    _floorReached = true;
+    // With steps left, or one run in this frame, the next pending frame shows the scene.
+    if (_pendingSteps.empty() && !_stepRanThisFrame) showPendingScene();
+}
+
+void Loading::onPendingFrame(float /*elapsed*/) {
+    _stepRanThisFrame = false;
+    if (!_pendingScene) {
+        unschedule("Loading::onPendingFrame");
+        return;
+    }
+    if (!_pendingSteps.empty()) {
+        // Taken off the queue first: the step may queue further steps, and its owner must live
+        // through it.
+        PendingStep step = std::move(_pendingSteps.front());
+        _pendingSteps.pop_front();
+        step.run();
+        _stepRanThisFrame = true;
+        return;
+    }
+    if (_floorReached) {
+        showNextScene(_pendingScene);
+        return;
+    }
+    // The frame the floor ends in draws the scene for the first time: it warms nothing more.
+    if (QZUtils::millisecond() - _loadStartTime > kMinLoadMs - 1 - kWarmStopBeforeFloorMs) return;
+    if (!_warmCollected) {
+        _warmCollected = true;
+        _warmer.collect(_pendingScene);
+    }
+    _warmer.warmNext(kWarmUnitsPerFrame);
+}
+
+void Loading::runPendingSteps() {
+    while (!_pendingSteps.empty()) {
+        PendingStep step = std::move(_pendingSteps.front());
+        _pendingSteps.pop_front();
+        step.run();
+    }
 }
 
 void Loading::showPendingScene() {
@@ -337,6 +420,11 @@ void Loading::showPendingScene() {
 
 void Loading::showNextScene(engine::Node* node) {
     if (!node || node != _pendingScene) return;
+    unschedule("Loading::onPendingFrame");
+    _warmer.clear();
+    // The scene shows complete, whatever path shows it early.
+    runPendingSteps();
+    preloadSoundKeys(_soundKeys.size());
     _pendingScene = nullptr;  // shown once; the reference is dropped below
     if (engine::Scene* scene = runningScene()) scene->addChild(node, 0);
     node->release();

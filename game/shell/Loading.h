@@ -7,14 +7,21 @@
 // registry lists for it, read and decoded on the preloader's workers while the curtain is down, so
 // that the frame that builds it only uploads and creates nodes) have all completed and no earlier
 // than 500 ms after the load phase began (phase 1), adds it under the curtain and lifts the
-// curtain (phase 2, 0.5 s, sine-out ease), which then removes itself. While a change runs every
-// touch is swallowed, the back key is off and a second change is refused. Main thread only.
+// curtain (phase 2, 0.5 s, sine-out ease), which then removes itself. Between the build and the
+// showing the pending scene's deferred steps run, one a frame, and then its parts are drawn off
+// screen a few a frame (first-draw costs paid behind the curtain); the scene shows once its steps
+// are done, never before the floor. While a change runs every touch is swallowed, the back key is
+// off and a second change is refused. Main thread only.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "framework/nodes/QZLayer.h"
 #include "game/shell/GameNumber.h"
+#include "game/shell/SceneWarmer.h"
 
 namespace engine {
 class EventListenerCustom;
@@ -33,6 +40,12 @@ class Loading : public QZLayer {
     static constexpr float kLoadPauseSeconds = 0.1f;
     // The new scene shows no earlier than this after the load phase began.
     static constexpr int64_t kMinLoadMs = 500;
+    // The pending scene's off-screen parts drawn a frame.
+    static constexpr int kWarmUnitsPerFrame = 2;
+    // No warming this close to the floor (a frame at 60 per second, and some).
+    static constexpr int64_t kWarmStopBeforeFloorMs = 20;
+    // The destination's sound keys preloaded a frame (each reads its files' lengths).
+    static constexpr size_t kSoundKeysPerFrame = 8;
     // The curtain's layer user tag that keeps its own entry from starting the phases.
     static constexpr float kUserTagStayOnScene = 1;
     static constexpr const char* kLayoutFile = "game/json/loading.json";
@@ -54,6 +67,11 @@ class Loading : public QZLayer {
     static Loading* gotoPhase(GameNumber number, void* parameter, int phase);
     // The curtain of the running scene change, or null.
     static Loading* getRunningCurtain() { return s_current; }
+    // Work of a scene being built that can wait: while a change builds its destination or holds
+    // it pending, `step` runs in a frame of its own after the build (steps in the order given,
+    // one a frame) before the scene is shown; otherwise at once. `owner` (may be null) is retained
+    // until the step has run or the curtain goes without running it.
+    static void runBehindCurtain(engine::Ref* owner, const std::function<void()>& step);
 
     // Whether entering `number` offers the video advertisement.
     static bool shouldDisplayVideoAds(GameNumber number);
@@ -74,6 +92,7 @@ class Loading : public QZLayer {
     void doLoading(bool stayOnScene);
     void releaseResources();
     void loadNextSceneResources();
+    // Queues the sound groups: "Common", "Home", then the destination's (see preloadSoundKeys).
     void loadNextSceneSound();
     // Creates the destination (retained as the pending scene) and shows it no earlier than the
     // 500 ms floor.
@@ -88,6 +107,7 @@ class Loading : public QZLayer {
     int getPhase() const { return _phase; }
     GameNumber getGameNumber() const { return _gameNumber; }
     int getPreloadCounter() const { return _preloadCounter; }
+    size_t getPendingStepCount() const { return _pendingSteps.size(); }
     engine::Node* getPendingScene() const { return _pendingScene; }
     QZLayerJson* getLayout() const { return _layout; }
 
@@ -97,10 +117,35 @@ class Loading : public QZLayer {
     void moveLayout(float y, bool curtainIn, const std::function<void()>& then);
     void onPreloadStarted();
     void onPreloadCompleted();
+    // Preloads up to `count` of the change's sound keys still waiting; the frames after the load
+    // frame take them a few at a time, and the build and the showing take what is left.
+    void preloadSoundKeys(size_t count);
+    // The 500 ms floor has passed: the pending scene shows now unless a step is left or ran in
+    // this frame.
+    void onFloorReached();
+    // Every frame while a scene is pending: its next step; else, once the floor has passed, the
+    // showing; else a few of its parts drawn off screen. One of the three a frame, so that the
+    // frame that first draws the scene carries no step and no warming.
+    void onPendingFrame(float elapsed);
+    void runPendingSteps();
+    // The video-closed path: the pending scene at once, its steps run first.
     void showPendingScene();
     void removeListener(engine::EventListenerCustom*& listener);
 
+    struct PendingStep {
+        engine::RefPtr<engine::Ref> owner;
+        std::function<void()> run;
+    };
+
     engine::Node* _pendingScene = nullptr;  // retained from creation until shown
+    std::deque<PendingStep> _pendingSteps;
+    SceneWarmer _warmer;
+    std::vector<std::string> _soundKeys;  // the change's sound keys, preloaded up to _soundNext
+    size_t _soundNext = 0;
+    bool _building = false;       // inside the destination's create function
+    bool _warmCollected = false;  // the pending scene's parts are split for drawing off screen
+    bool _floorReached = false;
+    bool _stepRanThisFrame = false;  // set by the pending frame that ran a step, until the next
     GameNumber _gameNumber = GameHome;
     void* _parameter = nullptr;
     // Set while a scene change holds a parameter not yet handed to the destination's create

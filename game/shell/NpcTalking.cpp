@@ -48,6 +48,26 @@ void drawInto(engine::RenderTexture* target, engine::Node* node) {
     renderer->render();
 }
 
+// Draws `node` into `target` at once over the rows [y, y + rows) alone (pixels, from the bottom),
+// the node's own transform only; the rest of `target` keeps what it had. Sampling the whole source
+// as the full draw does, the rows come out the same as in one pass.
+void drawRowsInto(engine::RenderTexture* target, engine::Node* node, int y, int rows) {
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!renderer || !target || !node || rows <= 0) return;
+    renderer->render();  // what was queued belongs to the screen
+    const int width = target->getPixelsWide();
+    target->begin();
+    renderer->addCommand(engine::CustomCommand{0, [renderer, width, y, rows] {
+                                                   renderer->setScissorEnabled(true);
+                                                   renderer->setScissorBox(0, y, width, rows);
+                                               }});
+    node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                engine::Node::FLAGS_TRANSFORM_DIRTY);
+    renderer->addCommand(engine::CustomCommand{0, [renderer] { renderer->setScissorEnabled(false); }});
+    target->end();
+    renderer->render();
+}
+
 engine::RenderTexture* smoothRenderTexture(int width, int height) {
     engine::RenderTexture* texture = engine::RenderTexture::create(width, height);
     if (texture && texture->getTexture()) texture->getTexture()->setAntiAliasTexParameters();
@@ -126,7 +146,7 @@ bool NpcTalking::init(QZLayerJson* layout, GameNumber number) {
         addChild(model, kZModels);
     }
 
-    shaderBlur(layout);
+    shaderBlurBehindCurtain(layout);
     initSpeakFonts();
     return true;
 }
@@ -164,32 +184,69 @@ engine::RenderTexture* NpcTalking::copyRenderTexture(engine::RenderTexture* from
 }
 
 void NpcTalking::shaderBlur(QZLayerJson* layout) {
-    const int width = static_cast<int>(kWidth), height = static_cast<int>(kHeight);
-    engine::safeRelease(_firstRender);
-    _firstRender = smoothRenderTexture(width, height);
-    if (!_firstRender) return;
-    _firstRender->retain();
-    _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    drawSharpBand(layout, 0, 1);
+    makeBlurTarget();
+    blurBand(0, 1);
+}
+
+void NpcTalking::shaderBlurBehindCurtain(QZLayerJson* layout) {
+    // Each pass is a full-screen draw through llvmpipe (the blur's 25 reads a pixel the longest):
+    // behind the curtain they run in frames of their own, in bands of rows, instead of all in the
+    // build's frame.
+    engine::RefPtr<QZLayerJson> keep(layout);
+    for (int band = 0; band < kSharpBands; ++band)
+        Loading::runBehindCurtain(this, [this, keep, band] { drawSharpBand(keep.get(), band, kSharpBands); });
+    Loading::runBehindCurtain(this, [this] { makeBlurTarget(); });
+    for (int band = 0; band < kBlurBands; ++band)
+        Loading::runBehindCurtain(this, [this, band] { blurBand(band, kBlurBands); });
+}
+
+void NpcTalking::drawSharpBand(QZLayerJson* layout, int band, int bands) {
+    if (band == 0) {
+        engine::safeRelease(_firstRender);
+        _firstRender = smoothRenderTexture(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        if (!_firstRender) return;
+        _firstRender->retain();
+        _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    }
+    if (!_firstRender || bands < 1) return;
+    // Without a layout the copy stays as a new render texture starts: transparent.
     if (layout) {
+        const int height = _firstRender->getPixelsHigh();
+        const int from = height * band / bands, to = height * (band + 1) / bands;
         const engine::Vec2 at = layout->getPosition();
         layout->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
-        drawInto(_firstRender, layout);
+        drawRowsInto(_firstRender, layout, from, to - from);
         layout->setPosition(at);
-    } else {
-        _firstRender->clear(0, 0, 0, 0);
     }
+    if (band != bands - 1) return;
     if (engine::Sprite* sharp = _firstRender->getSprite()) {
         sharp->setGLProgram(QZSpriteShaderBlurQuick::getShader());
         if (engine::GLProgramState* state = sharp->getGLProgramState())
             state->setUniformVec2("resolution", 1.0f / kWidth, 1.0f / kHeight);
     }
+}
 
-    _secondRender = copyRenderTexture(_firstRender);
-    if (!_secondRender) return;
+void NpcTalking::makeBlurTarget() {
+    if (!_firstRender || _secondRender) return;
+    _secondRender = smoothRenderTexture(_firstRender->getPixelsWide(), _firstRender->getPixelsHigh());
+    if (!_secondRender) return;  // a new render texture starts transparent: no clear of its own
     _secondRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
     addChild(_secondRender, kZBlur);
     _blurSprite = _secondRender->getSprite();
     if (_blurSprite) _blurSprite->setBlendFunc(engine::BlendFunc::alphaNonPremultiplied());
+}
+
+void NpcTalking::blurBand(int band, int bands) {
+    if (!_firstRender || !_secondRender || bands < 1) return;
+    const int height = _secondRender->getPixelsHigh();
+    const int from = height * band / bands, to = height * (band + 1) / bands;
+    const engine::Vec2 at = _firstRender->getPosition();
+    _firstRender->setPosition(engine::Vec2(_secondRender->getPixelsWide() / 2.0f, height / 2.0f));
+    drawRowsInto(_secondRender, _firstRender, from, to - from);
+    _firstRender->setPosition(at);
+    // Nothing reads the sharp copy once the blurred one is whole.
+    if (band == bands - 1) engine::safeRelease(_firstRender);
 }
 
 void NpcTalking::cupBlur(QZLayerJson* /*layout*/) {}

@@ -46,6 +46,10 @@ class NpcTalking : public QZLayer {
     static constexpr const char* kIdleAnimation = "aniIdle";
     static constexpr int kTalkTrack = 2;
     static constexpr int kLineTrack = 1;
+    // Behind the curtain the sharp copy and the blur pass are drawn in this many bands of rows,
+    // one a frame.
+    static constexpr int kSharpBands = 2;
+    static constexpr int kBlurBands = 3;
 
     // Autoreleased; null when the layer cannot initialise. `layout` (the scene's, may be null) is
     // drawn once into the blurred copy; the overlay keeps no pointer to it.
@@ -81,8 +85,12 @@ class NpcTalking : public QZLayer {
     // and flushed) makes the dialogue key.
     void getAnimalKeyFromGameNumber();
     // The scene layout drawn into a render texture, blurred through the quick blur shader into a
-    // second one that the overlay shows.
+    // second one that the overlay shows; all at once. The sharp copy is let go once blurred.
     void shaderBlur(QZLayerJson* layout);
+    // The same picture in steps that run behind the loading curtain while the scene is pending
+    // (the sharp copy in bands, the blurred copy's texture, the blur in bands), a frame each;
+    // at once when no scene change builds the scene. `layout` is retained until drawn.
+    void shaderBlurBehindCurtain(QZLayerJson* layout);
     void cupBlur(QZLayerJson* layout);
     void initSpeakFonts();
     // The first (true) or second (false) speaker's text into that speaker's label, which becomes
@@ -120,9 +128,17 @@ class NpcTalking : public QZLayer {
     QZLayerJson* getDialogueLayout() const { return _dialogue; }
     engine::Label* getCurrentLabel() const { return _currentLabel; }
     engine::RenderTexture* getBlurTexture() const { return _secondRender; }
+    // The sharp copy the blur reads; null before it is drawn and once the blur is whole.
+    engine::RenderTexture* getSharpCopy() const { return _firstRender; }
     engine::Sprite* getBlurSprite() const { return _blurSprite; }
 
   private:
+    // Band `band` of `bands` of the layout's sharp copy; the first makes the copy, the last gives
+    // its sprite the blur program.
+    void drawSharpBand(QZLayerJson* layout, int band, int bands);
+    void makeBlurTarget();
+    // Band `band` of `bands` of the blur pass; the last one lets the sharp copy go.
+    void blurBand(int band, int bands);
     // The store key of the turn counter of `number`'s room.
     static std::string turnCounterKey(GameNumber number);
     // The speaker's label of the dialogue layout (its row's label name), or null.
@@ -137,7 +153,7 @@ class NpcTalking : public QZLayer {
     float _delayTime = 1.0f;
     GameNumber _gameNumber = GameP002;
     AnimeTemplate _row;                              // an empty row when the key is not in the table
-    engine::RenderTexture* _firstRender = nullptr;   // retained: the sharp copy
+    engine::RenderTexture* _firstRender = nullptr;   // retained until blurred: the sharp copy
     engine::RenderTexture* _secondRender = nullptr;  // child: the blurred copy
     engine::Sprite* _blurSprite = nullptr;           // the second texture's sprite
     engine::Label* _currentLabel = nullptr;

@@ -3,8 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/PBase.h"
@@ -21,7 +19,6 @@ engine::Scene* Splash::createScene() {
 }
 
 Splash::~Splash() {
-    engine::safeRelease(_warmTarget);
     engine::safeRelease(_preparedScene);
 }
 
@@ -71,7 +68,7 @@ void Splash::onCreateNextScene(float /*elapsed*/) {
     }
     const int64_t remaining = _startTime + kMinShowMs - QZUtils::millisecond();
     if (remaining > 0) {
-        collectWarmUnits(_preparedScene);
+        _warmer.collect(_preparedScene);
         schedule([this](float elapsed) { onWarmPreparedScene(elapsed); }, 0, "Splash::onWarmPreparedScene");
         scheduleOnce([this](float elapsed) { onGotoNextScene(elapsed); },
                      static_cast<float>(remaining) / 1000.0f, "Splash::onGotoNextScene");
@@ -80,51 +77,9 @@ void Splash::onCreateNextScene(float /*elapsed*/) {
     }
 }
 
-void Splash::collectWarmUnits(engine::Node* node) {
-    for (engine::Node* child : node->getChildren()) {
-        // A hidden node is not drawn by the switch either.
-        if (!child->isVisible()) continue;
-        if (countNodes(child) > kWarmUnitNodes) {
-            collectWarmUnits(child);
-        } else {
-            _warmUnits.emplace_back(child);
-        }
-    }
-}
-
-int Splash::countNodes(const engine::Node* node) {
-    int count = 1;
-    for (const engine::Node* child : node->getChildren()) count += countNodes(child);
-    return count;
-}
-
 void Splash::onWarmPreparedScene(float /*elapsed*/) {
-    if (_switched || !_preparedScene || _warmNext >= _warmUnits.size()) {
+    if (_switched || !_preparedScene || !_warmer.warmNext(kWarmUnitsPerFrame))
         unschedule("Splash::onWarmPreparedScene");
-        return;
-    }
-    engine::Director* director = engine::Director::getInstance();
-    engine::Renderer* renderer = director->getRenderer();
-    if (!_warmTarget) {
-        const engine::Size size = director->getWinSize();
-        _warmTarget =
-            engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-        if (_warmTarget) _warmTarget->retain();
-    }
-    if (!_warmTarget || !renderer) {
-        unschedule("Splash::onWarmPreparedScene");
-        return;
-    }
-    renderer->render();  // what was queued before belongs to the screen
-    _warmTarget->beginWithClear(0, 0, 0, 0);
-    for (int i = 0; i < kWarmUnitsPerFrame && _warmNext < _warmUnits.size(); ++i, ++_warmNext) {
-        engine::Node* unit = _warmUnits[_warmNext].get();
-        const engine::Node* parent = unit->getParent();
-        if (!parent) continue;  // taken out of the scene since
-        unit->visit(renderer, parent->getNodeToWorldTransform(), engine::Node::FLAGS_TRANSFORM_DIRTY);
-    }
-    _warmTarget->end();
-    renderer->render();
 }
 
 void Splash::onGotoNextScene(float /*elapsed*/) {
@@ -133,8 +88,7 @@ void Splash::onGotoNextScene(float /*elapsed*/) {
     engine::Director::getInstance()->replaceScene(_preparedScene);
     QZUtils::callaction_void(kSplashEndAction, "");
     engine::safeRelease(_preparedScene);
-    _warmUnits.clear();
-    engine::safeRelease(_warmTarget);
+    _warmer.clear();
     const int number = s_startGameNumber;
     if (number > 0) {
         // Once the prepared scene runs (the replacement takes effect at the next frame).

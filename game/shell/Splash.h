@@ -14,15 +14,14 @@
 // This is the only scene change that does not go through the loading curtain. Main thread only.
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/core/Layer.h"
 #include "game/shell/GameNumber.h"
+#include "game/shell/SceneWarmer.h"
 
 namespace engine {
-class RenderTexture;
 class Scene;
-}  // namespace engine
+}
 
 class Splash : public engine::Layer {
   public:
@@ -30,8 +29,7 @@ class Splash : public engine::Layer {
     static constexpr int kSplashEndAction = 14;
     // The build waits for the preload no longer than this after the start.
     static constexpr int64_t kBuildByMs = 2000;
-    // The warm-up's parts: subtrees of at most this many nodes, this many a frame.
-    static constexpr int kWarmUnitNodes = 8;
+    // The warm-up's parts a frame.
     static constexpr int kWarmUnitsPerFrame = 1;
 
     // An engine scene holding a new splash (its start time taken now).
@@ -60,15 +58,10 @@ class Splash : public engine::Layer {
     engine::Scene* getPreparedScene() const { return _preparedScene; }
 
   private:
-    void collectWarmUnits(engine::Node* node);
-    static int countNodes(const engine::Node* node);
-
     int64_t _startTime = 0;
     engine::Scene* _preparedScene = nullptr;  // retained until shown
     bool _switched = false;
     bool _preloadAsked = false;
-    std::vector<engine::RefPtr<engine::Node>> _warmUnits;  // in visit order
-    size_t _warmNext = 0;
-    engine::RenderTexture* _warmTarget = nullptr;  // retained while warming
+    SceneWarmer _warmer;
     static int s_startGameNumber;
 };

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "DrawCounter.h"
 #include "ShellTestFixture.h"
 #include "components/YQToolbar.h"
 #include "engine/base/Log.h"
@@ -101,6 +102,31 @@ const PLoader g_pairParameter(GameP010Cover, ProbeScene::createSceneNode, nullpt
 // A room's first scene with the intro talk: its files come from the scenes' table alone.
 const PLoader g_tablePreload(GameP004Select, ProbeScene::createSceneNode, nullptr);
 
+// A destination whose build leaves three steps behind the curtain, each noting whether the scene
+// was shown when it ran, and a shown and a hidden draw counter.
+struct SteppedScene {
+    static std::vector<bool> s_shownAtStep;
+    static DrawCounter* s_shownPart;
+    static DrawCounter* s_hiddenPart;
+    static engine::Node* create(void* parameter) {
+        engine::Node* node = ProbeScene::createSceneNode(parameter);
+        s_shownPart = DrawCounter::create();
+        s_hiddenPart = DrawCounter::create();
+        s_hiddenPart->setVisible(false);
+        node->addChild(s_shownPart);
+        node->addChild(s_hiddenPart);
+        for (int i = 0; i < 3; ++i)
+            Loading::runBehindCurtain(node,
+                                      [node] { s_shownAtStep.push_back(node->getParent() != nullptr); });
+        return node;
+    }
+};
+std::vector<bool> SteppedScene::s_shownAtStep;
+DrawCounter* SteppedScene::s_shownPart = nullptr;
+DrawCounter* SteppedScene::s_hiddenPart = nullptr;
+const PLoader g_stepped(GameP003, SteppedScene::create, nullptr);
+const PLoader g_steppedAfterPreload(GameP007MakeUp, SteppedScene::create, preloadThree);
+
 class LoadingTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -109,6 +135,8 @@ class LoadingTest : public ShellTest {
         ProbeScene::s_created.clear();
         ProbeScene::s_lastEnterMs = -1;
         ProbeScene::s_lastParameter = nullptr;
+        SteppedScene::s_shownAtStep.clear();
+        SteppedScene::s_shownPart = SteppedScene::s_hiddenPart = nullptr;
         oldScene = QZLayer::create();
         keepOldScene = oldScene;  // to see it leave
         scene()->addChild(oldScene, 0, 7);
@@ -430,7 +458,9 @@ TEST_F(LoadingTest, TheReleaseResetsTheSoundController) {
         << "every sound stops when the change starts";
     stepTime(0.55f);
     EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr);
-    stepTime(0.06f);  // past the 0.1 s pause: reset, then the shared groups preloaded anew
+    stepTime(0.06f);  // past the 0.1 s pause: reset
+    // The frames after it preload the shared groups anew, a few keys each.
+    for (int i = 0; i < 30 && !Common::sound.findConParam("Common:button"); ++i) stepFrames(1);
     const YQAudioController::ConParam* state = Common::sound.findConParam("Common:button");
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->state, YQAudioController::kStateStartNow) << "a fresh state, not the played one";
@@ -501,6 +531,85 @@ TEST_F(LoadingTest, VideoClosedShowsThePendingSceneOnce) {
     stepTime(0.6f);
     EXPECT_EQ(ProbeScene::s_created.size(), 1u);
     EXPECT_FALSE(Loading::s_isLoading);
+}
+
+TEST_F(LoadingTest, TheBuildsStepsRunOneAFrameBehindTheCurtainBeforeTheSceneShows) {
+    // With no change building a scene a step runs at once.
+    int ran = 0;
+    Loading::runBehindCurtain(nullptr, [&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    const long long start = QZUtils::millisecond();
+    ASSERT_NE(Loading::gotoScene(GameP003, nullptr), nullptr);
+    Loading::runBehindCurtain(nullptr, [&] { ++ran; });
+    EXPECT_EQ(ran, 2) << "nor while the curtain falls";
+
+    stepUntil([] { return !ProbeScene::s_created.empty(); }, 1.0f);
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    ProbeScene* next = ProbeScene::s_created[0];
+    EXPECT_TRUE(SteppedScene::s_shownAtStep.empty()) << "none in the build's frame";
+    EXPECT_EQ(curtain()->getPendingStepCount(), 3u);
+    for (size_t i = 1; i <= 3; ++i) {
+        stepFrames(1);
+        EXPECT_EQ(SteppedScene::s_shownAtStep.size(), i) << "one a frame";
+    }
+    EXPECT_EQ(SteppedScene::s_shownAtStep, std::vector<bool>(3, false)) << "all before the scene shows";
+    EXPECT_FALSE(shown(next)) << "the floor still holds it";
+
+    // The frames left until the floor draw the scene off screen, its hidden part never.
+    stepUntil([&] { return shown(next); }, 1.0f);
+    ASSERT_TRUE(shown(next));
+    EXPECT_GE(ProbeScene::s_lastEnterMs - start, 1000 - 20) << "at the floor, not before";
+    EXPECT_LE(ProbeScene::s_lastEnterMs - start, 1000 + 40);
+    EXPECT_EQ(SteppedScene::s_shownPart->drawsBeforeRunning, 1);
+    EXPECT_EQ(SteppedScene::s_hiddenPart->draws, 0);
+    stepTime(0.6f);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(SteppedScene::s_shownPart->drawsBeforeRunning, 1) << "no off-screen draw once shown";
+}
+
+TEST_F(LoadingTest, StepsLeftAtTheFloorHoldTheSceneUntilTheyAreDone) {
+    ASSERT_NE(Loading::gotoScene(GameP007MakeUp, nullptr), nullptr);
+    stepTime(1.2f);  // the floor passes while the preloads run
+    for (int i = 0; i < 3; ++i) dispatch(QZLayerJsonPreload::kCompleteNotification);
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    ProbeScene* next = ProbeScene::s_created[0];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(shown(next)) << "step " << i << " not run yet";
+        stepFrames(1);
+    }
+    EXPECT_EQ(SteppedScene::s_shownAtStep, std::vector<bool>(3, false));
+    EXPECT_FALSE(shown(next)) << "the frame that shows it runs no step";
+    stepFrames(1);
+    EXPECT_TRUE(shown(next));
+    EXPECT_EQ(curtain()->getPhase(), Loading::kPhaseCurtainOut);
+}
+
+TEST_F(LoadingTest, TheClosedVideoRunsTheStepsLeftBeforeShowing) {
+    ASSERT_NE(Loading::gotoScene(GameP003, nullptr), nullptr);
+    stepUntil([] { return !ProbeScene::s_created.empty(); }, 1.0f);
+    stepFrames(1);
+    ASSERT_EQ(SteppedScene::s_shownAtStep.size(), 1u);
+    dispatch(Loading::kVideoClosedEvent);
+    EXPECT_TRUE(shown(ProbeScene::s_created[0]));
+    EXPECT_EQ(SteppedScene::s_shownAtStep, std::vector<bool>(3, false)) << "the rest at once, first";
+}
+
+TEST_F(LoadingTest, ACurtainThatGoesDropsItsStepsAndTheirOwners) {
+    engine::RefPtr<engine::Node> owner(engine::Node::create());
+    drainPool();
+    const unsigned references = owner->getReferenceCount();
+    ASSERT_NE(Loading::gotoScene(GameP003, nullptr), nullptr);
+    stepUntil([] { return !ProbeScene::s_created.empty(); }, 1.0f);
+    int ran = 0;
+    Loading::runBehindCurtain(owner.get(), [&] { ++ran; });
+    EXPECT_EQ(owner->getReferenceCount(), references + 1u) << "kept for its step";
+    curtain()->removeFromParentAndCleanup(true);
+    drainPool();
+    Loading::s_isLoading = false;  // the change ended without its curtain
+    YQToolbar::setBackKeyEnabled(true);
+    EXPECT_EQ(owner->getReferenceCount(), references);
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(SteppedScene::s_shownAtStep.empty());
 }
 
 TEST_F(LoadingTest, VideoRuleByDestination) {

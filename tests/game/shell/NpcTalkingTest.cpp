@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "ShellTestFixture.h"
@@ -22,7 +23,9 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "game/shell/Loading.h"
 #include "game/shell/NpcTalking.h"
+#include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
 #include "game/shell/SpriteBlur.h"
 #include "game/shell/Star.h"
@@ -34,6 +37,31 @@ namespace {
 
 using engine::Vec2;
 
+// The fixture layout placed as the tests place it.
+QZLayerJson* fixtureLayout() {
+    QZLayerJson* layout = QZLayerJson::create("fixtures/shell/scene.json");
+    layout->setIgnoreAnchorPointForPosition(false);
+    layout->setAnchorPoint(Vec2(0.5f, 0.5f));
+    layout->setPosition(Vec2(681.5f, 384));
+    return layout;
+}
+
+// A room whose build opens the talk over the fixture layout, as the scene base does.
+struct TalkRoom {
+    static NpcTalking* s_talk;
+    static engine::Node* create(void* /*parameter*/) {
+        QZLayer* room = QZLayer::create();
+        QZLayerJson* layout = fixtureLayout();
+        room->addChild(layout);
+        s_talk = NpcTalking::create(layout, GameP002);
+        s_talk->setPosition(Vec2(681.5f, 384));
+        room->addChild(s_talk, 900);
+        return room;
+    }
+};
+NpcTalking* TalkRoom::s_talk = nullptr;
+const PLoader g_talkRoom(GameP009Choose, TalkRoom::create, nullptr);
+
 class NpcTalkingTest : public ShellTest {
   protected:
     void SetUp() override {
@@ -43,10 +71,7 @@ class NpcTalkingTest : public ShellTest {
     }
     // An overlay over the fixture layout, added to the scene; the end callback counts.
     NpcTalking* open(GameNumber number) {
-        layout = QZLayerJson::create("fixtures/shell/scene.json");
-        layout->setIgnoreAnchorPointForPosition(false);
-        layout->setAnchorPoint(Vec2(0.5f, 0.5f));
-        layout->setPosition(Vec2(681.5f, 384));
+        layout = fixtureLayout();
         scene()->addChild(layout);
         NpcTalking* talk = NpcTalking::create(layout, number);
         talk->setNpcTalkEndCallBack([this] { ++ended; }, 1.0f);
@@ -251,6 +276,46 @@ TEST_F(NpcTalkingTest, TheBackgroundIsABlurredCopyOfTheLayout) {
     stepTime(1.3f);
     for (engine::Node* child : talk->getChildren())
         EXPECT_EQ(dynamic_cast<engine::RenderTexture*>(child), nullptr);
+}
+
+TEST_F(NpcTalkingTest, BehindTheCurtainTheBlurIsMadeInStepsAndIsTheSamePicture) {
+    ASSERT_EQ(PLoader::getLoader(GameP009Choose)->getCreateSceneSelector(), &TalkRoom::create);
+    TalkRoom::s_talk = nullptr;
+    ASSERT_NE(Loading::gotoScene(GameP009Choose, nullptr), nullptr);
+    for (int i = 0; i < 120 && !TalkRoom::s_talk; ++i) stepFrames(1);
+    ASSERT_NE(TalkRoom::s_talk, nullptr);
+    engine::RefPtr<NpcTalking> talk(TalkRoom::s_talk);
+    EXPECT_EQ(talk->getSharpCopy(), nullptr) << "nothing drawn in the build's frame";
+    for (int band = 0; band < NpcTalking::kSharpBands; ++band) {
+        stepFrames(1);
+        EXPECT_NE(talk->getSharpCopy(), nullptr) << "the layout drawn sharp, band " << band;
+        EXPECT_EQ(talk->getBlurTexture(), nullptr);
+    }
+    stepFrames(1);
+    ASSERT_NE(talk->getBlurTexture(), nullptr) << "the blurred copy's texture";
+    for (int band = 0; band < NpcTalking::kBlurBands; ++band) {
+        EXPECT_NE(talk->getSharpCopy(), nullptr) << "read until the last band";
+        stepFrames(1);
+    }
+    EXPECT_EQ(talk->getSharpCopy(), nullptr) << "let go once blurred";
+    for (int i = 0; i < 120 && Loading::s_isLoading; ++i) stepFrames(1);
+    ASSERT_FALSE(Loading::s_isLoading);
+    ASSERT_NE(talk->getBlurTexture(), nullptr);
+
+    // The same layout blurred in one call, with no change running.
+    NpcTalking* direct = open(GameP002);
+    ASSERT_NE(direct->getBlurTexture(), nullptr);
+    EXPECT_EQ(direct->getSharpCopy(), nullptr);
+    engine::Image* stepped = talk->getBlurTexture()->newImage(true);
+    engine::Image* oneCall = direct->getBlurTexture()->newImage(true);
+    ASSERT_NE(stepped, nullptr);
+    ASSERT_NE(oneCall, nullptr);
+    ASSERT_EQ(stepped->getDataLen(), oneCall->getDataLen());
+    EXPECT_GT(rowVariation(oneCall), 0) << "a picture, not an empty texture";
+    EXPECT_EQ(std::memcmp(stepped->getData(), oneCall->getData(), stepped->getDataLen()), 0)
+        << "the bands make the one pass's picture";
+    stepped->release();
+    oneCall->release();
 }
 
 TEST_F(NpcTalkingTest, TheSceneBaseOpensTheDialogueAndTakesItsSkipButton) {

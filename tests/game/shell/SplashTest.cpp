@@ -3,6 +3,7 @@
 // there, the menu's grid and its items, and the start scene opened through the test menu's path.
 #include <gtest/gtest.h>
 
+#include "DrawCounter.h"
 #include "ShellTestFixture.h"
 #include "TestScene.h"
 #include "components/YQModalDialog.h"
@@ -17,17 +18,6 @@ namespace {
 
 using engine::Director;
 using engine::Vec2;
-
-// Counts its draws, and whether it ran (entered a running scene) when it was drawn.
-class DrawCounter : public engine::Node {
-  public:
-    ENGINE_CREATE_FUNC(DrawCounter)
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override {
-        ++draws;
-        if (!isRunning()) ++drawsBeforeRunning;
-    }
-    int draws = 0, drawsBeforeRunning = 0;
-};
 
 // The hub: built in `s_buildMs` of wall time, or not at all; with a shown and a hidden counter.
 struct Hub {
