@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,11 @@ int Tour::run(engine::GLContext* context) {
             return;
         }
         _frames.changeFrame(frame, lastInput);
+        // A change's preloads run on the workers in real time, and a device's display lets a frame
+        // come no sooner than a sixtieth of a second after the last: frames stepped faster would
+        // leave the workers a fraction of the floor and show a change late that a device shows in
+        // time. Frames outside a change need no pacing and run as fast as they can.
+        std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
         const Loading* curtain = Loading::getRunningCurtain();
         if (!shown && curtain && curtain->getPhase() == Loading::kPhaseCurtainOut) {
             shown = true;
