@@ -2,6 +2,8 @@
 
 #include "game/shell/PBase.h"
 
+#include <algorithm>
+
 #include "components/YQToolbar.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -319,15 +321,22 @@ void PBase::onEnterTransitionDidFinish() {
     QZLayer::onEnterTransitionDidFinish();
     showGameAds();
     playGameBgMusic();
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([this] {
-                                           engine::Log::print(kTag, "%s: %s", "operator()",
-                                                              "------------- PBase: release unused "
-                                                              "resource.------------- ");
-                                           QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
-                                           engine::Director::getInstance()->purgeCachedData();
-                                           if (PLoader::isScenePreloadsEnabled())
-                                               _laterPictures.preload(getLaterPictures());
-                                       })));
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.1f), engine::CallFunc::create([this] {
+            engine::Log::print(kTag, "%s: %s", "operator()",
+                               "------------- PBase: release unused "
+                               "resource.------------- ");
+            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+            engine::Director::getInstance()->purgeCachedData();
+            if (PLoader::isScenePreloadsEnabled()) {
+                std::vector<std::string> pictures = PLoader::getPlayPictures(getGameNumber());
+                for (std::string& picture : getLaterPictures()) {
+                    if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                        pictures.push_back(std::move(picture));
+                }
+                _laterPictures.preload(pictures);
+            }
+        })));
 }
 
 void PBase::onExit() {

@@ -277,12 +277,17 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
 bool PLoader::preload() const {
     if (_asyncLoad) _asyncLoad();
     const ScenePreloads files = g_scenePreloadsEnabled ? getScenePreloads(_number) : ScenePreloads();
-    if (files.layouts.empty() && files.skeletons.empty() && files.pictures.empty() && files.particles.empty())
-        return _asyncLoad != nullptr;
+    if (files.layouts.empty() && files.skeletons.empty()) return _asyncLoad != nullptr;
     QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
     for (const std::string& layout : files.layouts) preloader->asyncPreload(layout.c_str(), nullptr, nullptr);
     for (const auto& skeleton : files.skeletons)
         preloader->asyncPreloadSpine(skeleton.first.c_str(), skeleton.second.c_str(), nullptr, nullptr);
+    return true;
+}
+
+std::vector<std::string> PLoader::getPlayPictures(GameNumber number) {
+    if (!g_scenePreloadsEnabled) return {};
+    const ScenePreloads files = getScenePreloads(number);
     // A plist is small: reading it here for the name of its picture costs less than the picture,
     // which the workers then decode with the others.
     std::vector<std::string> pictures = files.pictures;
@@ -291,8 +296,7 @@ bool PLoader::preload() const {
         if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
             pictures.push_back(picture);
     }
-    if (!pictures.empty()) preloader->asyncPreloadImages(pictures, nullptr, nullptr);
-    return true;
+    return pictures;
 }
 
 void PLoader::preloadPlayFiles(GameNumber number) {

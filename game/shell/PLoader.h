@@ -60,7 +60,7 @@ class PLoader {
         std::vector<std::string> layouts;
         std::vector<std::pair<std::string, std::string>> skeletons;
         std::vector<std::string> pictures;
-        // Particle plists: preload() reads each for its picture and queues that with the others.
+        // Particle plists: getPlayPictures reads each for its picture.
         std::vector<std::string> particles;
         // The skeletons its item lists hand out, queued by preloadPlayFiles once the scene is
         // built: the preloader takes one result a frame, and waiting for dozens of them would
@@ -70,10 +70,15 @@ class PLoader {
     // Empty for a number outside 1 ... 24. A layout whose name depends on the scene parameter
     // (the picture scenes) is not listed: it is read when the scene is built.
     static ScenePreloads getScenePreloads(GameNumber number);
-    // Queues what the scene needs on the preloader: its own preload function when it has one,
-    // then the files of getScenePreloads. Returns at once; false when there was nothing to run or
-    // queue (the preloader is then not made). Main thread.
+    // Queues what the scene's build needs on the preloader: its own preload function when it has
+    // one, then the layouts and skeletons of getScenePreloads. Returns at once; false when there
+    // was nothing to run or queue (the preloader is then not made). Main thread.
     bool preload() const;
+    // The pictures of `number`'s play (its pictures and its effects' pictures), empty while scene
+    // preloads are off. The curtain does not wait for them: the preloader goes through its queue
+    // one request at a time, and the rooms with many lists came up past the floor. The scene base
+    // has them decoded once it has come in and holds them while it runs. Main thread.
+    static std::vector<std::string> getPlayPictures(GameNumber number);
     // Queues the playSkeletons of `number` on the preloader, unless scene preloads are off; the
     // scene base calls it when the curtain builds it, after the curtain's wait. Main thread.
     static void preloadPlayFiles(GameNumber number);

@@ -350,7 +350,13 @@ TEST_F(LoadingTest, AScenesItemListsAreListedForEveryStage) {
     EXPECT_NE(std::find(wreath.playSkeletons.begin(), wreath.playSkeletons.end(), flower),
               wreath.playSkeletons.end());
     EXPECT_EQ(std::find(wreath.skeletons.begin(), wreath.skeletons.end(), flower), wreath.skeletons.end());
+    // The play's pictures come after the build, its effects' pictures with them.
+    PLoader::setScenePreloadsEnabled(true);
+    const std::vector<std::string> play = PLoader::getPlayPictures(GameP002);
+    EXPECT_NE(std::find(play.begin(), play.end(), "game/03_minigame/p002/ui/drop/026.png"), play.end());
+    EXPECT_GT(play.size(), PLoader::getScenePreloads(GameP002).pictures.size()) << "the effects' pictures";
     PLoader::setScenePreloadsEnabled(false);
+    EXPECT_TRUE(PLoader::getPlayPictures(GameP002).empty());
     PLoader::preloadPlayFiles(GameP006Deco);
     EXPECT_EQ(QZLayerJsonPreload::getInstance()->getTaskCount(), 0) << "scene preloads off: nothing queued";
 }
