@@ -74,7 +74,8 @@ std::string PBase::getGameName() {
 bool PBase::init() {
     if (!QZLayer::init()) return false;
     _keptTextures = engine::TextureCache::getInstance()->getCachedTextures();
-    if (Loading::s_isLoading) PLoader::preloadPlayFiles(getGameNumber());
+    _builtBehindCurtain = Loading::s_isLoading;
+    if (_builtBehindCurtain) PLoader::preloadPlayFiles(getGameNumber());
     engine::Director* director = engine::Director::getInstance();
     _windowSize = director->getWinSize();
     if (Common::isWideScreenDevice()) {
@@ -321,22 +322,24 @@ void PBase::onEnterTransitionDidFinish() {
     QZLayer::onEnterTransitionDidFinish();
     showGameAds();
     playGameBgMusic();
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(0.1f), engine::CallFunc::create([this] {
-            engine::Log::print(kTag, "%s: %s", "operator()",
-                               "------------- PBase: release unused "
-                               "resource.------------- ");
-            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
-            engine::Director::getInstance()->purgeCachedData();
-            if (PLoader::isScenePreloadsEnabled()) {
-                std::vector<std::string> pictures = PLoader::getPlayPictures(getGameNumber());
-                for (std::string& picture : getLaterPictures()) {
-                    if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-                        pictures.push_back(std::move(picture));
-                }
-                _laterPictures.preload(pictures);
-            }
-        })));
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([this] {
+                                           engine::Log::print(kTag, "%s: %s", "operator()",
+                                                              "------------- PBase: release unused "
+                                                              "resource.------------- ");
+                                           QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+                                           engine::Director::getInstance()->purgeCachedData();
+                                           if (PLoader::isScenePreloadsEnabled()) {
+                                               std::vector<std::string> pictures;
+                                               if (_builtBehindCurtain)
+                                                   pictures = PLoader::getPlayPictures(getGameNumber());
+                                               for (std::string& picture : getLaterPictures()) {
+                                                   if (std::find(pictures.begin(), pictures.end(), picture) ==
+                                                       pictures.end())
+                                                       pictures.push_back(std::move(picture));
+                                               }
+                                               _laterPictures.preload(pictures);
+                                           }
+                                       })));
 }
 
 void PBase::onExit() {

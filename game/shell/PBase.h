@@ -203,6 +203,9 @@ class PBase : public QZLayer {
   protected:
     void* _sceneParameter = nullptr;
     PreloadedPictures _laterPictures;
+    // Built by a scene change's curtain: only then is the play's share of the preload table queued
+    // (a scene built on its own, as tests do, reads its pictures when it shows them).
+    bool _builtBehindCurtain = false;
     engine::Size _windowSize;
     engine::Size _playSize;
     engine::Rect _playRect;
