@@ -328,18 +328,19 @@ void PBase::onEnterTransitionDidFinish() {
                                                               "resource.------------- ");
                                            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
                                            engine::Director::getInstance()->purgeCachedData();
-                                           if (PLoader::isScenePreloadsEnabled()) {
-                                               std::vector<std::string> pictures;
-                                               if (_builtBehindCurtain)
-                                                   pictures = PLoader::getPlayPictures(getGameNumber());
-                                               for (std::string& picture : getLaterPictures()) {
-                                                   if (std::find(pictures.begin(), pictures.end(), picture) ==
-                                                       pictures.end())
-                                                       pictures.push_back(std::move(picture));
-                                               }
-                                               _laterPictures.preload(pictures);
-                                           }
+                                           queueLaterPictures();
                                        })));
+}
+
+void PBase::queueLaterPictures() {
+    if (!PLoader::isScenePreloadsEnabled()) return;
+    std::vector<std::string> pictures;
+    if (_builtBehindCurtain) pictures = PLoader::getPlayPictures(getGameNumber());
+    for (std::string& picture : getLaterPictures()) {
+        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(std::move(picture));
+    }
+    _laterPictures.preload(pictures);
 }
 
 void PBase::onExit() {

@@ -144,6 +144,9 @@ class PBase : public QZLayer {
     // step swaps in), decoded on the workers right after the release of unused resources that
     // follows the enter and held for the scene's life; none here.
     virtual std::vector<std::string> getLaterPictures() { return {}; }
+    // Queues, after the first release of unused resources, the play's pictures of a scene the
+    // curtain built and getLaterPictures, held while the scene runs.
+    void queueLaterPictures();
 
     // --- engine hooks ---
     bool init() override;
