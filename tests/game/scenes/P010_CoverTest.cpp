@@ -276,12 +276,7 @@ TEST_F(P010_CoverTest, DecorationsLandOnTheOpaqueCoverOffTheFrameOrAreRefused) {
 // Behind the curtain the cover's pixels are read in a frame after the build, before it shows.
 TEST_F(P010_CoverTest, TheCoverMaskIsReadInAFrameOfItsOwnBehindTheCurtain) {
     ASSERT_NE(Loading::gotoScene(GameP010Cover, new P010_Cover::Parameter(0, 0)), nullptr);
-    P010_Cover* cover = nullptr;
-    for (int i = 0; i < 300 && !cover; ++i) {
-        play().step();
-        if (Loading* curtain = Loading::getRunningCurtain())
-            cover = dynamic_cast<P010_Cover*>(curtain->getPendingScene());
-    }
+    auto* cover = dynamic_cast<P010_Cover*>(play().waitForBuild());
     ASSERT_NE(cover, nullptr) << "built behind the curtain";
     const Vec2 opaque(150, 210);
     EXPECT_EQ(cover->alphaAt(opaque), 0) << "not read in the build frame";

@@ -161,12 +161,7 @@ TEST_F(P011Test, AChosenPictureOpensItsDrawingASecondLater) {
 // drawing shows with all three in region order, as when it is built on its own.
 TEST_F(P011Test, TheColouringLayersAreMadeOneAFrameBehindTheCurtain) {
     ASSERT_NE(Loading::gotoScene(GameP011Draw, pictureParameter(2)), nullptr);
-    P011_Draw* draw = nullptr;
-    for (int i = 0; i < 300 && !draw; ++i) {
-        play().step();
-        if (Loading* curtain = Loading::getRunningCurtain())
-            draw = dynamic_cast<P011_Draw*>(curtain->getPendingScene());
-    }
+    auto* draw = dynamic_cast<P011_Draw*>(play().waitForBuild());
     ASSERT_NE(draw, nullptr) << "built behind the curtain";
     EXPECT_TRUE(draw->getDrawLayers().empty()) << "none in the build frame";
     EXPECT_EQ(Loading::getRunningCurtain()->getPendingStepCount(), 3u);
