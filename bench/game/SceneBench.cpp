@@ -1,6 +1,7 @@
 #include "SceneBench.h"
 
 #include <GLES2/gl2.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,16 +71,25 @@ double frameMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
 void timedFrame(float dt, FrameTimes* times) {
+    const double cpuStart = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     Director::getInstance()->stepFrame(dt);
     const auto submitted = std::chrono::steady_clock::now();
+    const double cpuSubmitted = threadCpuMs();
     glFinish();
     const auto end = std::chrono::steady_clock::now();
     if (!times) return;
     times->cpu.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
     times->gpu.push_back(std::chrono::duration<double, std::milli>(end - submitted).count());
     times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    times->thread.push_back(cpuSubmitted - cpuStart);
 }
 
 double quantile(std::vector<double> values, double q) {

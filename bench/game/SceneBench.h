@@ -57,10 +57,13 @@ struct LaunchedGame {
 double frameMs();
 
 // Frames timed apart: the CPU side (the frame thread's update, visit and submission), the GPU side
-// (the wait in glFinish for the rasteriser) and the whole, in ms, one entry per frame.
+// (the wait in glFinish for the rasteriser), the whole, and the frame thread's own CPU time up to
+// the submission (which a loaded machine does not stretch), in ms, one entry per frame.
 struct FrameTimes {
-    std::vector<double> wall, cpu, gpu;
+    std::vector<double> wall, cpu, gpu, thread;
 };
+// The calling thread's CPU time, ms.
+double threadCpuMs();
 // One engine frame of `dt` seconds, its times added to `times` (null: not kept).
 void timedFrame(float dt, FrameTimes* times);
 // The value at share q (0 the least, 0.5 the median, 1 the greatest) of `values`; 0 when empty.

@@ -7,7 +7,10 @@
 // over the changes: the load frame (the release, the preloads queued, the sound groups), the build
 // frame (the scene's set-up), the worst frame while the built scene waits behind the curtain (its
 // deferred steps, its off-screen warming), the frame that first draws it and the worst frame of
-// the curtain's rise after that.
+// the curtain's rise after that; and the frame thread's own CPU time of the change's heaviest frame,
+// of the build frame, of the heaviest frame while the scene waits, of the frame that first draws it, and the
+// median of the frames that wait for the preloads behind the closed curtain (between the load frame and the
+// build).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +32,7 @@ namespace {
 struct ChangeFrames {
     double longest = 0, shownAfter = 0;
     double load = 0, build = 0, pending = 0, firstDrawn = 0, rise = 0;
+    double longestCpu = 0, buildCpu = 0, pendingCpu = 0, waitingCpu = 0, firstDrawnCpu = 0;
 };
 
 bool timedChange(GameNumber number, ChangeFrames* out) {
@@ -37,6 +41,7 @@ bool timedChange(GameNumber number, ChangeFrames* out) {
     ChangeFrames result;
     long long loadStart = -1;
     bool loaded = false, built = false, shown = false;
+    std::vector<double> waiting;
     while (Loading::s_isLoading) {
         Loading* curtain = Loading::getRunningCurtain();
         const int before = curtain ? curtain->getPhase() : -1;
@@ -44,33 +49,42 @@ bool timedChange(GameNumber number, ChangeFrames* out) {
         scene_bench::FrameTimes frame;
         scene_bench::timedFrame(scene_bench::kFrame, &frame);
         const double ms = frame.wall.back();
+        const double cpu = frame.thread.back();
         result.longest = std::max(result.longest, ms);
+        result.longestCpu = std::max(result.longestCpu, cpu);
         curtain = Loading::getRunningCurtain();
         const int after = curtain ? curtain->getPhase() : -1;
         const bool pendingAfter = curtain && curtain->getPendingScene();
         const long long now = QZUtils::millisecond();
         if (before == Loading::kPhaseCurtainIn && after == Loading::kPhaseLoading) loadStart = now;
         // The load work runs in the frame that ends the load phase's 0.1 s pause.
+        bool loadFrame = false;
         if (!loaded && before == Loading::kPhaseLoading && loadStart >= 0 &&
             now - loadStart >= static_cast<long long>(Loading::kLoadPauseSeconds * 1000)) {
-            loaded = true;
+            loaded = loadFrame = true;
             result.load = ms;
         }
         const bool shownNow = !shown && after == Loading::kPhaseCurtainOut;
         if (!built && !pendingBefore && (pendingAfter || shownNow)) {
             built = true;
             result.build = ms;
+            result.buildCpu = cpu;
         } else if (pendingBefore && !shownNow) {
             result.pending = std::max(result.pending, ms);
+            result.pendingCpu = std::max(result.pendingCpu, cpu);
+        } else if (loaded && !loadFrame && !built) {
+            waiting.push_back(cpu);
         }
         if (shownNow) {
             shown = true;
             result.firstDrawn = ms;
+            result.firstDrawnCpu = cpu;
             result.shownAfter = static_cast<double>(now - start);
         } else if (shown) {
             result.rise = std::max(result.rise, ms);
         }
     }
+    result.waitingCpu = scene_bench::quantile(waiting, 0.5);
     *out = result;
     return true;
 }
@@ -84,6 +98,7 @@ void BM_SceneChangeInto(benchmark::State& state) {
     PlayDriver driver(&script_frames::java());
     driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
     std::vector<double> longest, load, build, pending, firstDrawn, rise;
+    std::vector<double> longestCpu, buildCpu, pendingCpu, waitingCpu, firstDrawnCpu;
     double shownAfter = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -100,6 +115,11 @@ void BM_SceneChangeInto(benchmark::State& state) {
         pending.push_back(change.pending);
         firstDrawn.push_back(change.firstDrawn);
         rise.push_back(change.rise);
+        longestCpu.push_back(change.longestCpu);
+        buildCpu.push_back(change.buildCpu);
+        pendingCpu.push_back(change.pendingCpu);
+        waitingCpu.push_back(change.waitingCpu);
+        firstDrawnCpu.push_back(change.firstDrawnCpu);
         shownAfter = std::max(shownAfter, change.shownAfter);
         engine::AutoreleasePool::current().clear();
     }
@@ -113,6 +133,11 @@ void BM_SceneChangeInto(benchmark::State& state) {
     state.counters["pending_frame_ms"] = scene_bench::quantile(pending, 0.5);
     state.counters["first_drawn_ms"] = scene_bench::quantile(firstDrawn, 0.5);
     state.counters["rise_frame_ms"] = scene_bench::quantile(rise, 0.5);
+    state.counters["longest_cpu_ms"] = scene_bench::quantile(longestCpu, 0.5);
+    state.counters["build_cpu_ms"] = scene_bench::quantile(buildCpu, 0.5);
+    state.counters["pending_cpu_ms"] = scene_bench::quantile(pendingCpu, 0.5);
+    state.counters["waiting_cpu_ms"] = scene_bench::quantile(waitingCpu, 0.5);
+    state.counters["first_drawn_cpu_ms"] = scene_bench::quantile(firstDrawnCpu, 0.5);
     script_frames::backToHub(driver);
 }
 BENCHMARK(BM_SceneChangeInto)

@@ -1,5 +1,6 @@
 #include "game/scenes/P009_Line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
+#include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
@@ -107,7 +109,17 @@ bool P009_Line::buildLines() {
             return false;
         }
     }
-    for (int i = 1; i <= _starCount; ++i) {
+    for (int from = 1; from <= _starCount; from += kLinesPerStep) {
+        const int to = std::min(_starCount, from + kLinesPerStep - 1);
+        Loading::runBehindCurtain(this, [this, from, to] { addLines(from, to); });
+    }
+    return true;
+}
+
+void P009_Line::addLines(int from, int to) {
+    // A line missing before these would break the ring.
+    if (static_cast<int>(_lines.size()) != from - 1) return;
+    for (int i = from; i <= to; ++i) {
         QZSprite* star = getStarSprite(i);
         QZSprite* next = getStarSprite(i == _starCount ? 1 : i + 1);
         for (QZSprite* s : {star, next}) {
@@ -115,7 +127,10 @@ bool P009_Line::buildLines() {
             s->setVisible(false);
         }
         LineLayer* line = LineLayer::create(star, next);
-        if (!line) return false;
+        if (!line) {
+            engine::Log::print(kTag, "%s: %s %d", "P009_Line::init", "no line from star", i);
+            return;
+        }
         line->setLineIndex(i);
         line->setLineCompletedCallBack(
             [this](engine::Node* node, QZTouchEvent* event) { onLineCompleted(node, event); });
@@ -123,6 +138,7 @@ bool P009_Line::buildLines() {
         if (!_lines.empty()) _lines.back()->setNextLine(line);
         _lines.pushBack(line);
     }
+    if (to != _starCount) return;
     _firstLine = _lines.front();
     _lines.back()->setNextLine(_firstLine);
     _lines.back()->setIsFinalLine(true);
@@ -132,7 +148,6 @@ bool P009_Line::buildLines() {
     first->setClickAble(true);
     first->setOnTouchAble(
         [this](engine::Node* node, QZTouchEvent* event) { return onFirstStarTouchAble(node, event); });
-    return true;
 }
 
 void P009_Line::onEnterTransitionDidFinish() {

@@ -31,6 +31,9 @@ class P009_Line : public PBase {
     static constexpr float kSparkSpeed = 800.0f;
     static constexpr int kStarZ = 200;
     static constexpr int kLineZ = 100;
+    // The lines made in one frame behind the curtain after the build (each makes its render target,
+    // which on llvmpipe made all of them together the longest frame of the change).
+    static constexpr int kLinesPerStep = 3;
     static constexpr const char* kFirstStarLitFile = "game/03_minigame/P009_Line/starfull.png";
 
     // The registered create function.
@@ -65,7 +68,12 @@ class P009_Line : public PBase {
     engine::Node* getSpark() const { return _spark; }
 
   private:
+    // Checks the stars and queues the lines, kLinesPerStep a frame behind the curtain (at once for
+    // a scene built outside a change); false when the layout lacks a star.
     bool buildLines();
+    // Lines `from` ... `to` (star numbers); the last step closes the ring and readies the first
+    // star. Nothing once an earlier line could not be made.
+    void addLines(int from, int to);
     // The layout position of star `number`.
     engine::Vec2 starPoint(int number) const;
     // The spark's leg to star k (star 1 for k = N + 1), then the next leg or the end.

@@ -114,11 +114,7 @@ void P010_Cover::initSceneJson(const char* file) {
     _cover = _layout->getSubSprite("basic");
     const std::string coverFile = coverPicture(_cardNumber);
     if (_cover) _cover->loadSpriteTexture(coverFile.c_str(), false, true);
-    auto* mask = new (std::nothrow) engine::Image();
-    if (mask && mask->initWithImageFile(coverFile)) _mask = mask;
-    if (mask) mask->release();
-    if (!_mask)
-        engine::Log::print(kTag, "no cover mask from %s: decorations find no place", coverFile.c_str());
+    Loading::runBehindCurtain(this, [this, coverFile] { readCoverMask(coverFile); });
 
     _lace = _layout->getSubSprite("lacework");
     if (_lace) {
@@ -151,6 +147,14 @@ void P010_Cover::initSceneJson(const char* file) {
     }
     initList();
     for (bool& done : _done) done = false;
+}
+
+void P010_Cover::readCoverMask(const std::string& coverFile) {
+    auto* mask = new (std::nothrow) engine::Image();
+    if (mask && mask->initWithImageFile(coverFile)) _mask = mask;
+    if (mask) mask->release();
+    if (!_mask)
+        engine::Log::print(kTag, "no cover mask from %s: decorations find no place", coverFile.c_str());
 }
 
 void P010_Cover::initList() {

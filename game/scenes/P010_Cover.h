@@ -134,6 +134,9 @@ class P010_Cover : public PBase {
 
   private:
     void initList();
+    // The cover picture's pixels for the decorations' places, decoded again on the frame thread:
+    // a frame of its own behind the curtain, at once for a scene built on its own.
+    void readCoverMask(const std::string& coverFile);
     void markDone(Kind kind);
     void playMagicOnPhoto();
     // The decoration placed: scale 1, onto the stack, its hooks and effects; false when refused.

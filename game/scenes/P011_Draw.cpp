@@ -233,19 +233,22 @@ void P011_Draw::initScrollLayer() {
 }
 
 void P011_Draw::initDrawLayer() {
-    for (int k = 1; k <= kRegions; ++k) {
-        const std::string picture = QZUtils::stringAddInt("", k, 3);
-        Node* mask = _layout->getSubNode((picture + "_s").c_str());
-        Node* overlay = _layout->getSubNode(picture.c_str());
-        DrawLayer* layer = mask && overlay ? DrawLayer::create(mask, overlay) : nullptr;
-        if (!layer) {
-            engine::Log::print(kTag, "region %d has no colouring layer", k);
-            continue;
-        }
-        layer->setDrawIndex(k);
-        _layout->addChild(layer, kLayerZ);
-        _drawLayers.emplace_back(layer);
+    // In order: the layers keep their region order in _drawLayers and among the layout's children.
+    for (int k = 1; k <= kRegions; ++k) Loading::runBehindCurtain(this, [this, k] { addDrawLayer(k); });
+}
+
+void P011_Draw::addDrawLayer(int k) {
+    const std::string picture = QZUtils::stringAddInt("", k, 3);
+    Node* mask = _layout->getSubNode((picture + "_s").c_str());
+    Node* overlay = _layout->getSubNode(picture.c_str());
+    DrawLayer* layer = mask && overlay ? DrawLayer::create(mask, overlay) : nullptr;
+    if (!layer) {
+        engine::Log::print(kTag, "region %d has no colouring layer", k);
+        return;
     }
+    layer->setDrawIndex(k);
+    _layout->addChild(layer, kLayerZ);
+    _drawLayers.emplace_back(layer);
 }
 
 void P011_Draw::onEnterTransitionDidFinish() {

@@ -95,7 +95,12 @@ class P011_Draw : public PBase {
 
   private:
     void initScrollLayer();
+    // Queues the regions' colouring layers, one a frame behind the curtain (each makes its render
+    // targets, which on llvmpipe made the three together the longest frame of the change); at once
+    // for a scene built outside a change.
     void initDrawLayer();
+    // The colouring layer of region `k` (1-based), added to the layout and to _drawLayers.
+    void addDrawLayer(int k);
     ScrollLayer* makeList(const char* prefix, int count, bool* hint, bool box);
     void setToolVisibleAndPutNewPen(ScrollItem* cell, QZSprite* tool, bool pulse);
     void setBoxSkeletonVisible(ScrollItem* cell, QZSkeletonAnimation* box, bool pulse);

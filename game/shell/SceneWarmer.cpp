@@ -1,6 +1,10 @@
 #include "game/shell/SceneWarmer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Director.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 
@@ -32,26 +36,42 @@ int SceneWarmer::countNodes(const engine::Node* node) {
     return count;
 }
 
-bool SceneWarmer::warmNext(int units) {
-    if (isDone()) return false;
+bool SceneWarmer::prepare() {
+    if (_target) return true;
     engine::Director* director = engine::Director::getInstance();
     engine::Renderer* renderer = director->getRenderer();
-    if (!_target) {
-        const engine::Size size = director->getWinSize();
-        _target = engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-        if (_target) _target->retain();
-    }
-    if (!_target || !renderer) {
+    if (!renderer) return false;
+    const engine::Size size = director->getWinSize();
+    const int width = std::max(1, static_cast<int>(std::ceil(size.width * kTargetScale)));
+    const int height = std::max(1, static_cast<int>(std::ceil(size.height * kTargetScale)));
+    _target = engine::RenderTexture::create(width, height);
+    if (!_target) return false;
+    _target->retain();
+    engine::LayerColor* point = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), 1, 1);
+    renderer->render();  // what was queued before belongs to the screen
+    _target->beginWithClear(0, 0, 0, 0);
+    if (point) point->visit(renderer, engine::Mat4::identity(), engine::Node::FLAGS_TRANSFORM_DIRTY);
+    _target->end();
+    renderer->render();
+    return true;
+}
+
+bool SceneWarmer::warmNext(int units) {
+    if (isDone()) return false;
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    if (!prepare()) {
         clear();
         return false;
     }
     renderer->render();  // what was queued before belongs to the screen
     _target->beginWithClear(0, 0, 0, 0);
+    const engine::Mat4 shrink = engine::Mat4::scaling(kTargetScale, kTargetScale);
     for (int i = 0; i < units && !isDone(); ++i, ++_next) {
         engine::Node* unit = _units[_next].get();
         const engine::Node* parent = unit->getParent();
         if (!parent) continue;  // taken out of the scene since
-        unit->visit(renderer, parent->getNodeToWorldTransform(), engine::Node::FLAGS_TRANSFORM_DIRTY);
+        unit->visit(renderer, shrink * parent->getNodeToWorldTransform(),
+                    engine::Node::FLAGS_TRANSFORM_DIRTY);
     }
     _target->end();
     renderer->render();

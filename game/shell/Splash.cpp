@@ -25,6 +25,8 @@ Splash::~Splash() {
 bool Splash::init() {
     if (!engine::Layer::init()) return false;
     _startTime = QZUtils::millisecond();
+    // Made at the launch, before the first frame: the process's first draw happens here.
+    _warmer.prepare();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "audio/AudioEngine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -46,13 +48,27 @@ bool AudioEngine::durationOf(const std::string& path, const std::string& file, d
         *seconds = it->second;
         return true;
     }
+    struct stat info {};
+    const bool found = !path.empty() && stat(path.c_str(), &info) == 0;
+    const long long size = found ? static_cast<long long>(info.st_size) : 0;
+    const long long changed =
+        found ? static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec : 0;
+    auto known = _knownLengths.find(path);
+    if (found && known != _knownLengths.end() && known->second.size == size &&
+        known->second.changed == changed) {
+        *seconds = known->second.seconds;
+        _durations.emplace(path, *seconds);
+        return true;
+    }
     std::string error;
     if (path.empty() || !Mp3Reader::readDuration(path, seconds, &error)) {
         Log::print(kTag, "%s: cannot use the sound file: %s", file.c_str(),
                    path.empty() ? "no such file" : error.c_str());
+        if (known != _knownLengths.end()) _knownLengths.erase(known);
         return false;
     }
     _durations.emplace(path, *seconds);
+    if (found) _knownLengths[path] = KnownLength{size, changed, *seconds};
     return true;
 }
 
@@ -257,6 +273,7 @@ bool AudioEngine::finishNow(int audioId) {
 void AudioEngine::reset() {
     _sounds.clear();
     _durations.clear();
+    _knownLengths.clear();
     _factor = 1.0f;
     _nextId = 1;
 }

@@ -81,7 +81,9 @@ class AudioEngine {
     // Reads and keeps the file's duration so that a later play does not decode it again.
     // False with a log line when the file is missing or undecodable.
     bool preload(const std::string& file);
-    // Forgets the file's cached data and stops every sound playing it.
+    // Forgets the file's cached data and stops every sound playing it. The length read from the
+    // file is remembered apart, with the file's size and change time: every scene change drops and
+    // preloads the same sounds again, and an unchanged file need not be decoded a second time.
     void uncache(const std::string& file);
     void uncacheAll();
 
@@ -137,6 +139,13 @@ class AudioEngine {
 
     std::map<int, Sound> _sounds;              // ids grow, so map order is start order
     std::map<std::string, double> _durations;  // resolved path -> seconds
+    struct KnownLength {
+        long long size = 0, changed = 0;  // the file's size and change time (ns) when it was read
+        double seconds = 0;
+    };
+    // Resolved path -> the length decoded from it; kept across uncache, read again once the
+    // file's size or change time differs.
+    std::map<std::string, KnownLength> _knownLengths;
     float _factor = 1.0f;
     int _nextId = 1;
 };

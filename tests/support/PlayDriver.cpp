@@ -320,6 +320,18 @@ bool PlayDriver::enterScene(GameNumber number, float timeout) {
                      "scene " + std::to_string(static_cast<int>(number)) + " behind a lifted curtain");
 }
 
+PBase* PlayDriver::waitForBuild(float timeout) {
+    PBase* built = nullptr;
+    waitUntil(
+        [this, &built] {
+            Loading* change = curtain();
+            built = change ? dynamic_cast<PBase*>(change->getPendingScene()) : nullptr;
+            return built != nullptr;
+        },
+        timeout, "a scene built behind the curtain");
+    return built;
+}
+
 Node* PlayDriver::find(const std::string& name) const {
     if (PBase* current = scene()) {
         if (QZLayerJson* layout = current->getLayerJson())

@@ -130,6 +130,9 @@ class PlayDriver {
     GameNumber sceneNumber() const;
     // Waits until no curtain is left and the scene layer's game number is `number`.
     bool enterScene(GameNumber number, float timeout = kSceneSeconds);
+    // Waits until the running change's curtain has built its destination and holds it unshown;
+    // that scene, or null (a failure) after `timeout`. The frame that built it is the last stepped.
+    PBase* waitForBuild(float timeout = kSceneSeconds);
     // A node by layout name in the current scene, else by engine name anywhere in the running
     // scene; null when there is none.
     engine::Node* find(const std::string& name) const;

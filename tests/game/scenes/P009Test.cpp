@@ -24,6 +24,7 @@
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P009_Choose.h"
 #include "game/scenes/P009_Line.h"
+#include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/PUtils.h"
@@ -210,6 +211,37 @@ TEST_F(P009Test, ThePictureNumberPicksTheLayoutAndTheStarCount) {
         EXPECT_EQ(game->getUILayer()->getChildByTag(PBase::kTagSkipButton), nullptr) << "no intro talk";
         game->removeFromParentAndCleanup(true);
     }
+}
+
+// Behind the curtain the lines are made three a frame after the build; the scene shows with the
+// whole ring, as when it is built on its own.
+TEST_F(P009Test, TheLinesAreMadeAFewAFrameBehindTheCurtain) {
+    ASSERT_NE(Loading::gotoScene(GameP009Line, reinterpret_cast<void*>(5)), nullptr);
+    P009_Line* game = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&game] {
+            Loading* curtain = Loading::getRunningCurtain();
+            game = curtain ? dynamic_cast<P009_Line*>(curtain->getPendingScene()) : nullptr;
+            return game != nullptr;
+        },
+        5))
+        << "built behind the curtain";
+    EXPECT_TRUE(game->getLines().empty()) << "none in the build frame";
+    for (size_t made : {3u, 6u, 9u, 10u}) {
+        stepFrames(1);
+        EXPECT_EQ(game->getLines().size(), made);
+    }
+    ASSERT_TRUE(waitUntil([this] { return running(GameP009Line) != nullptr; }, 2));
+    ASSERT_EQ(running(GameP009Line), game);
+    ASSERT_EQ(game->getLines().size(), 10u);
+    for (int i = 1; i <= 10; ++i) {
+        LineLayer* line = game->getLines().at(static_cast<size_t>(i - 1));
+        EXPECT_EQ(line->getLineIndex(), i);
+        EXPECT_EQ(line->getNextLine(), game->getLines().at(static_cast<size_t>(i % 10)));
+        EXPECT_EQ(line->getIsFinalLine(), i == 10);
+        EXPECT_EQ(game->getStarSprite(i)->isVisible(), i == 1) << "only the first star shows";
+    }
+    EXPECT_EQ(game->getFirstLine(), game->getLines().at(0));
 }
 
 TEST_F(P009Test, TheFirstStarLightsUpAndOpensTheFirstLine) {

@@ -273,6 +273,19 @@ TEST_F(P010_CoverTest, DecorationsLandOnTheOpaqueCoverOffTheFrameOrAreRefused) {
     EXPECT_FALSE(play().sounds().played("P010:011"));
 }
 
+// Behind the curtain the cover's pixels are read in a frame after the build, before it shows.
+TEST_F(P010_CoverTest, TheCoverMaskIsReadInAFrameOfItsOwnBehindTheCurtain) {
+    ASSERT_NE(Loading::gotoScene(GameP010Cover, new P010_Cover::Parameter(0, 0)), nullptr);
+    auto* cover = dynamic_cast<P010_Cover*>(play().waitForBuild());
+    ASSERT_NE(cover, nullptr) << "built behind the curtain";
+    const Vec2 opaque(150, 210);
+    EXPECT_EQ(cover->alphaAt(opaque), 0) << "not read in the build frame";
+    play().step();
+    EXPECT_GE(cover->alphaAt(opaque), 1);
+    ASSERT_TRUE(play().enterScene(GameP010Cover));
+    EXPECT_TRUE(cover->addDecorationAtRandom(decoration()));
+}
+
 TEST_F(P010_CoverTest, AMovedDecorationStaysGoesBackOrLeaves) {
     P010_Cover* cover = open(0, 0);
     ASSERT_NE(cover, nullptr);

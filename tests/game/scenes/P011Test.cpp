@@ -157,6 +157,31 @@ TEST_F(P011Test, AChosenPictureOpensItsDrawingASecondLater) {
     EXPECT_EQ(draw->getPictureNumber(), 3);
 }
 
+// Behind the curtain the three colouring layers are made one a frame after the build, and the
+// drawing shows with all three in region order, as when it is built on its own.
+TEST_F(P011Test, TheColouringLayersAreMadeOneAFrameBehindTheCurtain) {
+    ASSERT_NE(Loading::gotoScene(GameP011Draw, pictureParameter(2)), nullptr);
+    auto* draw = dynamic_cast<P011_Draw*>(play().waitForBuild());
+    ASSERT_NE(draw, nullptr) << "built behind the curtain";
+    EXPECT_TRUE(draw->getDrawLayers().empty()) << "none in the build frame";
+    EXPECT_EQ(Loading::getRunningCurtain()->getPendingStepCount(), 3u);
+    for (size_t made = 1; made <= 3; ++made) {
+        play().step();
+        EXPECT_EQ(draw->getDrawLayers().size(), made);
+    }
+    ASSERT_TRUE(play().enterScene(GameP011Draw));
+    ASSERT_EQ(play().scene(), draw);
+    ASSERT_EQ(draw->getDrawLayers().size(), 3u);
+    for (int k = 1; k <= 3; ++k) {
+        DrawLayer* layer = draw->getDrawLayers()[static_cast<size_t>(k - 1)].get();
+        EXPECT_EQ(layer->getDrawIndex(), k);
+        EXPECT_EQ(layer->getParent(), draw->getLayerJson());
+        Node* mask = draw->getLayerJson()->getSubNode(QZUtils::stringAddInt("", k, 3).append("_s").c_str());
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(layer->getPosition(), mask->getPosition()) << "over its region";
+    }
+}
+
 TEST_F(P011Test, ARegionCountsOnceHalfItsCanvasReadBackIsPainted) {
     P011_Draw* draw = openDrawWithPen();
     ASSERT_NE(draw, nullptr);

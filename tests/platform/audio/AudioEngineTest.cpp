@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <vector>
@@ -318,6 +321,38 @@ TEST_F(AudioEngineTest, PreloadCachesAndUncacheStopsTheFilesSounds) {
     audio()->uncacheAll();
     EXPECT_TRUE(audio()->getAudioIds().empty());
     EXPECT_FALSE(audio()->isCached(files().halfSecond));
+}
+
+// Every scene change drops the sounds and preloads them again: an unchanged file's length is
+// remembered, a file that changed or went is read again.
+TEST_F(AudioEngineTest, AnUncachedFileIsDecodedAgainOnlyOnceItChanged) {
+    const std::string path = files().dir + "known.mp3";
+    ASSERT_TRUE(testing_support::writeMp3(path, 1.0));
+    ASSERT_TRUE(audio()->preload(path));
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    // Same size and change time, content no longer a sound: the remembered length is used.
+    audio()->uncache(path);
+    writeBytes(path, std::string(static_cast<size_t>(before.st_size), '\0'));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const int unchanged = audio()->play(path);
+    ASSERT_NE(unchanged, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_NEAR(audio()->getDuration(unchanged), 1.0f, 0.03f);
+
+    // A new file at the same path: its own length.
+    audio()->uncache(path);
+    ASSERT_TRUE(testing_support::writeMp3(path, 0.25));
+    const int changed = audio()->play(path);
+    ASSERT_NE(changed, AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_NEAR(audio()->getDuration(changed), 0.25f, 0.03f);
+
+    // Gone: refused and logged, as a file never read.
+    audio()->uncache(path);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_FALSE(audio()->preload(path));
+    EXPECT_TRUE(Log::contains("known.mp3: cannot use the sound file", "AudioEngine"));
 }
 
 TEST_F(AudioEngineTest, FinishNowAndUnknownIds) {
