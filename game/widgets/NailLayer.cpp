@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +16,7 @@
 #include "framework/painting/QZPen.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
 #include "game/tables/ConfigDataTemplate.h"
@@ -96,24 +98,39 @@ bool NailLayer::init(Node* layoutSprite) {
     setOnClick([this](Node* node, QZTouchEvent* event) { onClickNailSprite(node, event); });
 
     initDecorLayer();
+    scheduleUpdate();
+    initNailTips();
+    PUtils::playParticelFromNodeCenter("nail.plist", this, kParticleZ, -1);
+    // Every target and the nail's picture read back cost a pass each (a hand's five nails took
+    // four frames' time): while a scene change builds the salon, each nail makes them in a frame
+    // of its own behind the curtain. The nail shows nothing of them before it is opened.
+    _targetsPending = true;
+    Loading::runBehindCurtain(this, [this] {
+        _targetsPending = false;
+        _targetsMade = initTargets();
+    });
+    // Made at once (no change builds the scene): a nail without them is refused as before.
+    return _targetsPending || _targetsMade;
+}
+
+bool NailLayer::initTargets() {
     initCanvasLayer();
     initImage();
+    initNailHighRight();
     if (!_nailCanvas || !_starCanvas || !_colorTexture || !_nailImage) {
         Log::print(kTag, "%s: %s", "NailLayer::init",
                    "canvases, textures or the nail picture could not be made");
         return false;
     }
-    scheduleUpdate();
-    initNailTips();
-    initNailHighRight();
-    PUtils::playParticelFromNodeCenter("nail.plist", this, kParticleZ, -1);
     return true;
 }
 
 // ---------------------------------------------------------------- pieces
 
 void NailLayer::removePiece(Node* piece) {
-    if (piece) removeChild(piece, true);
+    if (!piece) return;
+    _clearedVersions.erase(piece);
+    removeChild(piece, true);
 }
 
 void NailLayer::initDecorLayer() {
@@ -161,14 +178,13 @@ RenderTexture* NailLayer::addTexture(int z, bool visible) {
     if (!texture) return nullptr;
     texture->setVisible(visible);
     addChild(texture, z);
+    if (texture->getFrameBuffer()) _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
     return texture;
 }
 
 void NailLayer::initCanvasLayer() {
-    for (Node* old : {static_cast<Node*>(_mask), static_cast<Node*>(_nailCanvas),
-                      static_cast<Node*>(_starCanvas), static_cast<Node*>(_colorTexture),
-                      static_cast<Node*>(_patternTexture), static_cast<Node*>(_starTexture),
-                      static_cast<Node*>(_starPreviewTexture), static_cast<Node*>(_starBackupTexture)})
+    for (Node* old :
+         {static_cast<Node*>(_mask), static_cast<Node*>(_nailCanvas), static_cast<Node*>(_starCanvas)})
         removePiece(old);
     _mask = PaintComposer::cloneSprite(_nailSprite);
     if (_mask) {
@@ -180,11 +196,43 @@ void NailLayer::initCanvasLayer() {
     _starCanvas = makeCanvas();
     initCanvasPen(_nailCanvas, 0);
     initCanvasPen(_starCanvas, kGlitterIndex);
-    _colorTexture = addTexture(kColorZ, true);
-    _patternTexture = addTexture(kPatternZ, true);
-    _starTexture = addTexture(kStarZ, true);
-    _starPreviewTexture = addTexture(kStarZ, false);
-    _starBackupTexture = addTexture(kStarZ, false);
+    initPaintTextures();
+}
+
+void NailLayer::initPaintTextures() {
+    RenderTexture** const textures[] = {&_colorTexture, &_patternTexture, &_starTexture, &_starPreviewTexture,
+                                        &_starBackupTexture};
+    const bool shown[] = {true, true, true, false, false};
+    const int z[] = {kColorZ, kPatternZ, kStarZ, kStarZ, kStarZ};
+    const Size size = _nailSprite->getContentSize();
+    bool reuse = _texturesSize == size;
+    for (RenderTexture** texture : textures) reuse = reuse && *texture;
+    if (reuse) {
+        // A new shape of the same size: emptied targets show exactly what new ones would, and the
+        // style tap makes no textures (five nails at once made dozens).
+        for (size_t i = 0; i < sizeof textures / sizeof textures[0]; ++i) {
+            clearIfDrawn(*textures[i]);
+            (*textures[i])->setVisible(shown[i]);
+        }
+        return;
+    }
+    for (RenderTexture** texture : textures) {
+        removePiece(*texture);
+        *texture = nullptr;
+    }
+    for (size_t i = 0; i < sizeof textures / sizeof textures[0]; ++i)
+        *textures[i] = addTexture(z[i], shown[i]);
+    _texturesSize = size;
+}
+
+void NailLayer::clearIfDrawn(RenderTexture* texture) {
+    // A texture untouched since it was made or last cleared is transparent already: clearing it
+    // would cost a pass to wait for.
+    if (!texture || !texture->getFrameBuffer()) return;
+    auto at = _clearedVersions.find(texture);
+    if (at != _clearedVersions.end() && at->second == texture->getFrameBuffer()->getVersion()) return;
+    PaintComposer::clear(texture);
+    _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
 }
 
 void NailLayer::initImage() {
@@ -249,17 +297,25 @@ void NailLayer::initNailTips() {
 
 void NailLayer::initNailHighRight() {
     removePiece(_highLightSprite);
-    removePiece(_highLightTexture);
     _highLightSprite = QZSprite::create(kHighLightFile, true);
-    if (!_highLightSprite) return;
+    if (!_highLightSprite) {
+        removePiece(_highLightTexture);
+        _highLightTexture = nullptr;
+        return;
+    }
     _highLightSprite->setAnchorPoint(Vec2(0.5f, 0));
     _highLightSprite->setIgnoreAnchorPointForPosition(false);
     _highLightSprite->setPosition(Vec2(getContentSize().width / 2, 0));
     _highLightSprite->setVisible(false);
     _highLightSprite->setBlendFunc(PaintComposer::kMaskMultiply);
     addChild(_highLightSprite, kHighLightZ);
-    // The gloss shows only on the nail.
-    _highLightTexture = addTexture(kHighLightZ, true);
+    // The gloss shows only on the nail. Its target is drawn whole again, so one of the right size
+    // is kept.
+    if (!_highLightTexture || !(_highLightSize == getContentSize())) {
+        removePiece(_highLightTexture);
+        _highLightTexture = addTexture(kHighLightZ, true);
+        _highLightSize = getContentSize();
+    }
     PaintComposer::drawInto(_highLightTexture, true, {_mask, _highLightSprite});
 }
 

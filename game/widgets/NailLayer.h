@@ -13,8 +13,10 @@
 // Main thread.
 
 #include <functional>
+#include <map>
 #include <string>
 
+#include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
 #include "game/widgets/HintRings.h"
@@ -172,6 +174,8 @@ class NailLayer : public QZLayer {
     void initCanvasLayer();
     void initCanvasPen(QZCanvas* canvas, int index);
     void initImage();
+    // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.
+    bool initTargets();
     void initNailTips();
     void initNailHighRight();
     void onShowSingleNailNotification(engine::Ref* object);
@@ -181,6 +185,9 @@ class NailLayer : public QZLayer {
     bool isOnNail(const engine::Vec2& world) const;
     QZCanvas* makeCanvas();
     engine::RenderTexture* addTexture(int z, bool visible);
+    // The colour, pattern and glitter targets for the nail's size: made, or kept and emptied.
+    void initPaintTextures();
+    void clearIfDrawn(engine::RenderTexture* texture);
     void removePiece(engine::Node* piece);
     int decorStack() const { return _nailNo - 1; }
 
@@ -212,8 +219,14 @@ class NailLayer : public QZLayer {
     engine::RenderTexture* _starPreviewTexture = nullptr;  // child
     engine::RenderTexture* _starBackupTexture = nullptr;   // child
     engine::RenderTexture* _highLightTexture = nullptr;    // child
+    engine::Size _texturesSize;                            // of the five paint targets
+    engine::Size _highLightSize;                           // of the gloss target
+    // The frame-buffer version each target had when it was last known to be transparent.
+    std::map<const engine::Node*, unsigned long> _clearedVersions;
     // The colour and the pattern are composed every frame of their states; mostly from the same.
     PaintInputs _colorInputs;
     PaintInputs _patternInputs;
     DecorList _decorList;
+    bool _targetsPending = false;
+    bool _targetsMade = false;
 };
