@@ -238,7 +238,12 @@ void NailLayer::clearIfDrawn(RenderTexture* texture) {
 void NailLayer::initImage() {
     setNailImage(nullptr);
     const Size size = _nailSprite->getContentSize();
-    RenderTexture* picture = PaintComposer::createTexture(size);
+    // Kept for the next shape of the same size: each read draws it whole again.
+    if (!_pictureTarget || !(_pictureSize == size)) {
+        _pictureTarget = PaintComposer::createTexture(size);
+        _pictureSize = size;
+    }
+    RenderTexture* picture = _pictureTarget.get();
     if (!picture) return;
     const Vec2 at = _nailSprite->getPosition();
     _nailSprite->setPosition(Vec2(size.width / 2, 0));

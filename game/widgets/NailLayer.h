@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
@@ -221,6 +222,8 @@ class NailLayer : public QZLayer {
     engine::RenderTexture* _highLightTexture = nullptr;    // child
     engine::Size _texturesSize;                            // of the five paint targets
     engine::Size _highLightSize;                           // of the gloss target
+    engine::RefPtr<engine::RenderTexture> _pictureTarget;  // the nail drawn whole to be read back
+    engine::Size _pictureSize;
     // The frame-buffer version each target had when it was last known to be transparent.
     std::map<const engine::Node*, unsigned long> _clearedVersions;
     // The colour and the pattern are composed every frame of their states; mostly from the same.
