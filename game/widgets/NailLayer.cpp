@@ -16,7 +16,6 @@
 #include "framework/painting/QZPen.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
-#include "game/shell/Loading.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
 #include "game/tables/ConfigDataTemplate.h"
@@ -56,8 +55,8 @@ constexpr int kRaisedDecorZ = 20000;
 
 }  // namespace
 
-NailLayer* NailLayer::create(Node* nailSprite) {
-    return createAndInit<NailLayer>(nailSprite);
+NailLayer* NailLayer::create(Node* nailSprite, bool targetsLater) {
+    return createAndInit<NailLayer>(nailSprite, targetsLater);
 }
 
 NailLayer::~NailLayer() {
@@ -70,7 +69,7 @@ void NailLayer::setNailImage(Image* image) {
     _nailImage = image;
 }
 
-bool NailLayer::init(Node* layoutSprite) {
+bool NailLayer::init(Node* layoutSprite, bool targetsLater) {
     if (!QZLayer::init()) return false;
     _nailSprite = PaintComposer::cloneSprite(layoutSprite);
     if (!_nailSprite) {
@@ -101,19 +100,11 @@ bool NailLayer::init(Node* layoutSprite) {
     scheduleUpdate();
     initNailTips();
     PUtils::playParticelFromNodeCenter("nail.plist", this, kParticleZ, -1);
-    // Every target and the nail's picture read back cost a pass each (a hand's five nails took
-    // four frames' time): while a scene change builds the salon, each nail makes them in a frame
-    // of its own behind the curtain. The nail shows nothing of them before it is opened.
-    _targetsPending = true;
-    Loading::runBehindCurtain(this, [this] {
-        _targetsPending = false;
-        _targetsMade = initTargets();
-    });
-    // Made at once (no change builds the scene): a nail without them is refused as before.
-    return _targetsPending || _targetsMade;
+    // The owner that builds several nails behind a curtain makes their targets in steps of its own.
+    return targetsLater || makeTargets();
 }
 
-bool NailLayer::initTargets() {
+bool NailLayer::makeTargets() {
     initCanvasLayer();
     initImage();
     initNailHighRight();

@@ -63,10 +63,14 @@ class NailLayer : public QZLayer {
         std::function<bool()> isShowing;
     };
 
-    // Null (logged) when the layout sprite cannot be cloned or a piece cannot be made.
-    static NailLayer* create(engine::Node* nailSprite);
+    // Null (logged) when the layout sprite cannot be cloned or a piece cannot be made. With
+    // `targetsLater` the canvases, paint targets, the nail's picture and its gloss are left to the
+    // owner's makeTargets() call, which must come before the nail is shown or opened.
+    static NailLayer* create(engine::Node* nailSprite, bool targetsLater = false);
     ~NailLayer() override;
-    virtual bool init(engine::Node* nailSprite);
+    virtual bool init(engine::Node* nailSprite, bool targetsLater);
+    // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.
+    bool makeTargets();
     using QZLayer::init;
 
     void setClickNormalNailCallBack(const ClickCallback& callback) { _clickCallback = callback; }
@@ -175,8 +179,6 @@ class NailLayer : public QZLayer {
     void initCanvasLayer();
     void initCanvasPen(QZCanvas* canvas, int index);
     void initImage();
-    // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.
-    bool initTargets();
     void initNailTips();
     void initNailHighRight();
     void onShowSingleNailNotification(engine::Ref* object);
@@ -230,6 +232,4 @@ class NailLayer : public QZLayer {
     PaintInputs _colorInputs;
     PaintInputs _patternInputs;
     DecorList _decorList;
-    bool _targetsPending = false;
-    bool _targetsMade = false;
 };
