@@ -160,16 +160,10 @@ bool SavePhotoDialog::initCard(Node* node) {
         engine::Log::print(kTag, "%s: the app icon could not be loaded", kAppIconFile);
     }
 
-    // The album's target is made in the dialog's first frame, not in the tap that opens it (which
-    // already captures the scene twice) nor in the press: a new target costs llvmpipe a clear and
-    // a copy that the press would otherwise wait for before its own drawing. Each press clears it.
-    scheduleOnce(
-        [this](float) {
-            if (_album) return;
-            _album = newAlbumTarget();
-            if (_album) _album->retain();
-        },
-        0, "SavePhotoDialog::newAlbumTarget");
+    // The album's target is made with the card: a new target costs llvmpipe a clear and a copy
+    // that the press would otherwise wait for before its own drawing. Each press clears it.
+    _album = newAlbumTarget();
+    if (_album) _album->retain();
 
     // 6. The picture into the card; the card then shows it upright at 60 % of the window height.
     drawInto(_card, _picture);
