@@ -5,7 +5,10 @@
 //    whole result every frame;
 //  - a plain render-texture draw of the same full-screen size in the same run (clear, one
 //    full-size sprite), the measure the full-screen colouring frame is held to (at most 2 x);
-//  - a nail (160 x 220, the zoomed hand) painted with colour, and with glitter.
+//  - a nail (160 x 220, the zoomed hand) painted with colour, and with glitter;
+//  - the nail salon's shape tap: the five nails of a hand given another shape of their size (the
+//    stand-in pack's shapes are all 72 x 100), each iteration the next shape; cpu_ms is the frame
+//    thread's CPU time for the five changes.
 // Each iteration ends with glFinish. Counters: cpu_side_ms, the frame thread's wall time to build
 // and submit the frame (stamping, visits, commands, GL calls); gpu_side_ms, the wait in glFinish
 // for the rasteriser. llvmpipe rasterises on worker threads, and a render texture sampled right
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -110,6 +114,12 @@ class Finger {
     float _rx, _ry;
     float _angle = 0;
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct Split {
     double cpu = 0, gpu = 0;
@@ -287,6 +297,53 @@ void BM_NailGlitterStrokeFrame(benchmark::State& state) {
 BENCHMARK(BM_NailGlitterStrokeFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_NailShapeChangeOfFiveNails(benchmark::State& state) {
+    Scene* scene = stage();
+    if (!scene) {
+        state.SkipWithError("no GL ES context");
+        return;
+    }
+    std::vector<NailLayer*> nails;
+    std::vector<QZSprite*> layoutNails;
+    for (int i = 0; i < 5; ++i) {
+        QZSprite* layoutNail = QZSprite::create("game/03_minigame/p008/style/001.png", true);
+        if (!layoutNail) break;
+        layoutNail->setAnchorPoint(Vec2(0.5f, 0));
+        layoutNail->setPosition(Vec2(300.0f + 150.0f * static_cast<float>(i), 500));
+        scene->addChild(layoutNail);
+        layoutNails.push_back(layoutNail);
+        NailLayer* nail = NailLayer::create(layoutNail);
+        if (!nail) break;
+        nail->setNailNo(i + 1);
+        scene->addChild(nail);
+        nails.push_back(nail);
+    }
+    if (nails.size() != 5) {
+        state.SkipWithError("the hand's nails could not be made");
+        return;
+    }
+    glFinish();
+    int style = 1;
+    double cpu = 0;
+    for (auto _ : state) {
+        style = style % 6 + 1;
+        const double before = threadCpuMs();
+        for (NailLayer* nail : nails) nail->changeNewStyleNail(style);
+        cpu += threadCpuMs() - before;
+        glFinish();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    for (NailLayer* nail : nails) nail->removeFromParent();
+    for (QZSprite* sprite : layoutNails) sprite->removeFromParent();
+    AutoreleasePool::current().clear();
+}
+BENCHMARK(BM_NailShapeChangeOfFiveNails)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(30)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -1058,6 +1058,14 @@ void P007_MakeUp::leaveMakeUp() {
     // The camera step's layout and frame list are built 1.6 s from now: decoded meanwhile.
     QZLayerJsonPreload::getInstance()->asyncPreload(kCameraLayoutFile, nullptr, nullptr);
     ScrollItem::asyncPreload("P007_carmera_", kFrameCount);
+    // A frame's picture fills the screen: decoded in the cell's tap it took most of a frame.
+    std::vector<std::string> frames;
+    for (int frame = 1; frame <= kFrameCount; ++frame) {
+        char file[64];
+        std::snprintf(file, sizeof file, kFramePicture, frame);
+        frames.emplace_back(file);
+    }
+    _framePictures.preload(frames);
     runAction(engine::Sequence::create(
         engine::DelayTime::create(1.0f), engine::CallFunc::create([] { Loading::showLoading(); }),
         engine::DelayTime::create(0.6f), engine::CallFunc::create([this] { enterFrameStep(); })));

@@ -15,6 +15,7 @@
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "game/shell/PBase.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/widgets/PaintInputs.h"
 
 namespace engine {
@@ -219,5 +220,7 @@ class P007_MakeUp : public PBase {
     ScrollLayer* _frameList = nullptr;  // layout child in step 8
     int _frameChanges = 0;
     bool _photoPulse = false;
+    // The photo frames' pictures, held from the end of the make-up to the scene's end.
+    PreloadedPictures _framePictures;
     static const char* s_freckleFile;
 };

@@ -12,6 +12,7 @@
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P010_Popup.h"
 #include "game/shell/Common.h"
@@ -320,12 +321,34 @@ void P010_Inside::markPart(int part) {
     if (reward.stars > 0) setProgressStarNum(reward.stars, true, true);
 }
 
+void P010_Inside::onEnterTransitionDidFinish() {
+    PBase::onEnterTransitionDidFinish();
+    if (_card) preloadClosing(getCardNumber());
+}
+
+void P010_Inside::preloadClosing(int card) {
+    if (!PLoader::isScenePreloadsEnabled()) return;
+    const std::string skeleton = closingSkeleton(card);
+    if (_closingData && _closingData->skeleton == skeleton) return;
+    // A card chosen meanwhile, or the scene gone, drops what an earlier read brings.
+    _closingData = std::make_shared<ClosingData>();
+    _closingData->skeleton = skeleton;
+    std::weak_ptr<ClosingData> holder = _closingData;
+    QZSkeletonDataCache::getInstance()->addSkeletonDataAsync(
+        (skeleton + ".json").c_str(), (skeleton + ".atlas").c_str(), nullptr,
+        [holder](const std::string& file, const std::string&, void*) {
+            if (std::shared_ptr<ClosingData> held = holder.lock())
+                held->data = QZSkeletonDataCache::getInstance()->getSkeletonData(file.c_str());
+        });
+}
+
 void P010_Inside::changeCard(int card) {
     if (!_card) return;
     Common::playSound("P010:017");
     if (getCardNumber() != card) {
         _card->loadSpriteTexture(cardPicture(card).c_str(), false, true);
         _card->setUserTag(static_cast<float>(card));
+        preloadClosing(card);
         if (_lace && _lace->isVisible()) changeLace(-1);
         changeSkeletonAnimation(_card);
         engine::TextureCache::getInstance()->removeUnusedTextures();

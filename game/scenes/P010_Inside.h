@@ -7,6 +7,7 @@
 // (16) with a heap pair {parts done, card number}, which the cover frees. Nothing is stored.
 // Main thread only.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
+#include "framework/skeleton/QZSkeletonData.h"
 #include "game/shell/PBase.h"
 
 namespace engine {
@@ -93,6 +95,8 @@ class P010_Inside : public PBase {
     // The talk is over: "P010:007" after 2 s, the list slides in, the first hint after 2.5 s.
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
+    // Once shown, the first card's closing skeleton is read ahead.
+    void onEnterTransitionDidFinish() override;
     void onSnapshotBefore() override;
     void onSnapshotClosed() override;
 
@@ -158,6 +162,8 @@ class P010_Inside : public PBase {
   private:
     void initListAndCard();
     void markPart(int part);
+    // Queues the closing skeleton of `card` on the preloader, unless scene preloads are off.
+    void preloadClosing(int card);
     // Reloads the card mask when the card's mod-3 variant changed; false when it cannot be read.
     bool refreshCardMask();
     // Scale 1, onto the list's stack (removed when refused), then wiggle, hooks, particle, sound.
@@ -178,6 +184,13 @@ class P010_Inside : public PBase {
     int _maskVariant = -1;
     QZSprite* _leftPage = nullptr;            // child of the layout, once made
     QZSkeletonAnimation* _closing = nullptr;  // child of the card's parent, after Next
-    engine::Vec2 _signaturePlace;             // layout space
+    // The closing skeleton of the card chosen last, read on the preloader's workers and held
+    // until Next makes its node (read in the tap, it took most of a frame).
+    struct ClosingData {
+        std::string skeleton;
+        engine::RefPtr<QZSkeletonData> data;
+    };
+    std::shared_ptr<ClosingData> _closingData;
+    engine::Vec2 _signaturePlace;  // layout space
     int _zCounter = 0;
 };

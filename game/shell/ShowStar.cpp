@@ -134,6 +134,7 @@ void ShowStar::gotoHomeScheduce(float delay) {
 }
 
 void ShowStar::gotoHomePage() {
+    finishSave();  // the craft's command needs its slot's key
     if (_queueCommands && _stars > 0) {
         GameManager* state = GameManager::getInstance();
         GameStarCommand* stars = GameStarCommand::create();
@@ -220,6 +221,8 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
         engine::Log::print(kTag, "saveItem: no saved-craft row for kind %d", static_cast<int>(kind));
         return false;
     }
+    // One store at a time: the slot and the running number follow from the one before.
+    finishSave();
     const std::string prefix = row->saveName;
     const int max = row->slotCount;
     GameManager* state = GameManager::getInstance();
@@ -236,15 +239,43 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
 
     engine::RenderTexture* texture = visitNode(kind, node);
     // The render texture holds premultiplied colour, rows bottom first; the file keeps it
-    // straight and top first, each band turned while the one before is encoded.
-    const bool written = texture && texture->getFrameBuffer()->savePng(path, false);
-    if (!written) {
+    // straight and top first. Read back now, written on the store's worker: the keys follow once
+    // the file is whole.
+    engine::RefPtr<ShowStar> keep(this);
+    auto record = [this, keep, kind, sum, max, folder, fileName](bool written) {
+        if (written) {
+            recordSavedItem(kind, sum, max, folder, fileName);
+        } else {
+            engine::Log::print(kTag, "saveItem: the craft picture %s could not be written; nothing saved",
+                               (folder + fileName).c_str());
+        }
+    };
+    CraftStore* store = texture ? CraftStore::start(texture, path, record) : nullptr;
+    if (!store) {
         engine::Log::print(kTag, "saveItem: the craft picture %s could not be written; nothing saved",
                            path.c_str());
         QZUtils::deleteFile(path.c_str());  // a partial file must not stay behind
         return false;
     }
+    _store = store;
+    return true;
+}
 
+void ShowStar::finishSave() {
+    engine::RefPtr<CraftStore> store = std::move(_store);
+    if (store) store->finish();
+}
+
+void ShowStar::onExit() {
+    // The scene may go while the picture is written: its keys and the scene's own record of the
+    // slot are made before it does.
+    finishSave();
+    QZLayerJson2x::onExit();
+}
+
+void ShowStar::recordSavedItem(DiySaveType kind, int sum, int max, const std::string& folder,
+                               const std::string& fileName) {
+    GameManager* state = GameManager::getInstance();
     int slot = (sum + 1) % max;
     if (slot == 0) slot = max;
     int skip = 0;
@@ -264,5 +295,4 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
 
     if (_saveCallback) _saveCallback(kind, slot);
     state->setDiyFileIsNeedPlayParticleWithIndex(kind, slot, true);
-    return true;
 }

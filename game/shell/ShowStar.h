@@ -2,13 +2,16 @@
 // The star reward at the end of a mini-game: a modal dialog that plays one to three stars, stores a
 // picture of the finished craft in the next slot of its kind, and 3 s after the last star queues
 // the commands that make the hub fly the stars into the counter and show the new craft, then goes
-// back to the hub. The picture is stored at once when the dialog opens, before the stars play.
+// back to the hub. The picture is taken at once when the dialog opens, before the stars play, and
+// written while they do.
 // Built from "game/json/stars.json" (sprites "star01" ... "star03"). Main thread only.
 
 #include <functional>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "framework/layout/QZLayerJson2x.h"
+#include "game/shell/CraftStore.h"
 #include "game/shell/DiySaveType.h"
 #include "game/shell/GameNumber.h"
 
@@ -49,10 +52,17 @@ class ShowStar : public QZLayerJson2x {
     // `zOrder`, stops every sound and disables a scene parent.
     virtual void show(engine::Node* parent, int zOrder);
 
-    // Stores the craft picture of `node` for `kind` in its next slot and remembers its key. False,
-    // changing no slot, counter or key and calling nothing, for kind 7, a null node, a kind
-    // without a table row, a picture of no size or a file that cannot be written.
+    // Stores the craft picture of `node` for `kind` in its next slot and remembers its key. The
+    // picture is drawn and read back at once, its file written on a worker; the slot's keys, the
+    // dialog's key and the save callback follow once the file is whole (finishSave, or a later
+    // frame). False, changing no slot, counter or key and calling nothing, for kind 7, a null
+    // node, a kind without a table row, a picture of no size or a file that cannot be created;
+    // a write that fails later is logged, removed and changes nothing either. A store still
+    // running is finished first.
     bool saveItem(DiySaveType kind, engine::Node* node);
+    // Waits for a store still running and records it.
+    void finishSave();
+    bool isSaving() const { return _store && !_store->isFinished(); }
     void setSaveDiyItemCallBack(const SaveCallback& callback) { _saveCallback = callback; }
     // gotoHomePage once, after `delay` seconds.
     void gotoHomeScheduce(float delay);
@@ -66,12 +76,17 @@ class ShowStar : public QZLayerJson2x {
     int getStarNum() const { return _stars; }
     YQModalDialog* getModalDialog() const { return _modal; }
     void onEnterTransitionDidFinish() override;
+    // A store still running is finished before the dialog leaves.
+    void onExit() override;
 
   private:
     void onDialogShown();
     void animateStar(int number);
     void onStarEnded(int number);
     void addParticle(const char* file);
+    // The keys of a picture written whole into `folder` + `fileName` (`sum` crafts before it).
+    void recordSavedItem(DiySaveType kind, int sum, int max, const std::string& folder,
+                         const std::string& fileName);
     // Six letters of random case.
     static std::string randomLetters();
 
@@ -83,5 +98,6 @@ class ShowStar : public QZLayerJson2x {
     bool _queueCommands = false;
     int _stars = 0;
     bool _animationStarted = false;
-    YQModalDialog* _modal = nullptr;  // the parent once shown
+    YQModalDialog* _modal = nullptr;    // the parent once shown
+    engine::RefPtr<CraftStore> _store;  // the last store started
 };

@@ -13,6 +13,7 @@
 #include "framework/painting/QZCanvas.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
 #include "game/shell/TipDialog.h"
@@ -281,7 +282,7 @@ void HandLayer::initNailLayer() {
     for (int n = 1; n <= 5; ++n) {
         const std::string name = "nail" + std::to_string(n);
         Node* sprite = _handNode->getChildByName(name);
-        NailLayer* nail = sprite ? NailLayer::create(sprite) : nullptr;
+        NailLayer* nail = sprite ? NailLayer::create(sprite, true) : nullptr;
         if (!nail) continue;
         nail->setNailNo(n);
         nail->setName(name);
@@ -293,6 +294,26 @@ void HandLayer::initNailLayer() {
         _nails.push_back(nail);
         sprite->removeFromParent();
     }
+    // Each nail's canvases, targets and picture read back cost passes to wait for (the five took
+    // three frames' time): while a change builds the salon they are made behind its curtain, in
+    // two steps (one a nail kept the curtain down past its floor); built anywhere else, at once,
+    // and a nail that cannot make them is left out as before.
+    const size_t half = (_nails.size() + 1) / 2;
+    for (const auto& part : {std::make_pair(size_t{0}, half), std::make_pair(half, _nails.size())}) {
+        std::vector<RefPtr<NailLayer>> nails(_nails.begin() + static_cast<long>(part.first),
+                                             _nails.begin() + static_cast<long>(part.second));
+        _targetsPending = true;
+        Loading::runBehindCurtain(this, [this, nails] {
+            _targetsPending = false;
+            for (const RefPtr<NailLayer>& nail : nails) _targetsMissing |= !nail->makeTargets();
+        });
+    }
+    if (_targetsPending || !_targetsMissing) return;
+    for (NailLayer* nail : _nails) {
+        nail->removeFromParent();
+        nail->release();
+    }
+    _nails.clear();
 }
 
 void HandLayer::onEnterTransitionDidFinish() {

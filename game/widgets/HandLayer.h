@@ -165,5 +165,7 @@ class HandLayer : public QZLayer {
     bool _firstDecorationPlayed = false;
     bool _returnedOnce = false;
     std::vector<NailLayer*> _nails;  // retained, in nail-number order
+    bool _targetsPending = false;    // the nails' targets wait for a step behind the curtain
+    bool _targetsMissing = false;    // a nail could not make its targets
     int _paintIndex = -1;            // the colour index of the stroke under way
 };

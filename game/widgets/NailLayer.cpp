@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -54,8 +55,8 @@ constexpr int kRaisedDecorZ = 20000;
 
 }  // namespace
 
-NailLayer* NailLayer::create(Node* nailSprite) {
-    return createAndInit<NailLayer>(nailSprite);
+NailLayer* NailLayer::create(Node* nailSprite, bool targetsLater) {
+    return createAndInit<NailLayer>(nailSprite, targetsLater);
 }
 
 NailLayer::~NailLayer() {
@@ -68,7 +69,7 @@ void NailLayer::setNailImage(Image* image) {
     _nailImage = image;
 }
 
-bool NailLayer::init(Node* layoutSprite) {
+bool NailLayer::init(Node* layoutSprite, bool targetsLater) {
     if (!QZLayer::init()) return false;
     _nailSprite = PaintComposer::cloneSprite(layoutSprite);
     if (!_nailSprite) {
@@ -96,24 +97,31 @@ bool NailLayer::init(Node* layoutSprite) {
     setOnClick([this](Node* node, QZTouchEvent* event) { onClickNailSprite(node, event); });
 
     initDecorLayer();
+    scheduleUpdate();
+    initNailTips();
+    PUtils::playParticelFromNodeCenter("nail.plist", this, kParticleZ, -1);
+    // The owner that builds several nails behind a curtain makes their targets in steps of its own.
+    return targetsLater || makeTargets();
+}
+
+bool NailLayer::makeTargets() {
     initCanvasLayer();
     initImage();
+    initNailHighRight();
     if (!_nailCanvas || !_starCanvas || !_colorTexture || !_nailImage) {
         Log::print(kTag, "%s: %s", "NailLayer::init",
                    "canvases, textures or the nail picture could not be made");
         return false;
     }
-    scheduleUpdate();
-    initNailTips();
-    initNailHighRight();
-    PUtils::playParticelFromNodeCenter("nail.plist", this, kParticleZ, -1);
     return true;
 }
 
 // ---------------------------------------------------------------- pieces
 
 void NailLayer::removePiece(Node* piece) {
-    if (piece) removeChild(piece, true);
+    if (!piece) return;
+    _clearedVersions.erase(piece);
+    removeChild(piece, true);
 }
 
 void NailLayer::initDecorLayer() {
@@ -161,14 +169,13 @@ RenderTexture* NailLayer::addTexture(int z, bool visible) {
     if (!texture) return nullptr;
     texture->setVisible(visible);
     addChild(texture, z);
+    if (texture->getFrameBuffer()) _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
     return texture;
 }
 
 void NailLayer::initCanvasLayer() {
-    for (Node* old : {static_cast<Node*>(_mask), static_cast<Node*>(_nailCanvas),
-                      static_cast<Node*>(_starCanvas), static_cast<Node*>(_colorTexture),
-                      static_cast<Node*>(_patternTexture), static_cast<Node*>(_starTexture),
-                      static_cast<Node*>(_starPreviewTexture), static_cast<Node*>(_starBackupTexture)})
+    for (Node* old :
+         {static_cast<Node*>(_mask), static_cast<Node*>(_nailCanvas), static_cast<Node*>(_starCanvas)})
         removePiece(old);
     _mask = PaintComposer::cloneSprite(_nailSprite);
     if (_mask) {
@@ -180,17 +187,54 @@ void NailLayer::initCanvasLayer() {
     _starCanvas = makeCanvas();
     initCanvasPen(_nailCanvas, 0);
     initCanvasPen(_starCanvas, kGlitterIndex);
-    _colorTexture = addTexture(kColorZ, true);
-    _patternTexture = addTexture(kPatternZ, true);
-    _starTexture = addTexture(kStarZ, true);
-    _starPreviewTexture = addTexture(kStarZ, false);
-    _starBackupTexture = addTexture(kStarZ, false);
+    initPaintTextures();
+}
+
+void NailLayer::initPaintTextures() {
+    RenderTexture** const textures[] = {&_colorTexture, &_patternTexture, &_starTexture, &_starPreviewTexture,
+                                        &_starBackupTexture};
+    const bool shown[] = {true, true, true, false, false};
+    const int z[] = {kColorZ, kPatternZ, kStarZ, kStarZ, kStarZ};
+    const Size size = _nailSprite->getContentSize();
+    bool reuse = _texturesSize == size;
+    for (RenderTexture** texture : textures) reuse = reuse && *texture;
+    if (reuse) {
+        // A new shape of the same size: emptied targets show exactly what new ones would, and the
+        // style tap makes no textures (five nails at once made dozens).
+        for (size_t i = 0; i < sizeof textures / sizeof textures[0]; ++i) {
+            clearIfDrawn(*textures[i]);
+            (*textures[i])->setVisible(shown[i]);
+        }
+        return;
+    }
+    for (RenderTexture** texture : textures) {
+        removePiece(*texture);
+        *texture = nullptr;
+    }
+    for (size_t i = 0; i < sizeof textures / sizeof textures[0]; ++i)
+        *textures[i] = addTexture(z[i], shown[i]);
+    _texturesSize = size;
+}
+
+void NailLayer::clearIfDrawn(RenderTexture* texture) {
+    // A texture untouched since it was made or last cleared is transparent already: clearing it
+    // would cost a pass to wait for.
+    if (!texture || !texture->getFrameBuffer()) return;
+    auto at = _clearedVersions.find(texture);
+    if (at != _clearedVersions.end() && at->second == texture->getFrameBuffer()->getVersion()) return;
+    PaintComposer::clear(texture);
+    _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
 }
 
 void NailLayer::initImage() {
     setNailImage(nullptr);
     const Size size = _nailSprite->getContentSize();
-    RenderTexture* picture = PaintComposer::createTexture(size);
+    // Kept for the next shape of the same size: each read draws it whole again.
+    if (!_pictureTarget || !(_pictureSize == size)) {
+        _pictureTarget = PaintComposer::createTexture(size);
+        _pictureSize = size;
+    }
+    RenderTexture* picture = _pictureTarget.get();
     if (!picture) return;
     const Vec2 at = _nailSprite->getPosition();
     _nailSprite->setPosition(Vec2(size.width / 2, 0));
@@ -249,17 +293,25 @@ void NailLayer::initNailTips() {
 
 void NailLayer::initNailHighRight() {
     removePiece(_highLightSprite);
-    removePiece(_highLightTexture);
     _highLightSprite = QZSprite::create(kHighLightFile, true);
-    if (!_highLightSprite) return;
+    if (!_highLightSprite) {
+        removePiece(_highLightTexture);
+        _highLightTexture = nullptr;
+        return;
+    }
     _highLightSprite->setAnchorPoint(Vec2(0.5f, 0));
     _highLightSprite->setIgnoreAnchorPointForPosition(false);
     _highLightSprite->setPosition(Vec2(getContentSize().width / 2, 0));
     _highLightSprite->setVisible(false);
     _highLightSprite->setBlendFunc(PaintComposer::kMaskMultiply);
     addChild(_highLightSprite, kHighLightZ);
-    // The gloss shows only on the nail.
-    _highLightTexture = addTexture(kHighLightZ, true);
+    // The gloss shows only on the nail. Its target is drawn whole again, so one of the right size
+    // is kept.
+    if (!_highLightTexture || !(_highLightSize == getContentSize())) {
+        removePiece(_highLightTexture);
+        _highLightTexture = addTexture(kHighLightZ, true);
+        _highLightSize = getContentSize();
+    }
     PaintComposer::drawInto(_highLightTexture, true, {_mask, _highLightSprite});
 }
 

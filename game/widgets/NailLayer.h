@@ -13,8 +13,11 @@
 // Main thread.
 
 #include <functional>
+#include <map>
 #include <string>
 
+#include "engine/base/Ref.h"
+#include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
 #include "game/widgets/HintRings.h"
@@ -60,10 +63,14 @@ class NailLayer : public QZLayer {
         std::function<bool()> isShowing;
     };
 
-    // Null (logged) when the layout sprite cannot be cloned or a piece cannot be made.
-    static NailLayer* create(engine::Node* nailSprite);
+    // Null (logged) when the layout sprite cannot be cloned or a piece cannot be made. With
+    // `targetsLater` the canvases, paint targets, the nail's picture and its gloss are left to the
+    // owner's makeTargets() call, which must come before the nail is shown or opened.
+    static NailLayer* create(engine::Node* nailSprite, bool targetsLater = false);
     ~NailLayer() override;
-    virtual bool init(engine::Node* nailSprite);
+    virtual bool init(engine::Node* nailSprite, bool targetsLater);
+    // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.
+    bool makeTargets();
     using QZLayer::init;
 
     void setClickNormalNailCallBack(const ClickCallback& callback) { _clickCallback = callback; }
@@ -181,6 +188,9 @@ class NailLayer : public QZLayer {
     bool isOnNail(const engine::Vec2& world) const;
     QZCanvas* makeCanvas();
     engine::RenderTexture* addTexture(int z, bool visible);
+    // The colour, pattern and glitter targets for the nail's size: made, or kept and emptied.
+    void initPaintTextures();
+    void clearIfDrawn(engine::RenderTexture* texture);
     void removePiece(engine::Node* piece);
     int decorStack() const { return _nailNo - 1; }
 
@@ -212,6 +222,12 @@ class NailLayer : public QZLayer {
     engine::RenderTexture* _starPreviewTexture = nullptr;  // child
     engine::RenderTexture* _starBackupTexture = nullptr;   // child
     engine::RenderTexture* _highLightTexture = nullptr;    // child
+    engine::Size _texturesSize;                            // of the five paint targets
+    engine::Size _highLightSize;                           // of the gloss target
+    engine::RefPtr<engine::RenderTexture> _pictureTarget;  // the nail drawn whole to be read back
+    engine::Size _pictureSize;
+    // The frame-buffer version each target had when it was last known to be transparent.
+    std::map<const engine::Node*, unsigned long> _clearedVersions;
     // The colour and the pattern are composed every frame of their states; mostly from the same.
     PaintInputs _colorInputs;
     PaintInputs _patternInputs;

@@ -325,7 +325,10 @@ TEST_F(PBaseServicesTest, TheStarDialogOpensAfterItsDelay) {
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->getStarNum(), 3);
     EXPECT_EQ(dialog()->getNowGameNumber(), GameP002);
-    EXPECT_EQ(dialog()->getDiySaveKey(), "dream1") << "the craft is stored at once";
+    EXPECT_TRUE(dialog()->isSaving() || !dialog()->getDiySaveKey().empty())
+        << "the craft's store starts as the dialog opens";
+    dialog()->finishSave();
+    EXPECT_EQ(dialog()->getDiySaveKey(), "dream1");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The star total and its counters, and the star reward: the stars it animates and when it leaves
 // for the hub, the commands it queues, the craft picture it stores (slot rotation with the party
-// room's slot skipped, the PNG written straight from a render texture, a failed write changing
-// nothing).
+// room's slot skipped, the PNG written straight from a render texture on a worker with its keys
+// recorded once the file is whole, a failed write changing nothing).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ShellTestFixture.h"
 #include "TestScene.h"
@@ -159,6 +162,7 @@ TEST_F(ShowStarTest, CraftSlotsRotateAndSkipTheOneThePartyRoomShows) {
             calledSlot = slot;
         });
         ASSERT_TRUE(dialog->saveItem(kDiySaveDreamCatcher, craft()));
+        dialog->finishSave();
 
         const std::string name = state->getSavedCraftFileName(kDiySaveDreamCatcher, c.slot);
         EXPECT_EQ(name.rfind("dream_" + std::to_string(c.sum + 1) + "_", 0), 0u) << name;
@@ -189,6 +193,7 @@ TEST_F(ShowStarTest, ThePictureIsWrittenStraightAtTheSaveScale) {
     ASSERT_TRUE(dialog->saveItem(kDiySaveDreamCatcher, node));
     EXPECT_EQ(node->getPosition(), before) << "the node stands where it stood";
     EXPECT_FLOAT_EQ(node->getScale(), 1.0f);
+    dialog->finishSave();
 
     const std::string path =
         folder() + GameManager::getInstance()->getSavedCraftFileName(kDiySaveDreamCatcher, 1);
@@ -205,6 +210,47 @@ TEST_F(ShowStarTest, ThePictureIsWrittenStraightAtTheSaveScale) {
     EXPECT_NEAR(p[2], 50, 3);
     EXPECT_NEAR(p[3], 128, 2);
     image->release();
+}
+
+TEST_F(ShowStarTest, TheKeysFollowTheFileOnceItIsWholeAndStoresGoInTurn) {
+    GameManager* state = GameManager::getInstance();
+    TestScene<GameP002>* base = openScene<GameP002>();
+    ShowStar* dialog = ShowStar::create(1, true, GameHome);
+    ASSERT_NE(dialog, nullptr);
+    dialog->show(base, PBase::kZStarDialog);
+    std::vector<int> slots;
+    dialog->setSaveDiyItemCallBack([&](DiySaveType, int slot) { slots.push_back(slot); });
+
+    ASSERT_TRUE(dialog->saveItem(kDiySaveDreamCatcher, craft()));
+    EXPECT_TRUE(dialog->isSaving()) << "the outcome waits for a frame, or for the next store";
+    EXPECT_EQ(state->getSavedCraftSum(kDiySaveDreamCatcher), 0);
+    EXPECT_TRUE(state->getSavedCraftFileName(kDiySaveDreamCatcher, 1).empty());
+    // A second store while the first runs: the first is recorded before the second takes its
+    // number, so the two never share a slot.
+    ASSERT_TRUE(dialog->saveItem(kDiySaveDreamCatcher, craft(engine::Color4B(0, 80, 160, 255))));
+    EXPECT_EQ(slots, std::vector<int>{1});
+    for (int frame = 0; frame < 600 && dialog->isSaving(); ++frame) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(dialog->isSaving()) << "the worker's outcome comes back in a later frame";
+    EXPECT_EQ(slots, (std::vector<int>{1, 2}));
+    EXPECT_EQ(state->getSavedCraftSum(kDiySaveDreamCatcher), 2);
+    EXPECT_EQ(dialog->getDiySaveKey(), "dream2");
+    const std::string first = state->getSavedCraftFileName(kDiySaveDreamCatcher, 1);
+    const std::string second = state->getSavedCraftFileName(kDiySaveDreamCatcher, 2);
+    EXPECT_EQ(first.rfind("dream_1_", 0), 0u) << first;
+    EXPECT_EQ(second.rfind("dream_2_", 0), 0u) << second;
+    EXPECT_TRUE(exists(first) && exists(second));
+
+    // The scene going while a store runs: the keys and the scene's callback come before it goes.
+    ASSERT_TRUE(dialog->saveItem(kDiySaveDreamCatcher, craft()));
+    engine::RefPtr<ShowStar> keep(dialog);
+    dialog->getModalDialog()->removeFromParent();
+    EXPECT_FALSE(dialog->isSaving());
+    EXPECT_EQ(slots, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(state->getSavedCraftSum(kDiySaveDreamCatcher), 3);
+    EXPECT_TRUE(exists(state->getSavedCraftFileName(kDiySaveDreamCatcher, 3)));
 }
 
 TEST_F(ShowStarTest, ASaveThatCannotBeWrittenChangesNothing) {

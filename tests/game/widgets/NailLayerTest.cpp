@@ -457,6 +457,28 @@ TEST_F(NailLayerTest, AnotherShapeEmptiesTheNail) {
     EXPECT_TRUE(painted(nail->getColorTexture()).empty());
     EXPECT_EQ(nail->getDecorLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(PUtils::getPointImageIsTransparent(nail->getNailImage(), Vec2(36, 50)));
+
+    // A shape of the same size keeps the targets, emptied of the paint and glitter before.
+    nail->changeNailState(kNailStateColour);
+    stroke(nail->getNailCanvas(), {Vec2(10, 50), Vec2(60, 50)}, [&] { stepFrames(1); });
+    stroke(nail->getStarCanvas(), {Vec2(10, 40), Vec2(60, 40)}, [&] { nail->doToolMovingEventVisitStar(); });
+    nail->doToolMoveEndEventVisitStar();
+    ASSERT_FALSE(painted(nail->getColorTexture()).empty());
+    ASSERT_FALSE(painted(nail->getStarBackupTexture()).empty());
+    RenderTexture* const kept[] = {nail->getColorTexture(),      nail->getPatternTexture(),
+                                   nail->getStarTexture(),       nail->getStarPreviewTexture(),
+                                   nail->getStarBackupTexture(), nail->getHighLightTexture()};
+    const auto gloss = painted(nail->getHighLightTexture());
+    nail->changeNewStyleNail(5);  // 72 x 100 as well
+    const RenderTexture* const now[] = {nail->getColorTexture(),      nail->getPatternTexture(),
+                                        nail->getStarTexture(),       nail->getStarPreviewTexture(),
+                                        nail->getStarBackupTexture(), nail->getHighLightTexture()};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(now[i], kept[i]) << "target " << i;
+    for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(painted(kept[i]).empty()) << "target " << i;
+    EXPECT_TRUE(nail->getStarTexture()->isVisible());
+    EXPECT_FALSE(nail->getStarPreviewTexture()->isVisible());
+    EXPECT_FALSE(nail->getStarBackupTexture()->isVisible());
+    EXPECT_EQ(painted(nail->getHighLightTexture()), gloss) << "the gloss drawn again";
 }
 
 }  // namespace
