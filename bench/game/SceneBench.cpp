@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -70,14 +71,25 @@ double frameMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+namespace {
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+}  // namespace
+
 void timedFrame(float dt, FrameTimes* times) {
+    const double cpuStart = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     Director::getInstance()->stepFrame(dt);
     const auto submitted = std::chrono::steady_clock::now();
+    const double cpuSubmitted = threadCpuMs();
     glFinish();
     const auto end = std::chrono::steady_clock::now();
     if (!times) return;
     times->cpu.push_back(std::chrono::duration<double, std::milli>(submitted - start).count());
+    times->threadCpu.push_back(cpuSubmitted - cpuStart);
     times->gpu.push_back(std::chrono::duration<double, std::milli>(end - submitted).count());
     times->wall.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 }
@@ -95,6 +107,9 @@ void reportFrames(benchmark::State& state, const FrameTimes& times, const std::s
     state.counters[prefix + "median_cpu_ms"] = quantile(times.cpu, 0.5);
     state.counters[prefix + "worst_cpu_ms"] = quantile(times.cpu, 1.0);
     state.counters[prefix + "median_gpu_ms"] = quantile(times.gpu, 0.5);
+    state.counters[prefix + "median_thread_cpu_ms"] = quantile(times.threadCpu, 0.5);
+    state.counters[prefix + "p90_thread_cpu_ms"] = quantile(times.threadCpu, 0.9);
+    state.counters[prefix + "worst_thread_cpu_ms"] = quantile(times.threadCpu, 1.0);
 }
 
 bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {

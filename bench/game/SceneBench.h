@@ -57,9 +57,10 @@ struct LaunchedGame {
 double frameMs();
 
 // Frames timed apart: the CPU side (the frame thread's update, visit and submission), the GPU side
-// (the wait in glFinish for the rasteriser) and the whole, in ms, one entry per frame.
+// (the wait in glFinish for the rasteriser) and the whole, in ms, one entry per frame; and the
+// frame thread's own CPU time over the CPU side, which a loaded machine's wall times cannot give.
 struct FrameTimes {
-    std::vector<double> wall, cpu, gpu;
+    std::vector<double> wall, cpu, gpu, threadCpu;
 };
 // One engine frame of `dt` seconds, its times added to `times` (null: not kept).
 void timedFrame(float dt, FrameTimes* times);
