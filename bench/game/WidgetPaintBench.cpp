@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,12 @@ class Finger {
     float _angle = 0;
 };
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 struct Split {
     double cpu = 0, gpu = 0;
     Clock::time_point start;
@@ -169,6 +176,58 @@ void colouringFrames(benchmark::State& state, int w, int h, bool wholeRebuild) {
     picture->removeFromParent();
     AutoreleasePool::current().clear();
 }
+
+// The pattern phase on the same region: a box stroke whose preview (the mask, the stroke so far
+// and the pattern tiles composed) follows the finger, one segment per frame; the frame thread's
+// CPU time, which a loaded machine's wall times cannot give.
+void BM_PatternRegionStrokeFrame(benchmark::State& state) {
+    Scene* scene = stage();
+    if (!scene) {
+        state.SkipWithError("no GL ES context");
+        return;
+    }
+    const int w = 400, h = 300;
+    const Vec2 centre(kWidth / 2.0f, kHeight / 2.0f);
+    QZSprite* mask = sceneSprite(ovalTexture(w, h, 255, 255, 255), centre, Vec2(0.5f, 0.5f));
+    QZSprite* picture = sceneSprite(ovalTexture(w, h, 128, 128, 128), centre, Vec2(0.5f, 0.5f));
+    DrawLayer* layer = DrawLayer::create(mask, picture);
+    if (!layer) {
+        state.SkipWithError("the colouring layer could not be made");
+        return;
+    }
+    scene->addChild(layer);
+    layer->intoPaintState();
+    Finger finger(centre, static_cast<float>(w), static_cast<float>(h));
+    Touch touch;
+    touch.setTouchInfo(1, finger.next());
+    QZTouchEvent event;
+    event.touch = &touch;
+    layer->doDrawTouchAble(nullptr, &event, Vec2::zero(), true);
+    glFinish();
+    Split split;
+    double threadCpu = 0;
+    for (auto _ : state) {
+        const double cpuStart = threadCpuMs();
+        split.begin();
+        touch.moveTo(finger.next());
+        layer->doDrawTouchMoved(nullptr, &event, true);
+        split.submitted();
+        threadCpu += threadCpuMs() - cpuStart;
+        split.finished();
+    }
+    layer->doDrawTouchEnded(nullptr, &event, true);
+    split.report(state);
+    state.counters["thread_cpu_ms"] = benchmark::Counter(threadCpu, benchmark::Counter::kAvgIterations);
+    layer->removeFromParent();
+    mask->removeFromParent();
+    picture->removeFromParent();
+    AutoreleasePool::current().clear();
+}
+BENCHMARK(BM_PatternRegionStrokeFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ColouringRegionStrokeFrame(benchmark::State& state) {
     colouringFrames(state, 400, 300, false);
