@@ -16,6 +16,7 @@
 // GL headers. Projection is read when a command executes.
 // Per frame: beginFrame(), visit the scene, render(). Main thread only.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -145,8 +146,29 @@ class Renderer {
         uint32_t list;
     };
 
+    // The x-y box of vertices in the space they are drawn in (before the projection).
+    struct Box {
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        void add(const V3F_C4B_T2F* vertices, size_t count);
+        void add(const Box& other);
+        bool empty() const { return !(minX <= maxX); }
+        // Closed boxes: two that only touch may share the pixels on the edge between them. A box
+        // with a NaN coordinate is apart from nothing.
+        bool apartFrom(const Box& o) const {
+            return maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY;
+        }
+    };
+
     std::vector<Entry>& currentList() { return _lists[_openGroups.back()]; }
     void executeList(uint32_t list);
+    // Draws the quad and triangle commands of `list` from `first` up to the next other command;
+    // returns where they end.
+    size_t drawRun(uint32_t list, size_t first);
+    // Whether commands may be drawn out of queue order where they do not overlap (the current
+    // projection and tests).
+    bool mayReorder() const;
+    // Whether the command can join the pending batch without passing a draw call's limit.
+    bool fitsBatch(const Entry& entry) const;
     void batchQuads(const QuadEntry& entry);
     void batchTriangles(const TrianglesEntry& entry);
     void flushBatch();
@@ -196,6 +218,10 @@ class Renderer {
     std::vector<V3F_C4B_T2F_Quad> _quadScratch;
     std::vector<V3F_C4B_T2F> _vertexScratch;
     std::vector<uint16_t> _batchIndices;  // a triangle batch's indices, from its first vertex
+    // drawRun's scratch: which commands of the run have been drawn, and their boxes once made.
+    std::vector<char> _runTaken;
+    std::vector<Box> _runBoxes;
+    std::vector<char> _runBoxMade;
 
     std::vector<Mat4> _modelView{Mat4()};
     std::vector<Mat4> _projection{Mat4()};
