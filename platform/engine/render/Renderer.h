@@ -5,7 +5,9 @@
 // z (ties keep the order of queueing), executes it and empties it. render() may be called at any
 // time on the main thread (touch handlers, outside the frame loop); without a current GL context
 // it discards the queue. Quad commands that follow each other with the same texture, program
-// state and blend function are drawn as one call, and so are triangle commands. A quad batch whose
+// state and blend function are drawn as one call, and so are triangle commands; so is a later one
+// of the same key whose picture overlaps none of the commands queued between (up to the next custom
+// command or group; not under a perspective projection or depth and stencil tests). A quad batch whose
 // texture is opaque, drawn by the default program with an alpha-over blend function and only
 // opaque vertex colours, is drawn with blending off: the picture is the same, and the rasteriser
 // then neither reads the target back nor keeps what the batch covers whole.
