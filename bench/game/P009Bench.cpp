@@ -112,6 +112,8 @@ void BM_P009LinePlayThrough(benchmark::State& state) {
     state.counters["cpu_worst_ms"] = quantile(times.cpu, 1.0);
     state.counters["frame_median_ms"] = quantile(times.wall, 0.5);
     state.counters["frame_worst_ms"] = quantile(times.wall, 1.0);
+    state.counters["thread_cpu_median_ms"] = quantile(times.thread, 0.5);
+    state.counters["thread_cpu_worst_ms"] = quantile(times.thread, 1.0);
 }
 BENCHMARK(BM_P009LinePlayThrough)->Unit(benchmark::kMillisecond)->Iterations(3);
 

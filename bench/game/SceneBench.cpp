@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
@@ -105,6 +106,9 @@ void reportFrames(benchmark::State& state, const FrameTimes& times, const std::s
     state.counters[prefix + "median_cpu_ms"] = quantile(times.cpu, 0.5);
     state.counters[prefix + "worst_cpu_ms"] = quantile(times.cpu, 1.0);
     state.counters[prefix + "median_gpu_ms"] = quantile(times.gpu, 0.5);
+    state.counters[prefix + "median_thread_cpu_ms"] = quantile(times.thread, 0.5);
+    state.counters[prefix + "p90_thread_cpu_ms"] = quantile(times.thread, 0.9);
+    state.counters[prefix + "worst_thread_cpu_ms"] = quantile(times.thread, 1.0);
 }
 
 bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {

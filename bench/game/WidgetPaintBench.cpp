@@ -99,6 +99,24 @@ QZSprite* sceneSprite(Texture2D* texture, const Vec2& at, const Vec2& anchor) {
     return sprite;
 }
 
+// A colouring region of w x h centred on `centre`: its mask, its picture and the layer on them.
+struct Region {
+    QZSprite* mask;
+    QZSprite* picture;
+    DrawLayer* layer;
+    Region(Scene* scene, int w, int h, const Vec2& centre)
+        : mask(sceneSprite(ovalTexture(w, h, 255, 255, 255), centre, Vec2(0.5f, 0.5f))),
+          picture(sceneSprite(ovalTexture(w, h, 128, 128, 128), centre, Vec2(0.5f, 0.5f))),
+          layer(DrawLayer::create(mask, picture)) {
+        if (layer) scene->addChild(layer);
+    }
+    void remove() {
+        if (layer) layer->removeFromParent();
+        mask->removeFromParent();
+        picture->removeFromParent();
+    }
+};
+
 // A finger going round an ellipse inside a w x h box centred on `centre`, kSegment per frame.
 class Finger {
   public:
@@ -140,45 +158,60 @@ struct Split {
     }
 };
 
-void colouringFrames(benchmark::State& state, int w, int h, bool wholeRebuild) {
+// One stroke segment per frame on a w x h region; in the pattern phase (`pattern`) the stroke's
+// preview follows the finger instead of the result. Also the frame thread's CPU time, which a
+// loaded machine's wall times cannot give.
+void colouringFrames(benchmark::State& state, int w, int h, bool wholeRebuild, bool pattern = false) {
     Scene* scene = stage();
     if (!scene) {
         state.SkipWithError("no GL ES context");
         return;
     }
     const Vec2 centre(kWidth / 2.0f, kHeight / 2.0f);
-    QZSprite* mask = sceneSprite(ovalTexture(w, h, 255, 255, 255), centre, Vec2(0.5f, 0.5f));
-    QZSprite* picture = sceneSprite(ovalTexture(w, h, 128, 128, 128), centre, Vec2(0.5f, 0.5f));
-    DrawLayer* layer = DrawLayer::create(mask, picture);
+    Region region(scene, w, h, centre);
+    DrawLayer* layer = region.layer;
     if (!layer) {
         state.SkipWithError("the colouring layer could not be made");
         return;
     }
-    scene->addChild(layer);
+    if (pattern) layer->intoPaintState();
     Finger finger(centre, static_cast<float>(w), static_cast<float>(h));
     Touch touch;
     touch.setTouchInfo(1, finger.next());
     QZTouchEvent event;
     event.touch = &touch;
-    layer->doDrawTouchAble(nullptr, &event, Vec2::zero(), false);
+    layer->doDrawTouchAble(nullptr, &event, Vec2::zero(), pattern);
     glFinish();
     Split split;
+    double threadCpu = 0;
     for (auto _ : state) {
+        const double cpuStart = threadCpuMs();
         split.begin();
         touch.moveTo(finger.next());
-        layer->doDrawTouchMoved(nullptr, &event, false);
+        layer->doDrawTouchMoved(nullptr, &event, pattern);
         if (wholeRebuild) layer->setResultDirty();
         layer->update(kFrame);
         split.submitted();
+        threadCpu += threadCpuMs() - cpuStart;
         split.finished();
     }
-    layer->doDrawTouchEnded(nullptr, &event, false);
+    layer->doDrawTouchEnded(nullptr, &event, pattern);
     split.report(state);
-    layer->removeFromParent();
-    mask->removeFromParent();
-    picture->removeFromParent();
+    state.counters["thread_cpu_ms"] = benchmark::Counter(threadCpu, benchmark::Counter::kAvgIterations);
+    region.remove();
     AutoreleasePool::current().clear();
 }
+
+// The pattern phase on a region of 400 x 300: a box stroke whose preview (the mask, the stroke so
+// far and the pattern tiles composed) follows the finger.
+void BM_PatternRegionStrokeFrame(benchmark::State& state) {
+    colouringFrames(state, 400, 300, false, true);
+}
+BENCHMARK(BM_PatternRegionStrokeFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ColouringRegionStrokeFrame(benchmark::State& state) {
     colouringFrames(state, 400, 300, false);

@@ -125,6 +125,7 @@ void DrawLayer::initStarRender() {
     _starTexture = replaceStarTexture(_starTexture, true);
     _starPreviewTexture = replaceStarTexture(_starPreviewTexture, false);
     _starBackupTexture = replaceStarTexture(_starBackupTexture, false);
+    _previewWhole = true;
 }
 
 void DrawLayer::initCoverLayer(const std::string& file) {
@@ -132,6 +133,7 @@ void DrawLayer::initCoverLayer(const std::string& file) {
         removeChild(_patternLayer, true);
         _patternLayer = nullptr;
     }
+    _previewWhole = true;
     if (!_spriteCover) return;
     const float w = _spriteCover->getContentScaleSize().width;
     const float h = _spriteCover->getContentSize().height * _spriteCover->getScaleY();
@@ -198,6 +200,17 @@ void DrawLayer::markStroke(const Vec2& from, const Vec2& to) {
     const Rect stretch(std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
                        std::fabs(to.x - from.x) + 2 * reach, std::fabs(to.y - from.y) + 2 * reach);
     _dirty = _dirty.size.width > 0 ? _dirty.unionWithRect(stretch) : stretch;
+    _previewDirty = _previewDirty.size.width > 0 ? _previewDirty.unionWithRect(stretch) : stretch;
+}
+
+void DrawLayer::redrawPreview(std::initializer_list<Node*> nodes) {
+    if (_previewWhole) {
+        PaintComposer::drawInto(_starPreviewTexture, true, nodes);
+    } else if (_previewDirty.size.width > 0 && _previewDirty.size.height > 0) {
+        PaintComposer::drawInto(_starPreviewTexture, true, nodes, _previewDirty);
+    }
+    _previewWhole = false;
+    _previewDirty = Rect();
 }
 
 // ---------------------------------------------------------------- strokes
@@ -250,12 +263,16 @@ void DrawLayer::doToolTouchAbleEventVisitStar() {
     _canvas->clear(0, 0, 0, 0);
     PaintComposer::clear(_starPreviewTexture);
     _starPreviewTexture->setVisible(true);
+    // Canvas and preview are both empty: the preview now differs from its inputs only where
+    // the stroke paints.
+    _previewWhole = false;
+    _previewDirty = Rect();
 }
 
 void DrawLayer::doToolMovingEventVisitStar() {
     if (_paintState == kPaintStateColour) return;
     // The canvas keeps the stroke on the mask; the tiles keep their pixels where that stroke is.
-    PaintComposer::drawInto(_starPreviewTexture, true, {_spriteCover, _canvas, _patternLayer});
+    redrawPreview({_spriteCover, _canvas, _patternLayer});
 }
 
 void DrawLayer::doToolMoveEndEventVisitStar() {
@@ -267,6 +284,7 @@ void DrawLayer::doToolMoveEndEventVisitStar() {
     _starTexture->setPosition(at);
     _starBackupTexture->setPosition(at);
     _starPreviewTexture->setVisible(false);
+    _previewWhole = true;
 }
 
 void DrawLayer::doToolTouchAbleEarseStar() {
@@ -279,12 +297,14 @@ void DrawLayer::doToolTouchAbleEarseStar() {
     visitNode(_spriteCover);
     _canvas->endRenderVisit(true);
     engine::Director::getInstance()->getRenderer()->render();
+    // The canvas is the whole mask again and the preview still shows the last stroke.
+    _previewWhole = true;
 }
 
 void DrawLayer::doToolMovingEarseStar() {
     if (_paintState == kPaintStateColour) return;
     // The patterns survive where the canvas is still opaque.
-    PaintComposer::drawInto(_starPreviewTexture, true, {_starTexture, _canvas});
+    redrawPreview({_starTexture, _canvas});
     _starPreviewTexture->setVisible(true);
 }
 
@@ -295,6 +315,7 @@ void DrawLayer::doToolMoveEndEarseStar() {
     PaintComposer::drawInto(_starTexture, true, {_starPreviewTexture});
     PaintComposer::copyInto(_starTexture, _starBackupTexture);
     _starTexture->setVisible(true);
+    _previewWhole = true;
 }
 
 // ---------------------------------------------------------------- completion and copies

@@ -11,8 +11,11 @@
 // once, so the result shows in the same frame. While colouring, each frame rebuilds only the part
 // of the result that the layer's strokes touched since the last frame (the whole of it on the
 // first frame and after setResultDirty), so a large region costs what its brush covers. The
+// pattern and eraser strokes' preview is rebuilt the same way, only where the stroke's moves
+// touched since the last move, its inputs besides the canvas standing still during a stroke. The
 // textures and the canvas are the layer's children and go with it. Main thread.
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/math/Rect.h"
@@ -88,6 +91,7 @@ class DrawLayer : public QZLayer {
     virtual void setSpriteCover(QZSprite* sprite) {
         _spriteCover = sprite;
         _dirtyAll = true;
+        _previewWhole = true;
     }
     virtual QZSprite* getSpriteHigher() const { return _spriteHigher; }
     virtual void setSpriteHigher(QZSprite* sprite) { _spriteHigher = sprite; }
@@ -95,6 +99,7 @@ class DrawLayer : public QZLayer {
     virtual void setCanvas(QZCanvas* canvas) {
         _canvas = canvas;
         _dirtyAll = true;
+        _previewWhole = true;
     }
 
     int getPaintState() const { return _paintState; }
@@ -113,8 +118,12 @@ class DrawLayer : public QZLayer {
   private:
     // Where the touch paints on the canvas (the canvas's own touch point with its offset).
     engine::Vec2 strokePoint(QZTouchEvent* event) const;
-    // Marks the result around the stretch from -> to, as far as the pen's stamps reach.
+    // Marks the result and the preview around the stretch from -> to, as far as the pen's stamps
+    // reach.
     void markStroke(const engine::Vec2& from, const engine::Vec2& to);
+    // Rebuilds the star preview from `nodes`: whole when its content is stale, else only where
+    // the stroke touched since the last rebuild.
+    void redrawPreview(std::initializer_list<engine::Node*> nodes);
     // A new texture of the layer's size at z 105 in place of `old` (removed); null (logged).
     engine::RenderTexture* replaceStarTexture(engine::RenderTexture* old, bool visible);
 
@@ -133,6 +142,8 @@ class DrawLayer : public QZLayer {
     QZSprite* _spriteHigher = nullptr;  // child
     QZCanvas* _canvas = nullptr;        // child
     bool _dirtyAll = true;
-    engine::Rect _dirty;  // canvas pixels to rebuild next frame; empty: none
+    engine::Rect _dirty;         // canvas pixels to rebuild next frame; empty: none
+    bool _previewWhole = true;   // the star preview shows something other than the stroke's inputs
+    engine::Rect _previewDirty;  // canvas pixels to rebuild in the preview; empty: none
     engine::Vec2 _lastStrokePoint;
 };

@@ -231,10 +231,8 @@ void Renderer::executeList(uint32_t listId) {
         const Entry entry = _lists[listId][i];
         switch (entry.kind) {
             case Kind::Quad:
-                batchQuads(_quadEntries[entry.index]);
-                break;
             case Kind::Triangles:
-                batchTriangles(_trianglesEntries[entry.index]);
+                i = drawRun(listId, i) - 1;
                 break;
             case Kind::Custom:
                 flushBatch();
@@ -255,6 +253,122 @@ void Renderer::executeList(uint32_t listId) {
             }
         }
     }
+}
+
+namespace {
+// Commands looked at past the first one that could not join a batch.
+constexpr size_t kReorderWindow = 32;
+}  // namespace
+
+void Renderer::Box::add(const V3F_C4B_T2F* v, size_t count) {
+    for (const V3F_C4B_T2F* end = v + count; v != end; ++v) {
+        if (!std::isfinite(v->vertices.x) || !std::isfinite(v->vertices.y)) {
+            // Where such a picture lands is not known: it overlaps everything.
+            minX = minY = -INFINITY;
+            maxX = maxY = INFINITY;
+            return;
+        }
+        minX = std::min(minX, v->vertices.x);
+        maxX = std::max(maxX, v->vertices.x);
+        minY = std::min(minY, v->vertices.y);
+        maxY = std::max(maxY, v->vertices.y);
+    }
+}
+
+void Renderer::Box::add(const Box& b) {
+    minX = std::min(minX, b.minX);
+    maxX = std::max(maxX, b.maxX);
+    minY = std::min(minY, b.minY);
+    maxY = std::max(maxY, b.maxY);
+}
+
+bool Renderer::mayReorder() const {
+    // Two commands whose boxes are apart touch no pixel in common when the projection maps x-y
+    // through one affine map, whatever their z; depth and stencil tests depend on the order
+    // everywhere.
+    const float* p = getMatrix(MatrixStack::Projection).m;
+    return p[3] == 0 && p[7] == 0 && p[11] == 0 && p[15] == 1 && p[8] == 0 && p[9] == 0 &&
+           !glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_STENCIL_TEST);
+}
+
+size_t Renderer::drawRun(uint32_t listId, size_t first) {
+    // The quad and triangle commands up to the next custom command or group are drawn in queue
+    // order, except that a command may be drawn earlier, in the batch of an earlier command of its
+    // key, when it overlaps none of the commands it then goes before: blending makes the order
+    // matter only where pictures overlap. Cells of a list whose frame and icon are pictures of
+    // their own so draw in two calls instead of one pair a cell.
+    const std::vector<Entry>& list = _lists[listId];
+    size_t end = first;
+    while (end < list.size() && (list[end].kind == Kind::Quad || list[end].kind == Kind::Triangles)) ++end;
+    const size_t count = end - first;
+    const bool reorder = count > 2 && mayReorder();
+    _runTaken.assign(reorder ? count : 0, 0);
+    _runBoxes.resize(reorder ? count : 0);
+    _runBoxMade.assign(reorder ? count : 0, 0);
+    auto keyOf = [this, &list](size_t i) -> const BatchKey& {
+        const Entry& e = list[i];
+        return e.kind == Kind::Quad ? _quadEntries[e.index].key : _trianglesEntries[e.index].key;
+    };
+    auto boxOf = [this, &list, first](size_t i) -> const Box& {
+        Box& b = _runBoxes[i - first];
+        if (!_runBoxMade[i - first]) {
+            b = Box();
+            const Entry& e = list[i];
+            if (e.kind == Kind::Quad) {
+                const QuadEntry& q = _quadEntries[e.index];
+                b.add(&_quads[q.firstQuad].tl, q.quadCount * 4);
+            } else {
+                const TrianglesEntry& t = _trianglesEntries[e.index];
+                b.add(&_vertices[t.firstVertex], t.vertexCount);
+            }
+            _runBoxMade[i - first] = 1;
+        }
+        return b;
+    };
+    auto draw = [this, &list](size_t i) {
+        const Entry& e = list[i];
+        if (e.kind == Kind::Quad)
+            batchQuads(_quadEntries[e.index]);
+        else
+            batchTriangles(_trianglesEntries[e.index]);
+    };
+    for (size_t i = first; i < end; ++i) {
+        if (reorder && _runTaken[i - first]) continue;
+        draw(i);
+        if (!reorder) continue;
+        // What the commands passed over cover; a later command of the batch's key joins it only
+        // when apart from all of that.
+        const BatchKey& key = keyOf(i);
+        const Kind kind = list[i].kind;
+        Box passed;
+        size_t looked = 0;
+        for (size_t j = i + 1; j < end && looked < kReorderWindow; ++j) {
+            if (_runTaken[j - first]) continue;
+            const bool sameKey = list[j].kind == kind && keyOf(j) == key;
+            if (sameKey && passed.empty()) {
+                // Next in queue order anyway.
+                draw(j);
+                _runTaken[j - first] = 1;
+                continue;
+            }
+            if (sameKey && boxOf(j).apartFrom(passed) && fitsBatch(list[j])) {
+                draw(j);
+                _runTaken[j - first] = 1;
+                continue;
+            }
+            passed.add(boxOf(j));
+            ++looked;
+        }
+    }
+    return end;
+}
+
+bool Renderer::fitsBatch(const Entry& e) const {
+    if (!_batchKey) return false;
+    if (e.kind == Kind::Quad)
+        return _batchKind == Kind::Quad && _batchCount + _quadEntries[e.index].quadCount <= kMaxQuadsPerDraw;
+    return _batchKind == Kind::Triangles &&
+           _batchCount + _trianglesEntries[e.index].vertexCount <= kMaxVerticesPerDraw;
 }
 
 void Renderer::batchQuads(const QuadEntry& q) {

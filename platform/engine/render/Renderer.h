@@ -5,7 +5,9 @@
 // z (ties keep the order of queueing), executes it and empties it. render() may be called at any
 // time on the main thread (touch handlers, outside the frame loop); without a current GL context
 // it discards the queue. Quad commands that follow each other with the same texture, program
-// state and blend function are drawn as one call, and so are triangle commands. A quad batch whose
+// state and blend function are drawn as one call, and so are triangle commands; so is a later one
+// of the same key whose picture overlaps none of the commands queued between (up to the next custom
+// command or group; not under a perspective projection or depth and stencil tests). A quad batch whose
 // texture is opaque, drawn by the default program with an alpha-over blend function and only
 // opaque vertex colours, is drawn with blending off: the picture is the same, and the rasteriser
 // then neither reads the target back nor keeps what the batch covers whole.
@@ -16,6 +18,7 @@
 // GL headers. Projection is read when a command executes.
 // Per frame: beginFrame(), visit the scene, render(). Main thread only.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -145,8 +148,29 @@ class Renderer {
         uint32_t list;
     };
 
+    // The x-y box of vertices in the space they are drawn in (before the projection).
+    struct Box {
+        float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        void add(const V3F_C4B_T2F* vertices, size_t count);
+        void add(const Box& other);
+        bool empty() const { return !(minX <= maxX); }
+        // Closed boxes: two that only touch may share the pixels on the edge between them. A box
+        // with a NaN coordinate is apart from nothing.
+        bool apartFrom(const Box& o) const {
+            return maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY;
+        }
+    };
+
     std::vector<Entry>& currentList() { return _lists[_openGroups.back()]; }
     void executeList(uint32_t list);
+    // Draws the quad and triangle commands of `list` from `first` up to the next other command;
+    // returns where they end.
+    size_t drawRun(uint32_t list, size_t first);
+    // Whether commands may be drawn out of queue order where they do not overlap (the current
+    // projection and tests).
+    bool mayReorder() const;
+    // Whether the command can join the pending batch without passing a draw call's limit.
+    bool fitsBatch(const Entry& entry) const;
     void batchQuads(const QuadEntry& entry);
     void batchTriangles(const TrianglesEntry& entry);
     void flushBatch();
@@ -196,6 +220,10 @@ class Renderer {
     std::vector<V3F_C4B_T2F_Quad> _quadScratch;
     std::vector<V3F_C4B_T2F> _vertexScratch;
     std::vector<uint16_t> _batchIndices;  // a triangle batch's indices, from its first vertex
+    // drawRun's scratch: which commands of the run have been drawn, and their boxes once made.
+    std::vector<char> _runTaken;
+    std::vector<Box> _runBoxes;
+    std::vector<char> _runBoxMade;
 
     std::vector<Mat4> _modelView{Mat4()};
     std::vector<Mat4> _projection{Mat4()};

@@ -228,6 +228,72 @@ TEST_F(DrawLayerTest, FrameByFrameRebuildsEqualAWholeRebuild) {
     whole->release();
 }
 
+// The preview of a pattern or eraser stroke, rebuilt after every move only where the moves
+// touched, against the same inputs composed whole: the pattern picked after the touch began (as the
+// box list does), a plain pattern stroke, and the eraser.
+TEST_F(DrawLayerTest, StrokePreviewRebuiltMoveByMoveEqualsAWholeComposition) {
+    DrawLayer* layer = addLayer(120, 60, 60);
+    ASSERT_NE(layer, nullptr);
+    auto* pen = dynamic_cast<QZPenHue*>(layer->getCanvas()->getPen());
+    ASSERT_NE(pen, nullptr);
+    pen->setPenSize(0.25f);
+    std::vector<Vec2> across;
+    for (float x = 4; x <= 112; x += 12) across.push_back(Vec2(x, 30));
+    stroke(layer, across, false);
+    stepFrames(1);
+    layer->intoPaintState();
+    const std::string tiles = writePng("tiles.png", 30, 30, [](int x, int y) {
+        return (x + y) % 2 ? Color4B(200, 40, 40, 255) : Color4B(40, 40, 200, 255);
+    });
+    RenderTexture* whole = target(120, 60);
+    int moves = 0;
+    auto expectWhole = [&](std::initializer_list<Node*> inputs) {
+        PaintComposer::drawInto(whole, true, inputs);
+        RenderTexture* preview = layer->getStarPreviewTexture();
+        int differing = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (!near(pixel(preview, x, y), pixel(whole, x, y))) ++differing;
+        EXPECT_EQ(differing, 0) << "after move " << moves;
+        ++moves;
+    };
+    auto patternInputs = [&] {
+        expectWhole({layer->getSpriteCover(), layer->getCanvas(), layer->getPatternLayer()});
+    };
+
+    // The pattern changes between the touch and the first move.
+    _tool->setPosition(world(layer, 10, 20));
+    _touch.setTouchInfo(1, world(layer, 10, 20));
+    QZTouchEvent event;
+    event.touch = &_touch;
+    layer->doDrawTouchAble(_tool, &event, Vec2::zero(), true);
+    layer->initCoverLayer(tiles);
+    for (float x : {22.0f, 34.0f, 46.0f}) {
+        _touch.moveTo(world(layer, x, 20));
+        layer->doDrawTouchMoved(_tool, &event, true);
+        patternInputs();
+    }
+    layer->doDrawTouchEnded(_tool, &event, true);
+
+    std::vector<Vec2> zigzag;
+    for (float x = 4; x <= 52; x += 8) zigzag.push_back(Vec2(x, x / 8 > 3 ? 40 : 34));
+    bool touched = false;  // the helper's first call follows the touch, before any move
+    stroke(layer, zigzag, true, Vec2::zero(), [&] {
+        if (touched) patternInputs();
+        touched = true;
+    });
+    EXPECT_FALSE(painted(layer->getStarTexture()).empty());
+
+    pen->setPenOpacity(255);
+    layer->doToolTouchAbleEarseStar();
+    stroke(layer, {Vec2(6, 34), Vec2(18, 34), Vec2(30, 36)}, false, Vec2::zero(), [&] {
+        layer->doToolMovingEarseStar();
+        expectWhole({layer->getStarTexture(), layer->getCanvas()});
+    });
+    layer->doToolMoveEndEarseStar();
+    EXPECT_EQ(moves, 3 + 6 + 3);
+}
+
 TEST_F(DrawLayerTest, PatternsRevealInsideThePaintedMaskAndTheEraserClearsThem) {
     DrawLayer* layer = addLayer();
     ASSERT_NE(layer, nullptr);

@@ -185,6 +185,33 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
              queueQuad(renderer, quad, a, pm);
          },
          2},
+        {"pictures apart from what they pass join the earlier batch of their texture",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 queueQuad(renderer, makeQuad(Rect(2.0f * i, 0, 1, 1), Color4B::white()), i % 2 ? a : b, pm);
+         },
+         2},
+        {"pictures that touch keep their order",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 queueQuad(renderer, makeQuad(Rect(1.0f * i, 0, 1, 1), Color4B::white()), i % 2 ? a : b, pm);
+         },
+         4},
+        {"a picture over the one it would pass keeps its order",
+         [&] {
+             queueQuad(renderer, makeQuad(Rect(0, 0, 2, 2), Color4B::white()), a, pm);
+             queueQuad(renderer, makeQuad(Rect(3, 0, 2, 2), Color4B::white()), b, pm);
+             queueQuad(renderer, makeQuad(Rect(4, 1, 2, 2), Color4B::white()), a, pm);
+         },
+         3},
+        {"a custom command between is not passed",
+         [&] {
+             queueQuad(renderer, makeQuad(Rect(0, 0, 1, 1), Color4B::white()), a, pm);
+             queueQuad(renderer, makeQuad(Rect(2, 0, 1, 1), Color4B::white()), b, pm);
+             renderer.addCommand(CustomCommand{0, [] {}});
+             queueQuad(renderer, makeQuad(Rect(4, 0, 1, 1), Color4B::white()), a, pm);
+         },
+         3},
         {"z sort regroups textures",
          [&] {
              for (int i = 0; i < 6; ++i)
@@ -198,6 +225,71 @@ TEST_F(RendererTest, BatchesConsecutiveCompatibleQuads) {
         drawIntoTarget(c.queue);
         EXPECT_EQ(renderer.getDrawnBatches(), c.batches);
     }
+}
+
+// Pictures drawn out of queue order where they are apart must give what drawing each command on
+// its own gives: scattered, partly overlapping see-through quads of three textures, quads and
+// triangle commands mixed, several seeds.
+TEST_F(RendererTest, BatchesDrawnOutOfQueueOrderGiveTheSamePicture) {
+    Texture2D* textures[] = {solidTexture({120, 0, 0, 128}), solidTexture({0, 100, 0, 160}),
+                             solidTexture({0, 0, 90, 100})};
+    const BlendFunc pm = BlendFunc::alphaPremultiplied();
+    FrameBuffer* alone = FrameBuffer::create(8, 8);
+    ASSERT_NE(alone, nullptr);
+    alone->retain();
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        unsigned state = seed;
+        auto next = [&state](unsigned n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % n;
+        };
+        struct Piece {
+            Rect rect;
+            Texture2D* texture;
+            bool triangles;
+        };
+        std::vector<Piece> pieces;
+        for (int i = 0; i < 24; ++i)
+            pieces.push_back({Rect(static_cast<float>(next(7)), static_cast<float>(next(7)),
+                                   static_cast<float>(1 + next(2)), static_cast<float>(1 + next(2))),
+                              textures[next(3)], next(4) == 0});
+        auto queue = [&](const Piece& p) {
+            const V3F_C4B_T2F_Quad q = makeQuad(p.rect, Color4B::white());
+            if (!p.triangles) {
+                queueQuad(renderer, q, p.texture, pm);
+                return;
+            }
+            static const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
+            V2F_C4B_T2F vertices[4];
+            const V3F_C4B_T2F* in = &q.tl;
+            for (int k = 0; k < 4; ++k)
+                vertices[k] = {Vec2(in[k].vertices.x, in[k].vertices.y), in[k].colors, in[k].texCoords};
+            TrianglesCommand t;
+            t.texture = p.texture;
+            t.blendFunc = pm;
+            t.vertices = vertices;
+            t.vertexCount = 4;
+            t.indices = indices;
+            t.indexCount = 6;
+            renderer.addCommand(t);
+        };
+        target->clear(Color4F(0, 0, 0, 0));
+        renderer.resetStats();
+        drawIntoTarget([&] {
+            for (const Piece& p : pieces) queue(p);
+        });
+        const size_t batched = renderer.getDrawnBatches();
+        alone->clear(Color4F(0, 0, 0, 0));
+        for (const Piece& p : pieces) drawIntoTarget([&] { queue(p); }, alone);
+        EXPECT_LT(batched, pieces.size()) << "some pictures apart from the others joined a batch";
+        int differing = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (!render_test::near(pixel(x, y), pixel(x, y, alone), 0)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    alone->release();
 }
 
 // A 2 x 2 texture of the given texels; `throughImage` makes it from an image, which tells the
