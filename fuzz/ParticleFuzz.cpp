@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             renderer.clearQueue();
         }
     }
+    // Every input goes to the same file, whose dictionary the particle system would keep.
+    engine::ParticleSystem::purgeCachedFiles();
     fuzz::endInput();
     return 0;
 }

@@ -160,7 +160,11 @@ engine::Texture2D* QZUtils::captureScreenFromFile(const char* path) {
 }
 
 engine::Texture2D* QZUtils::getLastScreenShotTexture() {
-    if (last().image) return cache()->getTextureForKey(kCaptureKey);
+    if (last().image) {
+        // A release of unused textures may have dropped the capture's texture; the picture is kept.
+        engine::Texture2D* texture = cache()->getTextureForKey(kCaptureKey);
+        return texture ? texture : cache()->addImage(last().image, kCaptureKey);
+    }
     if (!last().fileName.empty()) return cache()->addImage(last().fileName);
     return nullptr;
 }

@@ -30,7 +30,6 @@ namespace {
 const char* const kTag = "P003_TakePhotoes";
 const PLoader g_loader(GameP003TakePhotoes, &P003_TakePhotoes::createSceneNode, nullptr);
 
-const char* const kButtonSound = "Common:button";
 const char* const kEntrySound = "P003:023";
 const char* const kBackParticle = "p003back.plist";
 const char* const kPlaceParticle = "character.plist";
@@ -168,22 +167,8 @@ void P003_TakePhotoes::initInfomation() {
 }
 
 void P003_TakePhotoes::initScrollLayer() {
-    _list = ScrollLayer::create(kPanelPrefix, kScrollDragLeft, kGuestCount, true, true);
-    if (!_list) {
-        Log::print(kTag, "the panel %s cannot be built", kPanelPrefix);
-        return;
-    }
-    _list->setClickScrollItemEvent(
-        [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickItem(n, e, l); });
-    _list->setScrollItemMovingCollisionEvent(
-        [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { return onMovingCollision(n, e, l); });
-    _list->setScrollItemCollisonEndedEvent(
-        [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCollisionEnded(n, e, l); });
-    _list->setScrollDragOutInitNodeCallBack([this](Node* n, QZTouchEvent* e, QZScrollLayer* l) {
-        return onScrollDragOutInitNodeCallBack(n, e, l);
-    });
-    _list->initItemSelectFromIndex(0);
-    replaceItemToDiyItem();
+    _list = TakePhoto::createPeoplePanel(this);
+    if (!_list) return;
     _list->setPosition(getSidePanelPosition(_layout));
     _layout->addChild(_list, kPanelZOrder);
 }
@@ -363,14 +348,8 @@ void P003_TakePhotoes::onModelTouchEndCallBack(Node* node, QZTouchEvent*) {
 void P003_TakePhotoes::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
     auto* cell = dynamic_cast<ScrollDiyItem*>(node);
     const int index = cell ? cell->getItemIndex() : -1;
-    ModelBase* model = getGuest(index);
+    ModelBase* model = TakePhoto::guestToPlace(cell, getGuest(index));
     if (!model) return;
-    if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    Common::playSound(kButtonSound);
-    if (model->getModelIsMoveScene()) {
-        removeModelFromScene(model, cell);
-        return;
-    }
     Node* left = _layout->getSubNode("left");
     Node* right = _layout->getSubNode("right");
     if (!left || !right) {

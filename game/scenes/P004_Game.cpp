@@ -16,7 +16,6 @@
 #include "game/scenes/P004_Select.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Loading.h"
 #include "game/shell/P004BottleCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
@@ -516,8 +515,7 @@ void P004_Game::onClickNextButton(engine::Node* node, QZTouchEvent* event) {
         GameManager::getInstance()->pushGameCommandIntoGame(command, true);
         _handedOver = _finishedBottle;
     }
-    int* stars = new (std::nothrow) int(getProgressStarNum());
-    if (stars && !Loading::gotoScene(GameP004Show, stars)) delete stars;
+    PLoader::gotoSceneWithParameter(GameP004Show, new (std::nothrow) int(getProgressStarNum()));
 }
 
 void P004_Game::onExit() {

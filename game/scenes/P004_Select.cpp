@@ -9,7 +9,6 @@
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
-#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "skeleton/Animation.h"
 
@@ -33,12 +32,7 @@ std::string P004_Select::bottleName(int n) {
 }
 
 bool P004_Select::gotoGame(int bottle) {
-    int* parameter = new (std::nothrow) int(bottle);
-    if (!parameter) return false;
-    if (Loading::gotoScene(GameP004Game, parameter)) return true;
-    // A refused change neither uses nor frees the parameter.
-    delete parameter;
-    return false;
+    return PLoader::gotoSceneWithParameter(GameP004Game, new (std::nothrow) int(bottle));
 }
 
 QZSkeletonAnimation* P004_Select::getBottle(int n) const {

@@ -26,6 +26,7 @@
 #include "game/widgets/PrincessModel.h"
 #include "game/widgets/ScrollDiyItem.h"
 #include "game/widgets/ScrollDoubleLayer.h"
+#include "game/widgets/TakePhoto.h"
 
 using engine::Node;
 using engine::Rect;
@@ -37,7 +38,6 @@ namespace {
 const char* const kTag = "P005";
 const PLoader g_loader(GameP005, &P005::createSceneNode, &P005::asyncLoadSceneResource);
 
-const char* const kButtonSound = "Common:button";
 const char* const kEnterSound = "Common:013";
 const char* const kWelcomeSound = "P005:022";
 const char* const kRoomTapSound = "P005:023";
@@ -613,14 +613,9 @@ void P005::changeSnowMan(ScrollItem* cell) {
 
 void P005::onClickModelScrollItem(ScrollDiyItem* cell) {
     const int index = cell ? cell->getItemIndex() : -1;
-    ModelBase* model = getGuest(index);
-    if (!model || !_layout) return;
-    if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    Common::playSound(kButtonSound);
-    if (model->getModelIsMoveScene()) {
-        removeModelFromScene(model, cell);
-        return;
-    }
+    if (!_layout) return;
+    ModelBase* model = TakePhoto::guestToPlace(cell, getGuest(index));
+    if (!model) return;
     Node* left = _layout->getSubNode("left");
     Node* right = _layout->getSubNode("right");
     if (!left || !right) {
@@ -657,11 +652,7 @@ void P005::putModelIntoScene(ModelBase* model, ScrollDiyItem* cell) {
 }
 
 void P005::removeModelFromScene(ModelBase* model, ScrollDiyItem* cell) {
-    if (!model) return;
-    model->setModelIsMoveScene(false);
-    if (cell) cell->setModelIntoMoveScene(false);
-    model->stopStandbyAnimationSchedule();
-    model->removeFromParentAndCleanup(false);
+    TakePhoto::removeModelFromScene(model, cell);
 }
 
 float P005::findEmptyMostPointFromStayModel(const Vec2& point) const {

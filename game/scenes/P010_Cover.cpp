@@ -18,7 +18,6 @@
 #include "game/scenes/P010_PopupPhoto.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
-#include "game/shell/Loading.h"
 #include "game/shell/P010CoverLayerCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
@@ -514,7 +513,5 @@ void P010_Cover::onClickNextButton(Node* node, QZTouchEvent* event) {
         engine::Log::print(kTag, "no \"%s\" in %s: the posting scene gets no cover", kCoverPanel,
                            kLayoutFile);
     }
-    int* stars = new (std::nothrow) int(getProgressStarNum());
-    // A refused change neither uses nor frees the parameter.
-    if (stars && !Loading::gotoScene(GameP010Post, stars)) delete stars;
+    PLoader::gotoSceneWithParameter(GameP010Post, new (std::nothrow) int(getProgressStarNum()));
 }

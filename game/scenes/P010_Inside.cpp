@@ -16,7 +16,6 @@
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P010_Popup.h"
 #include "game/shell/Common.h"
-#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/widgets/CardDecorations.h"
@@ -124,12 +123,7 @@ P010_Inside::PartReward P010_Inside::rewardFor(int partsDone) {
 }
 
 bool P010_Inside::gotoCover(int parts, int card) {
-    auto* parameter = new (std::nothrow) CoverParameter(parts, card);
-    if (!parameter) return false;
-    if (Loading::gotoScene(GameP010Cover, parameter)) return true;
-    // A change already running refuses this one and leaves the pair to its maker.
-    delete parameter;
-    return false;
+    return PLoader::gotoSceneWithParameter(GameP010Cover, new (std::nothrow) CoverParameter(parts, card));
 }
 
 void P010_Inside::resetFirstShowForTests() {

@@ -10,8 +10,6 @@
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/LayerColor.h"
-#include "engine/render/Texture2D.h"
-#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -73,7 +71,7 @@ std::string PBase::getGameName() {
 
 bool PBase::init() {
     if (!QZLayer::init()) return false;
-    _keptTextures = engine::TextureCache::getInstance()->getCachedTextures();
+    _laterPictures.holdCached();
     _builtBehindCurtain = Loading::s_isLoading;
     if (_builtBehindCurtain) PLoader::preloadPlayFiles(getGameNumber());
     engine::Director* director = engine::Director::getInstance();

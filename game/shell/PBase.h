@@ -205,6 +205,7 @@ class PBase : public QZLayer {
 
   protected:
     void* _sceneParameter = nullptr;
+    // What the texture cache held when the scene was built, then the pictures its play makes later.
     PreloadedPictures _laterPictures;
     // Built by a scene change's curtain: only then is the play's share of the preload table queued
     // (a scene built on its own, as tests do, reads its pictures when it shows them).
@@ -229,10 +230,6 @@ class PBase : public QZLayer {
     std::vector<engine::RefPtr<QZSprite>> _decoQueue;
 
   private:
-    // What the curtain had cached when the scene was built (its preloaded pictures, the curtain's
-    // own), kept while the scene runs: a scene that drops unused textures during play then frees
-    // only what its play loaded, and does not decode those pictures again on a later tap.
-    std::vector<engine::RefPtr<engine::Texture2D>> _keptTextures;
     bool isHub() { return getGameNumber() == GameHome; }
     void logInitFailed();
     // The point, or `fallback` for the zero point.

@@ -8,6 +8,7 @@
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/ShowStar.h"
 #include "game/tables/AnimeTemplate.h"
@@ -314,6 +315,13 @@ void PLoader::setScenePreloadsEnabled(bool enabled) {
 
 bool PLoader::isScenePreloadsEnabled() {
     return g_scenePreloadsEnabled;
+}
+
+bool PLoader::gotoSceneWithParameter(GameNumber number, void* parameter) {
+    if (!parameter) return false;
+    if (Loading::gotoScene(number, parameter)) return true;
+    freeParameter(number, parameter);
+    return false;
 }
 
 void PLoader::freeParameter(GameNumber number, void* parameter) {

@@ -91,6 +91,10 @@ class PLoader {
     // create function: the heap int of the sand-bottle game and show and of the posting scene, the
     // heap pair of the card's cover. Null and the values carried in the pointer itself are left.
     static void freeParameter(GameNumber number, void* parameter);
+    // Starts the change to `number` with `parameter`, a heap parameter of a kind freeParameter
+    // frees, or null when its allocation failed (then nothing starts). A change that does not
+    // start neither uses nor frees it, so it is freed here. Whether the change started.
+    static bool gotoSceneWithParameter(GameNumber number, void* parameter);
 
     // Allocated by the first registration and never freed, so entries registered by other
     // translation units during static initialisation always find it.

@@ -1,5 +1,7 @@
 #include "game/shell/PreloadedPictures.h"
 
+#include <iterator>
+
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJsonPreload.h"
@@ -22,6 +24,13 @@ void PreloadedPictures::preload(const std::vector<std::string>& files) {
                 if (engine::Texture2D* texture = cache->getTextureForKey(file)) held->emplace_back(texture);
             }
         });
+}
+
+void PreloadedPictures::holdCached() {
+    std::vector<engine::RefPtr<engine::Texture2D>> cached =
+        engine::TextureCache::getInstance()->getCachedTextures();
+    _held->insert(_held->end(), std::make_move_iterator(cached.begin()),
+                  std::make_move_iterator(cached.end()));
 }
 
 size_t PreloadedPictures::heldCount() const {

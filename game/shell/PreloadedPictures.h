@@ -29,6 +29,10 @@ class PreloadedPictures {
     // preloader. A missing file is logged by the preloader and passed over; an empty list queues
     // nothing.
     void preload(const std::vector<std::string>& files);
+    // Holds every picture the texture cache has now: what a curtain decoded for the scene being
+    // built (and the curtain's own), so that a release during play frees only what play loaded
+    // and a later tap does not decode those pictures again.
+    void holdCached();
     // Pictures held so far.
     size_t heldCount() const;
     // Lets every picture go; the next release of unused resources frees them.

@@ -140,23 +140,15 @@ bool TakePhoto::initInfomation() {
     return true;
 }
 
+ScrollLayer* TakePhoto::createPeopleList() {
+    ScrollLayer* list = ScrollLayer::create(kPanelPrefix, kScrollDragLeft, kGuestCount, true, true);
+    if (!list) Log::print(kTag, "the panel %s cannot be built", kPanelPrefix);
+    return list;
+}
+
 bool TakePhoto::initScrollLayer() {
-    _list = ScrollLayer::create(kPanelPrefix, kScrollDragLeft, kGuestCount, true, true);
-    if (!_list) {
-        Log::print(kTag, "the panel %s cannot be built", kPanelPrefix);
-        return false;
-    }
-    _list->setClickScrollItemEvent(
-        [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onClickItem(n, e, l); });
-    _list->setScrollItemMovingCollisionEvent(
-        [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { return onMovingCollision(n, e, l); });
-    _list->setScrollItemCollisonEndedEvent(
-        [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCollisionEnded(n, e, l); });
-    _list->setScrollDragOutInitNodeCallBack([this](Node* n, QZTouchEvent* e, QZScrollLayer* l) {
-        return onScrollDragOutInitNodeCallBack(n, e, l);
-    });
-    _list->initItemSelectFromIndex(0);
-    replaceItemToDiyItem();
+    _list = createPeoplePanel(this);
+    if (!_list) return false;
     const Rect visible = VisibleRect::getVisibleRect();
     _list->setPosition(
         _layout->convertToNodeSpace(Vec2(visible.size.width + 300, visible.size.height * 0.5f - 300)));
@@ -269,17 +261,20 @@ void TakePhoto::onModelTouchEndCallBack(Node* node, QZTouchEvent*) {
 
 // ---------------------------------------------------------------- panel hooks
 
+ModelBase* TakePhoto::guestToPlace(ScrollDiyItem* cell, ModelBase* guest) {
+    if (!guest) return nullptr;
+    const int index = cell ? cell->getItemIndex() : -1;
+    if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return nullptr;
+    Common::playSound(kButtonSound);
+    if (!guest->getModelIsMoveScene()) return guest;
+    removeModelFromScene(guest, cell);
+    return nullptr;
+}
+
 void TakePhoto::onClickItem(Node* node, QZTouchEvent*, QZScrollLayer*) {
     auto* cell = dynamic_cast<ScrollDiyItem*>(node);
-    const int index = cell ? cell->getItemIndex() : -1;
-    ModelBase* model = getGuest(index);
+    ModelBase* model = guestToPlace(cell, getGuest(cell ? cell->getItemIndex() : -1));
     if (!model) return;
-    if (!QZUtils::canClick(QZUtils::stringAddInt("item", index, 3).c_str(), 500)) return;
-    Common::playSound(kButtonSound);
-    if (model->getModelIsMoveScene()) {
-        removeModelFromScene(model, cell);
-        return;
-    }
     Node* left = _layout->getSubNode("left");
     Node* right = _layout->getSubNode("right");
     if (!left || !right) {

@@ -14,6 +14,7 @@
 
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZLayer.h"
+#include "game/widgets/ScrollLayer.h"
 
 namespace engine {
 class Node;
@@ -57,6 +58,11 @@ class TakePhoto : public QZLayer {
     void putModelIntoScene(ModelBase* model, ScrollDiyItem* cell);
     // Off the set: the model leaves its parent (no clean-up) and stops its standby animations.
     static void removeModelFromScene(ModelBase* model, ScrollDiyItem* cell);
+    // The start of a tap on a people cell, the same wherever the panel is: `guest` (the cell's) when
+    // the tap is to bring it onto the set; null when the tap ends here: no guest, a second tap on
+    // the cell within half a second, or a guest already on the set, whom the tap takes off. The
+    // button sound plays for a tap that counts.
+    static ModelBase* guestToPlace(ScrollDiyItem* cell, ModelBase* guest);
     // Guests on the set, animals included.
     int getModelNumIntoScene() const;
     static int countOnSet(const Guests& guests);
@@ -70,6 +76,29 @@ class TakePhoto : public QZLayer {
     void replaceItemToDiyItem();
     // Every plain cell of `list` replaced by a saved-craft cell with its events.
     static void replaceItemsToDiyItems(ScrollLayer* list);
+    // The people panel as every set builds it: its hooks to the owner's onClickItem,
+    // onMovingCollision, onCollisionEnded and onScrollDragOutInitNodeCallBack, the first cell
+    // selected, then saved-craft cells in the place of the plain ones. Null (logged) when it cannot
+    // be built; the caller places and adds it.
+    template <class Owner>
+    static ScrollLayer* createPeoplePanel(Owner* owner) {
+        ScrollLayer* list = createPeopleList();
+        if (!list) return nullptr;
+        list->setClickScrollItemEvent(
+            [owner](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) { owner->onClickItem(n, e, l); });
+        list->setScrollItemMovingCollisionEvent([owner](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) {
+            return owner->onMovingCollision(n, e, l);
+        });
+        list->setScrollItemCollisonEndedEvent([owner](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) {
+            owner->onCollisionEnded(n, e, l);
+        });
+        list->setScrollDragOutInitNodeCallBack([owner](engine::Node* n, QZTouchEvent* e, QZScrollLayer* l) {
+            return owner->onScrollDragOutInitNodeCallBack(n, e, l);
+        });
+        list->initItemSelectFromIndex(0);
+        replaceItemsToDiyItems(list);
+        return list;
+    }
     // Whether the model's skeleton stands inside the layout's drop area "manlayer".
     static bool isOverDropArea(QZLayerJson* layout, ModelBase* model);
     // The heroine's entrance: `picture` (a QZSprite) slides down first, then the panel comes in,
@@ -90,6 +119,8 @@ class TakePhoto : public QZLayer {
     int getZCounter() const { return _zCounter; }
 
   private:
+    // The bare panel of the seven people; null (logged) when it cannot be built.
+    static ScrollLayer* createPeopleList();
     bool initScrollLayer();
     bool initInfomation();
     // The crowd at a point of the layout.

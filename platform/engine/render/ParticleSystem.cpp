@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/render/DataCodec.h"
@@ -61,6 +64,49 @@ std::vector<std::string> textureFiles(const ValueMap& d, const std::string& dire
     return files;
 }
 
+// The dictionaries of the plists read so far, by full path. An effect is emitted again and again
+// (every tap's sparkle, every star's burst); the file and its parse are the same each time, so
+// only the first emission reads it. Damaged files are not kept: each attempt logs again.
+struct DescriptionCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const ValueMap>> byPath;
+};
+
+DescriptionCache& descriptions() {
+    static DescriptionCache* cache = new DescriptionCache();  // outlives every emitter at exit
+    return *cache;
+}
+
+// The dictionary of the plist at `fullPath`, read at its first use; null when it holds none.
+std::shared_ptr<const ValueMap> descriptionOf(const std::string& fullPath) {
+    DescriptionCache& cache = descriptions();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        auto it = cache.byPath.find(fullPath);
+        if (it != cache.byPath.end()) return it->second;
+    }
+    // Read outside the lock: a worker asking for another file need not wait for this one.
+    ValueMap dict = Plist::readValueMapFromFile(fullPath);
+    if (dict.empty()) return nullptr;
+    auto read = std::make_shared<const ValueMap>(std::move(dict));
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.byPath.emplace(fullPath, std::move(read)).first->second;
+}
+
+// The texture of a picture embedded as base64 of a gzip'd PNG, JPEG or, as particle editors
+// write, TIFF file, cached under `key`; null with a log line when it does not decode.
+Texture2D* decodeEmbedded(const std::string& base64, const std::string& name, const std::string& key) {
+    std::vector<unsigned char> bytes;
+    if (!DataCodec::inflateBounded(DataCodec::decodeBase64(base64), kMaxEmbeddedImage, bytes)) {
+        Log::print("particle", "\"%s\": the embedded picture is no complete gzip stream of at most %zu MB",
+                   name.c_str(), kMaxEmbeddedImage >> 20);
+        return nullptr;
+    }
+    Image* image =
+        createWith<Image>([&](Image* i) { return i->initWithImageData(bytes.data(), bytes.size(), name); });
+    return image ? TextureCache::getInstance()->addImage(image, key) : nullptr;
+}
+
 float clamp01(float v) {
     return v > 0 ? (v < 1 ? v : 1) : 0;  // NaN reads as 0
 }
@@ -105,12 +151,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         Log::print("particle", "%s: particle file not found", plistFile.c_str());
         return false;
     }
-    ValueMap dict = Plist::readValueMapFromFile(full);
-    if (dict.empty()) {
+    const std::shared_ptr<const ValueMap> dict = descriptionOf(full);
+    if (!dict) {
         Log::print("particle", "%s: not a particle dictionary", full.c_str());
         return false;
     }
-    return initWithDictionary(dict, FileUtils::directoryOf(full));
+    return initWithDictionary(*dict, FileUtils::directoryOf(full));
 }
 
 std::string ParticleSystem::getTextureFileOf(const std::string& plistFile) {
@@ -119,9 +165,15 @@ std::string ParticleSystem::getTextureFileOf(const std::string& plistFile) {
         Log::print("particle", "%s: particle file not found", plistFile.c_str());
         return std::string();
     }
-    const std::vector<std::string> files =
-        textureFiles(Plist::readValueMapFromFile(full), FileUtils::directoryOf(full));
+    const std::shared_ptr<const ValueMap> dict = descriptionOf(full);
+    if (!dict) return std::string();
+    const std::vector<std::string> files = textureFiles(*dict, FileUtils::directoryOf(full));
     return files.empty() ? std::string() : files.front();
+}
+
+void ParticleSystem::purgeCachedFiles() {
+    std::lock_guard<std::mutex> lock(descriptions().mutex);
+    descriptions().byPath.clear();
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& directory) {
@@ -190,19 +242,10 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
         if (texture) break;
     }
     if (!texture && d.count("textureImageData")) {
-        // Base64 of a gzip'd picture file: PNG, JPEG or, as particle editors write, TIFF.
-        std::vector<unsigned char> bytes;
-        if (!DataCodec::inflateBounded(DataCodec::decodeBase64(member(d, "textureImageData").asString()),
-                                       kMaxEmbeddedImage, bytes)) {
-            Log::print("particle",
-                       "\"%s\": the embedded picture is no complete gzip stream of at most %zu MB",
-                       textureName.c_str(), kMaxEmbeddedImage >> 20);
-        } else {
-            Image* image = createWith<Image>(
-                [&](Image* i) { return i->initWithImageData(bytes.data(), bytes.size(), textureName); });
-            if (image)
-                texture = TextureCache::getInstance()->addImage(image, directory + textureName + "#embedded");
-        }
+        const std::string key = directory + textureName + "#embedded";
+        // Decoded at an earlier emission and still in the texture cache: nothing to decode.
+        texture = TextureCache::getInstance()->getTextureForKey(key);
+        if (!texture) texture = decodeEmbedded(member(d, "textureImageData").asString(), textureName, key);
     }
     if (!texture) {
         Log::print("particle", "particle texture \"%s\" could not be loaded", textureName.c_str());

@@ -8,7 +8,8 @@
 // premultiplied and a SRC_ALPHA source factor from the file becomes ONE, which draws the same
 // picture without applying alpha twice. The picture is the file "textureFileName" names beside
 // the plist, or else the one embedded in "textureImageData" (base64 of a gzip'd PNG, JPEG or TIFF
-// file). Updates on the scheduler while running. Main thread.
+// file), kept in the texture cache under the plist's folder, the picture's name and "#embedded".
+// Updates on the scheduler while running. Main thread.
 
 #include <random>
 #include <string>
@@ -38,8 +39,12 @@ class ParticleSystem : public Node {
     bool initWithFile(const std::string& plistFile);
     // The picture file initWithFile would load first for `plistFile`, so that it can be decoded
     // ahead of the first emission; empty when the plist is unreadable or its picture is embedded
-    // or missing. Reads the plist; any thread.
+    // or missing. Reads the plist at its first use; any thread.
     static std::string getTextureFileOf(const std::string& plistFile);
+    // Plists are read once and their dictionaries kept by full path for the rest of the run
+    // (asset files do not change while it runs); this forgets them, so that the next emission
+    // reads its file again. Any thread.
+    static void purgeCachedFiles();
     bool initWithTotalParticles(int count);
 
     void onEnter() override;

@@ -18,6 +18,7 @@
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "framework/nodes/QZLayer.h"
 #include "java/InProcessJavaPort.h"
@@ -146,6 +147,14 @@ TEST_F(QZUtilsCaptureTest, CapturesTheRectangleOfTheNodeAndLeavesItAsItWas) {
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("_K_QZ_SC"), second);
     EXPECT_EQ(QZUtils::getLastScreenShotTexture(), second);
     EXPECT_TRUE(render_test::near(image()->getPixel(25, 25), kRed));
+
+    // A release of unused textures that keeps the capture (the lists' releases do) drops its
+    // texture, which nothing holds; the kept picture gives it again.
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+    engine::Texture2D* again = QZUtils::getLastScreenShotTexture();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getContentSize(), engine::Size(50, 50));
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("_K_QZ_SC"), again);
 }
 
 TEST_F(QZUtilsCaptureTest, NativeSizeCapturesViewPixelsAndEmptyRectanglesTheVisibleArea) {

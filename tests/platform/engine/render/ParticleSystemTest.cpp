@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
@@ -16,10 +18,25 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/FileUtilsDelegate.h"
 
 using namespace engine;
 
 namespace {
+
+// Counts the whole-file reads of each path.
+class CountingReads : public FileUtilsDelegate {
+  public:
+    explicit CountingReads(std::shared_ptr<std::map<std::string, int>> reads) : _reads(std::move(reads)) {}
+    bool readFile(const std::string& fullPath, std::vector<unsigned char>& out) override {
+        ++(*_reads)[fullPath];
+        return FileUtils::readFileFromDisk(fullPath, out);
+    }
+
+  private:
+    std::shared_ptr<std::map<std::string, int>> _reads;
+};
 
 class ParticleSystemTest : public render_test::RenderNodeTest {
   protected:
@@ -53,6 +70,16 @@ class ParticleSystemTest : public render_test::RenderNodeTest {
                "<key>textureFileName</key><string>"
             << texture << "</string>" << extraKeys << "</dict></plist>";
         return path;
+    }
+    void TearDown() override {
+        FileUtils::setDelegate(nullptr);
+        RenderNodeTest::TearDown();
+    }
+    // From here on every whole-file read is counted by path.
+    std::shared_ptr<std::map<std::string, int>> countReads() {
+        auto reads = std::make_shared<std::map<std::string, int>>();
+        FileUtils::setDelegate(std::make_unique<CountingReads>(reads));
+        return reads;
     }
     // Runs the system in the scene for ten frames (it must have emitted), draws it, takes it out.
     void emitAndDraw(ParticleSystem* ps) {
@@ -200,6 +227,83 @@ TEST_F(ParticleSystemTest, ThePictureToDecodeAheadIsTheOneTheEmitterLoads) {
     Log::setEchoToStderr(true);
 }
 
+// What an emission made of its file, and where its particles stand after the same frames.
+struct Emitted {
+    int total;
+    float rate, life, duration;
+    BlendFunc blend;
+    Texture2D* texture;
+    size_t count;
+    std::vector<unsigned char> pixels;  // a row through the emitter
+    bool operator==(const Emitted& o) const {
+        return total == o.total && rate == o.rate && life == o.life && duration == o.duration &&
+               blend == o.blend && texture == o.texture && count == o.count && pixels == o.pixels;
+    }
+};
+
+TEST_F(ParticleSystemTest, ASecondEmissionReadsNoFileAndGivesTheSameParticles) {
+    std::ifstream in(writePng("picture.png", 4, 4, [](int, int) { return Color4B(0, 255, 0, 255); }),
+                     std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    const std::pair<const char*, std::string> cases[] = {
+        {"a picture beside the plist", writeEmitter("beside.plist", -1)},
+        {"an embedded picture", writeEmitter("inside.plist", -1, 0, "inside.png", embedded(png))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto reads = countReads();
+        auto emit = [&] {
+            ParticleSystem* ps = ParticleSystem::create(c.second);
+            EXPECT_NE(ps, nullptr);
+            if (!ps) return Emitted{};
+            ps->setRandomSeed(7);
+            ps->setPosition(300, 300);
+            scene()->addChild(ps);
+            stepFrames(10);
+            frame();
+            Emitted e{
+                ps->getTotalParticles(), ps->getEmissionRate(), ps->getLife(),          ps->getDuration(),
+                ps->getBlendFunc(),      ps->getTexture(),      ps->getParticleCount(), {}};
+            for (int x = 260; x < 340; x += 2) {
+                const Color4B p = screen(x, 300);
+                e.pixels.insert(e.pixels.end(), {p.r, p.g, p.b, p.a});
+            }
+            ps->removeFromParent();
+            return e;
+        };
+        const Emitted first = emit();
+        const std::map<std::string, int> afterFirst = *reads;
+        EXPECT_EQ(afterFirst.at(c.second), 1);
+        const Emitted second = emit();
+        EXPECT_TRUE(first == second);
+        EXPECT_GT(second.count, 0u);
+        EXPECT_EQ(*reads, afterFirst) << "the second emission read a file";
+        // The picture to decode ahead comes from the same kept dictionary.
+        ParticleSystem::getTextureFileOf(c.second);
+        EXPECT_EQ(*reads, afterFirst);
+
+        // Once forgotten, the file is read again and gives the same emitter.
+        ParticleSystem::purgeCachedFiles();
+        EXPECT_TRUE(emit() == first);
+        EXPECT_EQ(reads->at(c.second), 2);
+    }
+}
+
+TEST_F(ParticleSystemTest, ADamagedPlistLogsAtEveryAttempt) {
+    Log::setEchoToStderr(false);
+    const std::string good = writeEmitter("good.plist", 1);
+    const std::string broken = good.substr(0, good.find_last_of('/') + 1) + "broken.plist";
+    std::ofstream(broken) << "<plist><dict><key>maxParticles</key>";
+    auto reads = countReads();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Log::clear();
+        EXPECT_EQ(ParticleSystem::create(broken), nullptr);
+        EXPECT_FALSE(Log::lines().empty());
+    }
+    EXPECT_EQ(reads->at(broken), 2) << "nothing is kept of a file that does not parse";
+    Log::setEchoToStderr(true);
+}
+
 TEST_F(ParticleSystemTest, NumbersThatAreNoNumbersReadAsTheirDefaults) {
     const std::string path = writeEmitter("nan.plist", -1);
     std::ifstream in(path);
@@ -222,6 +326,7 @@ TEST_F(ParticleSystemTest, NumbersThatAreNoNumbersReadAsTheirDefaults) {
     // NaN colours and sizes once reached the colour-byte conversion of every drawn particle.
     std::ofstream(path) << with({"startColorRed", "startColorAlpha", "finishColorAlpha", "startParticleSize"},
                                 "<real>nan</real>");
+    ParticleSystem::purgeCachedFiles();  // the file changed under its name
     ParticleSystem* ps = ParticleSystem::create(path);
     ASSERT_NE(ps, nullptr);
     emitAndDraw(ps);
