@@ -18,6 +18,7 @@
 #include "game/scenes/P010_PopupPhoto.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/P010CoverLayerCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
