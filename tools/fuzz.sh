@@ -26,7 +26,7 @@ done
 
 bash tools/setup.sh
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "$(bash tools/build-jobs.sh)"
 
 build=build/fuzz
 # The targets' scratch files on a RAM disk where there is one: the stores sync every write.

@@ -13,11 +13,13 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 
+# Compile jobs are capped by the free memory as well as the cores; the tests run one a core.
+build_jobs=$(bash tools/build-jobs.sh)
 jobs=$(nproc)
 run_preset() {
   local preset=$1
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset" -j "$build_jobs"
   ctest --preset "$preset" -j "$jobs"
 }
 
