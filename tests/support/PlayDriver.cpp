@@ -11,8 +11,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
 #include "framework/base/QZBase.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/lists/QZScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZButton.h"
@@ -116,11 +118,30 @@ void PlayDriver::wait(float seconds) {
     step(std::max(frames, 0));
 }
 
+namespace {
+
+// The layout preloader's workers and the texture cache's decoders run in real time while a wait's
+// frames run on the engine clock as fast as they can be stepped, so on a loaded machine a change's
+// preloads can outlast any number of engine seconds.
+bool backgroundLoadsPending() {
+    return QZLayerJsonPreload::getInstance()->getTaskCount() > 0 ||
+           engine::TextureCache::getInstance()->getPendingAsyncCount() > 0;
+}
+
+}  // namespace
+
 bool PlayDriver::waitUntilOrNot(const Predicate& done, float timeout) {
     const int frames = static_cast<int>(std::ceil(timeout / kFrame));
     for (int i = 0; i <= frames; ++i) {
         if (done()) return true;
         if (i < frames) step();
+    }
+    // Past the timeout, frames that only wait for those loads do not count, up to a minute of real
+    // time, so that a wait fails on what the game does and not on how busy the machine is.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (backgroundLoadsPending() && std::chrono::steady_clock::now() < giveUp) {
+        step();
+        if (done()) return true;
     }
     return false;
 }
