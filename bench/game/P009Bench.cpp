@@ -7,7 +7,9 @@
 // - the drawing's play-through: the first star, every line by a tap on its end star, the completion
 //   run, until the Next button shows. Per frame the CPU side (the frame thread building and
 //   submitting the frame: the ten line pictures drawn into their render textures, visit, batching)
-//   and the whole frame with the rasteriser's work (glFinish); median and worst of each.
+//   and the whole frame with the rasteriser's work (glFinish); median and worst of each;
+// - the figure's fade at the end of the completion run alone: every line's picture changes in
+//   every one of those frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -116,5 +118,43 @@ void BM_P009LinePlayThrough(benchmark::State& state) {
     state.counters["thread_cpu_worst_ms"] = quantile(times.thread, 1.0);
 }
 BENCHMARK(BM_P009LinePlayThrough)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same drawing played untimed to the end of the completion run; then the frames of the lines'
+// fade, from the first frame a line shows less than whole until every line is gone, per iteration.
+void BM_P009LineFade(benchmark::State& state) {
+    if (!scene_bench::HeadlessGame::get().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    FrameTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* root = Director::getInstance()->getRunningScene();
+        root->removeAllChildrenWithCleanup(true);
+        auto* game =
+            static_cast<P009_Line*>(P009_Line::createSceneNode(reinterpret_cast<void*>(intptr_t{5})));
+        root->addChild(game);
+        auto untimed = [] { timedFrame(kFrame, nullptr); };
+        for (int i = 0; i < 10; ++i) untimed();
+        tapAt(worldOf(game->getStarSprite(1)));
+        for (LineLayer* line : game->getLines()) {
+            while (!line->getIsDrawedAble()) untimed();
+            tapAt(worldOf(line->getStar2()));
+            while (game->getCompletedLines() < line->getLineIndex()) untimed();
+        }
+        LineLayer* first = game->getLines().front();
+        for (int guard = 0; guard < 60 * 30 && first->getOpacity() == 255; ++guard) untimed();
+        state.ResumeTiming();
+        for (int guard = 0; guard < 60 * 5 && first->getOpacity() > 0; ++guard) timedFrame(kFrame, &times);
+        AutoreleasePool::current().clear();
+    }
+    state.counters["frames"] = static_cast<double>(times.cpu.size());
+    state.counters["cpu_median_ms"] = quantile(times.cpu, 0.5);
+    state.counters["cpu_worst_ms"] = quantile(times.cpu, 1.0);
+    state.counters["frame_median_ms"] = quantile(times.wall, 0.5);
+    state.counters["thread_cpu_median_ms"] = quantile(times.thread, 0.5);
+    state.counters["thread_cpu_worst_ms"] = quantile(times.thread, 1.0);
+}
+BENCHMARK(BM_P009LineFade)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
