@@ -43,6 +43,10 @@ bool LineSheet::init(const std::vector<Size>& sizes) {
     _target = PaintComposer::createTexture(Size(width, static_cast<float>(height)));
     if (!_target) return false;
     _target->retain();
+    // The first pass into a new target of this size, and the first copy out of it, pay for its
+    // memory (some 3 ms of the frame thread): paid here, where the sheet is made, rather than by
+    // the first line drawn.
+    PaintComposer::clear(_target);
     scheduleUpdateWithPriority(kUpdatePriority);
     return true;
 }
