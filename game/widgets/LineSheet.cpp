@@ -43,10 +43,11 @@ bool LineSheet::init(const std::vector<Size>& sizes) {
     _target = PaintComposer::createTexture(Size(width, static_cast<float>(height)));
     if (!_target) return false;
     _target->retain();
-    // The first pass into a new target of this size, and the first copy out of it, pay for its
-    // memory (some 3 ms of the frame thread): paid here, where the sheet is made, rather than by
-    // the first line drawn.
-    PaintComposer::clear(_target);
+    // The first pass of this kind (a clear limited to a region, the rasteriser's code for it made
+    // on first use, and the first copy out of the new target) cost the first line drawn some
+    // 3 ms of the frame thread: made here, where the sheet is made, on the first region.
+    _queued.push_back(Request{0, {}, {}});
+    drawQueued();
     scheduleUpdateWithPriority(kUpdatePriority);
     return true;
 }
@@ -98,6 +99,7 @@ void LineSheet::drawQueued() {
     // The first copy waits for the rasteriser to finish the pass; the others only copy.
     FrameBuffer* sheet = _target->getFrameBuffer();
     for (const Request& request : queued) {
+        if (!request.shownIn) continue;
         const Rect& region = _regions[request.index];
         request.shownIn->getFrameBuffer()->showPictureFrom(
             *sheet, static_cast<int>(region.origin.x), static_cast<int>(region.origin.y),
