@@ -7,7 +7,9 @@
 // - the drawing's play-through: the first star, every line by a tap on its end star, the completion
 //   run, until the Next button shows. Per frame the CPU side (the frame thread building and
 //   submitting the frame: the ten line pictures drawn into their render textures, visit, batching)
-//   and the whole frame with the rasteriser's work (glFinish); median and worst of each.
+//   and the whole frame with the rasteriser's work (glFinish); median and worst of each;
+// - the figure's fade at the end of the completion run alone: every line's picture changes in
+//   every one of those frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,6 +44,37 @@ void tapAt(const Vec2& world) {
 }
 Vec2 worldOf(Node* node) {
     return node->getParent()->convertToWorldSpace(node->getPosition());
+}
+
+// Picture 5's drawing (ten stars) on the running scene in place of what was there, ten frames in.
+P009_Line* startDrawing() {
+    Scene* root = Director::getInstance()->getRunningScene();
+    root->removeAllChildrenWithCleanup(true);
+    auto* game = static_cast<P009_Line*>(P009_Line::createSceneNode(reinterpret_cast<void*>(intptr_t{5})));
+    root->addChild(game);
+    for (int i = 0; i < 10; ++i) timedFrame(kFrame, nullptr);
+    return game;
+}
+// The first star, then every line by a tap on its end star, `frame` stepping the frames between.
+template <class Frame>
+void drawEveryLine(P009_Line* game, Frame frame) {
+    tapAt(worldOf(game->getStarSprite(1)));
+    for (LineLayer* line : game->getLines()) {
+        while (!line->getIsDrawedAble()) frame();
+        tapAt(worldOf(line->getStar2()));
+        while (game->getCompletedLines() < line->getLineIndex()) frame();
+    }
+}
+
+// Frames, the median and worst CPU side, whole frame and frame thread's CPU.
+void reportDrawingFrames(benchmark::State& state, const FrameTimes& times) {
+    state.counters["frames"] = static_cast<double>(times.cpu.size());
+    state.counters["cpu_median_ms"] = quantile(times.cpu, 0.5);
+    state.counters["cpu_worst_ms"] = quantile(times.cpu, 1.0);
+    state.counters["frame_median_ms"] = quantile(times.wall, 0.5);
+    state.counters["frame_worst_ms"] = quantile(times.wall, 1.0);
+    state.counters["thread_cpu_median_ms"] = quantile(times.thread, 0.5);
+    state.counters["thread_cpu_worst_ms"] = quantile(times.thread, 1.0);
 }
 
 // Into the menu, then from the first picture into the drawing, per iteration.
@@ -87,34 +120,41 @@ void BM_P009LinePlayThrough(benchmark::State& state) {
     FrameTimes times;
     for (auto _ : state) {
         state.PauseTiming();
-        Scene* root = Director::getInstance()->getRunningScene();
-        root->removeAllChildrenWithCleanup(true);
-        auto* game =
-            static_cast<P009_Line*>(P009_Line::createSceneNode(reinterpret_cast<void*>(intptr_t{5})));
-        root->addChild(game);
-        for (int i = 0; i < 10; ++i) timedFrame(kFrame, nullptr);
+        P009_Line* game = startDrawing();
         state.ResumeTiming();
         auto record = [&times] { timedFrame(kFrame, &times); };
-        tapAt(worldOf(game->getStarSprite(1)));
-        for (LineLayer* line : game->getLines()) {
-            while (!line->getIsDrawedAble()) record();
-            tapAt(worldOf(line->getStar2()));
-            while (game->getCompletedLines() < line->getLineIndex()) record();
-        }
+        drawEveryLine(game, record);
         QZButton* next = game->getNextButton();
         for (int guard = 0;
              guard < 60 * 30 && !(next->getUserTag() == PBase::kNextShown && next->isVisible()); ++guard)
             record();
         AutoreleasePool::current().clear();
     }
-    state.counters["frames"] = static_cast<double>(times.cpu.size());
-    state.counters["cpu_median_ms"] = quantile(times.cpu, 0.5);
-    state.counters["cpu_worst_ms"] = quantile(times.cpu, 1.0);
-    state.counters["frame_median_ms"] = quantile(times.wall, 0.5);
-    state.counters["frame_worst_ms"] = quantile(times.wall, 1.0);
-    state.counters["thread_cpu_median_ms"] = quantile(times.thread, 0.5);
-    state.counters["thread_cpu_worst_ms"] = quantile(times.thread, 1.0);
+    reportDrawingFrames(state, times);
 }
 BENCHMARK(BM_P009LinePlayThrough)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same drawing played untimed to the end of the completion run; then the frames of the lines'
+// fade, from the first frame a line shows less than whole until every line is gone, per iteration.
+void BM_P009LineFade(benchmark::State& state) {
+    if (!scene_bench::HeadlessGame::get().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    FrameTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        P009_Line* game = startDrawing();
+        auto untimed = [] { timedFrame(kFrame, nullptr); };
+        drawEveryLine(game, untimed);
+        LineLayer* first = game->getLines().front();
+        for (int guard = 0; guard < 60 * 30 && first->getOpacity() == 255; ++guard) untimed();
+        state.ResumeTiming();
+        for (int guard = 0; guard < 60 * 5 && first->getOpacity() > 0; ++guard) timedFrame(kFrame, &times);
+        AutoreleasePool::current().clear();
+    }
+    reportDrawingFrames(state, times);
+}
+BENCHMARK(BM_P009LineFade)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

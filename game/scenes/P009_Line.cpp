@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
@@ -19,6 +21,7 @@
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/widgets/LineLayer.h"
+#include "game/widgets/LineSheet.h"
 
 namespace {
 
@@ -142,12 +145,26 @@ void P009_Line::addLines(int from, int to) {
     _firstLine = _lines.front();
     _lines.back()->setNextLine(_firstLine);
     _lines.back()->setIsFinalLine(true);
+    shareLinePictures();
 
     QZSprite* first = getStarSprite(1);
     first->setVisible(true);
     first->setClickAble(true);
     first->setOnTouchAble(
         [this](engine::Node* node, QZTouchEvent* event) { return onFirstStarTouchAble(node, event); });
+}
+
+void P009_Line::shareLinePictures() {
+    std::vector<engine::Size> sizes;
+    for (LineLayer* line : _lines)
+        sizes.emplace_back(static_cast<float>(line->getRender()->getPixelsWide()),
+                           static_cast<float>(line->getRender()->getPixelsHigh()));
+    // Without the sheet every line keeps drawing into its own picture.
+    LineSheet* sheet = LineSheet::create(sizes);
+    if (!sheet) return;
+    sheet->setVisible(false);
+    _layout->addChild(sheet);
+    for (size_t i = 0; i < _lines.size(); ++i) _lines.at(i)->setSheet(sheet, i);
 }
 
 void P009_Line::onEnterTransitionDidFinish() {

@@ -74,6 +74,8 @@ class P009_Line : public PBase {
     // Lines `from` ... `to` (star numbers); the last step closes the ring and readies the first
     // star. Nothing once an earlier line could not be made.
     void addLines(int from, int to);
+    // Puts the lines' pictures on one sheet, drawn in one pass a frame.
+    void shareLinePictures();
     // The layout position of star `number`.
     engine::Vec2 starPoint(int number) const;
     // The spark's leg to star k (star 1 for k = N + 1), then the next leg or the end.

@@ -1,12 +1,15 @@
 #include "game/widgets/LineLayer.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
+#include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "framework/base/QZTouchEvent.h"
@@ -15,6 +18,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
+#include "game/widgets/LineSheet.h"
 #include "game/widgets/PaintComposer.h"
 
 using namespace engine;
@@ -274,7 +278,52 @@ void LineLayer::visitRender() {
     }
     if (drawnFrom == _drawnFrom) return;
     _drawnFrom = std::move(drawnFrom);
+    if (_sheet) {
+        _sheet->queue(_sheetIndex, {_lineBg, _line, _cutOut1, _cutOut2}, _render);
+        return;
+    }
     PaintComposer::drawInto(_render, true, {_lineBg, _line, _cutOut1, _cutOut2});
+}
+
+bool LineLayer::setSheet(LineSheet* sheet, size_t index) {
+    if (!sheet || !_render) return false;
+    const Rect region = sheet->getRegion(index);
+    if (static_cast<int>(region.size.width) != _render->getPixelsWide() ||
+        static_cast<int>(region.size.height) != _render->getPixelsHigh()) {
+        Log::print(kTag, "%s: %s %d", "LineLayer::setSheet", "the region's size differs, line", _lineIndex);
+        return false;
+    }
+    _sheet = sheet;
+    _sheetIndex = index;
+    // The region starts empty: the line is drawn there again when it shows at all.
+    _drawnFrom.clear();
+    if (_isDrawedAble || _isCompleted) {
+        visitRender();
+        sheet->drawQueued();
+    }
+    return true;
+}
+
+Image* LineLayer::newPictureImage() const {
+    if (!_render) return nullptr;
+    if (!_sheet) return _render->newImage(false);
+    Image* whole = _sheet->getTarget()->newImage(false);
+    if (!whole) return nullptr;
+    const Rect region = _sheet->getRegion(_sheetIndex);
+    const int x0 = static_cast<int>(region.origin.x), y0 = static_cast<int>(region.origin.y);
+    const int w = static_cast<int>(region.size.width), h = static_cast<int>(region.size.height);
+    Image* part = new (std::nothrow) Image();
+    if (part && part->initWithSize(w, h, false)) {
+        for (int row = 0; row < h; ++row)
+            std::memcpy(part->getData() + static_cast<size_t>(row) * w * 4,
+                        whole->getData() + (static_cast<size_t>(y0 + row) * whole->getWidth() + x0) * 4,
+                        static_cast<size_t>(w) * 4);
+    } else if (part) {
+        part->release();
+        part = nullptr;
+    }
+    whole->release();
+    return part;
 }
 
 // ---------------------------------------------------------------- hand-over

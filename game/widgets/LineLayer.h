@@ -11,7 +11,9 @@
 // goes, so a tap on a star that outlives its line never reaches a freed layer.
 // The line is drawn into its own render texture while drawable or completed, in each frame where
 // the line, its track or the stars' cut-outs changed; star cut-outs drawn last erase the line
-// where the stars are. Main thread.
+// where the stars are. Given a region of a sheet shared with the figure's other lines, it is
+// drawn there instead, in the sheet's one pass of the frame, and copied into the render texture,
+// which shows it as before (the render texture's own target is then left unused). Main thread.
 
 #include <functional>
 #include <vector>
@@ -22,10 +24,12 @@
 #include "framework/nodes/QZLayer.h"
 
 namespace engine {
+class Image;
 class Node;
 class RenderTexture;
 }  // namespace engine
 
+class LineSheet;
 class QZSprite;
 class QZTouchEvent;
 
@@ -76,6 +80,15 @@ class LineLayer : public QZLayer {
     virtual int getLineIndex() const { return _lineIndex; }
     virtual void setLineIndex(int index) { _lineIndex = index; }
 
+    // From now on the picture is drawn into region `index` of `sheet` (retained; its region has
+    // the render texture's size) and copied from there into the render texture. False (logged,
+    // nothing changed) for a region of another size.
+    bool setSheet(LineSheet* sheet, size_t index);
+    LineSheet* getSheet() const { return _sheet.get(); }
+    // The picture as it stands (framework order, bottom row first), read back from the render
+    // texture or the sheet's region; the caller owns the image (count 1). Null without a picture.
+    engine::Image* newPictureImage() const;
+
     QZSprite* getLineSprite() const { return _line; }
     QZSprite* getTipSprite() const { return _tip; }
     engine::RenderTexture* getRender() const { return _render; }
@@ -100,6 +113,8 @@ class LineLayer : public QZLayer {
     engine::Vec2 starInLayer(engine::Node* star) const;
 
     engine::RenderTexture* _render = nullptr;  // child
+    engine::RefPtr<LineSheet> _sheet;
+    size_t _sheetIndex = 0;
     CompletedCallback _completedCallback;
     bool _isDrawedAble = false;
     bool _isCompleted = false;

@@ -1,5 +1,6 @@
 #include "engine/render/FrameBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -134,6 +135,25 @@ void FrameBuffer::copyBound(Texture2D* into, int x, int y, int width, int height
     glBindTexture(GL_TEXTURE_2D, into->getName());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    ENGINE_CHECK_GL();
+}
+
+void FrameBuffer::showPictureFrom(const FrameBuffer& source, int x, int y, int width, int height) {
+    if (!GLContext::current() || !source._fbo || !_texture) return;
+    width = std::min({width, source._width - x, _width});
+    height = std::min({height, source._height - y, _height});
+    if (x < 0 || y < 0 || width <= 0 || height <= 0) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const bool bound = static_cast<GLuint>(previous) == source._fbo;
+    if (!bound) glBindFramebuffer(GL_FRAMEBUFFER, source._fbo);
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, _texture->getName());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    if (!bound) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    changed();
     ENGINE_CHECK_GL();
 }
 

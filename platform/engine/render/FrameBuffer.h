@@ -53,6 +53,12 @@ class FrameBuffer : public Ref {
     // Sets every pixel (and depth / stencil when present) to the colour with no blending; an
     // enabled scissor limits it. Binds the target around the clear when it is not bound.
     void clear(const Color4F& color, float depth = 1.0f, int stencil = 0);
+    // Pixels [x, x + w) x [y, y + h) of `source`'s picture (clipped to both pictures) become this
+    // one's shown picture from (0, 0), as a pass of its own that drew them would show them; this
+    // target's own pixels are left as they were. `source` is bound around the copy unless it is
+    // bound already: several pictures drawn in one pass of `source` then wait for the rasteriser
+    // once.
+    void showPictureFrom(const FrameBuffer& source, int x, int y, int width, int height);
     // What has been drawn since the shown copy was last brought up to date.
     const DrawnRegion& getDrawnRegion() const { return _drawn; }
     // Changes whenever the shown picture may have changed (a pass that drew, a clear, replaced

@@ -1,7 +1,7 @@
 // The rules of the connect-the-stars scenes over the stand-in asset pack on the virtual clock with
 // injected touches: the picture menu and its hand-over, the drawing scene's set-up by picture
 // number, the first star, the stars and hints by line, the completion run, the animal's debounce,
-// and a line drawn by a finger, read back from its render texture. The play-through from the hub
+// and a line drawn by a finger, read back from where it is drawn. The play-through from the hub
 // and back is P009PlayTest.
 
 #include <gtest/gtest.h>
@@ -93,9 +93,9 @@ class P009Test : public ShellTest {
                 n += duration == 0 || std::fabs(p->getDuration() - duration) < 1e-4f;
         return n;
     }
-    // Pixels with some alpha in a line's picture, read back from its render texture.
+    // Pixels with some alpha in a line's picture, read back from where it is drawn.
     static int drawnPixels(LineLayer* line) {
-        engine::Image* image = line->getRender()->newImage(false);
+        engine::Image* image = line->newPictureImage();
         if (!image) return 0;
         int n = 0;
         for (int y = 0; y < image->getHeight(); ++y)
@@ -105,7 +105,7 @@ class P009Test : public ShellTest {
     }
     // Alpha at the middle of a line's track, halfway between its stars.
     static int middleAlpha(LineLayer* line) {
-        engine::Image* image = line->getRender()->newImage(false);
+        engine::Image* image = line->newPictureImage();
         if (!image) return 0;
         const int y = static_cast<int>((line->getStartPoint().y + line->getEndPoint().y) / 2);
         const int a = image->getPixel(100, y).a;

@@ -1,5 +1,5 @@
 // The connect-the-stars drawing (14): the first star, then every line by a tap on its end star as
-// soon as it is drawable; a line counts once its picture, read back from its render texture, shows
+// soon as it is drawable; a line counts once its picture, read back from where it is drawn, shows
 // the line half way between its stars. The completion run ends with the Next button, the star
 // reward goes back to the hub.
 #include <string>
@@ -18,7 +18,7 @@ namespace {
 
 // Whether the line's picture is lit half way between its stars.
 bool drawnHalfWay(LineLayer* line) {
-    engine::Image* image = line->getRender()->newImage(false);
+    engine::Image* image = line->newPictureImage();
     if (!image) return false;
     const int y = static_cast<int>((line->getStartPoint().y + line->getEndPoint().y) / 2);
     const bool lit = image->getPixel(static_cast<int>(line->getStartPoint().x), y).a > 0;

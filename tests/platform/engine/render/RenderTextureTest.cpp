@@ -308,6 +308,35 @@ TEST_F(RenderTextureTest, SpriteShowsEveryChangeOfThePicture) {
     whiteImage->release();
 }
 
+// Part of one picture shown as another's: the region lands at the other's origin, its version
+// moves, its own pixels stay; a region outside the source changes nothing.
+TEST_F(RenderTextureTest, AnotherPicturesRegionIsShownFromTheOrigin) {
+    RefPtr<RenderTexture> source(paintedTarget(true));  // outlives the frames' autorelease
+    RenderTexture* shown = RenderTexture::create(4, 4);
+    shown->setPosition(100, 100);
+    shown->setScale(5);
+    scene()->addChild(shown);
+    FrameBuffer* fb = shown->getFrameBuffer();
+    const unsigned long before = fb->getVersion();
+    fb->showPictureFrom(*source->getFrameBuffer(), 2, 4, 4, 4);  // the red upper half
+    EXPECT_NE(fb->getVersion(), before);
+    frame();
+    EXPECT_EQ(screen(100, 100), Color4B(255, 0, 0, 255));
+    Image* own = shown->newImage(false);
+    EXPECT_EQ(own->getPixel(1, 1), Color4B(0, 0, 0, 0)) << "the target itself is left as it was";
+    own->release();
+
+    fb->showPictureFrom(*source->getFrameBuffer(), 2, 0, 4, 4);  // the blue lower half
+    frame();
+    EXPECT_EQ(screen(100, 100), Color4B(0, 0, 255, 255));
+    const unsigned long shownBlue = fb->getVersion();
+    fb->showPictureFrom(*source->getFrameBuffer(), 8, 0, 4, 4);
+    fb->showPictureFrom(*source->getFrameBuffer(), -1, 0, 4, 4);
+    EXPECT_EQ(fb->getVersion(), shownBlue);
+    frame();
+    EXPECT_EQ(screen(100, 100), Color4B(0, 0, 255, 255));
+}
+
 // The sprite shows a copy refreshed only where a pass drew: after every kind of pass the shown
 // picture must equal the picture itself, pixel for pixel, as a copy of the whole would make it.
 TEST_F(RenderTextureTest, PartialCopiesShowTheWholePicture) {
