@@ -10,7 +10,8 @@
 // the curtain's rise after that; and the frame thread's own CPU time of the change's heaviest frame,
 // of the build frame, of the heaviest frame while the scene waits, of the frame that first draws it, and the
 // median of the frames that wait for the preloads behind the closed curtain (between the load frame and the
-// build).
+// build); and the first change's heaviest, build and waiting-scene frames on their own, since a
+// play-through enters each scene once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,6 +139,13 @@ void BM_SceneChangeInto(benchmark::State& state) {
     state.counters["pending_cpu_ms"] = scene_bench::quantile(pendingCpu, 0.5);
     state.counters["waiting_cpu_ms"] = scene_bench::quantile(waitingCpu, 0.5);
     state.counters["first_drawn_cpu_ms"] = scene_bench::quantile(firstDrawnCpu, 0.5);
+    // The first change into the scene in the process is the one a play-through makes: what the
+    // scene does once per process (first reads, first use of its tables and shaders) lands there.
+    if (!longestCpu.empty()) {
+        state.counters["first_longest_cpu_ms"] = longestCpu.front();
+        state.counters["first_build_cpu_ms"] = buildCpu.front();
+        state.counters["first_pending_cpu_ms"] = pendingCpu.front();
+    }
     script_frames::backToHub(driver);
 }
 BENCHMARK(BM_SceneChangeInto)
