@@ -9,8 +9,10 @@
 // deferred steps, its off-screen warming), the frame that first draws it and the worst frame of
 // the curtain's rise after that; and the frame thread's own CPU time of the change's heaviest frame,
 // of the build frame, of the heaviest frame while the scene waits, of the frame that first draws it, and the
-// median of the frames that wait for the preloads behind the closed curtain (between the load frame and the
-// build).
+// median and the worst of the frames that wait for the preloads behind the closed curtain (between the
+// load frame and the build); and the first change's heaviest, build, waiting-for-preloads and
+// waiting-scene frames and its time to the scene shown on their own, since a play-through enters
+// each scene once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,7 +34,8 @@ namespace {
 struct ChangeFrames {
     double longest = 0, shownAfter = 0;
     double load = 0, build = 0, pending = 0, firstDrawn = 0, rise = 0;
-    double longestCpu = 0, buildCpu = 0, pendingCpu = 0, waitingCpu = 0, firstDrawnCpu = 0;
+    double longestCpu = 0, buildCpu = 0, pendingCpu = 0, waitingCpu = 0, waitingWorstCpu = 0,
+           firstDrawnCpu = 0;
 };
 
 bool timedChange(GameNumber number, ChangeFrames* out) {
@@ -74,6 +77,7 @@ bool timedChange(GameNumber number, ChangeFrames* out) {
             result.pendingCpu = std::max(result.pendingCpu, cpu);
         } else if (loaded && !loadFrame && !built) {
             waiting.push_back(cpu);
+            result.waitingWorstCpu = std::max(result.waitingWorstCpu, cpu);
         }
         if (shownNow) {
             shown = true;
@@ -98,8 +102,8 @@ void BM_SceneChangeInto(benchmark::State& state) {
     PlayDriver driver(&script_frames::java());
     driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
     std::vector<double> longest, load, build, pending, firstDrawn, rise;
-    std::vector<double> longestCpu, buildCpu, pendingCpu, waitingCpu, firstDrawnCpu;
-    double shownAfter = 0;
+    std::vector<double> longestCpu, buildCpu, pendingCpu, waitingCpu, waitingWorstCpu, firstDrawnCpu;
+    double shownAfter = 0, firstShownAfter = 0;
     for (auto _ : state) {
         state.PauseTiming();
         script_frames::backToHub(driver);
@@ -119,8 +123,10 @@ void BM_SceneChangeInto(benchmark::State& state) {
         buildCpu.push_back(change.buildCpu);
         pendingCpu.push_back(change.pendingCpu);
         waitingCpu.push_back(change.waitingCpu);
+        waitingWorstCpu.push_back(change.waitingWorstCpu);
         firstDrawnCpu.push_back(change.firstDrawnCpu);
         shownAfter = std::max(shownAfter, change.shownAfter);
+        if (longest.size() == 1) firstShownAfter = change.shownAfter;
         engine::AutoreleasePool::current().clear();
     }
     // A loaded machine stalls a frame now and then: the median change is the figure, the worst
@@ -137,7 +143,17 @@ void BM_SceneChangeInto(benchmark::State& state) {
     state.counters["build_cpu_ms"] = scene_bench::quantile(buildCpu, 0.5);
     state.counters["pending_cpu_ms"] = scene_bench::quantile(pendingCpu, 0.5);
     state.counters["waiting_cpu_ms"] = scene_bench::quantile(waitingCpu, 0.5);
+    state.counters["waiting_worst_cpu_ms"] = scene_bench::quantile(waitingWorstCpu, 0.5);
     state.counters["first_drawn_cpu_ms"] = scene_bench::quantile(firstDrawnCpu, 0.5);
+    // The first change into the scene in the process is the one a play-through makes: what the
+    // scene does once per process (first reads, first use of its tables and shaders) lands there.
+    if (!longestCpu.empty()) {
+        state.counters["first_longest_cpu_ms"] = longestCpu.front();
+        state.counters["first_build_cpu_ms"] = buildCpu.front();
+        state.counters["first_pending_cpu_ms"] = pendingCpu.front();
+        state.counters["first_waiting_worst_cpu_ms"] = waitingWorstCpu.front();
+        state.counters["first_shown_after_ms"] = firstShownAfter;
+    }
     script_frames::backToHub(driver);
 }
 BENCHMARK(BM_SceneChangeInto)

@@ -13,6 +13,9 @@
 #include "framework/layout/PreloadInfo.h"
 
 class QZSkeletonData;
+namespace engine {
+class Texture2D;
+}
 
 class PreloadJsonResourceInfo {
   public:
@@ -40,6 +43,10 @@ class PreloadJsonResourceInfo {
     std::map<std::string, std::string> skeletons;  // skeleton file -> atlas file
     std::set<std::string> layouts;                 // nested layout files, in text order
     bool done = false;                             // its skeletons are in the skeleton data cache
+    // Main thread: a reference on each picture of its batch that loaded, held until the result is
+    // freed, so that a purge of unused textures before its skeleton phase cannot drop the atlas
+    // pages that phase looks up.
+    std::vector<engine::RefPtr<engine::Texture2D>> loadedTextures;
     // The skeleton phase's references on what it loaded: held until the main thread frees this
     // result, so that a worker never drops the last reference on data (and its page textures).
     std::vector<engine::RefPtr<QZSkeletonData>> loadedSkeletons;

@@ -8,7 +8,9 @@
 // tick (at most one result per frame; its nested layouts become requests of their own) -> its
 // pictures load (one batch at a time) -> when it has skeletons, queued again as its skeleton phase
 // -> skeletons loaded on a worker -> result queue -> taken by the tick -> completed: the callback
-// runs, then "AsyncPreloadCompleteNotification" is posted with its user data.
+// runs, then "AsyncPreloadCompleteNotification" is posted with its user data. A result holds the
+// pictures it loaded until it completes: the curtain's purge of unused textures may run between
+// its pictures and its skeleton phase, whose worker only looks the atlas pages up.
 //
 // Every request made through asyncPreload(file, ...), asyncPreloadSpine or asyncPreloadImages, and
 // every nested layout (with null user data), posts "AsyncPreloadStartNotification" when it is made

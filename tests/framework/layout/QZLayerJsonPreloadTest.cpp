@@ -1,11 +1,13 @@
 // The layout preloader with its two real worker threads, driven frame by frame: what the walkers
 // of both dialects collect from the pack's layouts, atlas pages, the order of callback and
 // notifications, pictures asked for alone, nested layouts, the skeleton phase, the task count,
-// batches one at a time, and damaged input that still completes with a log line.
+// batches one at a time, releases while requests run, and damaged input that still completes with
+// a log line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -400,6 +402,83 @@ TEST_F(QZLayerJsonPreloadTest, SkeletonsLoadOnAWorkerAfterTheirPagesAreCached) {
     preloader()->asyncPreloadSpine(json.c_str(), atlas.c_str(), nullptr, nullptr);
     ASSERT_TRUE(stepUntilCompleted(2));
     EXPECT_EQ(QZSkeletonDataCache::getInstance()->getSkeletonData(json.c_str()), first);
+}
+
+TEST_F(QZLayerJsonPreloadTest, APurgeBeforeTheSkeletonPhaseLeavesItItsPages) {
+    // The atlas is read once for its pages, then again in the skeleton phase: that second read is
+    // held until the test has purged the texture cache.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int atlasReads = 0;
+        bool open = false;
+    };
+    class GatedReads : public engine::FileUtilsDelegate {
+      public:
+        explicit GatedReads(std::shared_ptr<Gate> gate) : _gate(std::move(gate)) {}
+        bool readFile(const std::string& fullPath, std::vector<unsigned char>& out) override {
+            if (fullPath.size() > 10 && fullPath.compare(fullPath.size() - 10, 10, "girl.atlas") == 0) {
+                std::unique_lock<std::mutex> guard(_gate->mutex);
+                if (++_gate->atlasReads == 2) {
+                    _gate->changed.notify_all();
+                    _gate->changed.wait(guard, [this] { return _gate->open; });
+                }
+            }
+            return engine::FileUtils::readFileFromDisk(fullPath, out);
+        }
+
+      private:
+        std::shared_ptr<Gate> _gate;
+    };
+    auto gate = std::make_shared<Gate>();
+    auto openGate = [gate] {
+        std::lock_guard<std::mutex> guard(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+    };
+    engine::FileUtils::setDelegate(std::make_unique<GatedReads>(gate));
+    const std::string json = "fixtures/skeleton/girl.json", atlas = "fixtures/skeleton/girl.atlas";
+    preloader()->asyncPreloadSpine(json.c_str(), atlas.c_str(), nullptr, nullptr);
+    const bool phaseStarted = stepUntil([gate] {
+        std::lock_guard<std::mutex> guard(gate->mutex);
+        return gate->atlasReads >= 2;
+    });
+    if (!phaseStarted) openGate();
+    ASSERT_TRUE(phaseStarted);
+
+    engine::Log::clear();
+    textures()->removeUnusedTextures();  // what the curtain's release does
+    EXPECT_NE(textures()->getTextureForKey("fixtures/skeleton/girl.png"), nullptr) << "held by the request";
+    openGate();
+    ASSERT_TRUE(stepUntilCompleted(1));
+    QZSkeletonData* loaded = QZSkeletonDataCache::getInstance()->getSkeletonData(json.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getAtlas()->pages()[0]->rendererObject,
+              textures()->getTextureForKey("fixtures/skeleton/girl.png"));
+    EXPECT_FALSE(engine::Log::contains("neither registered nor in the texture cache"));
+}
+
+TEST_F(QZLayerJsonPreloadTest, ReleasesWhileRequestsRunLeaveNothingBehindOnceTheyComplete) {
+    // A scene left while its preloads run: the curtain's release drops unused textures and
+    // skeleton data in between, and again once the requests are done.
+    const std::string file = layout2(
+        "left.json",
+        sprite(picture("l1.png")) + "," + sprite(picture("l2.png")) + "," +
+            R"({"ctype": "YQSpineObjectData", "Name": "girl", "JsonFile": {"Path": "fixtures/skeleton/girl.json"}})");
+    for (int frames = 0; frames < 4; ++frames) {
+        SCOPED_TRACE("released after " + std::to_string(frames) + " frames");
+        const size_t completedBefore = completions.size();
+        preloader()->asyncPreload(file.c_str(), nullptr, nullptr);
+        stepFrames(frames);
+        textures()->removeUnusedTextures();
+        QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+        ASSERT_TRUE(stepUntilCompleted(completedBefore + 1));
+        EXPECT_TRUE(preloader()->isIdle());
+        QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+        textures()->removeUnusedTextures();
+        EXPECT_EQ(QZSkeletonDataCache::getInstance()->getSkeletonDataCount(), 0u);
+        EXPECT_EQ(textures()->getTextureCount(), 0u);
+    }
 }
 
 TEST_F(QZLayerJsonPreloadTest, DamagedInputStillCompletesWithALogLineNamingTheFile) {
