@@ -174,20 +174,84 @@ RenderTexture* NailLayer::addTexture(int z, bool visible) {
 }
 
 void NailLayer::initCanvasLayer() {
-    for (Node* old :
-         {static_cast<Node*>(_mask), static_cast<Node*>(_nailCanvas), static_cast<Node*>(_starCanvas)})
-        removePiece(old);
+    removePiece(_mask);
     _mask = PaintComposer::cloneSprite(_nailSprite);
     if (_mask) {
         _mask->setVisible(false);
         _mask->saveCurrentProperties();
         addChild(_mask, kMaskZ);
     }
-    _nailCanvas = makeCanvas();
-    _starCanvas = makeCanvas();
+    // Making a canvas makes its two pictures, each a pass to wait for (the two canvases were half
+    // of a shape change): for a shape of the same size they are kept and emptied instead.
+    const bool keep = canKeepCanvas(_nailCanvas) && canKeepCanvas(_starCanvas);
+    if (keep) {
+        if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
+        resetCanvas(_nailCanvas);
+        resetCanvas(_starCanvas);
+    } else {
+        removeCanvas(_nailCanvas);
+        removeCanvas(_starCanvas);
+        _nailCanvas = makeCanvas();
+        _starCanvas = makeCanvas();
+        // Their pictures' clears are queued: run now, so that what is noted as empty is empty.
+        if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
+        noteCanvasCleared(_nailCanvas);
+        noteCanvasCleared(_starCanvas);
+    }
     initCanvasPen(_nailCanvas, 0);
     initCanvasPen(_starCanvas, kGlitterIndex);
     initPaintTextures();
+}
+
+bool NailLayer::canKeepCanvas(const QZCanvas* canvas) const {
+    if (!canvas || !canvas->getRender()) return false;
+    const Size size = _nailSprite->getContentSize();
+    const Size canvasSize = canvas->getCanvasSize();
+    // A stroke under way, an undo history or a double pen's pictures are more than a new canvas
+    // has; such a canvas is made anew.
+    return static_cast<int>(canvasSize.width) == static_cast<int>(size.width) &&
+           static_cast<int>(canvasSize.height) == static_cast<int>(size.height) &&
+           !canvas->isTouchDrawing() && !canvas->isEnableUndo() && !canvas->getPenRender1();
+}
+
+void NailLayer::resetCanvas(QZCanvas* canvas) {
+    // What makeCanvas gives, on the canvas there is.
+    const Size size = _nailSprite->getContentSize();
+    clearIfDrawn(canvas->getRender());
+    clearIfDrawn(canvas->getTempRender());
+    canvas->setTouchSwallowsTouches(false);
+    canvas->setPosition(Vec2(size.width / 2, size.height / 2));
+    canvas->getCanvasSprite()->setBlendFunc(PaintComposer::kMaskMultiply);
+    canvas->setVisible(false);
+    canvas->setTouchDrawEnabled(false, false, false, false);
+    canvas->setTouchDrawOutside(false);
+    canvas->setTouchDrawOffset(Vec2(), true);
+    canvas->setTouchDrawFlipY(false);
+    const Size whole = canvas->getCanvasSize();
+    canvas->setCustomizeTouchRect(Rect(0, 0, whole.width, whole.height));
+    canvas->setOnTouchDrawBegan({});
+    canvas->setOnTouchDrawBeganAfter({});
+    canvas->setOnTouchDrawing({});
+    canvas->setOnTouchDrawEnd({});
+    canvas->setOnUndoChanged({});
+    canvas->saveCurrentProperties();
+    // A new canvas reseeds the random generator; so does a kept one, so that what draws from it
+    // next (a tapped decoration's place) comes out as it would.
+    QZUtils::randomize();
+}
+
+void NailLayer::removeCanvas(QZCanvas* canvas) {
+    if (!canvas) return;
+    _clearedVersions.erase(canvas->getRender());
+    _clearedVersions.erase(canvas->getTempRender());
+    removePiece(canvas);
+}
+
+void NailLayer::noteCanvasCleared(QZCanvas* canvas) {
+    if (!canvas) return;
+    for (RenderTexture* picture : {canvas->getRender(), canvas->getTempRender()})
+        if (picture && picture->getFrameBuffer())
+            _clearedVersions[picture] = picture->getFrameBuffer()->getVersion();
 }
 
 void NailLayer::initPaintTextures() {

@@ -187,6 +187,12 @@ class NailLayer : public QZLayer {
     // Whether a world point lies in the nail sprite's world box over an opaque nail pixel.
     bool isOnNail(const engine::Vec2& world) const;
     QZCanvas* makeCanvas();
+    // Whether a canvas can stand for a new one at the nail's size: emptied and set up again.
+    bool canKeepCanvas(const QZCanvas* canvas) const;
+    void resetCanvas(QZCanvas* canvas);
+    void removeCanvas(QZCanvas* canvas);
+    // Notes the canvas's pictures as transparent now.
+    void noteCanvasCleared(QZCanvas* canvas);
     engine::RenderTexture* addTexture(int z, bool visible);
     // The colour, pattern and glitter targets for the nail's size: made, or kept and emptied.
     void initPaintTextures();

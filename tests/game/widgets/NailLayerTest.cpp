@@ -11,6 +11,7 @@
 
 #include "WidgetPaintFixture.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"
@@ -454,6 +455,8 @@ TEST_F(NailLayerTest, AnotherShapeEmptiesTheNail) {
     EXPECT_EQ(nail->getNailSprite()->getPosition(), Vec2(36, 0));
     EXPECT_EQ(nail->getNailImage()->getWidth(), 72);
     EXPECT_EQ(nail->getColorTexture()->getPixelsWide(), 72);
+    EXPECT_EQ(nail->getNailCanvas()->getCanvasSize(), Size(72, 100));
+    EXPECT_EQ(nail->getStarCanvas()->getCanvasSize(), Size(72, 100));
     EXPECT_TRUE(painted(nail->getColorTexture()).empty());
     EXPECT_EQ(nail->getDecorLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(PUtils::getPointImageIsTransparent(nail->getNailImage(), Vec2(36, 50)));
@@ -479,6 +482,68 @@ TEST_F(NailLayerTest, AnotherShapeEmptiesTheNail) {
     EXPECT_FALSE(nail->getStarPreviewTexture()->isVisible());
     EXPECT_FALSE(nail->getStarBackupTexture()->isVisible());
     EXPECT_EQ(painted(nail->getHighLightTexture()), gloss) << "the gloss drawn again";
+}
+
+TEST_F(NailLayerTest, AShapeOfTheSameSizeKeepsItsCanvasesEmptiedWithNewPens) {
+    NailLayer* nail = addNail(1, 72, 100);  // the size of the pack's shapes
+    ASSERT_NE(nail, nullptr);
+    QZCanvas* colour = nail->getNailCanvas();
+    QZCanvas* glitter = nail->getStarCanvas();
+    // Painted with another colour's pen, glitter laid, and the glitter eraser left in its stroke's
+    // set-up (pen erasing, canvas sprite keeping where opaque).
+    nail->changeNailState(kNailStateColour);
+    QZPenHue* rainbow = QZPenHue::create("game/03_minigame/p008/nailcolor/015.png");
+    ASSERT_NE(rainbow, nullptr);
+    rainbow->setPenIndex(14);
+    rainbow->setHueChangeAble(1);
+    rainbow->setPenHue(120);
+    colour->setPen(rainbow);
+    colour->setTouchDrawOffset(Vec2(-20, -60), true);
+    stroke(colour, {Vec2(10, 50), Vec2(60, 50)}, [&] { stepFrames(1); });
+    nail->doToolTouchAbleEventVisitStar();
+    stroke(glitter, {Vec2(10, 40), Vec2(60, 40)}, [&] { nail->doToolMovingEventVisitStar(); });
+    nail->doToolMoveEndEventVisitStar();
+    nail->doToolTouchAbleEarseStar();
+    ASSERT_FALSE(painted(colour->getRender()).empty());
+    ASSERT_FALSE(painted(glitter->getRender()).empty());
+
+    nail->changeNewStyleNail(4);
+    EXPECT_EQ(nail->getNailCanvas(), colour);
+    EXPECT_EQ(nail->getStarCanvas(), glitter);
+    const int next = QZUtils::randomInt(1 << 30);
+    QZUtils::randomize();
+    EXPECT_EQ(QZUtils::randomInt(1 << 30), next) << "reseeded as a new canvas reseeds it";
+    for (QZCanvas* canvas : {colour, glitter}) {
+        const bool isColour = canvas == colour;
+        EXPECT_TRUE(painted(canvas->getRender()).empty()) << isColour;
+        EXPECT_FALSE(canvas->isVisible());
+        EXPECT_FALSE(canvas->isTouchDrawEnabled());
+        EXPECT_EQ(canvas->getTouchDrawOffset(), Vec2());
+        EXPECT_EQ(canvas->getCanvasSprite()->getBlendFunc(), PaintComposer::kMaskMultiply);
+        auto* pen = dynamic_cast<QZPenHue*>(canvas->getPen());
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->getPenImageFileName(), "game/03_minigame/p008/nailcolor/001.png");
+        EXPECT_EQ(pen->getPenIndex(), isColour ? 0 : 7);
+        EXPECT_FLOAT_EQ(pen->getPenSize(), 0.5f);
+        EXPECT_EQ(pen->getPenOpacity(), 255);
+        EXPECT_EQ(pen->getHueChangeAble(), 0);
+        EXPECT_FLOAT_EQ(pen->getPenHue(), 0);
+        EXPECT_EQ(pen->getPenBlendMode(), BlendFunc::alphaPremultiplied()) << "not erasing";
+    }
+
+    // The kept canvas paints the new shape as a new one would.
+    nail->changeNailState(kNailStateColour);
+    stroke(colour, {Vec2(10, 50), Vec2(60, 50)}, [&] { stepFrames(1); });
+    expectOnNailOnly(nail->getColorTexture(), 72, 100, "colour after the change", 36, 50);
+
+    // A canvas in the middle of a stroke is not emptied under it: the new shape gets new ones.
+    Touch touch;
+    touch.setTouchInfo(1, colour->convertToWorldSpace(Vec2(10, 50)));
+    colour->doTouchBegan(&touch);
+    RefPtr<QZCanvas> stroking(colour);  // its address is not taken by the new one
+    nail->changeNewStyleNail(5);
+    EXPECT_NE(nail->getNailCanvas(), colour);
+    EXPECT_TRUE(painted(nail->getNailCanvas()->getRender()).empty());
 }
 
 }  // namespace
