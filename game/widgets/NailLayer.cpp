@@ -1,10 +1,14 @@
 #include "game/widgets/NailLayer.h"
 
+#include <cstring>
+#include <typeinfo>
+
 #include "engine/actions/Actions.h"
 #include "engine/base/Integer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/math/Mat4.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
@@ -104,9 +108,9 @@ bool NailLayer::init(Node* layoutSprite, bool targetsLater) {
     return targetsLater || makeTargets();
 }
 
-bool NailLayer::makeTargets() {
+bool NailLayer::makeTargets(const NailLayer* sameShape) {
     initCanvasLayer();
-    initImage();
+    initImage(sameShape);
     initNailHighRight();
     if (!_nailCanvas || !_starCanvas || !_colorTexture || !_nailImage) {
         Log::print(kTag, "%s: %s", "NailLayer::init",
@@ -290,8 +294,26 @@ void NailLayer::clearIfDrawn(RenderTexture* texture) {
     _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
 }
 
-void NailLayer::initImage() {
+bool NailLayer::drawsAlike(const QZSprite* a, const QZSprite* b) {
+    if (!a || !b || typeid(*a) != typeid(*b) || !a->getTexture() || a->getTexture() != b->getTexture())
+        return false;
+    // The quad holds the corners, the texture's part and the colours; the transform is the
+    // sprite's place in the picture.
+    const Mat4& ta = a->getNodeToParentTransform();
+    const Mat4& tb = b->getNodeToParentTransform();
+    return a->getContentSize() == b->getContentSize() &&
+           std::memcmp(&a->getQuad(), &b->getQuad(), sizeof(a->getQuad())) == 0 &&
+           a->getBlendFunc() == b->getBlendFunc() && a->getGLProgramState() == b->getGLProgramState() &&
+           std::memcmp(ta.m, tb.m, sizeof(ta.m)) == 0 && a->getChildren().empty() && b->getChildren().empty();
+}
+
+void NailLayer::initImage(const NailLayer* sameShape) {
     setNailImage(nullptr);
+    if (sameShape && sameShape != this && sameShape->_nailImage &&
+        drawsAlike(sameShape->_nailSprite, _nailSprite)) {
+        setNailImage(sameShape->_nailImage);
+        return;
+    }
     const Size size = _nailSprite->getContentSize();
     // Kept for the next shape of the same size: each read draws it whole again.
     if (!_pictureTarget || !(_pictureSize == size)) {
@@ -673,7 +695,7 @@ void NailLayer::cloneDecorToNode(NailLayer* other) {
 
 // ---------------------------------------------------------------- shape
 
-void NailLayer::changeNewStyleNail(int style) {
+void NailLayer::changeNewStyleNail(int style, const NailLayer* sameShape) {
     if (style == _nailStyleNo) {
         PUtils::playParticelFromNodeCenter("nailchange.plist", this, 10, -1);
         return;
@@ -692,7 +714,7 @@ void NailLayer::changeNewStyleNail(int style) {
     setCustomizeTouchRect(Rect(0, 0, size.width, size.height), true);
     initDecorLayer();
     initCanvasLayer();
-    initImage();
+    initImage(sameShape);
     initNailHighRight();
     PUtils::playParticelFromNodeCenter("nailchange.plist", this, 10, -1);
 }

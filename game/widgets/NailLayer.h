@@ -70,7 +70,8 @@ class NailLayer : public QZLayer {
     ~NailLayer() override;
     virtual bool init(engine::Node* nailSprite, bool targetsLater);
     // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.
-    bool makeTargets();
+    // With `sameShape` (see changeNewStyleNail) its picture is taken when it draws the same.
+    bool makeTargets(const NailLayer* sameShape = nullptr);
     using QZLayer::init;
 
     void setClickNormalNailCallBack(const ClickCallback& callback) { _clickCallback = callback; }
@@ -120,7 +121,10 @@ class NailLayer : public QZLayer {
 
     // --- shape ---
     // The item of "P008_style_" + three digits becomes the nail; paint and decorations start empty.
-    void changeNewStyleNail(int style);
+    // `sameShape`, a nail already changed to the shape: when its nail draws exactly as this one's
+    // now does, its picture for the opaque-pixel tests is this one's too (drawing and reading it
+    // back again would give the same pixels).
+    void changeNewStyleNail(int style, const NailLayer* sameShape = nullptr);
 
     // --- hint rings ---
     void startplayCircleAni(float delay);
@@ -178,7 +182,9 @@ class NailLayer : public QZLayer {
     void initDecorLayer();
     void initCanvasLayer();
     void initCanvasPen(QZCanvas* canvas, int index);
-    void initImage();
+    void initImage(const NailLayer* sameShape);
+    // Whether the two nail sprites draw the same pixels into a picture of their size.
+    static bool drawsAlike(const QZSprite* a, const QZSprite* b);
     void initNailTips();
     void initNailHighRight();
     void onShowSingleNailNotification(engine::Ref* object);

@@ -546,4 +546,22 @@ TEST_F(NailLayerTest, AShapeOfTheSameSizeKeepsItsCanvasesEmptiedWithNewPens) {
     EXPECT_TRUE(painted(nail->getNailCanvas()->getRender()).empty());
 }
 
+TEST_F(NailLayerTest, NailsThatDrawAlikeShareTheShapesPicture) {
+    NailLayer* first = addNail(1);
+    NailLayer* second = addNail(2, 80, 110, Vec2(600, 100));
+    NailLayer* dark = addNail(3, 80, 110, Vec2(800, 100));
+    ASSERT_TRUE(first && second && dark);
+    first->changeNewStyleNail(4);
+    second->changeNewStyleNail(4, first);
+    EXPECT_EQ(second->getNailImage(), first->getNailImage());
+    EXPECT_FALSE(PUtils::getPointImageIsTransparent(second->getNailImage(), Vec2(36, 50)));
+
+    // A nail drawn darker reads as transparent in its dark pixels: it reads its own picture.
+    dark->getNailSprite()->setColor(Color3B(0, 0, 0));
+    dark->changeNewStyleNail(4, first);
+    ASSERT_NE(dark->getNailImage(), first->getNailImage());
+    EXPECT_TRUE(PUtils::getPointImageIsTransparent(dark->getNailImage(), Vec2(36, 50)));
+    EXPECT_EQ(dark->getNailImage()->getWidth(), 72);
+}
+
 }  // namespace
