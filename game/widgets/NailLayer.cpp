@@ -197,7 +197,7 @@ void NailLayer::initCanvasLayer() {
         removeCanvas(_starCanvas);
         _nailCanvas = makeCanvas();
         _starCanvas = makeCanvas();
-        // Their pictures' clears are queued: run now, so that what is noted as empty is empty.
+        // Whatever a new canvas queued for its pictures runs now: what is noted as empty is.
         if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
         noteCanvasCleared(_nailCanvas);
         noteCanvasCleared(_starCanvas);
