@@ -13,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/nodes/QZSprite.h"
@@ -284,6 +285,28 @@ void NailLayer::initPaintTextures() {
     _texturesSize = size;
 }
 
+bool NailLayer::isKnownClear(const RenderTexture* texture) const {
+    const FrameBuffer* frameBuffer = texture->getFrameBuffer();
+    auto at = _clearedVersions.find(texture);
+    if (!frameBuffer || at == _clearedVersions.end() || at->second != frameBuffer->getVersion()) return false;
+    // Transparent pixels leave the screen as it is only when blended over it.
+    const Sprite* sprite = texture->getSprite();
+    return sprite && sprite->getBlendFunc().dst == blend::ONE_MINUS_SRC_ALPHA &&
+           sprite->getChildren().empty() && texture->getChildren().empty();
+}
+
+void NailLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    RenderTexture* hidden[3] = {};
+    size_t count = 0;
+    for (RenderTexture* texture : {_colorTexture, _patternTexture, _starTexture}) {
+        if (!texture || !texture->isVisible() || !isKnownClear(texture)) continue;
+        texture->setVisible(false);
+        hidden[count++] = texture;
+    }
+    QZLayer::visit(renderer, parentTransform, parentFlags);
+    for (size_t i = 0; i < count; ++i) hidden[i]->setVisible(true);
+}
+
 void NailLayer::clearIfDrawn(RenderTexture* texture) {
     // A texture untouched since it was made or last cleared is transparent already: clearing it
     // would cost a pass to wait for.
@@ -466,9 +489,11 @@ void NailLayer::visitColor() {
 }
 
 void NailLayer::visitPattern() {
-    if (_patternFile == kNoPattern)
+    if (_patternFile == kNoPattern) {
         _patternInputs.compose(_patternTexture, {});
-    else
+        if (_patternTexture && _patternTexture->getFrameBuffer())
+            _clearedVersions[_patternTexture] = _patternTexture->getFrameBuffer()->getVersion();
+    } else
         _patternInputs.compose(_patternTexture, {_mask, _patternSprite, _patternOverlay});
 }
 

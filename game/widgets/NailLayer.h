@@ -25,9 +25,11 @@
 
 namespace engine {
 class Image;
+struct Mat4;
 class Node;
 class Ref;
 class RenderTexture;
+class Renderer;
 }  // namespace engine
 
 class QZCanvas;
@@ -177,6 +179,11 @@ class NailLayer : public QZLayer {
     void onExit() override;
     // State 1: the colour follows the stroke; state 2: the pattern is redrawn.
     void update(float dt) override;
+    // The layer's children, less the paint targets known to be transparent (they would change
+    // nothing on screen, each a draw call of its own every frame).
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
+    using QZLayer::visit;
 
   private:
     void initDecorLayer();
@@ -203,6 +210,8 @@ class NailLayer : public QZLayer {
     // The colour, pattern and glitter targets for the nail's size: made, or kept and emptied.
     void initPaintTextures();
     void clearIfDrawn(engine::RenderTexture* texture);
+    // Transparent since it was made or last cleared, and drawn over what is below.
+    bool isKnownClear(const engine::RenderTexture* texture) const;
     void removePiece(engine::Node* piece);
     int decorStack() const { return _nailNo - 1; }
 

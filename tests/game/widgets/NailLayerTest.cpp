@@ -12,12 +12,14 @@
 #include "WidgetPaintFixture.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/painting/QZCanvas.h"
 #include "framework/utils/QZUtils.h"
@@ -562,6 +564,37 @@ TEST_F(NailLayerTest, NailsThatDrawAlikeShareTheShapesPicture) {
     ASSERT_NE(dark->getNailImage(), first->getNailImage());
     EXPECT_TRUE(PUtils::getPointImageIsTransparent(dark->getNailImage(), Vec2(36, 50)));
     EXPECT_EQ(dark->getNailImage()->getWidth(), 72);
+}
+
+TEST_F(NailLayerTest, TargetsStillTransparentAreLeftOutOfTheFrame) {
+    NailLayer* nail = addNail(1);
+    ASSERT_NE(nail, nullptr);
+    // The draw calls of a frame of the nail alone: its sparkles, which come and go, taken off.
+    auto frameBatches = [&] {
+        std::vector<Node*> sparkles;
+        for (Node* child : nail->getChildren())
+            if (dynamic_cast<ParticleSystem*>(child)) sparkles.push_back(child);
+        for (Node* sparkle : sparkles) sparkle->removeFromParent();
+        stepFrames(1);
+        return Director::getInstance()->getRenderer()->getDrawnBatches();
+    };
+    const size_t bare = frameBatches();
+    EXPECT_TRUE(nail->getColorTexture()->isVisible()) << "left out of the frame, still shown";
+    EXPECT_TRUE(nail->getStarTexture()->isVisible());
+    EXPECT_TRUE(nail->getPatternTexture()->isVisible());
+
+    nail->changeNailState(kNailStateColour);
+    stroke(nail->getNailCanvas(), {Vec2(10, 55), Vec2(70, 55)}, [&] { stepFrames(1); });
+    EXPECT_EQ(frameBatches(), bare + 1) << "the painted colour is drawn";
+
+    // Emptied by a new shape, it is left out again; a pattern shows until "none" clears it.
+    nail->changeNewStyleNail(4);
+    EXPECT_EQ(frameBatches(), bare);
+    nail->changeNailState(kNailStatePattern);
+    nail->visitPatternTexture("game/03_minigame/p008/pattern/001.png", false);
+    EXPECT_EQ(frameBatches(), bare + 1) << "the pattern is drawn";
+    nail->visitPatternTexture(NailLayer::kNoPattern, false);
+    EXPECT_EQ(frameBatches(), bare) << "no pattern draws nothing";
 }
 
 }  // namespace
