@@ -144,6 +144,13 @@ QZCanvas* NailLayer::makeCanvas() {
     const Size size = _nailSprite->getContentSize();
     QZCanvas* canvas = QZCanvas::create(size.width, size.height);
     if (!canvas) return nullptr;
+    setUpCanvas(canvas);
+    addChild(canvas, kCanvasZ);
+    return canvas;
+}
+
+void NailLayer::setUpCanvas(QZCanvas* canvas) {
+    const Size size = _nailSprite->getContentSize();
     canvas->setTouchSwallowsTouches(false);
     canvas->setAnchorPoint(Vec2(0.5f, 0.5f));
     canvas->setIgnoreAnchorPointForPosition(false);
@@ -153,8 +160,6 @@ QZCanvas* NailLayer::makeCanvas() {
     canvas->setTouchDrawEnabled(false, false, false, false);
     canvas->setTouchDrawOutside(false);
     canvas->saveCurrentProperties();
-    addChild(canvas, kCanvasZ);
-    return canvas;
 }
 
 void NailLayer::initCanvasPen(QZCanvas* canvas, int index) {
@@ -220,16 +225,9 @@ bool NailLayer::canKeepCanvas(const QZCanvas* canvas) const {
 }
 
 void NailLayer::resetCanvas(QZCanvas* canvas) {
-    // What makeCanvas gives, on the canvas there is.
-    const Size size = _nailSprite->getContentSize();
+    // What makeCanvas gives, on the canvas there is: what a stroke or the hand changed goes back.
     clearIfDrawn(canvas->getRender());
     clearIfDrawn(canvas->getTempRender());
-    canvas->setTouchSwallowsTouches(false);
-    canvas->setPosition(Vec2(size.width / 2, size.height / 2));
-    canvas->getCanvasSprite()->setBlendFunc(PaintComposer::kMaskMultiply);
-    canvas->setVisible(false);
-    canvas->setTouchDrawEnabled(false, false, false, false);
-    canvas->setTouchDrawOutside(false);
     canvas->setTouchDrawOffset(Vec2(), true);
     canvas->setTouchDrawFlipY(false);
     const Size whole = canvas->getCanvasSize();
@@ -239,7 +237,7 @@ void NailLayer::resetCanvas(QZCanvas* canvas) {
     canvas->setOnTouchDrawing({});
     canvas->setOnTouchDrawEnd({});
     canvas->setOnUndoChanged({});
-    canvas->saveCurrentProperties();
+    setUpCanvas(canvas);
     // A new canvas reseeds the random generator; so does a kept one, so that what draws from it
     // next (a tapped decoration's place) comes out as it would.
     QZUtils::randomize();

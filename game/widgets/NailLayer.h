@@ -200,6 +200,8 @@ class NailLayer : public QZLayer {
     // Whether a world point lies in the nail sprite's world box over an opaque nail pixel.
     bool isOnNail(const engine::Vec2& world) const;
     QZCanvas* makeCanvas();
+    // The set-up of a nail's canvas, hidden and drawn only into the nail's targets.
+    void setUpCanvas(QZCanvas* canvas);
     // Whether a canvas can stand for a new one at the nail's size: emptied and set up again.
     bool canKeepCanvas(const QZCanvas* canvas) const;
     void resetCanvas(QZCanvas* canvas);
