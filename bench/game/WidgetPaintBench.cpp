@@ -364,7 +364,9 @@ void BM_NailShapeChangeOfFiveNails(benchmark::State& state) {
     for (auto _ : state) {
         style = style % 6 + 1;
         const double before = threadCpuMs();
-        for (NailLayer* nail : nails) nail->changeNewStyleNail(style);
+        // As the hand does it: the nails after the first take its picture of the shape.
+        for (NailLayer* nail : nails)
+            nail->changeNewStyleNail(style, nails.front() == nail ? nullptr : nails.front());
         cpu += threadCpuMs() - before;
         glFinish();
     }

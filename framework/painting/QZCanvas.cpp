@@ -115,7 +115,8 @@ RenderTexture* QZCanvas::_createRender() {
         return nullptr;
     }
     render->getTexture()->setAntiAliasTexParameters();
-    clearRender(render);
+    // A new render target starts transparent; clearing it again was a pass to wait for, two for
+    // every canvas made.
     render->setAnchorPoint(Vec2(0.5f, 0.5f));
     render->setIgnoreAnchorPointForPosition(false);
     render->setPosition(Vec2(static_cast<float>(_width / 2), static_cast<float>(_height / 2)));

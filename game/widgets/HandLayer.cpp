@@ -305,7 +305,9 @@ void HandLayer::initNailLayer() {
         _targetsPending = true;
         Loading::runBehindCurtain(this, [this, nails] {
             _targetsPending = false;
-            for (const RefPtr<NailLayer>& nail : nails) _targetsMissing |= !nail->makeTargets();
+            // The nails start with one picture: the first one's read-back serves the others.
+            for (const RefPtr<NailLayer>& nail : nails)
+                _targetsMissing |= !nail->makeTargets(_nails.empty() ? nullptr : _nails.front());
         });
     }
     if (_targetsPending || !_targetsMissing) return;
@@ -887,8 +889,13 @@ void HandLayer::onWristLayerTouchEnded(Node*, QZTouchEvent*) {
 void HandLayer::changeNewStyleNail(int style, int nailNumber) {
     if (_nails.empty()) return;
     Common::playSound("P008:021");
-    for (NailLayer* nail : _nails)
-        if (nailNumber == -1 || nail->getNailNo() == nailNumber) nail->changeNewStyleNail(style);
+    // Nails of one shape that draw alike share the picture read back for their opaque pixels.
+    const NailLayer* shaped = nullptr;
+    for (NailLayer* nail : _nails) {
+        if (nailNumber != -1 && nail->getNailNo() != nailNumber) continue;
+        nail->changeNewStyleNail(style, shaped);
+        if (nail->getNailStyleNo() == style) shaped = nail;
+    }
 }
 
 int HandLayer::checkStyleCalculateAABBInWorld(Node* cell) {

@@ -1,14 +1,19 @@
 #include "game/widgets/NailLayer.h"
 
+#include <cstring>
+#include <typeinfo>
+
 #include "engine/actions/Actions.h"
 #include "engine/base/Integer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/math/Mat4.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/nodes/QZSprite.h"
@@ -104,9 +109,9 @@ bool NailLayer::init(Node* layoutSprite, bool targetsLater) {
     return targetsLater || makeTargets();
 }
 
-bool NailLayer::makeTargets() {
+bool NailLayer::makeTargets(const NailLayer* sameShape) {
     initCanvasLayer();
-    initImage();
+    initImage(sameShape);
     initNailHighRight();
     if (!_nailCanvas || !_starCanvas || !_colorTexture || !_nailImage) {
         Log::print(kTag, "%s: %s", "NailLayer::init",
@@ -139,6 +144,13 @@ QZCanvas* NailLayer::makeCanvas() {
     const Size size = _nailSprite->getContentSize();
     QZCanvas* canvas = QZCanvas::create(size.width, size.height);
     if (!canvas) return nullptr;
+    setUpCanvas(canvas);
+    addChild(canvas, kCanvasZ);
+    return canvas;
+}
+
+void NailLayer::setUpCanvas(QZCanvas* canvas) {
+    const Size size = _nailSprite->getContentSize();
     canvas->setTouchSwallowsTouches(false);
     canvas->setAnchorPoint(Vec2(0.5f, 0.5f));
     canvas->setIgnoreAnchorPointForPosition(false);
@@ -148,8 +160,6 @@ QZCanvas* NailLayer::makeCanvas() {
     canvas->setTouchDrawEnabled(false, false, false, false);
     canvas->setTouchDrawOutside(false);
     canvas->saveCurrentProperties();
-    addChild(canvas, kCanvasZ);
-    return canvas;
 }
 
 void NailLayer::initCanvasPen(QZCanvas* canvas, int index) {
@@ -174,20 +184,77 @@ RenderTexture* NailLayer::addTexture(int z, bool visible) {
 }
 
 void NailLayer::initCanvasLayer() {
-    for (Node* old :
-         {static_cast<Node*>(_mask), static_cast<Node*>(_nailCanvas), static_cast<Node*>(_starCanvas)})
-        removePiece(old);
+    removePiece(_mask);
     _mask = PaintComposer::cloneSprite(_nailSprite);
     if (_mask) {
         _mask->setVisible(false);
         _mask->saveCurrentProperties();
         addChild(_mask, kMaskZ);
     }
-    _nailCanvas = makeCanvas();
-    _starCanvas = makeCanvas();
+    // Making a canvas makes its two pictures, each a pass to wait for (the two canvases were half
+    // of a shape change): for a shape of the same size they are kept and emptied instead.
+    const bool keep = canKeepCanvas(_nailCanvas) && canKeepCanvas(_starCanvas);
+    if (keep) {
+        if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
+        resetCanvas(_nailCanvas);
+        resetCanvas(_starCanvas);
+    } else {
+        removeCanvas(_nailCanvas);
+        removeCanvas(_starCanvas);
+        _nailCanvas = makeCanvas();
+        _starCanvas = makeCanvas();
+        // Whatever a new canvas queued for its pictures runs now: what is noted as empty is.
+        if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
+        noteCanvasCleared(_nailCanvas);
+        noteCanvasCleared(_starCanvas);
+    }
     initCanvasPen(_nailCanvas, 0);
     initCanvasPen(_starCanvas, kGlitterIndex);
     initPaintTextures();
+}
+
+bool NailLayer::canKeepCanvas(const QZCanvas* canvas) const {
+    if (!canvas || !canvas->getRender()) return false;
+    const Size size = _nailSprite->getContentSize();
+    const Size canvasSize = canvas->getCanvasSize();
+    // A stroke under way, an undo history or a double pen's pictures are more than a new canvas
+    // has; such a canvas is made anew.
+    return static_cast<int>(canvasSize.width) == static_cast<int>(size.width) &&
+           static_cast<int>(canvasSize.height) == static_cast<int>(size.height) &&
+           !canvas->isTouchDrawing() && !canvas->isEnableUndo() && !canvas->getPenRender1();
+}
+
+void NailLayer::resetCanvas(QZCanvas* canvas) {
+    // What makeCanvas gives, on the canvas there is: what a stroke or the hand changed goes back.
+    clearIfDrawn(canvas->getRender());
+    clearIfDrawn(canvas->getTempRender());
+    canvas->setTouchDrawOffset(Vec2(), true);
+    canvas->setTouchDrawFlipY(false);
+    const Size whole = canvas->getCanvasSize();
+    canvas->setCustomizeTouchRect(Rect(0, 0, whole.width, whole.height));
+    canvas->setOnTouchDrawBegan({});
+    canvas->setOnTouchDrawBeganAfter({});
+    canvas->setOnTouchDrawing({});
+    canvas->setOnTouchDrawEnd({});
+    canvas->setOnUndoChanged({});
+    setUpCanvas(canvas);
+    // A new canvas reseeds the random generator; so does a kept one, so that what draws from it
+    // next (a tapped decoration's place) comes out as it would.
+    QZUtils::randomize();
+}
+
+void NailLayer::removeCanvas(QZCanvas* canvas) {
+    if (!canvas) return;
+    _clearedVersions.erase(canvas->getRender());
+    _clearedVersions.erase(canvas->getTempRender());
+    removePiece(canvas);
+}
+
+void NailLayer::noteCanvasCleared(QZCanvas* canvas) {
+    if (!canvas) return;
+    for (RenderTexture* picture : {canvas->getRender(), canvas->getTempRender()})
+        if (picture && picture->getFrameBuffer())
+            _clearedVersions[picture] = picture->getFrameBuffer()->getVersion();
 }
 
 void NailLayer::initPaintTextures() {
@@ -216,6 +283,28 @@ void NailLayer::initPaintTextures() {
     _texturesSize = size;
 }
 
+bool NailLayer::isKnownClear(const RenderTexture* texture) const {
+    const FrameBuffer* frameBuffer = texture->getFrameBuffer();
+    auto at = _clearedVersions.find(texture);
+    if (!frameBuffer || at == _clearedVersions.end() || at->second != frameBuffer->getVersion()) return false;
+    // Transparent pixels leave the screen as it is only when blended over it.
+    const Sprite* sprite = texture->getSprite();
+    return sprite && sprite->getBlendFunc().dst == blend::ONE_MINUS_SRC_ALPHA &&
+           sprite->getChildren().empty() && texture->getChildren().empty();
+}
+
+void NailLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    RenderTexture* hidden[3] = {};
+    size_t count = 0;
+    for (RenderTexture* texture : {_colorTexture, _patternTexture, _starTexture}) {
+        if (!texture || !texture->isVisible() || !isKnownClear(texture)) continue;
+        texture->setVisible(false);
+        hidden[count++] = texture;
+    }
+    QZLayer::visit(renderer, parentTransform, parentFlags);
+    for (size_t i = 0; i < count; ++i) hidden[i]->setVisible(true);
+}
+
 void NailLayer::clearIfDrawn(RenderTexture* texture) {
     // A texture untouched since it was made or last cleared is transparent already: clearing it
     // would cost a pass to wait for.
@@ -226,8 +315,26 @@ void NailLayer::clearIfDrawn(RenderTexture* texture) {
     _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
 }
 
-void NailLayer::initImage() {
+bool NailLayer::drawsAlike(const QZSprite* a, const QZSprite* b) {
+    if (!a || !b || typeid(*a) != typeid(*b) || !a->getTexture() || a->getTexture() != b->getTexture())
+        return false;
+    // The quad holds the corners, the texture's part and the colours; the transform is the
+    // sprite's place in the picture.
+    const Mat4& ta = a->getNodeToParentTransform();
+    const Mat4& tb = b->getNodeToParentTransform();
+    return a->getContentSize() == b->getContentSize() &&
+           std::memcmp(&a->getQuad(), &b->getQuad(), sizeof(a->getQuad())) == 0 &&
+           a->getBlendFunc() == b->getBlendFunc() && a->getGLProgramState() == b->getGLProgramState() &&
+           std::memcmp(ta.m, tb.m, sizeof(ta.m)) == 0 && a->getChildren().empty() && b->getChildren().empty();
+}
+
+void NailLayer::initImage(const NailLayer* sameShape) {
     setNailImage(nullptr);
+    if (sameShape && sameShape != this && sameShape->_nailImage &&
+        drawsAlike(sameShape->_nailSprite, _nailSprite)) {
+        setNailImage(sameShape->_nailImage);
+        return;
+    }
     const Size size = _nailSprite->getContentSize();
     // Kept for the next shape of the same size: each read draws it whole again.
     if (!_pictureTarget || !(_pictureSize == size)) {
@@ -380,9 +487,11 @@ void NailLayer::visitColor() {
 }
 
 void NailLayer::visitPattern() {
-    if (_patternFile == kNoPattern)
+    if (_patternFile == kNoPattern) {
         _patternInputs.compose(_patternTexture, {});
-    else
+        if (_patternTexture && _patternTexture->getFrameBuffer())
+            _clearedVersions[_patternTexture] = _patternTexture->getFrameBuffer()->getVersion();
+    } else
         _patternInputs.compose(_patternTexture, {_mask, _patternSprite, _patternOverlay});
 }
 
@@ -609,7 +718,7 @@ void NailLayer::cloneDecorToNode(NailLayer* other) {
 
 // ---------------------------------------------------------------- shape
 
-void NailLayer::changeNewStyleNail(int style) {
+void NailLayer::changeNewStyleNail(int style, const NailLayer* sameShape) {
     if (style == _nailStyleNo) {
         PUtils::playParticelFromNodeCenter("nailchange.plist", this, 10, -1);
         return;
@@ -628,7 +737,7 @@ void NailLayer::changeNewStyleNail(int style) {
     setCustomizeTouchRect(Rect(0, 0, size.width, size.height), true);
     initDecorLayer();
     initCanvasLayer();
-    initImage();
+    initImage(sameShape);
     initNailHighRight();
     PUtils::playParticelFromNodeCenter("nailchange.plist", this, 10, -1);
 }

@@ -25,9 +25,11 @@
 
 namespace engine {
 class Image;
+struct Mat4;
 class Node;
 class Ref;
 class RenderTexture;
+class Renderer;
 }  // namespace engine
 
 class QZCanvas;
@@ -70,7 +72,8 @@ class NailLayer : public QZLayer {
     ~NailLayer() override;
     virtual bool init(engine::Node* nailSprite, bool targetsLater);
     // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.
-    bool makeTargets();
+    // With `sameShape` (see changeNewStyleNail) its picture is taken when it draws the same.
+    bool makeTargets(const NailLayer* sameShape = nullptr);
     using QZLayer::init;
 
     void setClickNormalNailCallBack(const ClickCallback& callback) { _clickCallback = callback; }
@@ -120,7 +123,10 @@ class NailLayer : public QZLayer {
 
     // --- shape ---
     // The item of "P008_style_" + three digits becomes the nail; paint and decorations start empty.
-    void changeNewStyleNail(int style);
+    // `sameShape`, a nail already changed to the shape: when its nail draws exactly as this one's
+    // now does, its picture for the opaque-pixel tests is this one's too (drawing and reading it
+    // back again would give the same pixels).
+    void changeNewStyleNail(int style, const NailLayer* sameShape = nullptr);
 
     // --- hint rings ---
     void startplayCircleAni(float delay);
@@ -173,12 +179,19 @@ class NailLayer : public QZLayer {
     void onExit() override;
     // State 1: the colour follows the stroke; state 2: the pattern is redrawn.
     void update(float dt) override;
+    // The layer's children, less the paint targets known to be transparent (they would change
+    // nothing on screen, each a draw call of its own every frame).
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
+    using QZLayer::visit;
 
   private:
     void initDecorLayer();
     void initCanvasLayer();
     void initCanvasPen(QZCanvas* canvas, int index);
-    void initImage();
+    void initImage(const NailLayer* sameShape);
+    // Whether the two nail sprites draw the same pixels into a picture of their size.
+    static bool drawsAlike(const QZSprite* a, const QZSprite* b);
     void initNailTips();
     void initNailHighRight();
     void onShowSingleNailNotification(engine::Ref* object);
@@ -187,10 +200,20 @@ class NailLayer : public QZLayer {
     // Whether a world point lies in the nail sprite's world box over an opaque nail pixel.
     bool isOnNail(const engine::Vec2& world) const;
     QZCanvas* makeCanvas();
+    // The set-up of a nail's canvas, hidden and drawn only into the nail's targets.
+    void setUpCanvas(QZCanvas* canvas);
+    // Whether a canvas can stand for a new one at the nail's size: emptied and set up again.
+    bool canKeepCanvas(const QZCanvas* canvas) const;
+    void resetCanvas(QZCanvas* canvas);
+    void removeCanvas(QZCanvas* canvas);
+    // Notes the canvas's pictures as transparent now.
+    void noteCanvasCleared(QZCanvas* canvas);
     engine::RenderTexture* addTexture(int z, bool visible);
     // The colour, pattern and glitter targets for the nail's size: made, or kept and emptied.
     void initPaintTextures();
     void clearIfDrawn(engine::RenderTexture* texture);
+    // Transparent since it was made or last cleared, and drawn over what is below.
+    bool isKnownClear(const engine::RenderTexture* texture) const;
     void removePiece(engine::Node* piece);
     int decorStack() const { return _nailNo - 1; }
 

@@ -301,11 +301,21 @@ TEST_F(HandLayerTest, ApplyToAllCopiesTheNailAndReturnsToTheWholeHand) {
 }
 
 TEST_F(HandLayerTest, ShapesChangeOneNailOrAllAndDraggedShapesFindTheirNail) {
+    // The nails of the layout's one picture read it back once.
+    for (int n = 2; n <= 5; ++n) EXPECT_EQ(nail(n)->getNailImage(), nail(1)->getNailImage()) << n;
     hand->changeNewStyleNail(2, 3);
     EXPECT_EQ(nail(3)->getNailStyleNo(), 2);
     EXPECT_EQ(nail(2)->getNailStyleNo(), -1);
+    EXPECT_NE(nail(3)->getNailImage(), nail(2)->getNailImage());
     hand->changeNewStyleNail(4, -1);
-    for (int n = 1; n <= 5; ++n) EXPECT_EQ(nail(n)->getNailStyleNo(), 4);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(nail(n)->getNailStyleNo(), 4);
+        Image* picture = nail(n)->getNailImage();
+        EXPECT_EQ(picture, nail(1)->getNailImage()) << n;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_FALSE(PUtils::getPointImageIsTransparent(picture, Vec2(36, 50))) << n;
+        EXPECT_TRUE(PUtils::getPointImageIsTransparent(picture, Vec2(1, 1))) << n;
+    }
     QZSprite* probe = QZSprite::create("game/03_minigame/p008/cicle001.png", true);
     host->addChild(probe);
     probe->setPosition(centreOf(nail(4)));

@@ -11,12 +11,15 @@
 
 #include "WidgetPaintFixture.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Director.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/painting/QZCanvas.h"
 #include "framework/utils/QZUtils.h"
@@ -454,6 +457,8 @@ TEST_F(NailLayerTest, AnotherShapeEmptiesTheNail) {
     EXPECT_EQ(nail->getNailSprite()->getPosition(), Vec2(36, 0));
     EXPECT_EQ(nail->getNailImage()->getWidth(), 72);
     EXPECT_EQ(nail->getColorTexture()->getPixelsWide(), 72);
+    EXPECT_EQ(nail->getNailCanvas()->getCanvasSize(), Size(72, 100));
+    EXPECT_EQ(nail->getStarCanvas()->getCanvasSize(), Size(72, 100));
     EXPECT_TRUE(painted(nail->getColorTexture()).empty());
     EXPECT_EQ(nail->getDecorLayer()->getChildrenCount(), 0u);
     EXPECT_FALSE(PUtils::getPointImageIsTransparent(nail->getNailImage(), Vec2(36, 50)));
@@ -479,6 +484,117 @@ TEST_F(NailLayerTest, AnotherShapeEmptiesTheNail) {
     EXPECT_FALSE(nail->getStarPreviewTexture()->isVisible());
     EXPECT_FALSE(nail->getStarBackupTexture()->isVisible());
     EXPECT_EQ(painted(nail->getHighLightTexture()), gloss) << "the gloss drawn again";
+}
+
+TEST_F(NailLayerTest, AShapeOfTheSameSizeKeepsItsCanvasesEmptiedWithNewPens) {
+    NailLayer* nail = addNail(1, 72, 100);  // the size of the pack's shapes
+    ASSERT_NE(nail, nullptr);
+    QZCanvas* colour = nail->getNailCanvas();
+    QZCanvas* glitter = nail->getStarCanvas();
+    // Painted with another colour's pen, glitter laid, and the glitter eraser left in its stroke's
+    // set-up (pen erasing, canvas sprite keeping where opaque).
+    nail->changeNailState(kNailStateColour);
+    QZPenHue* rainbow = QZPenHue::create("game/03_minigame/p008/nailcolor/015.png");
+    ASSERT_NE(rainbow, nullptr);
+    rainbow->setPenIndex(14);
+    rainbow->setHueChangeAble(1);
+    rainbow->setPenHue(120);
+    colour->setPen(rainbow);
+    colour->setTouchDrawOffset(Vec2(-20, -60), true);
+    stroke(colour, {Vec2(10, 50), Vec2(60, 50)}, [&] { stepFrames(1); });
+    nail->doToolTouchAbleEventVisitStar();
+    stroke(glitter, {Vec2(10, 40), Vec2(60, 40)}, [&] { nail->doToolMovingEventVisitStar(); });
+    nail->doToolMoveEndEventVisitStar();
+    nail->doToolTouchAbleEarseStar();
+    ASSERT_FALSE(painted(colour->getRender()).empty());
+    ASSERT_FALSE(painted(glitter->getRender()).empty());
+
+    nail->changeNewStyleNail(4);
+    EXPECT_EQ(nail->getNailCanvas(), colour);
+    EXPECT_EQ(nail->getStarCanvas(), glitter);
+    const int next = QZUtils::randomInt(1 << 30);
+    QZUtils::randomize();
+    EXPECT_EQ(QZUtils::randomInt(1 << 30), next) << "reseeded as a new canvas reseeds it";
+    for (QZCanvas* canvas : {colour, glitter}) {
+        const bool isColour = canvas == colour;
+        EXPECT_TRUE(painted(canvas->getRender()).empty()) << isColour;
+        EXPECT_FALSE(canvas->isVisible());
+        EXPECT_FALSE(canvas->isTouchDrawEnabled());
+        EXPECT_EQ(canvas->getTouchDrawOffset(), Vec2());
+        EXPECT_EQ(canvas->getCanvasSprite()->getBlendFunc(), PaintComposer::kMaskMultiply);
+        auto* pen = dynamic_cast<QZPenHue*>(canvas->getPen());
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(pen->getPenImageFileName(), "game/03_minigame/p008/nailcolor/001.png");
+        EXPECT_EQ(pen->getPenIndex(), isColour ? 0 : 7);
+        EXPECT_FLOAT_EQ(pen->getPenSize(), 0.5f);
+        EXPECT_EQ(pen->getPenOpacity(), 255);
+        EXPECT_EQ(pen->getHueChangeAble(), 0);
+        EXPECT_FLOAT_EQ(pen->getPenHue(), 0);
+        EXPECT_EQ(pen->getPenBlendMode(), BlendFunc::alphaPremultiplied()) << "not erasing";
+    }
+
+    // The kept canvas paints the new shape as a new one would.
+    nail->changeNailState(kNailStateColour);
+    stroke(colour, {Vec2(10, 50), Vec2(60, 50)}, [&] { stepFrames(1); });
+    expectOnNailOnly(nail->getColorTexture(), 72, 100, "colour after the change", 36, 50);
+
+    // A canvas in the middle of a stroke is not emptied under it: the new shape gets new ones.
+    Touch touch;
+    touch.setTouchInfo(1, colour->convertToWorldSpace(Vec2(10, 50)));
+    colour->doTouchBegan(&touch);
+    RefPtr<QZCanvas> stroking(colour);  // its address is not taken by the new one
+    nail->changeNewStyleNail(5);
+    EXPECT_NE(nail->getNailCanvas(), colour);
+    EXPECT_TRUE(painted(nail->getNailCanvas()->getRender()).empty());
+}
+
+TEST_F(NailLayerTest, NailsThatDrawAlikeShareTheShapesPicture) {
+    NailLayer* first = addNail(1);
+    NailLayer* second = addNail(2, 80, 110, Vec2(600, 100));
+    NailLayer* dark = addNail(3, 80, 110, Vec2(800, 100));
+    ASSERT_TRUE(first && second && dark);
+    first->changeNewStyleNail(4);
+    second->changeNewStyleNail(4, first);
+    EXPECT_EQ(second->getNailImage(), first->getNailImage());
+    EXPECT_FALSE(PUtils::getPointImageIsTransparent(second->getNailImage(), Vec2(36, 50)));
+
+    // A nail drawn darker reads as transparent in its dark pixels: it reads its own picture.
+    dark->getNailSprite()->setColor(Color3B(0, 0, 0));
+    dark->changeNewStyleNail(4, first);
+    ASSERT_NE(dark->getNailImage(), first->getNailImage());
+    EXPECT_TRUE(PUtils::getPointImageIsTransparent(dark->getNailImage(), Vec2(36, 50)));
+    EXPECT_EQ(dark->getNailImage()->getWidth(), 72);
+}
+
+TEST_F(NailLayerTest, TargetsStillTransparentAreLeftOutOfTheFrame) {
+    NailLayer* nail = addNail(1);
+    ASSERT_NE(nail, nullptr);
+    // The draw calls of a frame of the nail alone: its sparkles, which come and go, taken off.
+    auto frameBatches = [&] {
+        std::vector<Node*> sparkles;
+        for (Node* child : nail->getChildren())
+            if (dynamic_cast<ParticleSystem*>(child)) sparkles.push_back(child);
+        for (Node* sparkle : sparkles) sparkle->removeFromParent();
+        stepFrames(1);
+        return Director::getInstance()->getRenderer()->getDrawnBatches();
+    };
+    const size_t bare = frameBatches();
+    EXPECT_TRUE(nail->getColorTexture()->isVisible()) << "left out of the frame, still shown";
+    EXPECT_TRUE(nail->getStarTexture()->isVisible());
+    EXPECT_TRUE(nail->getPatternTexture()->isVisible());
+
+    nail->changeNailState(kNailStateColour);
+    stroke(nail->getNailCanvas(), {Vec2(10, 55), Vec2(70, 55)}, [&] { stepFrames(1); });
+    EXPECT_EQ(frameBatches(), bare + 1) << "the painted colour is drawn";
+
+    // Emptied by a new shape, it is left out again; a pattern shows until "none" clears it.
+    nail->changeNewStyleNail(4);
+    EXPECT_EQ(frameBatches(), bare);
+    nail->changeNailState(kNailStatePattern);
+    nail->visitPatternTexture("game/03_minigame/p008/pattern/001.png", false);
+    EXPECT_EQ(frameBatches(), bare + 1) << "the pattern is drawn";
+    nail->visitPatternTexture(NailLayer::kNoPattern, false);
+    EXPECT_EQ(frameBatches(), bare) << "no pattern draws nothing";
 }
 
 }  // namespace
