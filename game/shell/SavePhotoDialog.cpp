@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kTag = "SavePhotoDialog";
 constexpr const char* kSaveDebounceName = "clicsavetogame";
+constexpr const char* kAlbumTargetKey = "SavePhotoDialog::albumTarget";
 
 // The card shows the picture at this share of the window height.
 constexpr float kCardHeightShare = 0.6f;
@@ -160,10 +161,16 @@ bool SavePhotoDialog::initCard(Node* node) {
         engine::Log::print(kTag, "%s: the app icon could not be loaded", kAppIconFile);
     }
 
-    // The album's target is made with the card: a new target costs llvmpipe a clear and a copy
-    // that the press would otherwise wait for before its own drawing. Each press clears it.
-    _album = newAlbumTarget();
-    if (_album) _album->retain();
+    // The album's target is made in the card's first frame, not in the tap that opens it: a new
+    // target costs llvmpipe a clear and a copy that a press would otherwise wait for before its
+    // own drawing. Each press clears it; a press before that frame makes it itself.
+    scheduleOnce(
+        [this](float) {
+            if (_album) return;
+            _album = newAlbumTarget();
+            if (_album) _album->retain();
+        },
+        0, kAlbumTargetKey);
 
     // 6. The picture into the card; the card then shows it upright at 60 % of the window height.
     drawInto(_card, _picture);
