@@ -1064,6 +1064,9 @@ void P007_MakeUp::leaveMakeUp() {
     setEnabled(false, true);
     // The camera step's layout and frame list are built 1.6 s from now: decoded meanwhile.
     QZLayerJsonPreload::getInstance()->asyncPreload(kCameraLayoutFile, nullptr, nullptr);
+    // The camera step is the one for the photo: its dialog's pictures, decoded in the tap, took
+    // most of that frame.
+    QZLayerJsonPreload::getInstance()->asyncPreload(kPhotoDialogFile, nullptr, nullptr);
     ScrollItem::asyncPreload("P007_carmera_", kFrameCount);
     // A frame's picture fills the screen: decoded in the cell's tap it took most of a frame.
     std::vector<std::string> frames;

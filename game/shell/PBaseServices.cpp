@@ -55,7 +55,6 @@ const char* const kSnapshotAlbumFile = "button/snapshot/photos.png";
 const char* const kSelectedSuffix = "_";
 const char* const kSelectedName = "selected";
 const char* const kInfoDialogFile = "infoDialog/infoDialog.json";
-const char* const kPhotoDialogFile = "game/json/savealbum.json";
 const int kPhotoDialogZOrder = 9999;
 // Deployment settings without a row in the settings table.
 const char* const kSocialAppId = "";
