@@ -12,7 +12,8 @@
 //   shown, against the curtain's 500 ms floor;
 // - the camera button's tap in the room (the screenshot for sharing, the photo card with its
 //   capture), each tap closed again and its card gone before the next: the frame thread's CPU
-//   time of the tap itself, and the wall time of the tap with the rasteriser's work finished.
+//   time of the tap itself, the wall time of the tap with the rasteriser's work finished, and the
+//   card's first frame after it.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,7 @@ void BM_P007CameraTap(benchmark::State& state) {
     driver.skipTalk();
     driver.wait(1.0f);
     std::vector<double> thread, wall;
+    scene_bench::FrameTimes next;
     for (auto _ : state) {
         QZUtils::resetClickDebounce();
         const auto start = std::chrono::steady_clock::now();
@@ -75,6 +77,8 @@ void BM_P007CameraTap(benchmark::State& state) {
         glFinish();
         wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // The card's first frame, which makes what the tap left to it.
+        scene_bench::timedFrame(scene_bench::kFrame, &next);
         SavePhotoDialog* dialog = driver.findFirst<SavePhotoDialog>();
         if (!dialog) {
             state.SkipWithError("the tap opened no photo card");
@@ -90,6 +94,8 @@ void BM_P007CameraTap(benchmark::State& state) {
     state.counters["tap_thread_cpu_ms"] = scene_bench::quantile(thread, 0.5);
     state.counters["tap_thread_cpu_worst_ms"] = scene_bench::quantile(thread, 1);
     state.counters["tap_wall_ms"] = scene_bench::quantile(wall, 0.5);
+    state.counters["next_frame_thread_cpu_ms"] = scene_bench::quantile(next.thread, 0.5);
+    state.counters["next_frame_wall_ms"] = scene_bench::quantile(next.wall, 0.5);
     script_frames::backToHub(driver);
 }
 BENCHMARK(BM_P007CameraTap)->Unit(benchmark::kMillisecond)->Iterations(12);
