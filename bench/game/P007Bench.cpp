@@ -9,11 +9,27 @@
 // - the scene change from the hub into the room behind the curtain: the longest frame of each
 //   change, the frame that carries the load work (release, the room's set-up with its face
 //   skeleton and freckle layer, its sound groups) and the engine time from gotoScene to the room
-//   shown, against the curtain's 500 ms floor.
+//   shown, against the curtain's 500 ms floor;
+// - the camera button's tap in the room (the screenshot for sharing, the photo card with its
+//   capture), each tap closed again and its card gone before the next: the frame thread's CPU
+//   time of the tap itself, the wall time of the tap with the rasteriser's work finished, and the
+//   card's first frame after it.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "engine/base/AutoreleasePool.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/utils/QZUtils.h"
+#include "game/scenes/P007_MakeUp.h"
+#include "game/shell/Loading.h"
+#include "game/shell/SavePhotoDialog.h"
+#include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 
 namespace {
 
@@ -31,5 +47,57 @@ void BM_SceneChangeIntoP007(benchmark::State& state) {
     script_frames::changesFromHub(state, GameP007MakeUp);
 }
 BENCHMARK(BM_SceneChangeIntoP007)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The camera button's tap, once per iteration, in the room as it opens (the talk skipped).
+void BM_P007CameraTap(benchmark::State& state) {
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    testing_support::PlayDriver driver(&script_frames::java());
+    // Every frame finished, as on the device: the tap's rasteriser work is its own.
+    driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
+    P007_MakeUp* scene = nullptr;
+    if (Loading::gotoScene(GameP007MakeUp, nullptr) && driver.enterScene(GameP007MakeUp))
+        scene = dynamic_cast<P007_MakeUp*>(driver.scene());
+    if (!scene) {
+        state.SkipWithError("the make-up room did not open");
+        return;
+    }
+    driver.skipTalk();
+    driver.wait(1.0f);
+    std::vector<double> thread, wall;
+    scene_bench::FrameTimes next;
+    for (auto _ : state) {
+        QZUtils::resetClickDebounce();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = scene_bench::threadCpuMs();
+        scene->onClickPhotoButton(nullptr, nullptr);
+        thread.push_back(scene_bench::threadCpuMs() - cpu);
+        glFinish();
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // The card's first frame, which makes what the tap left to it.
+        scene_bench::timedFrame(scene_bench::kFrame, &next);
+        SavePhotoDialog* dialog = driver.findFirst<SavePhotoDialog>();
+        if (!dialog) {
+            state.SkipWithError("the tap opened no photo card");
+            break;
+        }
+        state.PauseTiming();
+        driver.wait(0.6f);
+        dialog->onClickButton(dialog->getLayerJson()->getSubNode("cancle"), nullptr);
+        driver.wait(1.2f);
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+    }
+    state.counters["tap_thread_cpu_ms"] = scene_bench::quantile(thread, 0.5);
+    state.counters["tap_thread_cpu_worst_ms"] = scene_bench::quantile(thread, 1);
+    state.counters["tap_wall_ms"] = scene_bench::quantile(wall, 0.5);
+    state.counters["next_frame_thread_cpu_ms"] = scene_bench::quantile(next.thread, 0.5);
+    state.counters["next_frame_wall_ms"] = scene_bench::quantile(next.wall, 0.5);
+    script_frames::backToHub(driver);
+}
+BENCHMARK(BM_P007CameraTap)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace

@@ -6,10 +6,13 @@
 // counter "ratio" is the median of the pairs' store time over their plain encode time. The store
 // encodes on a worker while its thread reads the next band, so its thread's CPU time (and
 // "cpu_ratio") leaves the encode out: the wall ratio is the comparison. The whole camera flow's
-// pixel work (the scene's capture as well) is timed on its own.
+// pixel work (the scene's capture as well) is timed on its own, and so is the press's own part on
+// the frame thread, which leaves the encode and the write to the store's worker.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -93,6 +96,13 @@ struct Stage {
     }
 };
 
+// The calling thread's CPU time, ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 Stage& stage() {
     static Stage instance;
     return instance;
@@ -172,6 +182,30 @@ void BM_StorePhoto(benchmark::State& state) {
     dropStoredPhotos();
 }
 
+// The "togame" press's own part on the frame thread: the album's pass and the read-back, the
+// encode and the write left to the store's worker; the file finished outside the timing.
+void BM_StorePhotoPress(benchmark::State& state) {
+    if (!stage().dialog || stage().rgb.empty()) {
+        state.SkipWithError("the photo card could not be set up");
+        return;
+    }
+    std::vector<double> thread;
+    bool ok = true;
+    for (auto _ : state) {
+        const double cpu = threadCpuMs();
+        ok = stage().dialog->startPhotoStore([&ok](bool stored) { ok = stored && ok; }) && ok;
+        thread.push_back(threadCpuMs() - cpu);
+        state.PauseTiming();
+        stage().dialog->finishPhotoStore();
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+    }
+    dropStoredPhotos();
+    if (!ok) state.SkipWithError("a photo was not written");
+    std::sort(thread.begin(), thread.end());
+    state.counters["thread_cpu_ms"] = thread.empty() ? 0 : thread[thread.size() / 2];
+}
+
 void BM_PlainPngEncode(benchmark::State& state) {
     if (stage().rgb.empty()) {
         state.SkipWithError("no photo pixels");
@@ -197,6 +231,7 @@ void BM_StoreOverPlainEncode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StorePhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorePhotoPress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPngEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreOverPlainEncode)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CaptureAndStorePhoto)->Unit(benchmark::kMillisecond);

@@ -507,12 +507,21 @@ class QZUtils {
 
     // --- screen capture (QZUtilsCapture.cpp) ---
     // The last screenshot: either a kept picture (a capture) or a picture file; its texture sits in
-    // the texture cache (a capture under "_K_QZ_SC", a file under its full path). Main thread, GL.
+    // the texture cache (a capture under "_K_QZ_SC", a file under its full path). A capture keeps
+    // the render target it was drawn into (its texture is the cached one; its pixels are read when
+    // first asked for) and draws the next capture of its size into it again while that texture is
+    // shown nowhere else: with depth and stencil, 12.6 MB at 1363 x 768. Main thread, GL.
     // Draws `node` clipped to `rect` (design units; width 0: the visible area) into a new picture,
     // at design resolution or, with nativeSize, at the view's pixel resolution. The node is drawn
     // with its own visit and left as it was. Null (and no last screenshot) on an empty picture.
     static engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, bool nativeSize);
     static engine::Texture2D* captureScreen(engine::Node* node, bool nativeSize);
+    // What captureScreen(node, nativeSize) gives, made from `composed`: node's picture of the
+    // visible area at that size drawn without `top`, one of node's children (a capture that left
+    // `top` out). The picture is copied and `top` drawn over it: the same pixels wherever nothing
+    // drawn after `top` covers it. Otherwise (or when the sizes differ) node is drawn whole.
+    static engine::Texture2D* captureScreenOver(engine::Node* node, engine::Texture2D* composed,
+                                                engine::Node* top, bool nativeSize);
     // The render texture's picture (read now, nothing rendered first) becomes the last screenshot.
     static engine::Texture2D* captureScreenFromRender(engine::RenderTexture* texture);
     // The file becomes the last screenshot (remembered even when it cannot be loaded: null then).

@@ -11,6 +11,8 @@
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/painting/QZGraphics.h"
@@ -25,7 +27,11 @@ constexpr const char* kTag = "QZUtils";
 constexpr const char* kCaptureKey = "_K_QZ_SC";
 
 struct LastScreenShot {
-    engine::Image* image = nullptr;  // retained
+    engine::Image* image = nullptr;  // retained; a capture's is read back when first asked for
+    // Retained: the capture's picture, whose own texture is the one cached. Kept for the next
+    // capture of its size while nothing but this holds that texture.
+    engine::RenderTexture* target = nullptr;
+    unsigned textureHolders = 0;  // the texture's reference count once cached here
     std::string fileName;
 };
 
@@ -47,6 +53,118 @@ engine::Texture2D* keep(engine::Image* image) {
     last().image = image;
     cache()->removeTextureForKey(kCaptureKey);
     return image ? cache()->addImage(image, kCaptureKey) : nullptr;
+}
+
+// The drawn target (retained by the caller for this) becomes the last screenshot: its texture is
+// cached as it stands, and its pixels are read only when they are asked for.
+engine::Texture2D* keep(engine::RenderTexture* target) {
+    LastScreenShot& s = last();
+    s.target = target;
+    cache()->removeTextureForKey(kCaptureKey);
+    engine::Texture2D* texture = cache()->addTexture(target->getTexture(), kCaptureKey);
+    s.textureHolders = texture ? texture->getReferenceCount() : 0;
+    return texture;
+}
+
+// A cleared target of w x h with depth and stencil: the last capture's when it has that size and
+// its picture is shown nowhere (a new one otherwise, null logged on failure). The caller owns a
+// reference.
+engine::RenderTexture* captureTarget(int width, int height) {
+    LastScreenShot& s = last();
+    engine::RenderTexture* target = nullptr;
+    if (s.target && s.target->getPixelsWide() == width && s.target->getPixelsHigh() == height &&
+        s.target->getTexture() && s.target->getTexture()->getReferenceCount() == s.textureHolders &&
+        cache()->getTextureForKey(kCaptureKey) == s.target->getTexture()) {
+        target = s.target;
+        target->retain();
+    } else {
+        target = engine::RenderTexture::create(width, height,
+                                               engine::RenderTexture::DepthStencil::Depth24Stencil8);
+        if (target) target->retain();
+    }
+    return target;
+}
+
+// Scales and places a node for a capture of `area` (design units) at `sx` x `sy` pixels per
+// point, with the capture statics set; the destructor puts everything back.
+class CapturePose {
+  public:
+    CapturePose(engine::Node* node, const engine::Rect& area, float sx, float sy, bool nativeSize)
+        : _node(node),
+          _scaleX(node->getScaleX()),
+          _scaleY(node->getScaleY()),
+          _position(node->getPosition()),
+          _anchor(node->getAnchorPoint()) {
+        node->setScaleX(_scaleX * sx);
+        node->setScaleY(_scaleY * sy);
+        node->setAnchorPoint(engine::Vec2(0, 0));
+        node->setPosition(-area.origin.x * sx, -area.origin.y * sy);
+        QZUtils::s_isCaptureScreen = true;
+        QZUtils::s_isCaptureScreenFrameSize = nativeSize;
+        QZUtils::s_isCaptureScreenOffset = node->getPosition();
+        engine::ParallaxNode::setVisitOffset(
+            engine::Vec2(-QZUtils::s_isCaptureScreenOffset.x, -QZUtils::s_isCaptureScreenOffset.y));
+    }
+    ~CapturePose() {
+        _node->setAnchorPoint(_anchor);
+        _node->setPosition(_position);
+        _node->setScaleX(_scaleX);
+        _node->setScaleY(_scaleY);
+        QZUtils::s_isCaptureScreen = false;
+        engine::ParallaxNode::setVisitOffset(engine::Vec2(0, 0));
+    }
+
+  private:
+    engine::Node* _node;
+    float _scaleX, _scaleY;
+    engine::Vec2 _position, _anchor;
+};
+
+// The capture's area and its pixels per point.
+struct CaptureArea {
+    engine::Rect area;
+    float sx = 1, sy = 1;
+    int width() const { return static_cast<int>(area.size.width); }
+    int height() const { return static_cast<int>(area.size.height); }
+};
+
+CaptureArea captureArea(const engine::Rect& rect, bool nativeSize) {
+    engine::Director* director = engine::Director::getInstance();
+    CaptureArea a;
+    a.area = rect;
+    if (a.area.size.width == 0)
+        a.area = engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+    const engine::GLView* view = director->getOpenGLView();
+    a.sx = nativeSize && view ? view->getScaleX() : 1.0f;
+    a.sy = nativeSize && view ? view->getScaleY() : 1.0f;
+    a.area.size.width *= a.sx;
+    a.area.size.height *= a.sy;
+    return a;
+}
+
+// Whether `top`, a child of `node`, is drawn over everything of `node` it overlaps: any child
+// drawn after it is hidden or a childless node beside it.
+bool drawnOnTop(engine::Node* node, engine::Node* top) {
+    if (!top || top->getParent() != node || !top->isVisible()) return false;
+    node->sortAllChildren();
+    const std::vector<engine::Node*>& children = node->getChildren();
+    bool after = false;
+    const engine::Rect box = top->getBoundingBox();
+    for (engine::Node* child : children) {
+        if (child == top) {
+            after = true;
+            continue;
+        }
+        if (!after || !child->isVisible()) continue;
+        if (!child->getChildren().empty() || child->getBoundingBox().intersectsRect(box)) return false;
+    }
+    return after;
+}
+
+engine::Texture2D* emptyCapture(const CaptureArea& a) {
+    engine::Log::print(kTag, "captureScreen: empty picture (%.0f x %.0f)", a.area.size.width,
+                       a.area.size.height);
+    return nullptr;
 }
 
 bool fileReadable(const std::string& path) {
@@ -77,38 +195,11 @@ engine::Texture2D* QZUtils::captureScreen(engine::Node* node, const engine::Rect
         engine::Log::print(kTag, "captureScreen: no node");
         return nullptr;
     }
-    engine::Director* director = engine::Director::getInstance();
-    engine::Rect area = rect;
-    if (area.size.width == 0) area = engine::Rect(director->getVisibleOrigin(), director->getVisibleSize());
-
-    const float scaleX = node->getScaleX(), scaleY = node->getScaleY();
-    const engine::Vec2 position = node->getPosition();
-    const engine::Vec2 anchor = node->getAnchorPoint();
-
-    const engine::GLView* view = director->getOpenGLView();
-    const float sx = nativeSize && view ? view->getScaleX() : 1.0f;
-    const float sy = nativeSize && view ? view->getScaleY() : 1.0f;
-    area.size.width *= sx;
-    area.size.height *= sy;
-    node->setScaleX(scaleX * sx);
-    node->setScaleY(scaleY * sy);
-    node->setAnchorPoint(engine::Vec2(0, 0));
-    node->setPosition(-area.origin.x * sx, -area.origin.y * sy);
-
-    engine::RenderTexture* target =
-        engine::RenderTexture::create(static_cast<int>(area.size.width), static_cast<int>(area.size.height),
-                                      engine::RenderTexture::DepthStencil::Depth24Stencil8);
-    if (target) target->retain();
-
-    engine::Image* image = nullptr;
+    const CaptureArea a = captureArea(rect, nativeSize);
+    engine::RenderTexture* target = captureTarget(a.width(), a.height());
     if (target) {
-        s_isCaptureScreen = true;
-        s_isCaptureScreenFrameSize = nativeSize;
-        s_isCaptureScreenOffset = node->getPosition();
-        engine::ParallaxNode::setVisitOffset(
-            engine::Vec2(-s_isCaptureScreenOffset.x, -s_isCaptureScreenOffset.y));
-
-        engine::Renderer* renderer = director->getRenderer();
+        CapturePose pose(node, a.area, a.sx, a.sy, nativeSize);
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
         renderer->render();  // whatever was queued before belongs to the screen, not the picture
         target->beginWithClear(0, 0, 0, 0);
         node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
@@ -116,26 +207,45 @@ engine::Texture2D* QZUtils::captureScreen(engine::Node* node, const engine::Rect
         target->end();
         renderer->render();
     }
-
-    node->setAnchorPoint(anchor);
-    node->setPosition(position);
-    node->setScaleX(scaleX);
-    node->setScaleY(scaleY);
-
     releaseLastScreenShot();
-    if (target) {
-        image = target->newImage(true);
-        target->release();
-    }
-    s_isCaptureScreen = false;
-    engine::ParallaxNode::setVisitOffset(engine::Vec2(0, 0));
+    return target ? keep(target) : emptyCapture(a);
+}
 
-    if (!image) {
-        engine::Log::print(kTag, "captureScreen: empty picture (%.0f x %.0f)", area.size.width,
-                           area.size.height);
+engine::Texture2D* QZUtils::captureScreenOver(engine::Node* node, engine::Texture2D* composed,
+                                              engine::Node* top, bool nativeSize) {
+    if (!node) {
+        engine::Log::print(kTag, "captureScreenOver: no node");
         return nullptr;
     }
-    return keep(image);
+    const CaptureArea a = captureArea(engine::Rect(), nativeSize);
+    if (!composed || composed->getPixelsWide() != a.width() || composed->getPixelsHigh() != a.height() ||
+        !drawnOnTop(node, top))
+        return captureScreen(node, nativeSize);
+    engine::RenderTexture* target = captureTarget(a.width(), a.height());
+    engine::Sprite* copy = target ? engine::Sprite::createWithTexture(composed) : nullptr;
+    if (copy) {
+        // Render-texture rows run bottom-up: flipped, the copy lands pixel for pixel, and without
+        // blending it is the composition's own pixels.
+        copy->setFlippedY(true);
+        copy->setAnchorPoint(engine::Vec2(0, 0));
+        copy->setPosition(engine::Vec2(0, 0));
+        copy->setBlendFunc(engine::BlendFunc::disable());
+        CapturePose pose(node, a.area, a.sx, a.sy, nativeSize);
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        renderer->render();  // whatever was queued before belongs to the screen, not the picture
+        target->beginWithClear(0, 0, 0, 0);
+        const engine::Mat4 base = renderer->getMatrix(engine::MatrixStack::ModelView);
+        copy->visit(renderer, base, engine::Node::FLAGS_TRANSFORM_DIRTY);
+        top->visit(renderer, base * node->getNodeToParentTransform(), engine::Node::FLAGS_TRANSFORM_DIRTY);
+        target->end();
+        renderer->render();
+    }
+    releaseLastScreenShot();
+    if (target && !copy) {
+        target->release();
+        target = nullptr;
+    }
+    return target ? keep(target) : emptyCapture(a);
 }
 
 engine::Texture2D* QZUtils::captureScreen(engine::Node* node, bool nativeSize) {
@@ -160,6 +270,10 @@ engine::Texture2D* QZUtils::captureScreenFromFile(const char* path) {
 }
 
 engine::Texture2D* QZUtils::getLastScreenShotTexture() {
+    if (last().target) {
+        engine::Texture2D* texture = cache()->getTextureForKey(kCaptureKey);
+        return texture ? texture : cache()->addTexture(last().target->getTexture(), kCaptureKey);
+    }
     if (last().image) {
         // A release of unused textures may have dropped the capture's texture; the picture is kept.
         engine::Texture2D* texture = cache()->getTextureForKey(kCaptureKey);
@@ -170,7 +284,12 @@ engine::Texture2D* QZUtils::getLastScreenShotTexture() {
 }
 
 engine::Image* QZUtils::getLastScreenShotImage() {
-    return last().image;
+    LastScreenShot& s = last();
+    if (!s.image && s.target) {
+        s.image = s.target->newImage(true);
+        if (!s.image) engine::Log::print(kTag, "the screenshot's picture could not be read back");
+    }
+    return s.image;
 }
 
 void QZUtils::releaseLastScreenShot() {
@@ -180,6 +299,10 @@ void QZUtils::releaseLastScreenShot() {
         s.image = nullptr;
     }
     cache()->removeTextureForKey(kCaptureKey);
+    if (s.target) {
+        s.target->release();
+        s.target = nullptr;
+    }
     if (!s.fileName.empty()) {
         const std::string full = fullPathOf(s.fileName);
         if (!full.empty()) cache()->removeTextureForKey(full);
@@ -194,7 +317,7 @@ bool QZUtils::saveLastScreenShot(const char* path, bool jpg, bool unpremultiply)
         return false;
     }
     LastScreenShot& s = last();
-    if (s.image) return saveImage(s.image, target, jpg, unpremultiply);
+    if (engine::Image* image = getLastScreenShotImage()) return saveImage(image, target, jpg, unpremultiply);
     if (s.fileName.empty()) {
         engine::Log::print(kTag, "saveLastScreenShot: no screenshot to save");
         return false;

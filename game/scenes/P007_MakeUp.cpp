@@ -103,6 +103,13 @@ bool s_menuHints[] = {true, true, true, true, true};
 
 const PLoader s_loader(GameP007MakeUp, P007_MakeUp::createSceneNode, nullptr);
 
+// The picture of photo frame `frame`, counted from 1.
+std::string framePicture(int frame) {
+    char file[64];
+    std::snprintf(file, sizeof file, kFramePicture, frame);
+    return file;
+}
+
 std::string hintKey(int hint) {
     return "P007::hint" + std::to_string(hint);
 }
@@ -1057,14 +1064,13 @@ void P007_MakeUp::leaveMakeUp() {
     setEnabled(false, true);
     // The camera step's layout and frame list are built 1.6 s from now: decoded meanwhile.
     QZLayerJsonPreload::getInstance()->asyncPreload(kCameraLayoutFile, nullptr, nullptr);
+    // The camera step is the one for the photo: its dialog's pictures, decoded in the tap, took
+    // most of that frame.
+    QZLayerJsonPreload::getInstance()->asyncPreload(kPhotoDialogFile, nullptr, nullptr);
     ScrollItem::asyncPreload("P007_carmera_", kFrameCount);
     // A frame's picture fills the screen: decoded in the cell's tap it took most of a frame.
     std::vector<std::string> frames;
-    for (int frame = 1; frame <= kFrameCount; ++frame) {
-        char file[64];
-        std::snprintf(file, sizeof file, kFramePicture, frame);
-        frames.emplace_back(file);
-    }
+    for (int frame = 1; frame <= kFrameCount; ++frame) frames.push_back(framePicture(frame));
     _framePictures.preload(frames);
     runAction(engine::Sequence::create(
         engine::DelayTime::create(1.0f), engine::CallFunc::create([] { Loading::showLoading(); }),
@@ -1164,11 +1170,8 @@ void P007_MakeUp::changeFrame(int frame) {
         }
     }
     _frameList->setUserString(kCanShowNext);
-    if (QZSprite* bg = _layout ? _layout->getSubSprite("BG") : nullptr) {
-        char file[64];
-        std::snprintf(file, sizeof file, kFramePicture, frame);
-        bg->loadSpriteTexture(file, false, true);
-    }
+    if (QZSprite* bg = _layout ? _layout->getSubSprite("BG") : nullptr)
+        bg->loadSpriteTexture(framePicture(frame).c_str(), false, true);
 }
 
 void P007_MakeUp::schedulePhotoPulse() {

@@ -14,7 +14,8 @@ namespace {
 const char* const kTag = "CraftStore";
 }  // namespace
 
-CraftStore* CraftStore::start(engine::RenderTexture* texture, const std::string& path, Done done) {
+CraftStore* CraftStore::start(engine::RenderTexture* texture, const std::string& path, Done done,
+                              bool isToRGB) {
     engine::FrameBuffer* buffer = texture ? texture->getFrameBuffer() : nullptr;
     // Framebuffer order (bottom row first): the worker turns the rows as it encodes them.
     engine::Image* image = buffer ? buffer->newImage(false) : nullptr;
@@ -26,8 +27,9 @@ CraftStore* CraftStore::start(engine::RenderTexture* texture, const std::string&
     store->_image = image;
     store->_path = path;
     store->_done = std::move(done);
+    store->_isToRGB = isToRGB;
     store->_scheduler = engine::Director::getInstance()->getScheduler();
-    if (!store->_writer.open(path, image->getWidth(), image->getHeight(), false)) {
+    if (!store->_writer.open(path, image->getWidth(), image->getHeight(), isToRGB)) {
         std::remove(path.c_str());
         store->release();
         return nullptr;
@@ -54,7 +56,7 @@ void CraftStore::encode() {
     std::vector<unsigned char> row(static_cast<size_t>(_writer.getRowBytes()));
     bool ok = true;
     for (int y = height - 1; ok && y >= 0; --y) {
-        engine::Image::toPngRow(_image->getData() + stride * static_cast<size_t>(y), width, false, true,
+        engine::Image::toPngRow(_image->getData() + stride * static_cast<size_t>(y), width, _isToRGB, true,
                                 row.data());
         ok = _writer.writeRow(row.data());
     }

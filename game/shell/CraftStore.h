@@ -1,5 +1,5 @@
 #pragma once
-// One craft picture on its way into its file. The pixels are read back from the render texture on
+// One picture on its way into its file. The pixels are read back from the render texture on
 // the main thread when the store starts; straightening the colours, turning the rows upright and
 // the PNG encode then run on a thread of the store's own, so that the frame that asked for the
 // store goes on. The file's bytes are those FrameBuffer::savePng writes for the same picture.
@@ -26,10 +26,12 @@ class CraftStore : public engine::Ref {
   public:
     using Done = std::function<void(bool written)>;
 
-    // Starts the store of `texture`'s picture (alpha kept) into `path`. Null with a log line when
-    // the picture cannot be read or the file cannot be created (what was created is removed);
-    // `done` is then never called. Otherwise the caller may keep the store to finish() it.
-    static CraftStore* start(engine::RenderTexture* texture, const std::string& path, Done done);
+    // Starts the store of `texture`'s picture into `path`, alpha kept or, with `isToRGB`, dropped
+    // (the colours straight either way). Null with a log line when the picture cannot be read or
+    // the file cannot be created (what was created is removed); `done` is then never called.
+    // Otherwise the caller may keep the store to finish() it.
+    static CraftStore* start(engine::RenderTexture* texture, const std::string& path, Done done,
+                             bool isToRGB = false);
     ~CraftStore() override;
 
     // Waits for the worker and runs `done` now, when it has not run yet. The caller must hold a
@@ -52,6 +54,7 @@ class CraftStore : public engine::Ref {
     std::thread _worker;
     // The store while its delivery is still due; shared with the function queued for it.
     std::shared_ptr<CraftStore*> _delivery;
+    bool _isToRGB = false;
     bool _written = false;  // the worker's answer, read after the join
     bool _finished = false;
 };

@@ -74,6 +74,8 @@ class PBase : public QZLayer {
     static constexpr int kTagSkipButton = 5569;
     static constexpr int kActionTagDecoWiggle = 1104;
     static constexpr const char* kProgressBarFile = "game/json/littlestars.json";
+    // The photo dialog the camera button opens.
+    static constexpr const char* kPhotoDialogFile = "game/json/savealbum.json";
     static constexpr const char* kStartPhotoNotification = "gameStartPhoto";
     static constexpr const char* kEndPhotoNotification = "gameEndPhoto";
     static constexpr const char* kGoHomeNotification = "gohome";

@@ -55,7 +55,6 @@ const char* const kSnapshotAlbumFile = "button/snapshot/photos.png";
 const char* const kSelectedSuffix = "_";
 const char* const kSelectedName = "selected";
 const char* const kInfoDialogFile = "infoDialog/infoDialog.json";
-const char* const kPhotoDialogFile = "game/json/savealbum.json";
 const int kPhotoDialogZOrder = 9999;
 // Deployment settings without a row in the settings table.
 const char* const kSocialAppId = "";
@@ -274,11 +273,14 @@ void PBase::onClickPhotoButton(engine::Node* /*node*/, QZTouchEvent* /*event*/) 
     if (!cameraAllowed()) return;
     onSnapshotBefore();
     Common::playSound("Common:camera");
+    // The card's capture is the scene without the watermark: the screenshot is that picture with
+    // the watermark drawn over it, so the scene is drawn once for both.
+    SavePhotoDialog* dialog = SavePhotoDialog::create(kPhotoDialogFile, this);
+    QZSprite* picture = dialog ? dialog->getPictureSprite() : nullptr;
     engine::Node* mark = addWatermark();
-    QZUtils::captureScreen(this, true);
+    QZUtils::captureScreenOver(this, picture ? picture->getTexture() : nullptr, mark, true);
     if (mark) mark->removeFromParentAndCleanup(true);
 
-    SavePhotoDialog* dialog = SavePhotoDialog::create(kPhotoDialogFile, this);
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (!dialog || !running) {
         // Without the dialog the interface must not stay hidden.

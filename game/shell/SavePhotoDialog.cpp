@@ -4,7 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/render/FrameBuffer.h"
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -25,6 +24,7 @@ namespace {
 
 constexpr const char* kTag = "SavePhotoDialog";
 constexpr const char* kSaveDebounceName = "clicsavetogame";
+constexpr const char* kAlbumTargetKey = "SavePhotoDialog::albumTarget";
 
 // The card shows the picture at this share of the window height.
 constexpr float kCardHeightShare = 0.6f;
@@ -36,6 +36,7 @@ SavePhotoDialog* SavePhotoDialog::create(const char* file, Node* node) {
 }
 
 SavePhotoDialog::~SavePhotoDialog() {
+    finishPhotoStore();
     engine::safeRelease(_capture);
     engine::safeRelease(_album);
 }
@@ -160,10 +161,16 @@ bool SavePhotoDialog::initCard(Node* node) {
         engine::Log::print(kTag, "%s: the app icon could not be loaded", kAppIconFile);
     }
 
-    // The album's target is made with the card: a new target costs llvmpipe a clear and a copy
-    // that the press would otherwise wait for before its own drawing. Each press clears it.
-    _album = newAlbumTarget();
-    if (_album) _album->retain();
+    // The album's target is made in the card's first frame, not in the tap that opens it: a new
+    // target costs llvmpipe a clear and a copy that a press would otherwise wait for before its
+    // own drawing. Each press clears it; a press before that frame makes it itself.
+    scheduleOnce(
+        [this](float) {
+            if (_album) return;
+            _album = newAlbumTarget();
+            if (_album) _album->retain();
+        },
+        0, kAlbumTargetKey);
 
     // 6. The picture into the card; the card then shows it upright at 60 % of the window height.
     drawInto(_card, _picture);
@@ -214,7 +221,10 @@ void SavePhotoDialog::onClickButton(Node* node, QZTouchEvent* event) {
     engine::RefPtr<SavePhotoDialog> keep(this);
     if (node->getTag() == kTagGameAlbum && QZUtils::canClick(kSaveDebounceName, kSaveDebounceMs)) {
         Common::sound.play("Common:button");
-        if (savePhotos()) playPhotoIntoAlbumAni();
+        // The flight shows a photo that is in the album: it waits for the whole file.
+        startPhotoStore([keep](bool stored) {
+            if (stored) keep->playPhotoIntoAlbumAni();
+        });
         return;
     }
     // A second "togame" within the debounce goes to the owner like any other button.
@@ -237,7 +247,25 @@ std::string SavePhotoDialog::newPhotoFileName(int number) {
 }
 
 bool SavePhotoDialog::savePhotos() {
+    bool stored = false;
+    if (!startPhotoStore([&stored](bool ok) { stored = ok; })) return false;
+    finishPhotoStore();
+    return stored;
+}
+
+bool SavePhotoDialog::isStoringPhoto() const {
+    return _store && !_store->isFinished();
+}
+
+void SavePhotoDialog::finishPhotoStore() {
+    engine::RefPtr<CraftStore> store = std::move(_store);
+    if (store) store->finish();
+}
+
+bool SavePhotoDialog::startPhotoStore(const std::function<void(bool stored)>& done) {
     if (!_picture) return false;
+    // One store at a time: the photo's number and slot follow from the one before.
+    finishPhotoStore();
     GameManager* game = GameManager::getInstance();
     const int n = game->getPhotosSum();
     const std::string name = newPhotoFileName(n + 1);
@@ -267,16 +295,27 @@ bool SavePhotoDialog::savePhotos() {
     _picture->setScaleY(scaleY);
     _picture->setVisible(false);
 
-    // Straight colours in the file: the album shows the photo without its (dropped) alpha. The
-    // read-back comes in bands that the encoder takes as they land, on a worker, while the next
-    // band is read.
-    const bool written = target->getFrameBuffer()->savePng(folder + name, true);
-    if (!written) {
+    // Straight colours in the file: the album shows the photo without its (dropped) alpha.
+    auto record = [n, name, done](bool written) {
+        if (written) {
+            recordPhoto(n, name);
+        } else {
+            engine::Log::print(kTag, "photo %s could not be written; no slot changed", name.c_str());
+        }
+        if (done) done(written);
+    };
+    CraftStore* store = CraftStore::start(target, folder + name, record, true);
+    if (!store) {
         engine::Log::print(kTag, "photo %s could not be written; no slot changed", name.c_str());
-        engine::FileUtils::getInstance()->removeFile(folder + name);
         return false;
     }
+    _store = store;
+    return true;
+}
 
+void SavePhotoDialog::recordPhoto(int n, const std::string& name) {
+    GameManager* game = GameManager::getInstance();
+    const std::string folder = game->getAtlasSavePath();
     // Slots fill in turn; once six photos were taken, an emptied slot is reused first. A slot of
     // the first six that already holds a photo means the count was lost or damaged: that photo
     // is kept while another slot is free.
@@ -294,7 +333,6 @@ bool SavePhotoDialog::savePhotos() {
         engine::FileUtils::getInstance()->removeFile(folder + old);
     game->setSavePhotosFileWithKey(key, name);
     game->setPhotosSum(n + 1);
-    return true;
 }
 
 void SavePhotoDialog::playPhotoIntoAlbumAni() {

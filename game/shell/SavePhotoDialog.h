@@ -7,12 +7,16 @@
 //
 // The album: 1024 x 768 PNG files without alpha in the writable folder, named "photos_<n>_" + six
 // random letters + ".png", kept in six slots ("photos1" ... "photos6", in turn, reusing an empty
-// slot once six are taken) and counted by "photosSum". A failed write changes no key. Main thread
-// only; capture and write run inside the click (the write's encode on a worker it waits for).
+// slot once six are taken) and counted by "photosSum". A failed write changes no key. Main thread;
+// the capture runs inside the click. The press reads the photo back and leaves the encode and the
+// write to a worker: its keys, and the flight into the album, follow once the file is whole (a
+// failed file changes no key and plays nothing).
 
 #include <functional>
 #include <string>
 
+#include "engine/base/Ref.h"
+#include "game/shell/CraftStore.h"
 #include "game/shell/TipDialog.h"
 
 namespace engine {
@@ -48,8 +52,18 @@ class SavePhotoDialog : public TipDialog {
     static engine::RenderTexture* capturePhoto(engine::Node* node);
     void initEvent();
     void onClickButton(engine::Node* node, QZTouchEvent* event);
-    // Writes the picture and records it in a slot; true when the file was written.
+    // Writes the picture and records it in a slot; true when the file was written. Waits for the
+    // file.
     bool savePhotos();
+    // The press's store: starts the file, and once it is whole records it in a slot and then runs
+    // `done(true)`; a file that could not be written changes no key and gives `done(false)`. False
+    // (logged, `done` not called) when the store could not start. A store still under way is
+    // finished first. `done` runs on the main thread, at the end of a later frame or from
+    // finishPhotoStore().
+    bool startPhotoStore(const std::function<void(bool stored)>& done);
+    // Waits for a store under way and delivers its outcome now.
+    void finishPhotoStore();
+    bool isStoringPhoto() const;
     void playPhotoIntoAlbumAni();
 
     void setClickButtonEndCallBack(const ClickCallback& callback) { _onClickEnd = callback; }
@@ -77,6 +91,8 @@ class SavePhotoDialog : public TipDialog {
     static engine::RenderTexture* newAlbumTarget();
     // Draws `node` into `target`, cleared to transparent first, and renders at once.
     static void drawInto(engine::RenderTexture* target, engine::Node* node);
+    // Records the whole file `name` in a slot, counted as photo n + 1.
+    static void recordPhoto(int n, const std::string& name);
 
     ClickCallback _onClickEnd;
     float _capturedWidth = 0;
@@ -87,4 +103,5 @@ class SavePhotoDialog : public TipDialog {
     QZSprite* _picture = nullptr;               // beside "photo", hidden
     QZSprite* _appIcon = nullptr;               // child of "pic"
     QZSprite* _albumIcon = nullptr;             // child of the layout
+    engine::RefPtr<CraftStore> _store;          // the last press's, until its outcome is in
 };

@@ -102,6 +102,15 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     return texture;
 }
 
+Texture2D* TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+    std::lock_guard<std::mutex> guard(_texturesLock);
+    if (Texture2D* cached = findLocked(key, std::string())) return cached;
+    if (!texture) return nullptr;
+    texture->retain();
+    _textures.emplace(key, texture);
+    return texture;
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     {
         std::lock_guard<std::mutex> guard(_texturesLock);

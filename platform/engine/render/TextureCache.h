@@ -41,6 +41,9 @@ class TextureCache {
     // A texture made from `image`, cached under `key` (an existing entry of that key is returned
     // unchanged). Null on an empty image.
     Texture2D* addImage(Image* image, const std::string& key);
+    // `texture` itself (retained) cached under `key`, for a picture that is already on the GPU (an
+    // existing entry of that key is returned unchanged). Null for a null texture.
+    Texture2D* addTexture(Texture2D* texture, const std::string& key);
     // Looks up by key, or by a file name that resolves to a cached full path.
     Texture2D* getTextureForKey(const std::string& key) const;
     // Any thread: what getTextureForKey finds, with a reference for the caller taken under the

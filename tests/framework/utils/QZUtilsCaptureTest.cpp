@@ -18,6 +18,8 @@
 #include "engine/render/ParallaxNode.h"
 #include "engine/render/PngPremultiplyOff.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "framework/nodes/QZLayer.h"
@@ -155,6 +157,40 @@ TEST_F(QZUtilsCaptureTest, CapturesTheRectangleOfTheNodeAndLeavesItAsItWas) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getContentSize(), engine::Size(50, 50));
     EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey("_K_QZ_SC"), again);
+}
+
+TEST_F(QZUtilsCaptureTest, TheNextCaptureReusesThePictureOnlyWhileNothingShowsIt) {
+    engine::Texture2D* first = QZUtils::captureScreen(root, Rect(0, 0, 50, 50), false);
+    ASSERT_NE(first, nullptr);
+    engine::Texture2D* second = QZUtils::captureScreen(root, Rect(100, 0, 50, 50), false);
+    EXPECT_EQ(second, first) << "drawn into the same target again";
+    EXPECT_TRUE(render_test::near(image()->getPixel(25, 25), kBlue)) << "read from the second drawing";
+
+    // A sprite shows the picture: the next capture is a picture of its own, the shown one stays.
+    engine::Sprite* shown = engine::Sprite::createWithTexture(second);
+    shown->retain();
+    engine::Texture2D* third = QZUtils::captureScreen(root, Rect(0, 0, 50, 50), false);
+    EXPECT_NE(third, second);
+    EXPECT_TRUE(render_test::near(image()->getPixel(25, 25), kRed));
+    engine::RenderTexture* check = engine::RenderTexture::create(50, 50);
+    ASSERT_NE(check, nullptr);
+    shown->setAnchorPoint(Vec2(0, 0));
+    shown->setFlippedY(true);
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    check->beginWithClear(0, 0, 0, 0);
+    shown->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                 engine::Node::FLAGS_TRANSFORM_DIRTY);
+    check->end();
+    renderer->render();
+    Image* kept = check->newImage(true);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(render_test::near(kept->getPixel(25, 25), kBlue)) << "the shown picture is as it was";
+    kept->release();
+    shown->release();
+    // Another size is another target.
+    engine::Texture2D* wide = QZUtils::captureScreen(root, Rect(0, 0, 80, 50), false);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->getPixelsWide(), 80);
 }
 
 TEST_F(QZUtilsCaptureTest, NativeSizeCapturesViewPixelsAndEmptyRectanglesTheVisibleArea) {

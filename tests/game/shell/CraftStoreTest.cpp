@@ -47,27 +47,34 @@ class CraftStoreTest : public ShellTest {
 };
 
 TEST_F(CraftStoreTest, TheFileIsTheFrameBuffersOwnSaveAndTheOutcomeComesOnce) {
-    engine::RenderTexture* texture = picture();
-    ASSERT_NE(texture, nullptr);
-    const std::string plain = folder() + "plain.png", stored = folder() + "stored.png";
-    ASSERT_TRUE(texture->getFrameBuffer()->savePng(plain, false));
+    engine::RefPtr<engine::RenderTexture> texture(picture());  // past the frames' pools
+    ASSERT_TRUE(texture);
+    for (const bool rgb : {false, true}) {
+        SCOPED_TRACE(rgb ? "alpha dropped" : "alpha kept");
+        const std::string name = rgb ? "rgb" : "rgba";
+        const std::string plain = folder() + name + "-plain.png", stored = folder() + name + "-stored.png";
+        ASSERT_TRUE(texture->getFrameBuffer()->savePng(plain, rgb));
 
-    int calls = 0;
-    bool written = false;
-    CraftStore* store = CraftStore::start(texture, stored, [&](bool ok) {
-        ++calls;
-        written = ok;
-    });
-    ASSERT_NE(store, nullptr);
-    // The caller keeps no reference: the store outlives the frame's pool until its outcome is in.
-    for (int frame = 0; frame < 600 && calls == 0; ++frame) {
-        stepFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int calls = 0;
+        bool written = false;
+        CraftStore* store = CraftStore::start(
+            texture.get(), stored,
+            [&](bool ok) {
+                ++calls;
+                written = ok;
+            },
+            rgb);
+        ASSERT_NE(store, nullptr);
+        // The caller keeps no reference: the store outlives the frame's pool until its outcome is in.
+        for (int frame = 0; frame < 600 && calls == 0; ++frame) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(bytes(stored), bytes(plain));
+        EXPECT_FALSE(bytes(stored).empty());
     }
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(written);
-    EXPECT_EQ(bytes(stored), bytes(plain));
-    EXPECT_FALSE(bytes(stored).empty());
 }
 
 TEST_F(CraftStoreTest, FinishDeliversAtOnceAndTheLaterFrameDoesNotAgain) {

@@ -3,6 +3,7 @@
 // decoration wiggle queue, the star reward and the command replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
+#include "game/shell/AppShell.h"
 #include "game/shell/GameCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
@@ -130,6 +133,51 @@ TEST_F(PBaseServicesTest, TheCameraButtonOpensOnePhotoDialogAndTheCloseBringsThe
     ASSERT_EQ(photoDialogs().size(), 1u);
     tap(centre(photoDialogs()[0]->getLayerJson()->getSubNode("cancle")));
     EXPECT_FALSE(base->getNextButton()->isVisible());
+}
+
+// The camera tap draws the scene once, for the card, and makes the screenshot from that picture
+// with the watermark over it: the same pixels as the scene drawn whole with the watermark, also
+// when a layer over the scene covers the watermark (the scene is then drawn whole again).
+TEST_F(PBaseServicesTest, TheCameraTapsScreenshotIsTheSceneDrawnWithTheWatermark) {
+    auto* base = openScene<GameP002>();
+    // A half-transparent picture under the watermark's corner, so the blending counts.
+    auto* under = engine::LayerColor::create(engine::Color4B(200, 40, 90, 128), 400, 300);
+    under->setPosition(Vec2(base->getPlayRect().getMaxX() - 300, base->getPlayRect().getMinY()));
+    base->addChild(under, 10);
+    stepTime(0.1f);
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "a layer over the watermark" : "the watermark on top");
+        engine::LayerColor* over = nullptr;
+        if (covered) {
+            over = engine::LayerColor::create(engine::Color4B(0, 90, 0, 100));
+            base->addChild(over, PBase::kZSnapshot + 1);
+        }
+        QZUtils::resetClickDebounce();
+        base->onClickPhotoButton(nullptr, nullptr);
+        ASSERT_EQ(photoDialogs().size(), 1u);
+        engine::Image* shot = QZUtils::getLastScreenShotImage();
+        ASSERT_NE(shot, nullptr);
+        const std::vector<unsigned char> tapped(shot->getData(), shot->getData() + shot->getDataLen());
+
+        // The scene drawn whole with the watermark, as the screenshot used to be made.
+        engine::Sprite* mark = engine::Sprite::create("appIcon.png");
+        ASSERT_NE(mark, nullptr);
+        mark->setScale(TO_SCALE_HEIGHT);
+        mark->setAnchorPoint(Vec2(1, 0));
+        mark->setPosition(Vec2(base->getPlayRect().getMaxX() - 20, base->getPlayRect().getMinY() + 20));
+        base->addChild(mark, PBase::kZSnapshot);
+        QZUtils::captureScreen(base, true);
+        mark->removeFromParent();
+        shot = QZUtils::getLastScreenShotImage();
+        ASSERT_NE(shot, nullptr);
+        ASSERT_EQ(shot->getDataLen(), tapped.size());
+        EXPECT_TRUE(std::equal(tapped.begin(), tapped.end(), shot->getData()));
+
+        SavePhotoDialog* dialog = photoDialogs()[0];
+        dialog->onClickButton(dialog->getLayerJson()->getSubNode("cancle"), nullptr);
+        stepTime(0.8f);
+        if (over) over->removeFromParent();
+    }
 }
 
 TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {

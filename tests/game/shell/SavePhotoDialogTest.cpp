@@ -4,10 +4,12 @@
 // 2.5 s debounce, and the buttons that belong to the owner.
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellServicesTest.h"
@@ -74,6 +76,14 @@ class SavePhotoDialogTest : public ShellServicesTest {
         return engine::FileUtils::getInstance()->isFileExist(folder() + name);
     }
     static std::string slot(int n) { return GameManager::getInstance()->getSavePhotosFileFromIndex(n); }
+    // Frames until the press's file is in and its outcome delivered.
+    void awaitStore(SavePhotoDialog* dialog) {
+        for (int frame = 0; frame < 600 && dialog->isStoringPhoto(); ++frame) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(dialog->isStoringPhoto());
+    }
 
     std::vector<OwnerClick> owner;
 };
@@ -115,6 +125,12 @@ TEST_F(SavePhotoDialogTest, TogameStoresA1024x768PngInTheFirstSlotAndFliesItInto
 
     tap(button(dialog, "togame"));
     EXPECT_TRUE(owner.empty());
+    // The keys and the flight wait for the whole file, written meanwhile.
+    EXPECT_TRUE(dialog->isStoringPhoto());
+    EXPECT_EQ(slot(1), "");
+    EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 0);
+    EXPECT_EQ(effectOf("P010:024"), flySound);
+    awaitStore(dialog);
     const std::string name = slot(1);
     ASSERT_FALSE(name.empty());
     EXPECT_EQ(name.substr(0, 9), "photos_1_");
@@ -314,11 +330,13 @@ TEST_F(SavePhotoDialogTest, ASecondTogameWithinTheDebounceGoesToTheOwnerAndTheOt
     engine::RefPtr<SavePhotoDialog> keep(dialog);
     tap(button(dialog, "togame"));  // tap() moves the wall clock on by 1 s first
     tap(button(dialog, "togame"));
+    awaitStore(dialog);
     EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 1) << "one file";
     ASSERT_EQ(owner.size(), 1u);
     EXPECT_EQ(owner[0].tag, SavePhotoDialog::kTagGameAlbum);
     advanceWall(1000);
     tap(button(dialog, "togame"));
+    awaitStore(dialog);
     EXPECT_EQ(GameManager::getInstance()->getPhotosSum(), 2) << "2.5 s later a new photo";
 
     for (const char* name : {"share", "email", "toipad"}) tap(button(dialog, name));

@@ -114,6 +114,32 @@ TEST_F(TextureCacheTest, KeysByFullPathAndRemovesUnused) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
+TEST_F(TextureCacheTest, AdoptedTexturesAreHeldUnderTheirKeyUntilRemoved) {
+    TextureCache* cache = TextureCache::getInstance();
+    std::string path = writePng("a.png", 2, 2, [](int, int) { return Color4B(4, 5, 6, 255); });
+    Texture2D* owned = cache->addImage(path);
+    ASSERT_NE(owned, nullptr);
+    owned->retain();  // the owner's, as a render texture holds its picture
+    cache->removeTextureForKey(path);
+    const unsigned held = owned->getReferenceCount();
+
+    EXPECT_EQ(cache->addTexture(owned, "adopted"), owned);
+    EXPECT_EQ(owned->getReferenceCount(), held + 1);
+    EXPECT_EQ(cache->getTextureForKey("adopted"), owned);
+    // The key keeps its first texture; a null texture is never cached.
+    Texture2D* other = cache->addImage(path);
+    EXPECT_EQ(cache->addTexture(other, "adopted"), owned);
+    EXPECT_EQ(cache->addTexture(nullptr, "none"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("none"), nullptr);
+
+    // Held by its owner as well, it outlives a release of unused textures.
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("adopted"), owned);
+    cache->removeTextureForKey("adopted");
+    EXPECT_EQ(owned->getReferenceCount(), held);
+    owned->release();
+}
+
 TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnALaterTick) {
     TextureCache* cache = TextureCache::getInstance();
     std::string good = writePng("async.png", 5, 5, [](int, int) { return Color4B(0, 0, 255, 255); });
