@@ -149,6 +149,18 @@ TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnALaterTick) {
     EXPECT_EQ(again, nullptr);
     stepFrames(1);
     EXPECT_EQ(again, loaded);
+
+    // Released as unused between the request and its tick: still a success, cached again.
+    Texture2D* afterRelease = nullptr;
+    failures = 0;
+    cache->addImageAsync(
+        good, [&](Texture2D* t) { afterRelease = t; }, [&] { ++failures; });
+    cache->removeUnusedTextures();
+    stepFrames(1);
+    EXPECT_EQ(failures, 0);
+    ASSERT_NE(afterRelease, nullptr);
+    EXPECT_EQ(cache->getTextureForKey(good), afterRelease);
+    EXPECT_EQ(afterRelease->getReferenceCount(), 1) << "only the cache holds it again";
 }
 
 TEST_F(TextureCacheTest, ResultsAreDeliveredInOrderBehindASlowDecode) {
