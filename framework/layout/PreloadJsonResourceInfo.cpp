@@ -1,6 +1,7 @@
 #include "framework/layout/PreloadJsonResourceInfo.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Texture2D.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/skeleton/QZSkeletonData.h"

@@ -12,6 +12,9 @@
 #include "engine/base/Ref.h"
 #include "framework/layout/PreloadInfo.h"
 
+namespace engine {
+class Texture2D;
+}
 class QZSkeletonData;
 
 class PreloadJsonResourceInfo {
@@ -43,4 +46,8 @@ class PreloadJsonResourceInfo {
     // The skeleton phase's references on what it loaded: held until the main thread frees this
     // result, so that a worker never drops the last reference on data (and its page textures).
     std::vector<engine::RefPtr<QZSkeletonData>> loadedSkeletons;
+    // The pictures its batch loaded, held (main thread) until this result is freed: a release of
+    // unused textures between the batch and the skeleton phase, which only looks pages up in the
+    // texture cache, or the completion callback would otherwise drop them unused.
+    std::vector<engine::RefPtr<engine::Texture2D>> loadedPictures;
 };

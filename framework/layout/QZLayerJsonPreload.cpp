@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/PreloadJsonResourceInfo.h"
@@ -260,8 +261,9 @@ void QZLayerJsonPreload::queueNested(const std::string& file, const PreloadInfo&
     asyncPreload(request);
 }
 
-void QZLayerJsonPreload::onAsyncLoadImageCallback(engine::Texture2D* /*texture*/) {
+void QZLayerJsonPreload::onAsyncLoadImageCallback(engine::Texture2D* texture) {
     if (!_current) return;
+    if (texture) _current->loadedPictures.emplace_back(texture);
     ++_loadedCount;
     if (_loadedCount >= _current->images.size()) {
         if (engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler()) {
