@@ -15,8 +15,11 @@
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ModelTemplate.h"
 #include "game/tables/ScrollDoubleTemplate.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollDressUpItem.h"
 #include "game/widgets/ScrollItem.h"
+#include "game/widgets/ScrollLayer.h"
+#include "game/widgets/ScrollMenuItem.h"
 
 // Zero-initialised before any dynamic initialisation, so a registration from another translation
 // unit that runs first still sees "no map yet" rather than garbage.
@@ -297,6 +300,21 @@ std::vector<std::string> PLoader::getPlayPictures(GameNumber number) {
         if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
             pictures.push_back(picture);
     }
+    return pictures;
+}
+
+std::vector<std::string> PLoader::getSharedPictures() {
+    std::vector<std::string> pictures;
+    // A cell or menu shows its frame's picture with "_l" before the extension while selected.
+    for (const char* frame : {ScrollLayer::kFrameFile, ScrollItem::kFrameFile, ScrollMenuItem::kMenuFrameFile,
+                              ScrollDoubleLayer::kMenuFrameFile}) {
+        const std::string file = frame;
+        pictures.push_back(file);
+        pictures.push_back(file.substr(0, file.rfind('.')) + "_l" + file.substr(file.rfind('.')));
+    }
+    for (const char* file :
+         {ScrollLayer::kSwitchHiddenFile, ScrollItem::kCancelIconFile, NpcTalking::kSkipFile})
+        pictures.emplace_back(file);
     return pictures;
 }
 
