@@ -69,6 +69,19 @@ const SceneFiles kSceneFiles[] = {
     {GameP014Main, nullptr, nullptr, false},
 };
 
+// The characters a scene's set-up builds in code besides the intro talk's (model numbers of the
+// model table): the group photo's heroine, guests and animals. Their atlas pages were decoded on
+// the frame thread in the build otherwise, once the change before had released them.
+struct SceneModel {
+    GameNumber number;
+    int model;
+};
+
+const SceneModel kSceneModels[] = {
+    {GameP003TakePhotoes, 1}, {GameP003TakePhotoes, 2}, {GameP003TakePhotoes, 3}, {GameP003TakePhotoes, 4},
+    {GameP003TakePhotoes, 5}, {GameP003TakePhotoes, 6}, {GameP003TakePhotoes, 7}, {GameP003TakePhotoes, 8},
+};
+
 // The item lists a scene builds in code: one family of cells each, or a two-level menu whose
 // rows name the families of its second level. A scene's stages that rebuild one panel list every
 // family they show, so that no stage decodes its cells in the frame that changes it.
@@ -258,6 +271,9 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
             ConfigDataTemplate<AnimeTemplate>::Tem(std::string(NpcTalking::getDialoguePrefix(number)) + ":" +
                                                    std::to_string(NpcTalking::getNextTurn(number)));
         if (row && row->guestModel > 0) addModel(row->guestModel, files);
+    }
+    for (const SceneModel& model : kSceneModels) {
+        if (model.number == number) addModel(model.model, files);
     }
     for (const ScenePanel& panel : kScenePanels) {
         if (panel.number == number) addPanel(panel, files);
