@@ -16,6 +16,7 @@
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -111,6 +112,22 @@ TEST_F(TextureCacheTest, KeysByFullPathAndRemovesUnused) {
     EXPECT_EQ(cache->getTextureForKey(path), t);
     t->release();
     cache->removeTextureForKey(path);
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, ThePurgeOfCachedDataDropsTheTexturesNothingHolds) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string usedFile = writePng("used.png", 2, 2, [](int, int) { return Color4B::white(); });
+    const std::string unusedFile = writePng("unused.png", 2, 2, [](int, int) { return Color4B::white(); });
+    Texture2D* used = cache->addImage(usedFile);
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(cache->addImage(unusedFile), nullptr);
+    used->retain();  // as a sprite showing it does
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(cache->getTextureForKey(usedFile), used);
+    EXPECT_EQ(cache->getTextureCount(), 1u) << "the picture no node uses is gone";
+    used->release();
+    Director::getInstance()->purgeCachedData();
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
