@@ -7,9 +7,15 @@
 //   new scene shown;
 // - the intro dialogue's blur: one blurred copy of a whole-screen render texture through the quick
 //   blur shader, next to a plain copy of the same render texture in the same run.
+// - the star counter every scene builds, made after a purge of the cached data (as each change's
+//   build makes it), taken turn about with the same made after its font's file was touched, so
+//   that the font is read again (parsed, its page decoded) as every build did before the purge
+//   kept unchanged fonts; the frame thread's CPU time of each.
 // Every measured step ends with glFinish so that the time includes the rasteriser's work.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -20,11 +26,14 @@
 #include "engine/render/GLProgramState.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/Star.h"
+#include "support/PairedRatio.h"
 
 using namespace engine;
 
@@ -107,5 +116,32 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_IntroBlur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+
+void BM_StarCounterAfterThePurge(benchmark::State& state) {
+    if (!scene_bench::HeadlessGame::get().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    const std::string font = FileUtils::getInstance()->fullPathForFilename(Star::kFontFile);
+    Star* warm = Star::create();  // the layout's pictures in the cache, as the shared holder keeps them
+    if (!warm) {
+        state.SkipWithError("no star counter");
+        return;
+    }
+    warm->retain();
+    auto build = [] {
+        Director::getInstance()->purgeCachedData();
+        benchmark::DoNotOptimize(Star::create());
+        AutoreleasePool::current().clear();
+    };
+    PairedRatio pairs("kept", "read_again");
+    pairs.measure(state, build, [&] {
+        // A new change time: the next load reads the font and its page again.
+        utimensat(AT_FDCWD, font.c_str(), nullptr, 0);
+        build();
+    });
+    warm->release();
+}
+BENCHMARK(BM_StarCounterAfterThePurge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

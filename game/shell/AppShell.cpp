@@ -42,6 +42,11 @@ AppShell* createAppShell() {
 
 AppShell::AppShell() = default;
 
+SharedPictures* AppShell::getSharedPictures() {
+    auto* app = dynamic_cast<AppShell*>(engine::Application::getInstance());
+    return app ? &app->_sharedPictures : nullptr;
+}
+
 void AppShell::setStartGameNumber(int number) {
     Splash::setStartGameNumber(number);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/app/Application.h"
 #include "game/shell/AppSessionTimer.h"
+#include "game/shell/SharedPictures.h"
 
 // Visible size over the design size per axis, written once at launch (1.0 on a wide screen).
 extern float TO_SCALE_WIDTH;
@@ -40,6 +41,9 @@ class AppShell : public engine::Application {
 
     int64_t getBackgroundTime() const { return _backgroundTime; }
     AppSessionTimer& getSessionTimer() { return _sessionTimer; }
+    // The pictures every scene shows, held while the application lives; null while no AppShell is
+    // the engine's application (scenes built on their own, as in tests, hold nothing there).
+    static SharedPictures* getSharedPictures();
 
     static constexpr float kDesignWidth = 1363.0f;
     static constexpr float kDesignHeight = 768.0f;
@@ -49,6 +53,7 @@ class AppShell : public engine::Application {
   private:
     int64_t _backgroundTime = 0;
     AppSessionTimer _sessionTimer;
+    SharedPictures _sharedPictures;
 };
 
 // What the host's native-library start calls: logs under "main" and makes the one AppShell (the

@@ -15,11 +15,13 @@
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
+#include "game/shell/AppShell.h"
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/SharedPictures.h"
 #include "game/shell/Star.h"
 
 namespace {
@@ -117,6 +119,8 @@ bool PBase::init() {
     initNextButton();
     initStar(engine::Vec2(0, 0));
     initHomeButton();
+    // Only the scene base's own interface stands yet: the same pictures in every scene.
+    if (SharedPictures* shared = AppShell::getSharedPictures()) shared->holdShownBy(this);
     return true;
 }
 
@@ -143,6 +147,7 @@ void PBase::initProgressBar(const engine::Vec2& position, float scaleFactor, con
     _progressBar->setPosition(_layout->convertToNodeSpace(world));
     _progressBar->setScale(_progressBar->getScale() * scaleFactor);
     _layout->addChild(_progressBar, kZProgressBar);
+    if (SharedPictures* shared = AppShell::getSharedPictures()) shared->holdShownBy(_progressBar);
 }
 
 void PBase::initFingerLayer() {
@@ -163,7 +168,7 @@ void PBase::initStar(const engine::Vec2& position) {
 
 void PBase::initPhotoButton(const engine::Vec2& position) {
     if (isHub() || _photoButton) return;
-    _photoButton = QZButton::create("button/camera.png");
+    _photoButton = QZButton::create(kPhotoButtonFile);
     _photoButton->setClickAble(true);
     _photoButton->setOnClick(
         [this](engine::Node* node, QZTouchEvent* event) { onClickPhotoButton(node, event); });
@@ -179,7 +184,7 @@ void PBase::initPhotoButton(const engine::Vec2& position) {
 
 void PBase::initNextButton() {
     if (isHub() || _nextButton) return;
-    _nextButton = QZButton::create("button/next.png");
+    _nextButton = QZButton::create(kNextButtonFile);
     _nextButton->setClickAble(true);
     _nextButton->setOnClick(
         [this](engine::Node* node, QZTouchEvent* event) { onClickNextButton(node, event); });
@@ -194,7 +199,7 @@ void PBase::initNextButton() {
 
 void PBase::initHomeButton() {
     if (isHub() || _homeButton) return;
-    _homeButton = QZButton::create("button/home.png");
+    _homeButton = QZButton::create(kHomeButtonFile);
     _homeButton->setClickAble(true);
     _homeButton->setOnClick(
         [this](engine::Node* node, QZTouchEvent* event) { onClickHomeButton(node, event); });
@@ -325,9 +330,19 @@ void PBase::onEnterTransitionDidFinish() {
                                                               "------------- PBase: release unused "
                                                               "resource.------------- ");
                                            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+                                           holdSharedPictures();
                                            engine::Director::getInstance()->purgeCachedData();
                                            queueLaterPictures();
                                        })));
+}
+
+void PBase::holdSharedPictures() {
+    // The side panels and the intro talk are built by the scenes after the scene base: what they
+    // show of the shared pictures is cached by now.
+    SharedPictures* shared = AppShell::getSharedPictures();
+    if (!shared) return;
+    shared->holdCachedFiles(getInterfacePictures(isHub()));
+    shared->holdCachedFiles(PLoader::getSharedPictures());
 }
 
 void PBase::queueLaterPictures() {

@@ -76,6 +76,9 @@ class PBase : public QZLayer {
     static constexpr const char* kProgressBarFile = "game/json/littlestars.json";
     // The photo dialog the camera button opens.
     static constexpr const char* kPhotoDialogFile = "game/json/savealbum.json";
+    static constexpr const char* kPhotoButtonFile = "button/camera.png";
+    static constexpr const char* kNextButtonFile = "button/next.png";
+    static constexpr const char* kHomeButtonFile = "button/home.png";
     static constexpr const char* kStartPhotoNotification = "gameStartPhoto";
     static constexpr const char* kEndPhotoNotification = "gameEndPhoto";
     static constexpr const char* kGoHomeNotification = "gohome";
@@ -97,7 +100,8 @@ class PBase : public QZLayer {
     ~PBase() override;
 
     // What init builds of the interface from pictures named in code rather than in a layout (the
-    // hub's popup menu, the screenshot layer's buttons, the finger), for a preload function to
+    // hub's popup menu or the other scenes' photo, next and home buttons, the screenshot layer's
+    // buttons, the finger), for a preload function to
     // decode ahead of the build; the star counter's layout is Star::kLayoutFile.
     static std::vector<std::string> getInterfacePictures(bool hub);
 
@@ -149,6 +153,9 @@ class PBase : public QZLayer {
     // Queues, after the first release of unused resources, the play's pictures of a scene the
     // curtain built and getLaterPictures, held while the scene runs.
     void queueLaterPictures();
+    // Holds, for the whole run, the shared pictures (PLoader::getSharedPictures) the scene's build
+    // cached; called right before the release that follows the scene's enter.
+    void holdSharedPictures();
 
     // --- engine hooks ---
     bool init() override;

@@ -91,6 +91,8 @@ std::vector<std::string> PBase::getInterfacePictures(bool hub) {
         // Whichever of the music pictures the switch shows, and every button the menu may hold.
         pictures = {kMenuFile,   kMenuHomeFile, kMusicOnFile,  kMusicOffFile,
                     kCameraFile, kRateFile,     kMoreGamesFile};
+    } else {
+        pictures = {kPhotoButtonFile, kNextButtonFile, kHomeButtonFile};
     }
     for (const char* file : {kSnapshotCloseFile, kSnapshotShareFile, kSnapshotEmailFile, kSnapshotAlbumFile,
                              NoviceFinger::kFingerFile})

@@ -15,8 +15,11 @@
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ModelTemplate.h"
 #include "game/tables/ScrollDoubleTemplate.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollDressUpItem.h"
 #include "game/widgets/ScrollItem.h"
+#include "game/widgets/ScrollLayer.h"
+#include "game/widgets/ScrollMenuItem.h"
 
 // Zero-initialised before any dynamic initialisation, so a registration from another translation
 // unit that runs first still sees "no map yet" rather than garbage.
@@ -64,6 +67,19 @@ const SceneFiles kSceneFiles[] = {
     {GameP012Show, "game/json/p012_show.json", nullptr, false},
     {GameP013, "game/json/p013.json", nullptr, false},
     {GameP014Main, nullptr, nullptr, false},
+};
+
+// The characters a scene's set-up builds in code besides the intro talk's (model numbers of the
+// model table): the group photo's heroine, guests and animals. Their atlas pages were decoded on
+// the frame thread in the build otherwise, once the change before had released them.
+struct SceneModel {
+    GameNumber number;
+    int model;
+};
+
+const SceneModel kSceneModels[] = {
+    {GameP003TakePhotoes, 1}, {GameP003TakePhotoes, 2}, {GameP003TakePhotoes, 3}, {GameP003TakePhotoes, 4},
+    {GameP003TakePhotoes, 5}, {GameP003TakePhotoes, 6}, {GameP003TakePhotoes, 7}, {GameP003TakePhotoes, 8},
 };
 
 // The item lists a scene builds in code: one family of cells each, or a two-level menu whose
@@ -256,6 +272,9 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
                                                    std::to_string(NpcTalking::getNextTurn(number)));
         if (row && row->guestModel > 0) addModel(row->guestModel, files);
     }
+    for (const SceneModel& model : kSceneModels) {
+        if (model.number == number) addModel(model.model, files);
+    }
     for (const ScenePanel& panel : kScenePanels) {
         if (panel.number == number) addPanel(panel, files);
     }
@@ -297,6 +316,21 @@ std::vector<std::string> PLoader::getPlayPictures(GameNumber number) {
         if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
             pictures.push_back(picture);
     }
+    return pictures;
+}
+
+std::vector<std::string> PLoader::getSharedPictures() {
+    std::vector<std::string> pictures;
+    // A cell or menu shows its frame's picture with "_l" before the extension while selected.
+    for (const char* frame : {ScrollLayer::kFrameFile, ScrollItem::kFrameFile, ScrollMenuItem::kMenuFrameFile,
+                              ScrollDoubleLayer::kMenuFrameFile}) {
+        const std::string file = frame;
+        pictures.push_back(file);
+        pictures.push_back(file.substr(0, file.rfind('.')) + "_l" + file.substr(file.rfind('.')));
+    }
+    for (const char* file :
+         {ScrollLayer::kSwitchHiddenFile, ScrollItem::kCancelIconFile, NpcTalking::kSkipFile})
+        pictures.emplace_back(file);
     return pictures;
 }
 

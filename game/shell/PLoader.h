@@ -79,6 +79,10 @@ class PLoader {
     // one request at a time, and the rooms with many lists came up past the floor. The scene base
     // has them decoded once it has come in and holds them while it runs. Main thread.
     static std::vector<std::string> getPlayPictures(GameNumber number);
+    // The pictures that the set-up of many scenes shows from code besides the scene base's own
+    // interface: the side panels' frames (plain and selected), their switch and cancel icons, and
+    // the intro talk's skip button. The application holds those that are cached for the whole run.
+    static std::vector<std::string> getSharedPictures();
     // Queues the playSkeletons of `number` on the preloader, unless scene preloads are off; the
     // scene base calls it when the curtain builds it, after the curtain's wait. Main thread.
     static void preloadPlayFiles(GameNumber number);

@@ -2,10 +2,12 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -78,8 +80,17 @@ int Soak::run() {
     PlayDriver driver(_java.get());
     // The curtain's moves and the load's floor run in long frames: the soak is about what each
     // change leaves behind, not about its frames.
+    // Each such frame still takes a sixtieth of a second of real time, as a device's display paces
+    // it: the preloads behind the curtain decode on the workers in real time, and unpaced frames
+    // ran out the wait for the heavier rooms' changes once their pictures were no longer cached.
     driver.setFrameStep([](float dt) {
-        engine::Director::getInstance()->stepFrame(Loading::s_isLoading ? kChangeFrameSeconds : dt);
+        if (!Loading::s_isLoading) {
+            engine::Director::getInstance()->stepFrame(dt);
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        engine::Director::getInstance()->stepFrame(kChangeFrameSeconds);
+        std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
     });
     std::vector<GameNumber> scenes;
     for (const testing_support::PlayScript* script : testing_support::PlayScript::all())

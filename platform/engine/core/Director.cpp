@@ -14,6 +14,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine {
 
@@ -251,6 +252,9 @@ void Director::setAnimationInterval(double seconds) {
 
 void Director::purgeCachedData() {
     BitmapFont::purgeCache();
+    // Pictures no node, frame or holder uses any more: the scene changes and the item lists
+    // release them here, so that a run over many scenes does not keep every scene's pictures.
+    TextureCache::getInstance()->removeUnusedTextures();
     _purgeHooks.call();
 }
 

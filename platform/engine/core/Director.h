@@ -89,8 +89,8 @@ class Director {
     };
     const FrameTiming& getLastFrameTiming() const { return _lastTiming; }
 
-    // Drops data kept for speed: the bitmap fonts, then every hook in registration order
-    // (textures, frames, ...).
+    // Drops data kept for speed: the bitmap fonts, the textures nothing else holds, then every
+    // hook in registration order.
     void purgeCachedData();
     // Returns an id for removePurgeHook.
     int addPurgeHook(std::function<void()> hook);

@@ -1,5 +1,6 @@
 #include "engine/render/BitmapFont.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <cerrno>
@@ -18,9 +19,37 @@ namespace engine {
 
 namespace {
 
+// A file's size and change time, to tell whether it was written since a font was read from it.
+struct FileStamp {
+    bool found = false;
+    long long size = 0;
+    long long changed = 0;  // nanoseconds
+    bool operator==(const FileStamp& o) const {
+        return found == o.found && size == o.size && changed == o.changed;
+    }
+};
+
+FileStamp stampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0) return stamp;
+    stamp.found = true;
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.changed = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+struct CachedFont {
+    std::shared_ptr<const BitmapFont> font;
+    std::string pagePath;
+    FileStamp fntStamp, pageStamp;  // taken before the files were read
+    // Cleared by a purge: the next load compares the stamps with the files first.
+    bool checked = true;
+};
+
 struct FontCache {
     std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<const BitmapFont>> fonts;
+    std::unordered_map<std::string, CachedFont> fonts;  // by full path of the .fnt file
 };
 
 FontCache& cache() {
@@ -227,8 +256,19 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fntFile) {
     {
         std::lock_guard<std::mutex> lock(cache().mutex);
         auto it = cache().fonts.find(full);
-        if (it != cache().fonts.end()) return it->second;
+        if (it != cache().fonts.end()) {
+            CachedFont& cached = it->second;
+            if (cached.checked) return cached.font;
+            // Two stat calls instead of a parse and a page decode in every scene change.
+            if (stampOf(full) == cached.fntStamp && stampOf(cached.pagePath) == cached.pageStamp) {
+                cached.checked = true;
+                return cached.font;
+            }
+            cache().fonts.erase(it);
+        }
     }
+    // Stamped before reading: a write during the read shows as a change at the next check.
+    const FileStamp fntStamp = stampOf(full);
     std::vector<unsigned char> bytes;
     if (!FileUtils::getInstance()->getContents(full, bytes)) {
         Log::print("label", "%s: bitmap font unreadable", full.c_str());
@@ -237,25 +277,30 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fntFile) {
     std::string pageFile;
     std::shared_ptr<BitmapFont> font = parse(std::string(bytes.begin(), bytes.end()), full, pageFile);
     if (!font) return nullptr;
+    const std::string pagePath = FileUtils::directoryOf(full) + pageFile;
+    const FileStamp pageStamp = stampOf(pagePath);
     Image* page = new Image();
-    bool ok = page->initWithImageFile(FileUtils::directoryOf(full) + pageFile) && font->setPage(*page, full);
+    bool ok = page->initWithImageFile(pagePath) && font->setPage(*page, full);
     page->release();
     if (!ok) {
         Log::print("label", "%s: its page picture %s could not be loaded", full.c_str(), pageFile.c_str());
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(cache().mutex);
-    return cache().fonts.emplace(full, std::move(font)).first->second;
+    CachedFont entry{std::move(font), pagePath, fntStamp, pageStamp, true};
+    return cache().fonts.emplace(full, std::move(entry)).first->second.font;
 }
 
 void BitmapFont::purgeCache() {
     std::lock_guard<std::mutex> lock(cache().mutex);
-    cache().fonts.clear();
+    for (auto& entry : cache().fonts) entry.second.checked = false;
 }
 
 size_t BitmapFont::cachedCount() {
     std::lock_guard<std::mutex> lock(cache().mutex);
-    return cache().fonts.size();
+    size_t checked = 0;
+    for (const auto& entry : cache().fonts) checked += entry.second.checked ? 1 : 0;
+    return checked;
 }
 
 }  // namespace engine

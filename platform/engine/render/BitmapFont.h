@@ -2,8 +2,12 @@
 // A bitmap font from a .fnt description, of either variant: the text one (a tag and key=value
 // pairs per line) or the XML one (the same tags as elements, the pairs as attributes; told apart
 // by the leading "<"). Both give line height, base, glyphs cut from one page picture and kerning
-// pairs. Loaded fonts are cached by full path; the director's purgeCachedData() empties the
-// cache, and labels load their font again when they next lay out.
+// pairs. Loaded fonts are cached by full path. The director's purgeCachedData() makes every cached
+// font stale: its next load compares the size and change time of its .fnt file and its page
+// picture with those it was read from, keeps the parsed font when neither changed and reads it
+// again otherwise (a font whose file is gone no longer loads). Every scene change purges, and parsing
+// a font and decoding its page again each time cost its labels' first lay-out most of a
+// millisecond. Labels load their font again whenever they lay out.
 //
 // Damaged descriptions are refused with a log line: XML that is not well-formed, a number out of
 // range, a glyph size or metric beyond any real font (metrics within +-4096 pixels, line height
@@ -38,8 +42,9 @@ class BitmapFont : public TextLayout::Font {
     // absent. Null with a log line naming the file when it is missing, damaged, or its page
     // picture cannot be loaded or does not hold its glyphs.
     static std::shared_ptr<const BitmapFont> load(const std::string& fntFile);
-    // Forgets every cached font.
+    // Marks every cached font stale (see above).
     static void purgeCache();
+    // Cached fonts loaded or checked against their files since the last purge.
     static size_t cachedCount();
 
     // Reads a description of either variant; `pageFile` receives the file name of page 0. Null

@@ -228,7 +228,12 @@ void TextureCache::addImageAsync(const std::string& path, SuccessCallback onSucc
     bool cached = false;
     if (!request->fullPath.empty()) {
         std::lock_guard<std::mutex> guard(_texturesLock);
-        cached = _textures.count(request->fullPath) != 0;
+        // Held until delivery: a release of unused textures before the later tick would otherwise
+        // turn a load of a cached picture into a failure.
+        if (Texture2D* texture = findLocked(request->fullPath, std::string())) {
+            request->cached = texture;
+            cached = true;
+        }
     }
     // Once queued for decoding the request belongs to the workers until it is decoded: whether to
     // wake a worker is decided under the lock, never read back from the request.
@@ -314,6 +319,12 @@ void TextureCache::processAsyncResults() {
                 texture = findLocked(r->fullPath, std::string());
             }
             if (!texture && r->image) texture = addImage(r->image, r->fullPath);
+            if (!texture && r->cached) {
+                // Released from the cache since the request: cached again, as the caller expects.
+                texture = r->cached.get();
+                texture->retain();
+                insert(r->fullPath, texture);
+            }
         }
         safeRelease(r->image);
         if (texture) {

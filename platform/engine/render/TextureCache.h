@@ -87,7 +87,8 @@ class TextureCache {
         std::string fullPath;  // resolved on the main thread
         SuccessCallback onSuccess;
         FailureCallback onFailure;
-        Image* image = nullptr;  // decoded by a worker, owned until uploaded
+        Image* image = nullptr;    // decoded by a worker, owned until uploaded
+        RefPtr<Texture2D> cached;  // the texture the cache had at the request, held until delivery
         bool decoded = false;
         bool failed = false;
     };

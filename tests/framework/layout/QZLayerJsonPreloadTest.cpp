@@ -481,6 +481,27 @@ TEST_F(QZLayerJsonPreloadTest, ReleasesWhileRequestsRunLeaveNothingBehindOnceThe
     }
 }
 
+TEST_F(QZLayerJsonPreloadTest, AReleaseOfUnusedTexturesEveryFrameLeavesAPreloadItsPictures) {
+    // As a scene's enter and its panels' touches release unused textures while its later
+    // preloads run: the pages decoded for a skeleton must still be cached for its phase on the
+    // worker, and a picture batch's pictures when its callback runs.
+    const std::string json = "fixtures/skeleton/girl.json", atlas = "fixtures/skeleton/girl.atlas";
+    const std::string alone = picture("alone.png");
+    bool pictureCached = false;
+    preloader()->asyncPreloadSpine(json.c_str(), atlas.c_str(), nullptr, nullptr);
+    preloader()->asyncPreloadImages({alone}, nullptr, [&](const std::string&, void*) {
+        pictureCached = textures()->getTextureForKey(alone) != nullptr;
+    });
+    ASSERT_TRUE(stepUntil([this] {
+        textures()->removeUnusedTextures();
+        return completions.size() >= 2;
+    }));
+    QZSkeletonData* loaded = QZSkeletonDataCache::getInstance()->getSkeletonData(json.c_str());
+    ASSERT_NE(loaded, nullptr) << "its pages were released before the worker looked them up";
+    EXPECT_NE(loaded->getAtlas()->pages()[0]->rendererObject, nullptr);
+    EXPECT_TRUE(pictureCached);
+}
+
 TEST_F(QZLayerJsonPreloadTest, DamagedInputStillCompletesWithALogLineNamingTheFile) {
     engine::Log::setEchoToStderr(false);
     const std::string notPng = writeFile("bad.png", "not a picture");

@@ -1,12 +1,15 @@
 // The curtain's preload table names each scene's layout file a second time, beside the scene's own
 // constant: a scene whose layout is renamed would still come up, only with its layout read in the
 // build frame instead of behind the curtain. Every scene with a fixed layout is checked here but
-// P001, P005 and P008, whose own preload functions queue their layouts.
+// P001, P005 and P008, whose own preload functions queue their layouts. The group photo's cast is
+// listed there too, beside the scene's own table of it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/scenes/P002.h"
 #include "game/scenes/P003.h"
@@ -26,6 +29,8 @@
 #include "game/scenes/P012_show.h"
 #include "game/scenes/P013.h"
 #include "game/shell/PLoader.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ModelTemplate.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -61,6 +66,22 @@ TEST_F(ScenePreloadsTest, TheTableNamesEachScenesOwnLayout) {
         EXPECT_NE(std::find(preloads.layouts.begin(), preloads.layouts.end(), std::string(scene.layout)),
                   preloads.layouts.end())
             << "scene " << static_cast<int>(scene.number) << " reads " << scene.layout;
+    }
+}
+
+TEST_F(ScenePreloadsTest, TheGroupPhotosCastIsReadBehindTheCurtain) {
+    // The heroine and every guest and animal of the cast, each a skeleton with its atlas.
+    const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(GameP003TakePhotoes);
+    std::vector<int> models{1};
+    for (int cell = 0; cell < P003_TakePhotoes::kGuestCount; ++cell)
+        models.push_back(P003_TakePhotoes::modelOfCell(cell));
+    for (int model : models) {
+        const ModelTemplate* row = ConfigDataTemplate<ModelTemplate>::Tem("model" + std::to_string(model));
+        ASSERT_NE(row, nullptr) << model;
+        const std::pair<std::string, std::string> skeleton(row->skeletonFile, row->atlasFile);
+        EXPECT_NE(std::find(preloads.skeletons.begin(), preloads.skeletons.end(), skeleton),
+                  preloads.skeletons.end())
+            << "model " << model << " reads " << row->skeletonFile;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,17 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
+#include "game/shell/AppShell.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/SharedPictures.h"
 #include "game/shell/Star.h"
+#include "game/widgets/ScrollItem.h"
 
 namespace {
 
@@ -293,6 +298,60 @@ TEST_F(PBaseTest, TheHubPopupMenuByChannel) {
         EXPECT_EQ(menu->getLocalZOrder(), PBase::kZPopupMenu);
         hub->removeFromParent();
     }
+}
+
+TEST_F(PBaseTest, TheApplicationHoldsThePicturesEverySceneShowsAcrossTheReleases) {
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    // The textures of the star counter and the progress stars, as the scene base built them.
+    auto shownBy = [textures](engine::Node* node) {
+        std::vector<std::string> keys;
+        std::vector<engine::Node*> open{node};
+        while (!open.empty()) {
+            engine::Node* at = open.back();
+            open.pop_back();
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(at)) {
+                const std::string key = textures->getKeyForTexture(sprite->getTexture());
+                if (!key.empty()) keys.push_back(key);
+            }
+            for (engine::Node* child : at->getChildren()) open.push_back(child);
+        }
+        return keys;
+    };
+    auto app = std::make_unique<AppShell>();  // the engine's application while it lives
+    ASSERT_EQ(AppShell::getSharedPictures()->heldCount(), 0u);
+    auto* base = openScene<GameP010Post>();
+    ASSERT_NE(base->getStar(), nullptr);
+    ASSERT_NE(base->getProgressBar(), nullptr);
+    std::vector<std::string> shared = shownBy(base->getStar());
+    for (const std::string& key : shownBy(base->getProgressBar())) shared.push_back(key);
+    ASSERT_FALSE(shared.empty());
+    ASSERT_NE(textures->addImage(ScrollItem::kFrameFile), nullptr);  // a side panel's frame
+    const char* const played = "button/music_on.png";                // the hub's, loaded here by play
+    ASSERT_NE(textures->addImage(played), nullptr);
+    stepTime(0.15f);  // the release after the enter; the shared files cached by then are held
+
+    base->removeFromParentAndCleanup(true);  // as a change removes the old scene
+    drainPool();
+    textures->removeUnusedTextures();
+    for (const std::string& key : shared) EXPECT_NE(textures->getTextureForKey(key), nullptr) << key;
+    EXPECT_NE(textures->getTextureForKey(ScrollItem::kFrameFile), nullptr);
+    EXPECT_NE(textures->getTextureForKey(PBase::kHomeButtonFile), nullptr);
+    EXPECT_EQ(textures->getTextureForKey(played), nullptr) << "what play loaded is still freed";
+
+    app.reset();
+    textures->removeUnusedTextures();
+    for (const std::string& key : shared) EXPECT_EQ(textures->getTextureForKey(key), nullptr) << key;
+    EXPECT_EQ(textures->getTextureForKey(ScrollItem::kFrameFile), nullptr);
+}
+
+TEST_F(PBaseTest, WithoutTheApplicationNothingIsHeldForTheRun) {
+    ASSERT_EQ(AppShell::getSharedPictures(), nullptr);
+    auto* base = openScene<GameP010Post>();
+    stepTime(0.15f);
+    base->removeFromParentAndCleanup(true);
+    drainPool();
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+    EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(PBase::kHomeButtonFile), nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // page the glyphs must fit, the cache the director purges, and the text layout's bound on the
 // picture a font can ask for.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,10 +139,62 @@ TEST_F(BitmapFontTest, ReadsGlyphsAndKerningAndTheDirectorPurgesTheCache) {
     EXPECT_EQ(BitmapFont::cachedCount(), 1u);
     Director::getInstance()->purgeCachedData();
     EXPECT_EQ(BitmapFont::cachedCount(), 0u);
-    label->setString("BA");  // lays out again with the font loaded anew
+    label->setString("BA");  // lays out again with the font checked against its files
     EXPECT_EQ(label->getContentSize(), Size(14, 10));
     EXPECT_NE(label->getTexture(), nullptr);
     EXPECT_EQ(BitmapFont::cachedCount(), 1u);
+    EXPECT_EQ(BitmapFont::load(fnt), font) << "unchanged files: the parsed font is kept";
+}
+
+TEST_F(BitmapFontTest, AFontWhoseFilesChangedSinceThePurgeIsReadAgain) {
+    const std::string glyph = "char id=65 x=0 y=0 width=8 height=8 xadvance=9\n";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& fnt, const std::string& page)> change;
+        int advance;  // of 'A' after the change; 0: the font no longer loads
+    };
+    const Case cases[] = {
+        {"a description of another size",
+         [&](const std::string& fnt, const std::string&) {
+             std::ofstream(fnt) << fontWith("char id=65 x=0 y=0 width=8 height=8 xadvance=12\n");
+         },
+         12},
+        {"a description of the same size written later",
+         [&](const std::string& fnt, const std::string&) {
+             std::ofstream(fnt) << fontWith("char id=65 x=0 y=0 width=8 height=8 xadvance=7\n");
+             // A rewrite inside one tick of the file system's clock would keep its time.
+             const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, fnt.c_str(), later, 0), 0);
+         },
+         7},
+        {"a page picture changed",
+         [&](const std::string&, const std::string&) {
+             writePng("font.png", 16, 16, [](int, int) { return Color4B::white(); });
+         },
+         9},
+        {"the description removed",
+         [&](const std::string& fnt, const std::string&) { ASSERT_EQ(std::remove(fnt.c_str()), 0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fnt = writeFont(fontWith(glyph));
+        const std::string page = fnt.substr(0, fnt.find_last_of('/') + 1) + "font.png";
+        std::shared_ptr<const BitmapFont> before = BitmapFont::load(fnt);
+        ASSERT_NE(before, nullptr);
+        Director::getInstance()->purgeCachedData();
+        c.change(fnt, page);
+        Log::clear();
+        std::shared_ptr<const BitmapFont> after = BitmapFont::load(fnt);
+        if (c.advance == 0) {
+            EXPECT_EQ(after, nullptr);
+            EXPECT_TRUE(Log::contains("font.fnt"));
+            continue;
+        }
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "read again";
+        EXPECT_EQ(after->glyph(U'A').advance, c.advance);
+        EXPECT_EQ(BitmapFont::load(fnt), after) << "and cached again";
+    }
 }
 
 TEST_F(BitmapFontTest, TheXmlVariantReadsAsTheTextOne) {

@@ -16,6 +16,7 @@
 #include "GLTestEnvironment.h"
 #include "RenderNodeFixture.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -140,6 +141,22 @@ TEST_F(TextureCacheTest, AdoptedTexturesAreHeldUnderTheirKeyUntilRemoved) {
     owned->release();
 }
 
+TEST_F(TextureCacheTest, ThePurgeOfCachedDataDropsTheTexturesNothingHolds) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::string usedFile = writePng("used.png", 2, 2, [](int, int) { return Color4B::white(); });
+    const std::string unusedFile = writePng("unused.png", 2, 2, [](int, int) { return Color4B::white(); });
+    Texture2D* used = cache->addImage(usedFile);
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(cache->addImage(unusedFile), nullptr);
+    used->retain();  // as a sprite showing it does
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(cache->getTextureForKey(usedFile), used);
+    EXPECT_EQ(cache->getTextureCount(), 1u) << "the picture no node uses is gone";
+    used->release();
+    Director::getInstance()->purgeCachedData();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
 TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnALaterTick) {
     TextureCache* cache = TextureCache::getInstance();
     std::string good = writePng("async.png", 5, 5, [](int, int) { return Color4B(0, 0, 255, 255); });
@@ -175,6 +192,18 @@ TEST_F(TextureCacheTest, AsynchronousLoadsCallBackOnALaterTick) {
     EXPECT_EQ(again, nullptr);
     stepFrames(1);
     EXPECT_EQ(again, loaded);
+
+    // Released as unused between the request and its tick: still a success, cached again.
+    Texture2D* afterRelease = nullptr;
+    failures = 0;
+    cache->addImageAsync(
+        good, [&](Texture2D* t) { afterRelease = t; }, [&] { ++failures; });
+    cache->removeUnusedTextures();
+    stepFrames(1);
+    EXPECT_EQ(failures, 0);
+    ASSERT_NE(afterRelease, nullptr);
+    EXPECT_EQ(cache->getTextureForKey(good), afterRelease);
+    EXPECT_EQ(afterRelease->getReferenceCount(), 1) << "only the cache holds it again";
 }
 
 TEST_F(TextureCacheTest, ResultsAreDeliveredInOrderBehindASlowDecode) {
