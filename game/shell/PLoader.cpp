@@ -324,9 +324,8 @@ std::vector<std::string> PLoader::getSharedPictures() {
     // A cell or menu shows its frame's picture with "_l" before the extension while selected.
     for (const char* frame : {ScrollLayer::kFrameFile, ScrollItem::kFrameFile, ScrollMenuItem::kMenuFrameFile,
                               ScrollDoubleLayer::kMenuFrameFile}) {
-        const std::string file = frame;
-        pictures.push_back(file);
-        pictures.push_back(file.substr(0, file.rfind('.')) + "_l" + file.substr(file.rfind('.')));
+        pictures.emplace_back(frame);
+        pictures.push_back(QZUtils::addFileSuffix(frame, "_", "l"));
     }
     for (const char* file :
          {ScrollLayer::kSwitchHiddenFile, ScrollItem::kCancelIconFile, NpcTalking::kSkipFile})

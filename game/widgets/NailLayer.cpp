@@ -179,7 +179,7 @@ RenderTexture* NailLayer::addTexture(int z, bool visible) {
     if (!texture) return nullptr;
     texture->setVisible(visible);
     addChild(texture, z);
-    if (texture->getFrameBuffer()) _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
+    noteCleared(texture);
     return texture;
 }
 
@@ -252,9 +252,8 @@ void NailLayer::removeCanvas(QZCanvas* canvas) {
 
 void NailLayer::noteCanvasCleared(QZCanvas* canvas) {
     if (!canvas) return;
-    for (RenderTexture* picture : {canvas->getRender(), canvas->getTempRender()})
-        if (picture && picture->getFrameBuffer())
-            _clearedVersions[picture] = picture->getFrameBuffer()->getVersion();
+    noteCleared(canvas->getRender());
+    noteCleared(canvas->getTempRender());
 }
 
 void NailLayer::initPaintTextures() {
@@ -283,10 +282,19 @@ void NailLayer::initPaintTextures() {
     _texturesSize = size;
 }
 
-bool NailLayer::isKnownClear(const RenderTexture* texture) const {
-    const FrameBuffer* frameBuffer = texture->getFrameBuffer();
+void NailLayer::noteCleared(RenderTexture* texture) {
+    if (texture && texture->getFrameBuffer())
+        _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
+}
+
+bool NailLayer::isUntouched(const RenderTexture* texture) const {
+    const FrameBuffer* frameBuffer = texture ? texture->getFrameBuffer() : nullptr;
     auto at = _clearedVersions.find(texture);
-    if (!frameBuffer || at == _clearedVersions.end() || at->second != frameBuffer->getVersion()) return false;
+    return frameBuffer && at != _clearedVersions.end() && at->second == frameBuffer->getVersion();
+}
+
+bool NailLayer::isKnownClear(const RenderTexture* texture) const {
+    if (!isUntouched(texture)) return false;
     // Transparent pixels leave the screen as it is only when blended over it.
     const Sprite* sprite = texture->getSprite();
     return sprite && sprite->getBlendFunc().dst == blend::ONE_MINUS_SRC_ALPHA &&
@@ -308,11 +316,9 @@ void NailLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
 void NailLayer::clearIfDrawn(RenderTexture* texture) {
     // A texture untouched since it was made or last cleared is transparent already: clearing it
     // would cost a pass to wait for.
-    if (!texture || !texture->getFrameBuffer()) return;
-    auto at = _clearedVersions.find(texture);
-    if (at != _clearedVersions.end() && at->second == texture->getFrameBuffer()->getVersion()) return;
+    if (!texture || !texture->getFrameBuffer() || isUntouched(texture)) return;
     PaintComposer::clear(texture);
-    _clearedVersions[texture] = texture->getFrameBuffer()->getVersion();
+    noteCleared(texture);
 }
 
 bool NailLayer::drawsAlike(const QZSprite* a, const QZSprite* b) {
@@ -489,8 +495,7 @@ void NailLayer::visitColor() {
 void NailLayer::visitPattern() {
     if (_patternFile == kNoPattern) {
         _patternInputs.compose(_patternTexture, {});
-        if (_patternTexture && _patternTexture->getFrameBuffer())
-            _clearedVersions[_patternTexture] = _patternTexture->getFrameBuffer()->getVersion();
+        noteCleared(_patternTexture);
     } else
         _patternInputs.compose(_patternTexture, {_mask, _patternSprite, _patternOverlay});
 }

@@ -212,6 +212,9 @@ class NailLayer : public QZLayer {
     // The colour, pattern and glitter targets for the nail's size: made, or kept and emptied.
     void initPaintTextures();
     void clearIfDrawn(engine::RenderTexture* texture);
+    // Notes the texture as transparent now; untouched: drawn into by nothing since then.
+    void noteCleared(engine::RenderTexture* texture);
+    bool isUntouched(const engine::RenderTexture* texture) const;
     // Transparent since it was made or last cleared, and drawn over what is below.
     bool isKnownClear(const engine::RenderTexture* texture) const;
     void removePiece(engine::Node* piece);

@@ -1,7 +1,5 @@
 #include "audio/AudioEngine.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -48,14 +46,9 @@ bool AudioEngine::durationOf(const std::string& path, const std::string& file, d
         *seconds = it->second;
         return true;
     }
-    struct stat info {};
-    const bool found = !path.empty() && stat(path.c_str(), &info) == 0;
-    const long long size = found ? static_cast<long long>(info.st_size) : 0;
-    const long long changed =
-        found ? static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec : 0;
+    const FileUtils::Stamp stamp = FileUtils::stampOf(path);
     auto known = _knownLengths.find(path);
-    if (found && known != _knownLengths.end() && known->second.size == size &&
-        known->second.changed == changed) {
+    if (stamp.found && known != _knownLengths.end() && known->second.stamp == stamp) {
         *seconds = known->second.seconds;
         _durations.emplace(path, *seconds);
         return true;
@@ -68,7 +61,7 @@ bool AudioEngine::durationOf(const std::string& path, const std::string& file, d
         return false;
     }
     _durations.emplace(path, *seconds);
-    if (found) _knownLengths[path] = KnownLength{size, changed, *seconds};
+    if (stamp.found) _knownLengths[path] = KnownLength{stamp, *seconds};
     return true;
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/FileUtils.h"
+
 namespace engine {
 
 class AudioEngine {
@@ -140,7 +142,7 @@ class AudioEngine {
     std::map<int, Sound> _sounds;              // ids grow, so map order is start order
     std::map<std::string, double> _durations;  // resolved path -> seconds
     struct KnownLength {
-        long long size = 0, changed = 0;  // the file's size and change time (ns) when it was read
+        FileUtils::Stamp stamp;  // the file's when it was read
         double seconds = 0;
     };
     // Resolved path -> the length decoded from it; kept across uncache, read again once the

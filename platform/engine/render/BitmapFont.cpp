@@ -1,6 +1,5 @@
 #include "engine/render/BitmapFont.h"
 
-#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <cerrno>
@@ -19,30 +18,10 @@ namespace engine {
 
 namespace {
 
-// A file's size and change time, to tell whether it was written since a font was read from it.
-struct FileStamp {
-    bool found = false;
-    long long size = 0;
-    long long changed = 0;  // nanoseconds
-    bool operator==(const FileStamp& o) const {
-        return found == o.found && size == o.size && changed == o.changed;
-    }
-};
-
-FileStamp stampOf(const std::string& path) {
-    FileStamp stamp;
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0) return stamp;
-    stamp.found = true;
-    stamp.size = static_cast<long long>(info.st_size);
-    stamp.changed = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    return stamp;
-}
-
 struct CachedFont {
     std::shared_ptr<const BitmapFont> font;
     std::string pagePath;
-    FileStamp fntStamp, pageStamp;  // taken before the files were read
+    FileUtils::Stamp fntStamp, pageStamp;  // taken before the files were read
     // Cleared by a purge: the next load compares the stamps with the files first.
     bool checked = true;
 };
@@ -260,7 +239,8 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fntFile) {
             CachedFont& cached = it->second;
             if (cached.checked) return cached.font;
             // Two stat calls instead of a parse and a page decode in every scene change.
-            if (stampOf(full) == cached.fntStamp && stampOf(cached.pagePath) == cached.pageStamp) {
+            if (FileUtils::stampOf(full) == cached.fntStamp &&
+                FileUtils::stampOf(cached.pagePath) == cached.pageStamp) {
                 cached.checked = true;
                 return cached.font;
             }
@@ -268,7 +248,7 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fntFile) {
         }
     }
     // Stamped before reading: a write during the read shows as a change at the next check.
-    const FileStamp fntStamp = stampOf(full);
+    const FileUtils::Stamp fntStamp = FileUtils::stampOf(full);
     std::vector<unsigned char> bytes;
     if (!FileUtils::getInstance()->getContents(full, bytes)) {
         Log::print("label", "%s: bitmap font unreadable", full.c_str());
@@ -278,7 +258,7 @@ std::shared_ptr<const BitmapFont> BitmapFont::load(const std::string& fntFile) {
     std::shared_ptr<BitmapFont> font = parse(std::string(bytes.begin(), bytes.end()), full, pageFile);
     if (!font) return nullptr;
     const std::string pagePath = FileUtils::directoryOf(full) + pageFile;
-    const FileStamp pageStamp = stampOf(pagePath);
+    const FileUtils::Stamp pageStamp = FileUtils::stampOf(pagePath);
     Image* page = new Image();
     bool ok = page->initWithImageFile(pagePath) && font->setPage(*page, full);
     page->release();

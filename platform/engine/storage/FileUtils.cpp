@@ -210,6 +210,16 @@ std::string FileUtils::directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+FileUtils::Stamp FileUtils::stampOf(const std::string& fullPath) {
+    Stamp stamp;
+    struct stat info {};
+    if (fullPath.empty() || stat(fullPath.c_str(), &info) != 0) return stamp;
+    stamp.found = true;
+    stamp.size = static_cast<long long>(info.st_size);
+    stamp.changed = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
 bool FileUtils::isFileExist(const std::string& filename) const {
     if (filename.empty()) return false;
     if (isAbsolutePath(filename)) return isRegularFile(filename);

@@ -43,6 +43,18 @@ class FileUtils {
     std::string existingFullPath(const std::string& filename) const;
     // The folder part of a path, with its trailing "/" ("" for a bare name).
     static std::string directoryOf(const std::string& path);
+    // A file's size and change time, to tell whether it was written since it was read (found
+    // false: no such file, or an empty path).
+    struct Stamp {
+        bool found = false;
+        long long size = 0;
+        long long changed = 0;  // nanoseconds
+        bool operator==(const Stamp& o) const {
+            return found == o.found && size == o.size && changed == o.changed;
+        }
+        bool operator!=(const Stamp& o) const { return !(*this == o); }
+    };
+    static Stamp stampOf(const std::string& fullPath);
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
     // True only for regular files (a directory of that name does not count).
     bool isFileExist(const std::string& filename) const;
