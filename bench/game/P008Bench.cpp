@@ -8,11 +8,25 @@
 // - the scene change from the hub into the salon behind the curtain: the longest frame of each
 //   change, the frame that carries the load work (release, the salon's set-up with its hand, its
 //   five nails and their canvases, its lists and sound groups) and the engine time from gotoScene
-//   to the salon shown, against the curtain's 500 ms floor.
+//   to the salon shown, against the curtain's 500 ms floor;
+// - the render targets of the hand's five nails (the layout's shape, 72 x 100), made as the build
+//   leaves them to its steps behind the curtain: the first nail reads the shape's picture back,
+//   the others take it; cpu_ms is the frame thread's CPU time for the five, the time is up to the
+//   glFinish after them.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/math/Vec2.h"
+#include "framework/nodes/QZSprite.h"
+#include "game/widgets/NailLayer.h"
 
 namespace {
 
@@ -29,5 +43,57 @@ void BM_SceneChangeIntoP008(benchmark::State& state) {
     script_frames::changesFromHub(state, GameP008);
 }
 BENCHMARK(BM_SceneChangeIntoP008)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Five new nails an iteration, their targets made outside the timing's set-up.
+void BM_P008NailTargetsOfFiveNails(benchmark::State& state) {
+    engine::Scene* scene =
+        scene_bench::HeadlessGame::get().ready ? engine::Director::getInstance()->getRunningScene() : nullptr;
+    if (!scene) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<engine::RefPtr<NailLayer>> nails;
+        for (int i = 0; i < 5; ++i) {
+            QZSprite* layoutNail = QZSprite::create("game/03_minigame/p008/style/001.png", true);
+            if (!layoutNail) break;
+            layoutNail->setAnchorPoint(engine::Vec2(0.5f, 0));
+            layoutNail->setPosition(engine::Vec2(160.0f + 150.0f * static_cast<float>(i), 470));
+            NailLayer* nail = NailLayer::create(layoutNail, true);
+            if (!nail) break;
+            nail->setNailNo(i + 1);
+            scene->addChild(nail);
+            nails.emplace_back(nail);
+        }
+        if (nails.size() != 5) {
+            state.SkipWithError("the hand's nails could not be made");
+            return;
+        }
+        glFinish();
+        state.ResumeTiming();
+        const double before = scene_bench::threadCpuMs();
+        for (const engine::RefPtr<NailLayer>& nail : nails)
+            if (!nail->makeTargets(nail.get() == nails.front().get() ? nullptr : nails.front().get())) {
+                state.SkipWithError("a nail's targets could not be made");
+                return;
+            }
+        cpu += scene_bench::threadCpuMs() - before;
+        glFinish();
+        state.PauseTiming();
+        for (const engine::RefPtr<NailLayer>& nail : nails) nail->removeFromParent();
+        nails.clear();
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_P008NailTargetsOfFiveNails)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -147,7 +147,13 @@ void QZCanvas::recreateRender(bool flip) {
         }
     }
     if (oldTexture) oldTexture->release();
-    recreateTempRender();
+    if (!_strokeBufferOnDemand) {
+        recreateTempRender();
+    } else if (_tempRender) {
+        // Of the old size: the next stroke that needs a buffer makes one of the new size.
+        removeChild(_tempRender, true);
+        _tempRender = nullptr;
+    }
 }
 
 void QZCanvas::createTempRender() {

@@ -66,6 +66,11 @@ class QZCanvas : public QZLayer {
     void recreateRender(bool flip);
     void createTempRender();
     void recreateTempRender();
+    // On: a size change drops the stroke buffer instead of making it again, and the first stroke
+    // that needs one (discard, smoothing, a double pen) makes it. Each picture made is a pass to
+    // wait for; a canvas whose strokes never need the buffer is spared it. Off by default.
+    void setStrokeBufferOnDemand(bool onDemand) { _strokeBufferOnDemand = onDemand; }
+    bool isStrokeBufferOnDemand() const { return _strokeBufferOnDemand; }
     void createPenRender();
     void recreatePenRender();
 
@@ -210,6 +215,7 @@ class QZCanvas : public QZLayer {
     engine::Vec2 _touchDrawOffset;
     bool _offsetInNodeSpace = true;
     bool _flipY = false;
+    bool _strokeBufferOnDemand = false;
     // Set while the closing stamp of a committed stroke goes straight into the picture.
     bool _drawToCanvas = false;
     // What the running drawing step began (endDraw ends the same one).

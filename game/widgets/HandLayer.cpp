@@ -1,5 +1,7 @@
 #include "game/widgets/HandLayer.h"
 
+#include <algorithm>
+
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -295,13 +297,18 @@ void HandLayer::initNailLayer() {
         sprite->removeFromParent();
     }
     // Each nail's canvases, targets and picture read back cost passes to wait for (the five took
-    // three frames' time): while a change builds the salon they are made behind its curtain, in
-    // two steps (one a nail kept the curtain down past its floor); built anywhere else, at once,
-    // and a nail that cannot make them is left out as before.
-    const size_t half = (_nails.size() + 1) / 2;
-    for (const auto& part : {std::make_pair(size_t{0}, half), std::make_pair(half, _nails.size())}) {
-        std::vector<RefPtr<NailLayer>> nails(_nails.begin() + static_cast<long>(part.first),
-                                             _nails.begin() + static_cast<long>(part.second));
+    // three frames' time): while a change builds the salon they are made behind its curtain, a few
+    // nails a step (three in one step took a frame and a half; one a step kept the curtain down
+    // past its floor, behind the intro talk's own steps). The first nail's step also reads the
+    // shape's picture back, so it takes the odd nail. Built anywhere else, at once, and a nail
+    // that cannot make them is left out as before.
+    const size_t count = _nails.size();
+    size_t first = 0;
+    size_t end =
+        count % kNailsPerTargetStep ? count % kNailsPerTargetStep : std::min(count, kNailsPerTargetStep);
+    for (; first < count; first = end, end = std::min(count, end + kNailsPerTargetStep)) {
+        std::vector<RefPtr<NailLayer>> nails(_nails.begin() + static_cast<long>(first),
+                                             _nails.begin() + static_cast<long>(end));
         _targetsPending = true;
         Loading::runBehindCurtain(this, [this, nails] {
             _targetsPending = false;

@@ -44,6 +44,8 @@ class HandLayer : public QZLayer {
     static constexpr int kBraceletMax = 30;
     static constexpr float kBinDistance = 150;
     static constexpr float kBlankShareMarked = 0.2f;
+    // Nails whose render targets are made in one step behind a change's curtain.
+    static constexpr size_t kNailsPerTargetStep = 2;
 
     using TouchCallback = std::function<void(engine::Node*, QZTouchEvent*)>;
     // What the hand asks of the nail-salon scene.

@@ -142,8 +142,16 @@ void NailLayer::initDecorLayer() {
 
 QZCanvas* NailLayer::makeCanvas() {
     const Size size = _nailSprite->getContentSize();
-    QZCanvas* canvas = QZCanvas::create(size.width, size.height);
+    QZCanvas* canvas = QZCanvas::create();
     if (!canvas) return nullptr;
+    // The hand drives the nail's strokes without discard, smoothing or a double pen: they never
+    // need the stroke buffer, and each picture made is a pass to wait for.
+    canvas->setStrokeBufferOnDemand(true);
+    canvas->setCanvasSize(static_cast<int>(size.width), static_cast<int>(size.height));
+    if (!canvas->getRender()) {
+        Log::print(kTag, "%s: %s", "NailLayer", "the canvas picture could not be made");
+        return nullptr;  // autoreleased
+    }
     setUpCanvas(canvas);
     addChild(canvas, kCanvasZ);
     return canvas;

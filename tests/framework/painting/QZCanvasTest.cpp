@@ -436,6 +436,59 @@ TEST_F(QZCanvasTest, DoublePenStrokesComposeBothPens) {
     EXPECT_EQ(colorAt(canvas, 4, 3), Color4B(0, 0, 255, 255)) << "old stroke moved up by the new margin";
 }
 
+TEST_F(QZCanvasTest, AStrokeBufferOnDemandComesWithTheFirstStrokeThatNeedsIt) {
+    // Each way of painting, on a canvas made with its stroke buffer and on one that waits for a
+    // stroke to need it: the same pictures.
+    struct Case {
+        const char* name;
+        bool discard, smoothing;
+    };
+    for (const Case& c :
+         {Case{"plain", false, false}, Case{"discard", true, false}, Case{"smoothing", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Pixels eager;
+        {
+            QZCanvas* canvas = addCanvas(16, 8);
+            canvas->setTouchDrawEnabled(true, c.discard, c.smoothing);
+            stroke(1, {pt(2, 2), pt(12, 2)});
+            eager = paintedOf(canvas);
+            canvas->removeFromParent();
+        }
+        QZCanvas* canvas = QZCanvas::create();
+        ASSERT_NE(canvas, nullptr);
+        canvas->setStrokeBufferOnDemand(true);
+        canvas->setCanvasSize(16, 8);
+        canvas->setPen(dotPen("white.png", kWhite));
+        scene()->addChild(canvas);
+        EXPECT_EQ(canvas->getTempRender(), nullptr);
+        canvas->setTouchDrawEnabled(true, c.discard, c.smoothing);
+        touchBegin(2, pt(2, 2));
+        touchMove(2, pt(12, 2));
+        const bool needsBuffer = c.discard || c.smoothing;
+        ASSERT_EQ(canvas->getTempRender() != nullptr, needsBuffer);
+        if (needsBuffer) {
+            EXPECT_TRUE(canvas->getTempRender()->isVisible());
+            EXPECT_EQ(canvas->getTempRender()->getLocalZOrder(), 10);
+            EXPECT_EQ(canvas->getTempRender()->getPixelsWide(), 16);
+        }
+        touchEnd(2, pt(12, 2));
+        EXPECT_EQ(paintedOf(canvas), eager);
+        if (needsBuffer) {
+            EXPECT_FALSE(canvas->getTempRender()->isVisible());
+        }
+
+        // A size change drops a buffer of the old size; the next stroke that needs one makes it anew.
+        canvas->setCanvasSize(20, 10);
+        EXPECT_EQ(canvas->getTempRender(), nullptr);
+        stroke(3, {pt(2, 8), pt(6, 8)});
+        if (needsBuffer) {
+            ASSERT_NE(canvas->getTempRender(), nullptr);
+            EXPECT_EQ(canvas->getTempRender()->getPixelsWide(), 20);
+        }
+        canvas->removeFromParent();
+    }
+}
+
 TEST_F(QZCanvasTest, UndoIsBoundedAndRestoresTheStrokeBefore) {
     QZCanvas* canvas = addCanvas(16, 8);
     canvas->setTouchDrawEnabled(true);

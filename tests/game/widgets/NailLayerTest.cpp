@@ -145,6 +145,7 @@ TEST_F(NailLayerTest, BuildsTheNailWithItsPiecesAndPicture) {
                        });
     for (QZCanvas* canvas : {nail->getNailCanvas(), nail->getStarCanvas()}) {
         EXPECT_EQ(canvas->getCanvasSprite()->getBlendFunc(), PaintComposer::kMaskMultiply);
+        EXPECT_EQ(canvas->getTempRender(), nullptr) << "the nail's strokes need no stroke buffer";
         auto* pen = dynamic_cast<QZPenHue*>(canvas->getPen());
         ASSERT_NE(pen, nullptr);
         EXPECT_FLOAT_EQ(pen->getPenSize(), 0.5f);
