@@ -83,7 +83,8 @@ void BM_P009SceneChanges(benchmark::State& state) {
         state.SkipWithError("no headless GL ES context");
         return;
     }
-    std::vector<double> menuLongest, menuLoad, lineLongest, lineLoad;
+    std::vector<double> menuLongest, menuLoad, lineLongest, lineLoad, lineLongestThread, lineBuildThread,
+        lineDrawn, lineDrawnThread;
     double menuShown = 0, lineShown = 0;
     for (auto _ : state) {
         ChangeTimes menu, line;
@@ -96,6 +97,10 @@ void BM_P009SceneChanges(benchmark::State& state) {
         menuLoad.push_back(menu.load);
         lineLongest.push_back(line.longest);
         lineLoad.push_back(line.load);
+        lineLongestThread.push_back(line.longestThreadCpu);
+        lineBuildThread.push_back(line.buildThreadCpu);
+        lineDrawn.push_back(line.firstDrawn);
+        lineDrawnThread.push_back(line.firstDrawnThreadCpu);
         menuShown = menu.shownAfter;
         lineShown = line.shownAfter;
         AutoreleasePool::current().clear();
@@ -108,6 +113,10 @@ void BM_P009SceneChanges(benchmark::State& state) {
     state.counters["line_worst_frame_ms"] = quantile(lineLongest, 1.0);
     state.counters["line_load_ms"] = quantile(lineLoad, 0.5);
     state.counters["line_shown_after_ms"] = lineShown;
+    state.counters["line_longest_thread_cpu_ms"] = quantile(lineLongestThread, 0.5);
+    state.counters["line_build_thread_cpu_ms"] = quantile(lineBuildThread, 0.5);
+    state.counters["line_first_drawn_ms"] = quantile(lineDrawn, 0.5);
+    state.counters["line_first_drawn_thread_cpu_ms"] = quantile(lineDrawnThread, 0.5);
 }
 BENCHMARK(BM_P009SceneChanges)->Unit(benchmark::kMillisecond)->Iterations(5);
 

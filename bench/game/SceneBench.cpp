@@ -126,16 +126,21 @@ bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {
         result.longest = std::max(result.longest, ms);
         curtain = Loading::getRunningCurtain();
         const int after = curtain ? curtain->getPhase() : -1;
+        const double threadCpu = frame.thread.back();
+        result.longestThreadCpu = std::max(result.longestThreadCpu, threadCpu);
         // The frame in which the load phase's pause ends carries the whole load work: the
         // release, the new scene's set-up and its sound groups.
         if (before == Loading::kPhaseLoading && !pendingBefore &&
             ((curtain && curtain->getPendingScene()) || after == Loading::kPhaseCurtainOut)) {
             result.load = std::max(result.load, ms);
             result.loadCpu = std::max(result.loadCpu, frame.cpu.back());
+            result.buildThreadCpu = threadCpu;
         }
         if (!shown && after == Loading::kPhaseCurtainOut) {
             shown = true;
             result.shownAfter = static_cast<double>(QZUtils::millisecond() - start);
+            result.firstDrawn = ms;
+            result.firstDrawnThreadCpu = threadCpu;
         }
     }
     if (times) *times = result;
@@ -145,7 +150,8 @@ bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {
 void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
                          const std::function<void()>& afterEach) {
     double load = 0, shownAfter = 0;
-    std::vector<double> longest, loads, loadCpus;  // per change
+    std::vector<double> longest, loads, loadCpus, longestThread, buildThread, drawn,
+        drawnThread;  // per change
     for (auto _ : state) {
         if (beforeEach) {
             state.PauseTiming();
@@ -161,6 +167,10 @@ void measureSceneChanges(benchmark::State& state, GameNumber number, const std::
         load = std::max(load, change.load);
         loads.push_back(change.load);
         loadCpus.push_back(change.loadCpu);
+        longestThread.push_back(change.longestThreadCpu);
+        buildThread.push_back(change.buildThreadCpu);
+        drawn.push_back(change.firstDrawn);
+        drawnThread.push_back(change.firstDrawnThreadCpu);
         shownAfter = change.shownAfter;
         if (afterEach) afterEach();
         AutoreleasePool::current().clear();
@@ -174,6 +184,10 @@ void measureSceneChanges(benchmark::State& state, GameNumber number, const std::
     state.counters["load_median_ms"] = quantile(loads, 0.5);
     state.counters["load_cpu_median_ms"] = quantile(loadCpus, 0.5);
     state.counters["shown_after_ms"] = shownAfter;
+    state.counters["longest_thread_cpu_ms"] = quantile(longestThread, 0.5);
+    state.counters["build_thread_cpu_ms"] = quantile(buildThread, 0.5);
+    state.counters["first_drawn_ms"] = quantile(drawn, 0.5);
+    state.counters["first_drawn_thread_cpu_ms"] = quantile(drawnThread, 0.5);
 }
 
 }  // namespace scene_bench

@@ -75,10 +75,13 @@ void reportFrames(benchmark::State& state, const FrameTimes& times, const std::s
 // One scene change into `number` from the running scene, with `parameter` for the new scene: the
 // longest frame of the change, the frame that carries the load work (release, the new scene's
 // set-up, its sound groups), the engine ms from gotoScene until the curtain starts to rise, and the
-// load frame's CPU side (the frame thread's work before glFinish). False when the change was
-// refused.
+// load frame's CPU side (the frame thread's work before glFinish); and the frame thread's own CPU
+// time of the change's heaviest frame and of the frame that builds the new scene, and the frame
+// that first draws it (the one whose update adds it and replays what it queued for its entry),
+// wall and the frame thread's CPU. False when the change was refused.
 struct ChangeTimes {
     double longest = 0, load = 0, shownAfter = 0, loadCpu = 0;
+    double longestThreadCpu = 0, buildThreadCpu = 0, firstDrawn = 0, firstDrawnThreadCpu = 0;
 };
 bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter = nullptr);
 
@@ -87,7 +90,8 @@ bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter = n
 // shows (both may be empty). Counters: the median and the worst of the
 // changes' longest frames, the frame that carries the load work (release, the new scene's set-up,
 // its sound groups; the goal is inside the 500 ms floor) and the engine time from gotoScene to the
-// new scene shown.
+// new scene shown; the medians of the heaviest frame's, the build frame's and the first drawn
+// frame's thread CPU and of the first drawn frame's wall time.
 void measureSceneChanges(benchmark::State& state, GameNumber number, const std::function<void()>& beforeEach,
                          const std::function<void()>& afterEach = nullptr);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -26,6 +27,8 @@
 namespace {
 
 const PLoader s_loader(GameP009Line, P009_Line::createSceneNode, nullptr);
+// The curtain reads the chosen picture's layout ahead.
+const bool s_layoutRegistered = PLoader::registerParameterLayout(GameP009Line, P009_Line::getLayoutFile);
 
 const char* const kTag = "QZUtils";
 const char* const kSoundFirstStar = "P009:009";
@@ -60,6 +63,12 @@ int P009_Line::pictureNumberOf(void* parameter) {
     return static_cast<int>(number);
 }
 
+std::string P009_Line::getLayoutFile(void* parameter) {
+    char file[32];
+    std::snprintf(file, sizeof file, "game/json/p009_%03d.json", pictureNumberOf(parameter));
+    return file;
+}
+
 int P009_Line::starCountOf(void* parameter) {
     return pictureNumberOf(parameter) == kPictures ? 10 : 9;
 }
@@ -82,9 +91,7 @@ engine::Vec2 P009_Line::starPoint(int number) const {
 bool P009_Line::init() {
     if (!PBase::init()) return false;
     _starCount = starCountOf(_sceneParameter);
-    char file[32];
-    std::snprintf(file, sizeof file, "game/json/p009_%03d.json", pictureNumberOf(_sceneParameter));
-    initSceneJson(file);
+    initSceneJson(getLayoutFile(_sceneParameter).c_str());
     if (!_layout) return false;
 
     _animal = _layout->getSubSkeleton("animal");
@@ -116,6 +123,8 @@ bool P009_Line::buildLines() {
         const int to = std::min(_starCount, from + kLinesPerStep - 1);
         Loading::runBehindCurtain(this, [this, from, to] { addLines(from, to); });
     }
+    // The sheet makes its render target and draws a first pass: a step of its own.
+    Loading::runBehindCurtain(this, [this] { closeLines(); });
     return true;
 }
 
@@ -141,7 +150,10 @@ void P009_Line::addLines(int from, int to) {
         if (!_lines.empty()) _lines.back()->setNextLine(line);
         _lines.pushBack(line);
     }
-    if (to != _starCount) return;
+}
+
+void P009_Line::closeLines() {
+    if (static_cast<int>(_lines.size()) != _starCount) return;
     _firstLine = _lines.front();
     _lines.back()->setNextLine(_firstLine);
     _lines.back()->setIsFinalLine(true);

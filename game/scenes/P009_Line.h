@@ -11,6 +11,8 @@
 // menu passes it, is read as the first picture): no value reaches a layout that does not exist.
 // Main thread only.
 
+#include <string>
+
 #include "engine/base/RefVector.h"
 #include "engine/math/Vec2.h"
 #include "game/shell/PBase.h"
@@ -40,6 +42,8 @@ class P009_Line : public PBase {
     static engine::Node* createSceneNode(void* parameter);
     // The picture the parameter stands for, 1 ... 5.
     static int pictureNumberOf(void* parameter);
+    // The layout of the picture the parameter stands for.
+    static std::string getLayoutFile(void* parameter);
     // Ten stars for the fifth picture, nine for every other.
     static int starCountOf(void* parameter);
 
@@ -69,11 +73,14 @@ class P009_Line : public PBase {
 
   private:
     // Checks the stars and queues the lines, kLinesPerStep a frame behind the curtain (at once for
-    // a scene built outside a change); false when the layout lacks a star.
+    // a scene built outside a change), then the closing of the ring; false when the layout lacks a
+    // star.
     bool buildLines();
-    // Lines `from` ... `to` (star numbers); the last step closes the ring and readies the first
-    // star. Nothing once an earlier line could not be made.
+    // Lines `from` ... `to` (star numbers). Nothing once an earlier line could not be made.
     void addLines(int from, int to);
+    // With every line made: closes the ring, puts the lines' pictures on the sheet and readies the
+    // first star.
+    void closeLines();
     // Puts the lines' pictures on one sheet, drawn in one pass a frame.
     void shareLinePictures();
     // The layout position of star `number`.

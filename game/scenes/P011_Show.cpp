@@ -12,6 +12,9 @@
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P011_Draw.h"
 #include "game/shell/Common.h"
+#include "game/shell/GameDrawColorCommand.h"
+#include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/widgets/DrawLayer.h"
@@ -22,6 +25,8 @@ using engine::Vec2;
 namespace {
 
 const PLoader s_loader(GameP011Show, P011_Show::createSceneNode, nullptr);
+// The curtain reads the coloured picture's layout ahead.
+const bool s_layoutRegistered = PLoader::registerParameterLayout(GameP011Show, P011_Show::getLayoutFile);
 
 const char* const kSoundPlaced = "P011:011";
 const char* const kSoundBack = "P011:012";
@@ -43,6 +48,11 @@ Node* P011_Show::createSceneNode(void* parameter) {
     return createWithParameter<P011_Show>(parameter);
 }
 
+std::string P011_Show::getLayoutFile(void* parameter) {
+    return QZUtils::stringAddInt("game/json/p011_", P011_Draw::pictureNumberOf(parameter), 3)
+        .append("_c.json");
+}
+
 DrawLayer* P011_Show::getPiece(int i) const {
     return _layout ? dynamic_cast<DrawLayer*>(_layout->getSubNode(QZUtils::stringAddInt("t", i, 3).c_str()))
                    : nullptr;
@@ -60,11 +70,23 @@ QZLayer* P011_Show::getPanel() const {
 
 bool P011_Show::init() {
     if (!PBase::init()) return false;
-    const int picture = P011_Draw::pictureNumberOf(_sceneParameter);
-    initSceneJson(QZUtils::stringAddInt("game/json/p011_", picture, 3).append("_c.json").c_str());
+    initSceneJson(getLayoutFile(_sceneParameter).c_str());
     if (!_layout) return false;
+    prepareColourCopies();
     executeCommand(0, true, [this] { initEvent(); });
     return true;
+}
+
+void P011_Show::prepareColourCopies() {
+    auto* colours = dynamic_cast<GameDrawColorCommand*>(GameManager::getInstance()->getFirstGameCommand());
+    if (!colours) return;
+    const engine::RefPtr<GameDrawColorCommand> keep(colours);
+    const size_t copies = colours->planCopies(_layout);
+    // Making a copy and painting it each wait for the rasteriser: a step each.
+    for (size_t k = 0; k < copies; ++k) {
+        Loading::runBehindCurtain(this, [keep, k] { keep->makeCopy(k); });
+        Loading::runBehindCurtain(this, [keep, k] { keep->paintCopy(k); });
+    }
 }
 
 void P011_Show::initEvent() {

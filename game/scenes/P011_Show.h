@@ -5,6 +5,8 @@
 // piece onto a free frame of its region on the display panel. When every piece is placed one
 // star is added and the star dialog saves the panel as a colouring craft. Main thread only.
 
+#include <string>
+
 #include "game/shell/PBase.h"
 
 class DrawLayer;
@@ -22,6 +24,8 @@ class P011_Show : public PBase {
 
     // The scene parameter is the picture number (1 ... 6, others clamped into it).
     static engine::Node* createSceneNode(void* parameter);
+    // The layout of the picture the parameter stands for.
+    static std::string getLayoutFile(void* parameter);
 
     GameNumber getGameNumber() override { return GameP011Show; }
     bool init() override;
@@ -47,6 +51,9 @@ class P011_Show : public PBase {
     QZLayer* getPanel() const;
 
   private:
+    // The colour command's copies of the painted layers, made behind the curtain a step a frame
+    // rather than all in the frame the replay runs, which is the one that first draws the scene.
+    void prepareColourCopies();
     void initEvent();
     void onSnapEnded(DrawLayer* piece, QZSprite* frame);
 

@@ -5,11 +5,19 @@
 // shows the stored painting, is marked completed and keeps the stored layer's draw index. The
 // scene is then told how many pieces it has. Queued by the drawing scene with the queue cleared,
 // replayed once by the show.
+//
+// Each copy makes a colouring layer's render targets and draws the stored painting into them,
+// which waits for the software rasteriser: the show has the copies made ahead, one step a frame
+// behind the curtain (planCopies, makeCopy, paintCopy), and the replay puts in what was made and
+// makes what was not.
 
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "framework/layout/QZLayerJson.h"
 #include "game/shell/GameCommand.h"
 #include "game/widgets/DrawLayer.h"
 
@@ -34,7 +42,25 @@ class GameDrawColorCommand : public GameCommand {
     // missing, 0 without a layout); the chain goes on in every case.
     void execute(PBase* scene, const CompletedCallback& completed) override;
 
+    // Which copies the replay into `layout` puts in, in the order it puts them in (planned again
+    // for another layout); their number.
+    size_t planCopies(QZLayerJson* layout);
+    // Makes planned copy `k`, then draws the stored painting into it; each does nothing when it
+    // has been done, when `k` is outside the plan or (the painting) without the copy.
+    void makeCopy(size_t k);
+    void paintCopy(size_t k);
+
   private:
+    struct Copy {
+        std::string piece;  // the piece sprite's name
+        engine::RefPtr<DrawLayer> stored;
+        engine::RefPtr<DrawLayer> copy;  // null until made, or when it could not be made
+        bool made = false, painted = false;
+    };
+
     std::vector<engine::RefPtr<DrawLayer>> _layers;
+    engine::RefPtr<QZLayerJson> _plannedFor;
+    std::vector<Copy> _copies;
+    int _pieces = 0;
     DrawNumCallback _onDrawNum;
 };

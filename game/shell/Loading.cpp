@@ -267,7 +267,7 @@ void Loading::loadNextSceneResources() {
         _preloadCompleteListener =
             dispatcher->addCustomEventListener(QZLayerJsonPreload::kCompleteNotification,
                                                [this](engine::EventCustom*) { onPreloadCompleted(); });
-        if (loader->preload() && _waitingForPreload &&
+        if (loader->preload(_parameter) && _waitingForPreload &&
             (_preloadCounter > 0 || QZLayerJsonPreload::getInstance()->getTaskCount() > 0))
             return;
         _waitingForPreload = false;

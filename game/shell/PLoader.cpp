@@ -28,6 +28,13 @@ std::map<GameNumber, PLoader*>* PLoader::s_loaderMap = nullptr;
 namespace {
 
 PLoader::CreateSplashFunction g_splashCreator = nullptr;
+
+// Made on first use, so that a registration from another translation unit's static
+// initialisation finds it whatever the order.
+std::map<GameNumber, PLoader::ParameterLayoutFunction>& parameterLayouts() {
+    static auto* layouts = new std::map<GameNumber, PLoader::ParameterLayoutFunction>();
+    return *layouts;
+}
 bool g_scenePreloadsEnabled = true;
 
 // What each scene's set-up reads. The scenes with a preload function of their own (the wardrobe,
@@ -294,9 +301,22 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
     return files;
 }
 
-bool PLoader::preload() const {
+bool PLoader::registerParameterLayout(GameNumber number, ParameterLayoutFunction layoutOf) {
+    return layoutOf && parameterLayouts().emplace(number, layoutOf).second;
+}
+
+std::string PLoader::getParameterLayout(GameNumber number, void* parameter) {
+    auto it = parameterLayouts().find(number);
+    return it == parameterLayouts().end() ? std::string() : it->second(parameter);
+}
+
+bool PLoader::preload(void* parameter) const {
     if (_asyncLoad) _asyncLoad();
-    const ScenePreloads files = g_scenePreloadsEnabled ? getScenePreloads(_number) : ScenePreloads();
+    ScenePreloads files = g_scenePreloadsEnabled ? getScenePreloads(_number) : ScenePreloads();
+    if (g_scenePreloadsEnabled) {
+        std::string layout = getParameterLayout(_number, parameter);
+        if (!layout.empty()) files.layouts.push_back(std::move(layout));
+    }
     if (files.layouts.empty() && files.skeletons.empty()) return _asyncLoad != nullptr;
     QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
     for (const std::string& layout : files.layouts) preloader->asyncPreload(layout.c_str(), nullptr, nullptr);

@@ -68,12 +68,22 @@ class PLoader {
         std::vector<std::pair<std::string, std::string>> playSkeletons;
     };
     // Empty for a number outside 1 ... 24. A layout whose name depends on the scene parameter
-    // (the picture scenes) is not listed: it is read when the scene is built.
+    // (the picture scenes) is not listed: see getParameterLayout.
     static ScenePreloads getScenePreloads(GameNumber number);
+    // Names the layout a scene's set-up reads for its scene parameter (the picture scenes, whose
+    // layout is the chosen picture's). A scene's source file registers it beside its entry, with a
+    // static: `const bool r = PLoader::registerParameterLayout(number, f);`. The first
+    // registration of a number wins; false when it was dropped or `layoutOf` is null. The function
+    // must not free or keep the parameter.
+    using ParameterLayoutFunction = std::string (*)(void* parameter);
+    static bool registerParameterLayout(GameNumber number, ParameterLayoutFunction layoutOf);
+    // The layout `number`'s set-up reads for `parameter`; empty when none was registered.
+    static std::string getParameterLayout(GameNumber number, void* parameter);
     // Queues what the scene's build needs on the preloader: its own preload function when it has
-    // one, then the layouts and skeletons of getScenePreloads. Returns at once; false when there
-    // was nothing to run or queue (the preloader is then not made). Main thread.
-    bool preload() const;
+    // one, then the layouts and skeletons of getScenePreloads and the layout of `parameter` (the
+    // parameter the change hands to the create function). Returns at once; false when there was
+    // nothing to run or queue (the preloader is then not made). Main thread.
+    bool preload(void* parameter = nullptr) const;
     // The pictures of `number`'s play (its pictures and its effects' pictures), empty while scene
     // preloads are off. The curtain does not wait for them: the preloader goes through its queue
     // one request at a time, and the rooms with many lists came up past the floor. The scene base

@@ -213,8 +213,9 @@ TEST_F(P009Test, ThePictureNumberPicksTheLayoutAndTheStarCount) {
     }
 }
 
-// Behind the curtain the lines are made three a frame after the build; the scene shows with the
-// whole ring, as when it is built on its own.
+// Behind the curtain the lines are made three a frame after the build and the ring closed with
+// their sheet in the frame after; the scene shows with the whole ring, as when it is built on its
+// own.
 TEST_F(P009Test, TheLinesAreMadeAFewAFrameBehindTheCurtain) {
     ASSERT_NE(Loading::gotoScene(GameP009Line, reinterpret_cast<void*>(5)), nullptr);
     P009_Line* game = nullptr;
@@ -231,6 +232,9 @@ TEST_F(P009Test, TheLinesAreMadeAFewAFrameBehindTheCurtain) {
         stepFrames(1);
         EXPECT_EQ(game->getLines().size(), made);
     }
+    EXPECT_EQ(game->getFirstLine(), nullptr) << "the ring is closed in a frame of its own";
+    stepFrames(1);
+    EXPECT_NE(game->getFirstLine(), nullptr);
     ASSERT_TRUE(waitUntil([this] { return running(GameP009Line) != nullptr; }, 2));
     ASSERT_EQ(running(GameP009Line), game);
     ASSERT_EQ(game->getLines().size(), 10u);

@@ -24,6 +24,7 @@
 #include "game/scenes/P011_Draw.h"
 #include "game/scenes/P011_Show.h"
 #include "game/scenes/P014_Main.h"
+#include "game/shell/GameDrawColorCommand.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
@@ -351,6 +352,80 @@ TEST_F(P011ShowTest, ThePiecesAreThePaintedRegionsWithTheStarsCarriedOver) {
         EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
         image->release();
     }
+}
+
+// The copies of the painted regions are made and painted a step a frame behind the curtain; the
+// replay at the scene's entry puts in those very copies, painted as the regions were.
+TEST_F(P011ShowTest, ThePaintedCopiesAreMadeBehindTheCurtainAndPutInAtTheReplay) {
+    P011_Draw* draw = openDrawWithPen(4);
+    ASSERT_NE(draw, nullptr);
+    sweepWithTool(draw->getColourTool(), allRegions(draw), Vec2(-18, 92));
+    draw->gotoNextScene();
+    auto* show = dynamic_cast<P011_Show*>(play().waitForBuild());
+    ASSERT_NE(show, nullptr) << "built behind the curtain";
+    EXPECT_EQ(show->getPiece(1), nullptr) << "the pieces are still the layout's sprites";
+    Loading* curtain = Loading::getRunningCurtain();
+    ASSERT_NE(curtain, nullptr);
+    EXPECT_EQ(curtain->getPendingStepCount(), 6u) << "make and paint, for each of the three";
+    auto* colours = dynamic_cast<GameDrawColorCommand*>(GameManager::getInstance()->getFirstGameCommand());
+    ASSERT_NE(colours, nullptr);
+    for (size_t left = 6; left > 0; --left) {
+        EXPECT_EQ(curtain->getPendingStepCount(), left);
+        play().step();
+    }
+    ASSERT_TRUE(play().enterScene(GameP011Show));
+    ASSERT_TRUE(play().waitUntil([show] { return show->getPiece(3) && show->getPiece(3)->isMoveAble(); }, 3,
+                                 "the pieces in place"));
+    EXPECT_EQ(show->getDrawNum(), 3);
+    EXPECT_EQ(show->getProgressStarNum(), 2);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        DrawLayer* piece = show->getPiece(i);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getDrawIndex(), i);
+        EXPECT_TRUE(piece->getIsCompleted() && piece->isVisible());
+        engine::Image* image = piece->getResultTexture()->newImage(false);
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
+        image->release();
+    }
+}
+
+// Copies made ahead for one layout are put in by the replay; those not made yet are made there.
+TEST_F(P011ShowTest, AReplayMakesTheCopiesNotMadeAheadAndPlansAgainForAnotherLayout) {
+    P011_Draw* draw = openDrawWithPen(4);
+    ASSERT_NE(draw, nullptr);
+    sweepWithTool(draw->getColourTool(), allRegions(draw), Vec2(-18, 92));
+    GameManager::getInstance()->cleanAllGameCommandFromVector();
+    const engine::RefPtr<QZLayerJson> other(QZLayerJson::create("game/json/p011_001_c.json"));
+    const engine::RefPtr<Node> scene(P011_Show::createSceneNode(pictureParameter(4)));
+    auto* show = dynamic_cast<P011_Show*>(scene.get());
+    ASSERT_TRUE(other && show);
+    QZLayerJson* layout = show->getLayerJson();
+    GameDrawColorCommand* colours = GameDrawColorCommand::create();
+    for (const auto& layer : draw->getDrawLayers()) colours->addDrawLayer(layer.get());
+    colours->planCopies(other.get());
+    colours->makeCopy(0);
+    ASSERT_EQ(colours->planCopies(layout), 3u) << "planned again for the show's layout";
+    colours->makeCopy(0);
+    colours->paintCopy(0);
+    colours->makeCopy(1);
+    colours->paintCopy(7);  // outside the plan: nothing
+    int pieces = -1;
+    colours->setDrawNumCallBack([&pieces](PBase*, int n) { pieces = n; });
+    colours->execute(show, nullptr);
+    EXPECT_EQ(pieces, 3);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* piece = dynamic_cast<DrawLayer*>(layout->getSubNode(QZUtils::stringAddInt("t", i, 3).c_str()));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getDrawIndex(), i);
+        engine::Image* image = piece->getResultTexture()->newImage(false);
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
+        image->release();
+    }
+    show->cleanup();  // its replay action waits for an entry that never comes
 }
 
 TEST_F(P011ShowTest, APieceOverAnotherRegionsFrameFliesBackAndItsOwnFrameTakesIt) {

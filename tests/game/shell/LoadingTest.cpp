@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
@@ -101,6 +102,15 @@ const PLoader g_intParameter(GameP004Game, ProbeScene::createSceneNode, nullptr)
 const PLoader g_pairParameter(GameP010Cover, ProbeScene::createSceneNode, nullptr);
 // A room's first scene with the intro talk: its files come from the scenes' table alone.
 const PLoader g_tablePreload(GameP004Select, ProbeScene::createSceneNode, nullptr);
+
+// A picture scene: its layout follows the parameter, which the layout's name is read from.
+void* g_layoutAskedFor = reinterpret_cast<void*>(intptr_t{-1});
+std::string pictureLayout(void* parameter) {
+    g_layoutAskedFor = parameter;
+    return reinterpret_cast<intptr_t>(parameter) == 2 ? "fixtures/shell/scene.json" : "";
+}
+const PLoader g_pictureScene(GameP011Show, ProbeScene::createSceneNode, nullptr);
+const bool g_pictureLayout = PLoader::registerParameterLayout(GameP011Show, pictureLayout);
 
 // A destination whose build leaves three steps behind the curtain, each noting whether the scene
 // was shown when it ran, and a shown and a hidden draw counter.
@@ -299,6 +309,35 @@ TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
     EXPECT_TRUE(shown(ProbeScene::s_created[0]));
     engine::Director::getInstance()->getEventDispatcher()->removeCustomEventListeners(
         QZLayerJsonPreload::kCompleteNotification);
+}
+
+TEST_F(LoadingTest, ThePicturesLayoutIsReadAheadForTheChangesParameter) {
+    EXPECT_TRUE(g_pictureLayout);
+    EXPECT_FALSE(PLoader::registerParameterLayout(GameP011Show, pictureLayout)) << "the first one wins";
+    EXPECT_FALSE(PLoader::registerParameterLayout(GameP009Line, nullptr));
+    EXPECT_EQ(PLoader::getParameterLayout(GameP009Line, nullptr), "") << "none registered";
+    PLoader::setScenePreloadsEnabled(true);
+    void* const picture = reinterpret_cast<void*>(intptr_t{2});
+    ASSERT_NE(Loading::gotoScene(GameP011Show, picture), nullptr);
+    stepTime(0.62f);
+    ASSERT_NE(curtain(), nullptr);
+    EXPECT_EQ(g_layoutAskedFor, picture);
+    EXPECT_EQ(curtain()->getPreloadCounter(), 1) << "the picture's layout is queued";
+    EXPECT_TRUE(ProbeScene::s_created.empty()) << "built once the layout is read";
+    stepRealTimeUntil([] { return !ProbeScene::s_created.empty(); });
+    ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+    EXPECT_EQ(ProbeScene::s_lastParameter, picture) << "the scene still gets the parameter";
+    stepRealTimeUntil([] { return QZLayerJsonPreload::getInstance()->isIdle(); });
+    stepTime(1.1f);
+    EXPECT_FALSE(Loading::s_isLoading);
+
+    // Another picture without a layout of its own queues nothing and is built at once.
+    ProbeScene::s_created.clear();
+    ASSERT_NE(Loading::gotoScene(GameP011Show, reinterpret_cast<void*>(intptr_t{3})), nullptr);
+    stepTime(0.62f);
+    EXPECT_EQ(ProbeScene::s_created.size(), 1u);
+    stepTime(1.1f);
+    EXPECT_FALSE(Loading::s_isLoading);
 }
 
 TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
