@@ -10,11 +10,15 @@
 // - the scene change into each behind the curtain (the menu and the drawing from themselves, the
 //   show from a drawing that queued its painted layers): the longest frame of each change, the
 //   frame that carries the load work and the engine time from gotoScene to the scene shown,
-//   against the curtain's 500 ms floor.
+//   against the curtain's 500 ms floor;
+// - the drawing's strokes: the frames of its script in which a canvas paints, each with the
+//   touches it handled (a device handles them inside the frame), the colour tool's sweep and the
+//   glitter box's apart; the frame thread's CPU is the figure a loaded machine does not stretch.
 #include <benchmark/benchmark.h>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "framework/painting/QZCanvas.h"
 #include "game/scenes/P011_Draw.h"
 #include "game/scenes/P011_Show.h"
 #include "game/shell/GameDrawColorCommand.h"
@@ -32,6 +36,33 @@ void BM_ColouringPlayThrough(benchmark::State& state) {
     script_frames::playAndReportByScene(state, {GameP011Choose, GameP011Draw, GameP011Show});
 }
 BENCHMARK(BM_ColouringPlayThrough)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+bool painting(P011_Draw* draw) {
+    for (const auto& layer : draw->getDrawLayers())
+        if (layer->getCanvas() && layer->getCanvas()->isTouchDrawing()) return true;
+    return false;
+}
+
+void BM_ColouringStrokes(benchmark::State& state) {
+    scene_bench::FrameTimes colour, box;
+    PlayDriver driver(&script_frames::java());
+    driver.setFrameStep([&colour, &box, &driver](float dt) {
+        const PlayDriver::InputTime input = driver.takeInputTime();
+        auto* draw = Loading::getRunningCurtain() ? nullptr : dynamic_cast<P011_Draw*>(driver.scene());
+        scene_bench::FrameTimes* times = nullptr;
+        if (draw && painting(draw)) times = draw->getStage() == P011_Draw::kStageColour ? &colour : &box;
+        scene_bench::timedFrame(dt, times);
+        if (!times) return;
+        times->thread.back() += input.threadCpuMs;
+        times->cpu.back() += input.wallMs;
+        times->wall.back() += input.wallMs;
+    });
+    if (!script_frames::playScripts(state, driver, {GameP011Draw})) return;
+    driver.wait(1.0f);
+    script_frames::report(state, "colour_", colour);
+    script_frames::report(state, "box_", box);
+}
+BENCHMARK(BM_ColouringStrokes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 bool enter(PlayDriver& driver, GameNumber number) {
     return Loading::gotoScene(number, nullptr) && driver.enterScene(number);

@@ -230,7 +230,10 @@ RenderTexture* QZCanvas::drawTarget() const {
 
 void QZCanvas::setPen(QZPen* pen) {
     if (pen == _pen) return;
-    if (_pen) removeChild(_pen, true);
+    if (_pen) {
+        _pen->setStampTarget(nullptr);
+        removeChild(_pen, true);
+    }
     _pen = pen;
     if (_pen) addChild(_pen, kPenZ);
 }
@@ -248,7 +251,13 @@ void QZCanvas::beginDraw() {
     _drawingTarget = drawTarget();
     if (!_drawingTarget) return;
     _drawingTarget->setImmediateMode(!s_useRenderQueueMode);
-    _drawingTarget->begin();
+    // A single pen begins the picture with its first stamp that lands on it, so a stretch that
+    // passes beside the canvas opens no pass. A double pen's second pen stamps into the same
+    // target without knowing it: it is begun now.
+    if (_pen->isDoublePen())
+        _drawingTarget->begin();
+    else
+        _pen->setStampTarget(_drawingTarget);
 }
 
 void QZCanvas::endDraw() {
@@ -266,7 +275,8 @@ void QZCanvas::endDraw() {
         if (_penRender1) _penRender1->setVisible(false);
         if (_penRender2) _penRender2->setVisible(false);
     } else if (_drawingTarget) {
-        // The target begun by beginDraw, even if the pen's line state changed in between.
+        _pen->setStampTarget(nullptr);
+        // The target of beginDraw, even if the pen's line state changed in between.
         if (_drawingTarget->isBegun()) _drawingTarget->end();
         _drawingTarget->setImmediateMode(false);
         _drawingTarget = nullptr;

@@ -22,6 +22,15 @@ using engine::Vec2;
 namespace {
 const char* const kTag = "QZPen";
 const Vec2 kNoPoint(-99999.0f, -99999.0f);
+
+// Whether the stamp, visited with the target's own model view (identity), can cover a pixel of
+// it. Conservative: a box that is not a number counts as reaching.
+bool reaches(const engine::Sprite* stamp, const engine::RenderTexture* target) {
+    const engine::Rect box = stamp->getBoundingBox();
+    const float w = static_cast<float>(target->getPixelsWide());
+    const float h = static_cast<float>(target->getPixelsHigh());
+    return !(box.getMaxX() < 0 || box.getMinX() > w || box.getMaxY() < 0 || box.getMinY() > h);
+}
 }  // namespace
 
 QZPen* QZPen::create(const std::string& file) {
@@ -198,6 +207,12 @@ void QZPen::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& to)
         stamp->setScale(_sizeMin + (_sizeMax - _sizeMin) * engine::RandomEngine::random01());
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     if (!renderer) return;
+    if (_stampTarget) {
+        // A stamp beside the picture draws nothing; a stretch of them opens no pass, which on
+        // llvmpipe is a flush that wakes every rasteriser thread.
+        if (!reaches(stamp, _stampTarget)) return;
+        if (!_stampTarget->isBegun()) _stampTarget->begin();
+    }
     stamp->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView), Node::FLAGS_TRANSFORM_DIRTY);
 }
 

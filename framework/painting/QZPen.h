@@ -78,6 +78,12 @@ class QZPen : public engine::Node {
     // The texture drawn into during continuous lines (not retained; null for none).
     void setDrawContinuousLineRender(engine::RenderTexture* render) { _continuousLineRender = render; }
     engine::RenderTexture* getDrawContinuousLineRender() const { return _continuousLineRender; }
+    // The picture the host draws into without having begun it (not retained; null: the host has
+    // begun its target itself). The first stamp that reaches its pixels begins it; a stamp that
+    // reaches none is placed (colour, turn and size drawn from the random generators as ever) but
+    // not drawn. The host ends it if begun.
+    void setStampTarget(engine::RenderTexture* target) { _stampTarget = target; }
+    engine::RenderTexture* getStampTarget() const { return _stampTarget; }
 
     // Setters apply to every stamp of the pool, getters read entry 0.
     void setPenColor(const engine::Color3B& color);
@@ -173,6 +179,7 @@ class QZPen : public engine::Node {
     int _backupStep = 0;
     bool _drawingContinuousLine = false;
     engine::RenderTexture* _continuousLineRender = nullptr;  // not owned
+    engine::RenderTexture* _stampTarget = nullptr;           // not owned
     bool _randomRotate = false;
     int _randomRotateRange = 0;
     bool _autoRotate = false;

@@ -4,9 +4,13 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
@@ -464,12 +468,29 @@ void P011_Draw::onScrollLayerTouchEnded(Node* node, QZTouchEvent* event, QZScrol
             pen->setDrawStep(1);
             pen->setPenAutoRotate(false);
         }
-        if (_stage != kStageColour || !layer->getCanvas()) continue;
-        engine::Image* image = layer->getCanvas()->getCanvasImageNew();
-        if (image && PUtils::getImgBlankspace(image) <= kDoneBlankShare) layer->setCompletedDrawLayer();
-        if (image) image->release();
+        if (_stage == kStageColour && isHalfPainted(layer.get())) layer->setCompletedDrawLayer();
     }
     setGameStarNum();
+}
+
+bool P011_Draw::isHalfPainted(DrawLayer* layer) {
+    // A region counts once: later strokes cannot change that.
+    if (layer->getIsDoneDrawed()) return true;
+    QZCanvas* canvas = layer->getCanvas();
+    const engine::FrameBuffer* picture =
+        canvas && canvas->getRender() ? canvas->getRender()->getFrameBuffer() : nullptr;
+    if (!picture) return false;
+    // Drawing still queued for the picture counts in its version.
+    if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer()) renderer->render();
+    // A stroke that passed beside the region left its canvas, and so its share, as last measured:
+    // the read-back waits for the rasteriser.
+    const auto measured = _measuredVersions.find(layer);
+    if (measured != _measuredVersions.end() && measured->second == picture->getVersion()) return false;
+    _measuredVersions[layer] = picture->getVersion();
+    engine::Image* image = canvas->getCanvasImageNew();
+    const bool half = image && PUtils::getImgBlankspace(image) <= kDoneBlankShare;
+    if (image) image->release();
+    return half;
 }
 
 void P011_Draw::onFailedSelectItemCallBack(Node* node, QZTouchEvent*, QZScrollLayer*) {

@@ -8,6 +8,7 @@
 // answers "KFTT" to action 26; the next press hands the painted layers and the stars to the show
 // (game 20) through two queued commands. Main thread only.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,10 +113,15 @@ class P011_Draw : public PBase {
     void startPatternStage();
     void playFingerHint();
     static QZPenHue* penOf(DrawLayer* layer);
+    // Whether at least half of the layer's canvas is painted, from its pixels read back (once per
+    // change of the picture). True for a layer already counted.
+    bool isHalfPainted(DrawLayer* layer);
 
     ScrollLayer* _list = nullptr;        // child of the layout: the current stage's list
     ScrollLayer* _colourList = nullptr;  // child of the layout
     std::vector<engine::RefPtr<DrawLayer>> _drawLayers;
+    // Each canvas's picture version at its last read-back, by layer.
+    std::map<const DrawLayer*, unsigned long> _measuredVersions;
     QZSprite* _eraser = nullptr;  // in the layout
     int _stage = kStageColour;
     QZSprite* _colourTool = nullptr;      // child of the layout

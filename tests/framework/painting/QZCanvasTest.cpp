@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "PaintTestFixture.h"
 #include "engine/base/Log.h"
+#include "engine/base/RandomEngine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
@@ -487,6 +490,107 @@ TEST_F(QZCanvasTest, AStrokeBufferOnDemandComesWithTheFirstStrokeThatNeedsIt) {
         }
         canvas->removeFromParent();
     }
+}
+
+// Stretches that pass beside the canvas open no pass, and the picture and the pen come out as if
+// the picture had been open all along: every stamp still draws its colour, turn and size from the
+// random generators, and the spacing carries over from the stamps that drew nothing.
+TEST_F(QZCanvasTest, StretchesBesideThePictureOpenNoPassAndPaintAsIfItWereOpen) {
+    const std::string stampFile = writePng("stripes.png", 5, 3, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(50 * x), static_cast<uint8_t>(120 * y), 200, 255);
+    });
+    struct PenCase {
+        const char* name;
+        std::function<void(QZPen*)> setUp;
+    };
+    const std::vector<PenCase> pens = {
+        {"random turn, size and colour",
+         [](QZPen* pen) {
+             pen->setDrawStep(2);
+             pen->setRandomPenRotate(true, 40);
+             pen->setRandomPenSize(0.8f, 1.6f);
+             pen->setRandomPenColorEveryPoint(true);
+         }},
+        {"turned along the stroke, gradient colours",
+         [](QZPen* pen) {
+             pen->setDrawStep(3);
+             pen->setPenAutoRotate(true);
+             pen->setPenColorArray({Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(0, 0, 255)});
+             pen->setSmoothPenColorEveryPoint(true, 4);
+         }},
+    };
+    struct Stretch {
+        Vec2 from, to;
+        bool beside;  // no stamp can reach the 24 x 16 picture
+    };
+    // In, out, wholly beside (twice), through a corner, then along just below the bottom edge.
+    const std::vector<Stretch> stretches = {
+        {Vec2(-20, 8), Vec2(10, 8), false},    {Vec2(10, 8), Vec2(40, 12), false},
+        {Vec2(40, 12), Vec2(40, 40), true},    {Vec2(40, 40), Vec2(-10, 30), true},
+        {Vec2(-10, 30), Vec2(30, -10), false}, {Vec2(-3, -2.5f), Vec2(30, -2.5f), false},
+    };
+    struct Result {
+        std::vector<unsigned char> pixels;
+        long nextInt = 0;
+        float nextFloat = 0;
+        Vec2 lastStamp;
+    };
+    for (bool queue : {true, false})
+        for (const PenCase& penCase : pens) {
+            SCOPED_TRACE(std::string(queue ? "queue mode, " : "immediate mode, ") + penCase.name);
+            QZCanvas::setUseRenderQueueMode(queue);
+            auto paint = [&](bool openAllAlong) {
+                QZCanvas* canvas = addCanvas(24, 16, false);
+                QZPen* pen = QZPen::create(stampFile);
+                penCase.setUp(pen);
+                canvas->setPen(pen);
+                QZUtils::randomizeWithSeed(7);
+                RandomEngine::seed(7);
+                RenderTexture* picture = canvas->getRender();
+                // The picture begun before each step, as a host that opens its target does.
+                auto step = [&](const std::function<void()>& draw, bool beside) {
+                    if (openAllAlong) {
+                        picture->setImmediateMode(!queue);
+                        picture->begin();
+                        draw();
+                        picture->end();
+                        picture->setImmediateMode(false);
+                        renderer()->render();
+                        pen->resetBatchIndex();
+                        return;
+                    }
+                    canvas->beginDraw();
+                    draw();
+                    if (beside) {
+                        EXPECT_FALSE(picture->isBegun());
+                        EXPECT_TRUE(renderer()->isQueueEmpty());
+                    }
+                    canvas->endDraw();
+                };
+                pen->beginDrawContinuousLine();
+                for (const Stretch& s : stretches) step([&] { pen->drawLine(s.from, s.to); }, s.beside);
+                step([&] { pen->endDrawContinuousLine(); }, false);
+                renderer()->render();
+                Result result;
+                Image* image = picture->newImage(false);
+                result.pixels.assign(image->getData(), image->getData() + image->getDataLen());
+                image->release();
+                result.nextInt = lrand48();
+                result.nextFloat = RandomEngine::random01();
+                result.lastStamp = pen->getMainStamp()->getPosition();
+                canvas->removeFromParent();
+                return result;
+            };
+            const Result open = paint(true);
+            const Result lazy = paint(false);
+            EXPECT_FALSE(
+                std::all_of(open.pixels.begin(), open.pixels.end(), [](unsigned char c) { return c == 0; }));
+            EXPECT_TRUE(open.pixels == lazy.pixels) << "the pictures differ";
+            EXPECT_EQ(open.nextInt, lazy.nextInt);
+            EXPECT_EQ(open.nextFloat, lazy.nextFloat);
+            EXPECT_EQ(open.lastStamp, lazy.lastStamp);
+        }
+    QZCanvas::setUseRenderQueueMode(true);
 }
 
 TEST_F(QZCanvasTest, UndoIsBoundedAndRestoresTheStrokeBefore) {
