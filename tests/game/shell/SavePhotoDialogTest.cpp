@@ -14,6 +14,7 @@
 
 #include "ShellServicesTest.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
@@ -124,21 +125,22 @@ TEST_F(SavePhotoDialogTest, ACardStillOpenKeepsItsPictureAndTheNextCaptureIsTheS
         if (picture) picture->release();
         return pixel;
     };
-    SavePhotoDialog* first = open();
-    ASSERT_NE(first, nullptr);
+    engine::RefPtr<SavePhotoDialog> first(open());
+    ASSERT_NE(first.get(), nullptr);
     auto* green = engine::LayerColor::create(Color4B(0, 255, 0, 255), 1363, 768);
     scene()->addChild(green, 50);
     stepFrames(1);
     SavePhotoDialog* second = open();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second->getCard(), first->getCard());
-    EXPECT_TRUE(render_test::near(cardPixel(first), kRed, 2)) << "the open card as it was taken";
+    EXPECT_TRUE(render_test::near(cardPixel(first.get()), kRed, 2)) << "the open card as it was taken";
     EXPECT_FALSE(render_test::near(cardPixel(second), kRed, 2));
 
     second->onClickButton(button(second, "cancle"), nullptr);
-    first->onClickButton(button(first, "cancle"), nullptr);
+    first->onClickButton(button(first.get(), "cancle"), nullptr);
     stepTime(0.8f);
     EXPECT_EQ(first->getParent(), nullptr);
+    first = nullptr;
     green->removeFromParent();
     scene()->addChild(engine::LayerColor::create(kBlue, 1363, 768), 50);
     stepFrames(1);
