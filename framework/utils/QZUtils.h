@@ -8,6 +8,7 @@
 // (seedable). Text arguments given as `const char*` may be null: a null text counts as empty.
 // Main thread only; nothing here locks.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -522,6 +523,10 @@ class QZUtils {
     // drawn after `top` covers it. Otherwise (or when the sizes differ) node is drawn whole.
     static engine::Texture2D* captureScreenOver(engine::Node* node, engine::Texture2D* composed,
                                                 engine::Node* top, bool nativeSize);
+    // One more target for a capture of the visible area (at the view's pixel size with
+    // nativeSize) made ahead, while fewer than `free` of them are unused (QZRenderTargetPool): for
+    // a frame with time to spare before a tap that captures. True when one was made.
+    static bool prepareCaptureTarget(bool nativeSize, size_t free);
     // The render texture's picture (read now, nothing rendered first) becomes the last screenshot.
     static engine::Texture2D* captureScreenFromRender(engine::RenderTexture* texture);
     // The file becomes the last screenshot (remembered even when it cannot be loaded: null then).

@@ -16,6 +16,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/painting/QZGraphics.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZStringsInternal.h"
 #include "framework/utils/QZUtils.h"
 
@@ -66,9 +67,9 @@ engine::Texture2D* keep(engine::RenderTexture* target) {
     return texture;
 }
 
-// A cleared target of w x h with depth and stencil: the last capture's when it has that size and
-// its picture is shown nowhere (a new one otherwise, null logged on failure). The caller owns a
-// reference.
+// A target of w x h with depth and stencil, to be cleared: the last capture's when it has that
+// size and its picture is shown nowhere, else one the pool keeps (made ahead, or made now; null
+// logged on failure). The caller owns a reference.
 engine::RenderTexture* captureTarget(int width, int height) {
     LastScreenShot& s = last();
     engine::RenderTexture* target = nullptr;
@@ -78,9 +79,7 @@ engine::RenderTexture* captureTarget(int width, int height) {
         target = s.target;
         target->retain();
     } else {
-        target = engine::RenderTexture::create(width, height,
-                                               engine::RenderTexture::DepthStencil::Depth24Stencil8);
-        if (target) target->retain();
+        target = QZRenderTargetPool::take(width, height, true);
     }
     return target;
 }
@@ -246,6 +245,12 @@ engine::Texture2D* QZUtils::captureScreenOver(engine::Node* node, engine::Textur
         target = nullptr;
     }
     return target ? keep(target) : emptyCapture(a);
+}
+
+bool QZUtils::prepareCaptureTarget(bool nativeSize, size_t free) {
+    const CaptureArea a = captureArea(engine::Rect(), nativeSize);
+    if (a.width() <= 0 || a.height() <= 0) return false;
+    return QZRenderTargetPool::prepare(a.width(), a.height(), true, free);
 }
 
 engine::Texture2D* QZUtils::captureScreen(engine::Node* node, bool nativeSize) {

@@ -1068,10 +1068,10 @@ void P007_MakeUp::leaveMakeUp() {
     // most of that frame.
     QZLayerJsonPreload::getInstance()->asyncPreload(kPhotoDialogFile, nullptr, nullptr);
     ScrollItem::asyncPreload("P007_carmera_", kFrameCount);
-    // A frame's picture fills the screen: decoded in the cell's tap it took most of a frame.
-    std::vector<std::string> frames;
-    for (int frame = 1; frame <= kFrameCount; ++frame) frames.push_back(framePicture(frame));
-    _framePictures.preload(frames);
+    // A frame's picture fills the screen: decoded in the cell's tap it took most of a frame. A
+    // batch of its own each, they come in one after another, each uploaded in a frame of its own
+    // rather than two or three of them together in one.
+    for (int frame = 1; frame <= kFrameCount; ++frame) _framePictures.preload({framePicture(frame)});
     runAction(engine::Sequence::create(
         engine::DelayTime::create(1.0f), engine::CallFunc::create([] { Loading::showLoading(); }),
         engine::DelayTime::create(0.6f), engine::CallFunc::create([this] { enterFrameStep(); })));

@@ -28,6 +28,7 @@ namespace {
 
 const char* const kTag = "QZUtils";
 const char* const kBannerTimerKey = "PBase::refreshAdBanner";
+const char* const kCaptureTargetsKey = "PBase::prepareCaptureTargets";
 const float kBannerRefreshSeconds = 0.2f;
 const char* const kHintParticle = "particles/hint.plist";
 const char* const kFlashParticle = "particles/fangshe.plist";
@@ -180,6 +181,18 @@ void PBase::initPhotoButton(const engine::Vec2& position) {
     _uiLayer->addChild(_photoButton, kZPhotoButton);
     // Beside the edge while the next button is hidden; back at its saved place when it shows.
     _photoButton->setPositionX(_playRect.getMaxX() - 60);
+    // The tap draws the scene into a target of the window's size for the photo card and copies it
+    // into another for the screenshot: made behind the curtain, a frame each, they wait ready (and
+    // are kept for the run) instead of costing the tap llvmpipe's allocation of them.
+    if (Loading::getRunningCurtain()) prepareCaptureTargets();
+}
+
+void PBase::prepareCaptureTargets() {
+    schedule(
+        [this](float) {
+            if (!QZUtils::prepareCaptureTarget(true, kPhotoCaptureTargets)) unschedule(kCaptureTargetsKey);
+        },
+        0, kCaptureTargetsKey);
 }
 
 void PBase::initNextButton() {

@@ -14,6 +14,7 @@
 // registers a create function built on createWithParameter<T>. Set-up steps run once: a second
 // initSceneJson, initPopupMenu, initSnapshot or initAdsBanner does nothing. Main thread only.
 
+#include <cstddef>
 #include <functional>
 #include <new>
 #include <string>
@@ -77,6 +78,8 @@ class PBase : public QZLayer {
     // The photo dialog the camera button opens.
     static constexpr const char* kPhotoDialogFile = "game/json/savealbum.json";
     static constexpr const char* kPhotoButtonFile = "button/camera.png";
+    // The window-sized targets the camera's tap draws into: the photo card's and the screenshot's.
+    static constexpr size_t kPhotoCaptureTargets = 2;
     static constexpr const char* kNextButtonFile = "button/next.png";
     static constexpr const char* kHomeButtonFile = "button/home.png";
     static constexpr const char* kStartPhotoNotification = "gameStartPhoto";
@@ -117,6 +120,8 @@ class PBase : public QZLayer {
     virtual void initFingerLayer();
     // The zero point asks for the default place.
     virtual void initPhotoButton(const engine::Vec2& position);
+    // The camera's window-sized targets made ahead, one a frame, from the next frame on.
+    void prepareCaptureTargets();
     virtual void initNextButton();
     virtual void initStar(const engine::Vec2& position);
     virtual void initHomeButton();

@@ -11,6 +11,7 @@
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
@@ -71,10 +72,11 @@ RenderTexture* SavePhotoDialog::capturePhoto(Node* node) {
     const float sx = view ? view->getScaleX() : 1.0f;
     const float sy = view ? view->getScaleY() : 1.0f;
 
-    RenderTexture* target =
-        RenderTexture::create(static_cast<int>(visible.width * sx), static_cast<int>(visible.height * sy),
-                              RenderTexture::DepthStencil::Depth24Stencil8);
+    // A target of the window's size made ahead keeps llvmpipe's allocation of it out of the tap.
+    RenderTexture* target = QZRenderTargetPool::take(static_cast<int>(visible.width * sx),
+                                                     static_cast<int>(visible.height * sy), true);
     if (!target) return nullptr;  // logged by the render texture
+    target->autorelease();
 
     const float scaleX = node->getScaleX(), scaleY = node->getScaleY();
     const Vec2 position = node->getPosition();
@@ -129,9 +131,18 @@ bool SavePhotoDialog::initCard(Node* node) {
     _capturedWidth = tw;
     _capturedHeight = th;
 
-    // 2. The card, centred on "pic".
-    _card = RenderTexture::create(static_cast<int>(tw), static_cast<int>(th));
-    if (!_card) return false;
+    // 2. The card, centred on "pic". The picture drawn upright at its own size over the card's
+    // clear is the capture's pixels as they are: the capture shows itself as the card, without a
+    // second target and a drawing that would wait for llvmpipe. Placed otherwise, it is drawn.
+    const bool asCaptured = _picture->getAnchorPoint() == Vec2(0.5f, 0.5f) &&
+                            _picture->getRotationSkewX() == 0 && _picture->getRotationSkewY() == 0;
+    if (asCaptured) {
+        _card = _capture;
+    } else {
+        _card = QZRenderTargetPool::take(static_cast<int>(tw), static_cast<int>(th), false);
+        if (!_card) return false;
+        _card->autorelease();
+    }
     _card->setAnchorPoint(Vec2(0.5f, 0.5f));
     _card->setIgnoreAnchorPointForPosition(false);
     if (_card->getTexture()) _card->getTexture()->setAntiAliasTexParameters();
@@ -173,7 +184,7 @@ bool SavePhotoDialog::initCard(Node* node) {
         0, kAlbumTargetKey);
 
     // 6. The picture into the card; the card then shows it upright at 60 % of the window height.
-    drawInto(_card, _picture);
+    if (!asCaptured) drawInto(_card, _picture);
     placeholder->setVisible(false);
     _picture->setVisible(false);
     _card->setScale(k);
@@ -181,8 +192,9 @@ bool SavePhotoDialog::initCard(Node* node) {
 }
 
 RenderTexture* SavePhotoDialog::newAlbumTarget() {
-    RenderTexture* target = RenderTexture::create(kPhotoWidth, kPhotoHeight);
+    RenderTexture* target = QZRenderTargetPool::take(kPhotoWidth, kPhotoHeight, false);
     if (!target) return nullptr;
+    target->autorelease();
     target->setAnchorPoint(Vec2(0.5f, 0.5f));
     target->setIgnoreAnchorPointForPosition(false);
     if (target->getTexture()) target->getTexture()->setAntiAliasTexParameters();

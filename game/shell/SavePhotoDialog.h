@@ -47,8 +47,9 @@ class SavePhotoDialog : public TipDialog {
     using TipDialog::init;
     void onClickOkButton(engine::Node* node, QZTouchEvent* event) override;
 
-    // The engine's visible area of `node` at the view's pixel size, drawn into a new render
-    // texture (autoreleased; null on failure). The node is left exactly as it was.
+    // The engine's visible area of `node` at the view's pixel size, drawn into a render texture
+    // that nothing else uses (one kept for the run, QZRenderTargetPool; autoreleased; null on
+    // failure). The node is left exactly as it was.
     static engine::RenderTexture* capturePhoto(engine::Node* node);
     void initEvent();
     void onClickButton(engine::Node* node, QZTouchEvent* event);
@@ -97,7 +98,7 @@ class SavePhotoDialog : public TipDialog {
     ClickCallback _onClickEnd;
     float _capturedWidth = 0;
     float _capturedHeight = 0;
-    engine::RenderTexture* _card = nullptr;     // child of "pic"
+    engine::RenderTexture* _card = nullptr;     // child of "pic": the capture itself, as a rule
     engine::RenderTexture* _capture = nullptr;  // retained: its texture is the picture's
     engine::RenderTexture* _album = nullptr;    // retained: the album's pass, cleared by each press
     QZSprite* _picture = nullptr;               // beside "photo", hidden

@@ -28,6 +28,7 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/shaders/QZSpriteShader.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "support/EngineFixture.h"
@@ -56,6 +57,7 @@ class YQSnapshotLayerTest : public testing_support::EngineTest {
     void TearDown() override {
         scene()->removeAllChildrenWithCleanup(true);
         QZUtils::releaseLastScreenShot();
+        QZRenderTargetPool::releaseAll();
         QZSpriteShader::releaseAllShaders();
         engine::TextureCache::destroyInstance();
         engine::GLProgramCache::destroyInstance();

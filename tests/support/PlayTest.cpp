@@ -20,6 +20,7 @@
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/shaders/QZSpriteShader.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "game/shell/AppShell.h"
@@ -102,6 +103,7 @@ void PlayTest::endApp() {
     drainPool();
     _app.reset();
     QZUtils::releaseLastScreenShot();
+    QZRenderTargetPool::releaseAll();
     GameManager::resetForTests();
     Common::sound.reset();
     QZSkeletonDataCache::getInstance()->removeAllSkeletonData();

@@ -23,6 +23,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "framework/nodes/QZLayer.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "java/InProcessJavaPort.h"
 #include "java/JavaBridge.h"
 #include "platform/engine/render/GLTestEnvironment.h"
@@ -99,6 +100,7 @@ class QZUtilsCaptureTest : public FrameworkTest {
     }
     void TearDown() override {
         QZUtils::releaseLastScreenShot();
+        QZRenderTargetPool::releaseAll();
         engine::JavaBridge::setPort(nullptr);
         QZUtils::resetBridgeForTests();
         engine::Director::getInstance()->getOpenGLView()->setFrameSize(engine::GLView::DESIGN_WIDTH,

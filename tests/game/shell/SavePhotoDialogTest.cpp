@@ -14,6 +14,7 @@
 
 #include "ShellServicesTest.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
@@ -23,6 +24,7 @@
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "game/shell/SavePhotoDialog.h"
 #include "platform/engine/render/GLTestEnvironment.h"
 
@@ -111,6 +113,41 @@ TEST_F(SavePhotoDialogTest, TheCardShowsTheCaptureUprightAndTheSceneStaysAsItWas
     EXPECT_FALSE(dialog->getPictureSprite()->isVisible());
     EXPECT_FALSE(dialog->getLayerJson()->getSubNode("photo")->isVisible());
     EXPECT_FALSE(dialog->getAlbumIcon()->isVisible()) << "faded out until a photo flies in";
+    stepTime(0.8f);
+}
+
+TEST_F(SavePhotoDialogTest, ACardStillOpenKeepsItsPictureAndTheNextCaptureIsTheSceneAsItIsNow) {
+    // The cards' window-sized targets are kept for the next tap: a card on screen is never drawn
+    // over, and a kept target shows the scene of its own tap.
+    auto cardPixel = [](SavePhotoDialog* dialog) {
+        engine::Image* picture = dialog->getCard()->newImage(true);
+        const Color4B pixel = picture ? picture->getPixel(680, 100) : Color4B();
+        if (picture) picture->release();
+        return pixel;
+    };
+    engine::RefPtr<SavePhotoDialog> first(open());
+    ASSERT_NE(first.get(), nullptr);
+    auto* green = engine::LayerColor::create(Color4B(0, 255, 0, 255), 1363, 768);
+    scene()->addChild(green, 50);
+    stepFrames(1);
+    SavePhotoDialog* second = open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->getCard(), first->getCard());
+    EXPECT_TRUE(render_test::near(cardPixel(first.get()), kRed, 2)) << "the open card as it was taken";
+    EXPECT_FALSE(render_test::near(cardPixel(second), kRed, 2));
+
+    second->onClickButton(button(second, "cancle"), nullptr);
+    first->onClickButton(button(first.get(), "cancle"), nullptr);
+    stepTime(0.8f);
+    EXPECT_EQ(first->getParent(), nullptr);
+    first = nullptr;
+    green->removeFromParent();
+    scene()->addChild(engine::LayerColor::create(kBlue, 1363, 768), 50);
+    stepFrames(1);
+    SavePhotoDialog* third = open();
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(render_test::near(cardPixel(third), kBlue, 2)) << "a kept target drawn anew";
+    EXPECT_LE(QZRenderTargetPool::keptCount(1363, 768, true), QZRenderTargetPool::kMaxKept);
     stepTime(0.8f);
 }
 

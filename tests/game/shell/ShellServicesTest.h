@@ -19,6 +19,7 @@
 #include "engine/render/TextureCache.h"
 #include "framework/base/QZBase.h"
 #include "framework/shaders/QZSpriteShader.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "game/shell/Common.h"
@@ -42,6 +43,7 @@ class ShellServicesTest : public testing_support::EngineTest {
     void TearDown() override {
         scene()->removeAllChildrenWithCleanup(true);
         QZUtils::releaseLastScreenShot();
+        QZRenderTargetPool::releaseAll();
         QZSpriteShader::releaseAllShaders();
         engine::TextureCache::destroyInstance();
         engine::GLProgramCache::destroyInstance();

@@ -18,6 +18,7 @@
 #include "engine/render/TextureCache.h"
 #include "framework/base/QZBase.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "framework/utils/QZUtilsTimer.h"
 #include "game/shell/Common.h"
@@ -62,6 +63,7 @@ class ShellTest : public testing_support::EngineTest {
             running->removeAllChildrenWithCleanup(true);
         drainPool();
         QZUtils::releaseLastScreenShot();
+        QZRenderTargetPool::releaseAll();
         GameManager::resetForTests();
         Common::sound.reset();
         QZSkeletonDataCache::getInstance()->removeAllSkeletonData();
