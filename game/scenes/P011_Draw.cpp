@@ -41,6 +41,8 @@ bool P011_Draw::s_boxHint = true;
 namespace {
 
 const PLoader s_loader(GameP011Draw, P011_Draw::createSceneNode, nullptr);
+// The curtain reads the chosen picture's layout ahead.
+const bool s_layoutRegistered = PLoader::registerParameterLayout(GameP011Draw, P011_Draw::getLayoutFile);
 
 const char* const kTag = "P011_Draw";
 const char* const kSoundBox = "P011:013";
@@ -117,6 +119,10 @@ int P011_Draw::pictureNumberOf(void* parameter) {
     return static_cast<int>(number);
 }
 
+std::string P011_Draw::getLayoutFile(void* parameter) {
+    return QZUtils::stringAddInt("game/json/p011_", pictureNumberOf(parameter), 3).append("_b.json");
+}
+
 Node* P011_Draw::createSceneNode(void* parameter) {
     return createWithParameter<P011_Draw>(parameter);
 }
@@ -129,7 +135,7 @@ QZPenHue* P011_Draw::penOf(DrawLayer* layer) {
 
 bool P011_Draw::init() {
     if (!PBase::init()) return false;
-    initSceneJson(QZUtils::stringAddInt("game/json/p011_", getPictureNumber(), 3).append("_b.json").c_str());
+    initSceneJson(getLayoutFile(_sceneParameter).c_str());
     if (!_layout) return false;
     initScrollLayer();
     initDrawLayer();

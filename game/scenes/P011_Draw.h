@@ -49,6 +49,8 @@ class P011_Draw : public PBase {
     // The scene parameter as a picture number: 1 ... 6, null and other values clamped into it.
     static int pictureNumberOf(void* parameter);
     static engine::Node* createSceneNode(void* parameter);
+    // The layout of the picture the parameter stands for.
+    static std::string getLayoutFile(void* parameter);
 
     GameNumber getGameNumber() override { return GameP011Draw; }
     bool init() override;
