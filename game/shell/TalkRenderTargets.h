@@ -1,8 +1,8 @@
 #pragma once
 // The intro talk's two window-sized render targets (the sharp copy of the scene and its blurred
-// copy), kept across talks and drawn into again. Making such a target costs the frame thread some
-// 7 ms on llvmpipe, most of it the new texture storage and its first touch, at every talk; the
-// application holds them for the run instead and makes them at launch.
+// copy), kept across talks and drawn into again. Making such a target cost the frame thread up to
+// 8 ms on llvmpipe, most of it the new texture storage and its first touch, twice in every talk's
+// change; the application holds them for the run instead and makes them at launch.
 //
 // What it holds: two render textures of 1363 x 768, each a frame buffer's target texture and its
 // shown copy, RGBA8888: four textures of 4 MB, about 16.8 MB in all.
