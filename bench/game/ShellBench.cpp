@@ -7,6 +7,9 @@
 //   new scene shown;
 // - the intro dialogue's blur: one blurred copy of a whole-screen render texture through the quick
 //   blur shader, next to a plain copy of the same render texture in the same run.
+// - the intro talk's two window-sized render targets: the application's kept ones taken and
+//   cleared, turn about with two new ones made as every talk made them before; the frame thread's
+//   CPU time and the wall time of each.
 // - the star counter every scene builds, made after a purge of the cached data (as each change's
 //   build makes it), taken turn about with the same made after its font's file was touched, so
 //   that the font is read again (parsed, its page decoded) as every build did before the purge
@@ -25,6 +28,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
@@ -33,6 +37,7 @@
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/Star.h"
+#include "game/shell/TalkRenderTargets.h"
 #include "support/PairedRatio.h"
 
 using namespace engine;
@@ -116,6 +121,33 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_IntroBlur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+
+void BM_TalkTargets(benchmark::State& state) {
+    if (!scene_bench::HeadlessGame::get().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    TalkRenderTargets kept;
+    kept.prepare();
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    PairedRatio pairs("kept", "new");
+    pairs.measure(
+        state,
+        [&] {
+            for (auto slot : {TalkRenderTargets::kSharp, TalkRenderTargets::kBlurred})
+                kept.take(slot)->clear(0, 0, 0, 0);  // a talk clears what it draws over
+            renderer->render();
+            glFinish();
+        },
+        [&] {
+            for (int i = 0; i < TalkRenderTargets::kSlotCount; ++i)
+                benchmark::DoNotOptimize(
+                    RenderTexture::create(TalkRenderTargets::kWidth, TalkRenderTargets::kHeight));
+            glFinish();
+            AutoreleasePool::current().clear();
+        });
+}
+BENCHMARK(BM_TalkTargets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_StarCounterAfterThePurge(benchmark::State& state) {
     if (!scene_bench::HeadlessGame::get().ready) {

@@ -47,6 +47,11 @@ SharedPictures* AppShell::getSharedPictures() {
     return app ? &app->_sharedPictures : nullptr;
 }
 
+TalkRenderTargets* AppShell::getTalkRenderTargets() {
+    auto* app = dynamic_cast<AppShell*>(engine::Application::getInstance());
+    return app ? &app->_talkRenderTargets : nullptr;
+}
+
 void AppShell::setStartGameNumber(int number) {
     Splash::setStartGameNumber(number);
 }
@@ -99,6 +104,10 @@ bool AppShell::applicationDidFinishLaunching() {
     } else {
         director->runWithScene(first);
     }
+
+    // Before the first frame, so that no talk's frame pays for the targets' storage (some 7 ms
+    // each of the frame thread on llvmpipe).
+    _talkRenderTargets.prepare();
 
     QZUtils::start();
     QZUtils::randomize();

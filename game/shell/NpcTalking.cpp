@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Label.h"
 #include "engine/render/RenderTexture.h"
@@ -16,9 +17,11 @@
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "framework/utils/QZUtils.h"
+#include "game/shell/AppShell.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
+#include "game/shell/TalkRenderTargets.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ConfigLanguageSetting.h"
 #include "game/tables/ModelTemplate.h"
@@ -48,21 +51,26 @@ void drawInto(engine::RenderTexture* target, engine::Node* node) {
     renderer->render();
 }
 
-// Draws `node` into `target` at once over the rows [y, y + rows) alone (pixels, from the bottom),
-// the node's own transform only; the rest of `target` keeps what it had. Sampling the whole source
-// as the full draw does, the rows come out the same as in one pass.
+// Clears the rows [y, y + rows) of `target` (pixels, from the bottom) to transparent and draws
+// `node` (may be null) into them at once, the node's own transform only; the rest of `target`
+// keeps what it had. Sampling the whole source as the full draw does, the rows come out the same
+// as in one pass, and a kept target drawn again the same as a new one.
 void drawRowsInto(engine::RenderTexture* target, engine::Node* node, int y, int rows) {
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-    if (!renderer || !target || !node || rows <= 0) return;
+    if (!renderer || !target || rows <= 0) return;
     renderer->render();  // what was queued belongs to the screen
     const int width = target->getPixelsWide();
+    engine::FrameBuffer* frameBuffer = target->getFrameBuffer();
     target->begin();
-    renderer->addCommand(engine::CustomCommand{0, [renderer, width, y, rows] {
+    renderer->addCommand(engine::CustomCommand{0, [renderer, frameBuffer, width, y, rows] {
                                                    renderer->setScissorEnabled(true);
                                                    renderer->setScissorBox(0, y, width, rows);
+                                                   // Inside the scissor: only the band counts as drawn.
+                                                   frameBuffer->clear(engine::Color4F(0, 0, 0, 0));
                                                }});
-    node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
-                engine::Node::FLAGS_TRANSFORM_DIRTY);
+    if (node)
+        node->visit(renderer, renderer->getMatrix(engine::MatrixStack::ModelView),
+                    engine::Node::FLAGS_TRANSFORM_DIRTY);
     renderer->addCommand(engine::CustomCommand{0, [renderer] { renderer->setScissorEnabled(false); }});
     target->end();
     renderer->render();
@@ -72,6 +80,17 @@ engine::RenderTexture* smoothRenderTexture(int width, int height) {
     engine::RenderTexture* texture = engine::RenderTexture::create(width, height);
     if (texture && texture->getTexture()) texture->getTexture()->setAntiAliasTexParameters();
     return texture;
+}
+
+static_assert(NpcTalking::kWidth == TalkRenderTargets::kWidth &&
+                  NpcTalking::kHeight == TalkRenderTargets::kHeight,
+              "the kept targets are the overlay's size");
+
+// The application's kept target for `slot` when there is an application to keep them, else a new
+// one.
+engine::RenderTexture* talkTarget(TalkRenderTargets::Slot slot) {
+    if (TalkRenderTargets* kept = AppShell::getTalkRenderTargets()) return kept->take(slot);
+    return smoothRenderTexture(TalkRenderTargets::kWidth, TalkRenderTargets::kHeight);
 }
 
 }  // namespace
@@ -204,21 +223,19 @@ void NpcTalking::shaderBlurBehindCurtain(QZLayerJson* layout) {
 void NpcTalking::drawSharpBand(QZLayerJson* layout, int band, int bands) {
     if (band == 0) {
         engine::safeRelease(_firstRender);
-        _firstRender = smoothRenderTexture(static_cast<int>(kWidth), static_cast<int>(kHeight));
+        _firstRender = talkTarget(TalkRenderTargets::kSharp);
         if (!_firstRender) return;
         _firstRender->retain();
         _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
     }
     if (!_firstRender || bands < 1) return;
-    // Without a layout the copy stays as a new render texture starts: transparent.
-    if (layout) {
-        const int height = _firstRender->getPixelsHigh();
-        const int from = height * band / bands, to = height * (band + 1) / bands;
-        const engine::Vec2 at = layout->getPosition();
-        layout->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
-        drawRowsInto(_firstRender, layout, from, to - from);
-        layout->setPosition(at);
-    }
+    // Without a layout the copy is left transparent.
+    const int height = _firstRender->getPixelsHigh();
+    const int from = height * band / bands, to = height * (band + 1) / bands;
+    const engine::Vec2 at = layout ? layout->getPosition() : engine::Vec2();
+    if (layout) layout->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
+    drawRowsInto(_firstRender, layout, from, to - from);
+    if (layout) layout->setPosition(at);
     if (band != bands - 1) return;
     if (engine::Sprite* sharp = _firstRender->getSprite()) {
         sharp->setGLProgram(QZSpriteShaderBlurQuick::getShader());
@@ -229,8 +246,8 @@ void NpcTalking::drawSharpBand(QZLayerJson* layout, int band, int bands) {
 
 void NpcTalking::makeBlurTarget() {
     if (!_firstRender || _secondRender) return;
-    _secondRender = smoothRenderTexture(_firstRender->getPixelsWide(), _firstRender->getPixelsHigh());
-    if (!_secondRender) return;  // a new render texture starts transparent: no clear of its own
+    _secondRender = talkTarget(TalkRenderTargets::kBlurred);
+    if (!_secondRender) return;  // the blur's bands clear what they draw over
     _secondRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
     addChild(_secondRender, kZBlur);
     _blurSprite = _secondRender->getSprite();

@@ -85,7 +85,8 @@ class NpcTalking : public QZLayer {
     // and flushed) makes the dialogue key.
     void getAnimalKeyFromGameNumber();
     // The scene layout drawn into a render texture, blurred through the quick blur shader into a
-    // second one that the overlay shows; all at once. The sharp copy is let go once blurred.
+    // second one that the overlay shows; all at once. The two are the application's kept targets
+    // when they are free, else new ones. The sharp copy is let go once blurred.
     void shaderBlur(QZLayerJson* layout);
     // The same picture in steps that run behind the loading curtain while the scene is pending
     // (the sharp copy in bands, the blurred copy's texture, the blur in bands), a frame each;

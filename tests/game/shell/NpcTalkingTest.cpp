@@ -1,16 +1,19 @@
 // The intro dialogue: the turn counter per scene prefix, the talk as one timeline (fade-in, the
 // first line, the answer, the end, the callback, the removal), a row where the heroine speaks
 // first, the skip, the labels by language, the blurred copy read back from its render texture,
-// and the scene base that opens the dialogue and takes its skip button.
+// the targets the application keeps for it, and the scene base that opens the dialogue and takes
+// its skip button.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "ShellTestFixture.h"
 #include "TestScene.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Image.h"
@@ -23,12 +26,14 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "game/shell/AppShell.h"
 #include "game/shell/Loading.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
 #include "game/shell/SpriteBlur.h"
 #include "game/shell/Star.h"
+#include "game/shell/TalkRenderTargets.h"
 #include "game/tables/ConfigLanguageSetting.h"
 #include "game/widgets/GuestModel.h"
 #include "game/widgets/PrincessModel.h"
@@ -37,9 +42,11 @@ namespace {
 
 using engine::Vec2;
 
-// The fixture layout placed as the tests place it.
-QZLayerJson* fixtureLayout() {
+// The fixture layout placed as the tests place it; without its opaque background most of the
+// screen is left transparent.
+QZLayerJson* fixtureLayout(bool background = true) {
     QZLayerJson* layout = QZLayerJson::create("fixtures/shell/scene.json");
+    if (!background) layout->getSubNode("bg")->setVisible(false);
     layout->setIgnoreAnchorPointForPosition(false);
     layout->setAnchorPoint(Vec2(0.5f, 0.5f));
     layout->setPosition(Vec2(681.5f, 384));
@@ -49,9 +56,10 @@ QZLayerJson* fixtureLayout() {
 // A room whose build opens the talk over the fixture layout, as the scene base does.
 struct TalkRoom {
     static NpcTalking* s_talk;
+    static bool s_background;
     static engine::Node* create(void* /*parameter*/) {
         QZLayer* room = QZLayer::create();
-        QZLayerJson* layout = fixtureLayout();
+        QZLayerJson* layout = fixtureLayout(s_background);
         room->addChild(layout);
         s_talk = NpcTalking::create(layout, GameP002);
         s_talk->setPosition(Vec2(681.5f, 384));
@@ -60,6 +68,7 @@ struct TalkRoom {
     }
 };
 NpcTalking* TalkRoom::s_talk = nullptr;
+bool TalkRoom::s_background = true;
 const PLoader g_talkRoom(GameP009Choose, TalkRoom::create, nullptr);
 
 class NpcTalkingTest : public ShellTest {
@@ -70,8 +79,8 @@ class NpcTalkingTest : public ShellTest {
         ConfigLanguageSetting::instance()->setCurLanguage(1);
     }
     // An overlay over the fixture layout, added to the scene; the end callback counts.
-    NpcTalking* open(GameNumber number) {
-        layout = fixtureLayout();
+    NpcTalking* open(GameNumber number, bool background = true) {
+        layout = fixtureLayout(background);
         scene()->addChild(layout);
         NpcTalking* talk = NpcTalking::create(layout, number);
         talk->setNpcTalkEndCallBack([this] { ++ended; }, 1.0f);
@@ -94,6 +103,22 @@ class NpcTalkingTest : public ShellTest {
                     total += std::abs(data[(y * image->getWidth() + x) * 4 + c] -
                                       data[(y * image->getWidth() + x - 1) * 4 + c]);
         return total;
+    }
+
+    // Both kept targets given an earlier talk's picture: opaque red.
+    static void paintOver(TalkRenderTargets* kept) {
+        for (auto slot : {TalkRenderTargets::kSharp, TalkRenderTargets::kBlurred})
+            kept->peek(slot)->clear(1, 0, 0, 1);
+        engine::Director::getInstance()->getRenderer()->render();
+    }
+    // Runs a change into the talk room until the curtain has gone up; its talk.
+    engine::RefPtr<NpcTalking> talkRoomBehindTheCurtain() {
+        TalkRoom::s_talk = nullptr;
+        if (!Loading::gotoScene(GameP009Choose, nullptr)) return nullptr;
+        for (int i = 0; i < 120 && !TalkRoom::s_talk; ++i) stepFrames(1);
+        engine::RefPtr<NpcTalking> talk(TalkRoom::s_talk);
+        for (int i = 0; i < 120 && Loading::s_isLoading; ++i) stepFrames(1);
+        return Loading::s_isLoading ? nullptr : talk;
     }
 
     QZLayerJson* layout = nullptr;
@@ -316,6 +341,115 @@ TEST_F(NpcTalkingTest, BehindTheCurtainTheBlurIsMadeInStepsAndIsTheSamePicture) 
         << "the bands make the one pass's picture";
     stepped->release();
     oneCall->release();
+}
+
+// Drawn again over an earlier talk's picture, the application's kept targets give the picture of
+// new ones byte for byte, in bands behind the curtain as in one call.
+TEST_F(NpcTalkingTest, KeptTargetsGiveTheNewTargetsPicture) {
+    auto app = std::make_unique<AppShell>();  // the engine's application while it lives
+    TalkRenderTargets* kept = AppShell::getTalkRenderTargets();
+    ASSERT_NE(kept, nullptr);
+    kept->prepare();
+    ASSERT_NE(kept->peek(TalkRenderTargets::kSharp), nullptr);
+    ASSERT_NE(kept->peek(TalkRenderTargets::kBlurred), nullptr);
+    EXPECT_EQ(kept->heldBytes(), size_t{2} * 2 * 1363 * 768 * 4) << "two targets of two textures";
+
+    // Over a layout that leaves most of the screen transparent, where a picture left over would
+    // show.
+    paintOver(kept);
+    TalkRoom::s_background = false;
+    engine::RefPtr<NpcTalking> stepped = talkRoomBehindTheCurtain();
+    TalkRoom::s_background = true;
+    ASSERT_NE(stepped.get(), nullptr);
+    ASSERT_EQ(stepped->getBlurTexture(), kept->peek(TalkRenderTargets::kBlurred));
+    engine::Image* steppedKept = stepped->getBlurTexture()->newImage(true);
+    stepped->onClickSkipButton(nullptr, nullptr);
+    stepTime(1.3f);  // the blurred copy faded out and let go
+    drainPool();
+
+    paintOver(kept);
+    NpcTalking* direct = open(GameP002, false);
+    ASSERT_EQ(direct->getBlurTexture(), kept->peek(TalkRenderTargets::kBlurred)) << "free again";
+    EXPECT_EQ(direct->getBlurSprite()->getOpacity(), 255) << "shown again after the last talk's fade";
+    engine::Image* oneCallKept = direct->getBlurTexture()->newImage(true);
+
+    app.reset();
+    NpcTalking* fresh = open(GameP002, false);
+    ASSERT_NE(fresh->getBlurTexture(), nullptr);
+    engine::Image* newTargets = fresh->getBlurTexture()->newImage(true);
+
+    ASSERT_NE(steppedKept, nullptr);
+    ASSERT_NE(oneCallKept, nullptr);
+    ASSERT_NE(newTargets, nullptr);
+    EXPECT_GT(rowVariation(newTargets), 0) << "a picture, not an empty texture";
+    ASSERT_EQ(newTargets->getDataLen(), steppedKept->getDataLen());
+    ASSERT_EQ(newTargets->getDataLen(), oneCallKept->getDataLen());
+    EXPECT_EQ(std::memcmp(newTargets->getData(), steppedKept->getData(), newTargets->getDataLen()), 0)
+        << "kept targets in bands behind the curtain";
+    EXPECT_EQ(std::memcmp(newTargets->getData(), oneCallKept->getData(), newTargets->getDataLen()), 0)
+        << "kept targets in one call";
+    steppedKept->release();
+    oneCallKept->release();
+    newTargets->release();
+}
+
+// A kept target is handed out only while nothing else holds it: a talk that still shows its
+// blurred copy, also while it fades out at the end, keeps it, and a second talk meanwhile gets
+// one of its own.
+TEST_F(NpcTalkingTest, AKeptTargetStillShownIsNotHandedOutAgain) {
+    auto app = std::make_unique<AppShell>();
+    TalkRenderTargets* kept = AppShell::getTalkRenderTargets();
+    kept->prepare();
+    engine::RenderTexture* keptBlur = kept->peek(TalkRenderTargets::kBlurred);
+    NpcTalking* first = open(GameP002);
+    ASSERT_EQ(first->getBlurTexture(), keptBlur);
+    engine::Image* firstPicture = keptBlur->newImage(true);
+
+    NpcTalking* second = open(GameP003);
+    ASSERT_NE(second->getBlurTexture(), nullptr);
+    EXPECT_NE(second->getBlurTexture(), keptBlur) << "the first talk shows it";
+    engine::Image* stillFirst = keptBlur->newImage(true);
+    ASSERT_NE(firstPicture, nullptr);
+    ASSERT_NE(stillFirst, nullptr);
+    EXPECT_EQ(std::memcmp(firstPicture->getData(), stillFirst->getData(), firstPicture->getDataLen()), 0)
+        << "the second talk drew nothing into the first one's picture";
+    firstPicture->release();
+    stillFirst->release();
+
+    first->onClickSkipButton(nullptr, nullptr);
+    second->onClickSkipButton(nullptr, nullptr);
+    stepTime(0.6f);
+    NpcTalking* third = open(GameP005);
+    EXPECT_NE(third->getBlurTexture(), keptBlur) << "still fading out";
+    third->onClickSkipButton(nullptr, nullptr);
+    stepTime(1.0f);  // every blurred copy has left its talk
+    drainPool();
+    NpcTalking* fourth = open(GameP008);
+    EXPECT_EQ(fourth->getBlurTexture(), keptBlur);
+    EXPECT_EQ(kept->peek(TalkRenderTargets::kBlurred), keptBlur) << "the talks' own ones were not kept";
+}
+
+// Targets made on an earlier GL context (their objects unknown to the current one) are made again.
+TEST_F(NpcTalkingTest, KeptTargetsOfAnEarlierContextAreMadeAgain) {
+    TalkRenderTargets kept;
+    kept.prepare();
+    ASSERT_NE(kept.peek(TalkRenderTargets::kBlurred), nullptr);
+    engine::GLContext* context = engine::GLContext::current();
+    {
+        std::unique_ptr<engine::GLContext> fresh = engine::GLContext::createHeadless(64, 64);
+        ASSERT_NE(fresh, nullptr);
+        engine::RenderTexture* target = kept.take(TalkRenderTargets::kBlurred);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target, kept.peek(TalkRenderTargets::kBlurred)) << "kept, on this context";
+        target->setImmediateMode(true);
+        target->clear(0, 1, 0, 1);
+        engine::Image* image = target->newImage(true);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getData()[1], 255) << "a working target: green";
+        image->release();
+        kept.clear();  // let go while their context is current
+    }
+    ASSERT_TRUE(context->makeCurrent());
 }
 
 TEST_F(NpcTalkingTest, TheSceneBaseOpensTheDialogueAndTakesItsSkipButton) {
