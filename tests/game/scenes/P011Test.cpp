@@ -319,6 +319,16 @@ TEST_F(P011Test, PaintingWithTheBoxNeverCompletesARegion) {
 
 class P011ShowTest : public P011Test {
   protected:
+    // `piece` is region `index`'s copy, with paint in its middle.
+    static void expectPaintedPiece(DrawLayer* piece, int index) {
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->getDrawIndex(), index);
+        engine::Image* image = piece->getResultTexture()->newImage(false);
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
+        image->release();
+    }
+
     P011_Show* paintAndShow() {
         P011_Draw* draw = openDrawWithPen(4);
         if (!draw) return nullptr;
@@ -344,13 +354,8 @@ TEST_F(P011ShowTest, ThePiecesAreThePaintedRegionsWithTheStarsCarriedOver) {
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         DrawLayer* piece = show->getPiece(i);
-        ASSERT_NE(piece, nullptr);
-        EXPECT_EQ(piece->getDrawIndex(), i);
-        EXPECT_TRUE(piece->getIsCompleted());
-        engine::Image* image = piece->getResultTexture()->newImage(false);
-        ASSERT_NE(image, nullptr);
-        EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
-        image->release();
+        expectPaintedPiece(piece, i);
+        EXPECT_TRUE(piece && piece->getIsCompleted());
     }
 }
 
@@ -381,13 +386,8 @@ TEST_F(P011ShowTest, ThePaintedCopiesAreMadeBehindTheCurtainAndPutInAtTheReplay)
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         DrawLayer* piece = show->getPiece(i);
-        ASSERT_NE(piece, nullptr);
-        EXPECT_EQ(piece->getDrawIndex(), i);
-        EXPECT_TRUE(piece->getIsCompleted() && piece->isVisible());
-        engine::Image* image = piece->getResultTexture()->newImage(false);
-        ASSERT_NE(image, nullptr);
-        EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
-        image->release();
+        expectPaintedPiece(piece, i);
+        EXPECT_TRUE(piece && piece->getIsCompleted() && piece->isVisible());
     }
 }
 
@@ -417,13 +417,8 @@ TEST_F(P011ShowTest, AReplayMakesTheCopiesNotMadeAheadAndPlansAgainForAnotherLay
     EXPECT_EQ(pieces, 3);
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
-        auto* piece = dynamic_cast<DrawLayer*>(layout->getSubNode(QZUtils::stringAddInt("t", i, 3).c_str()));
-        ASSERT_NE(piece, nullptr);
-        EXPECT_EQ(piece->getDrawIndex(), i);
-        engine::Image* image = piece->getResultTexture()->newImage(false);
-        ASSERT_NE(image, nullptr);
-        EXPECT_GT(image->getPixel(image->getWidth() / 2, image->getHeight() / 2).a, 0) << "painted";
-        image->release();
+        expectPaintedPiece(
+            dynamic_cast<DrawLayer*>(layout->getSubNode(QZUtils::stringAddInt("t", i, 3).c_str())), i);
     }
     show->cleanup();  // its replay action waits for an entry that never comes
 }
