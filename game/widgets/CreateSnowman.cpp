@@ -53,21 +53,10 @@ std::string printed(const tinyxml2::XMLDocument& document) {
     return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
-// The slot's description parsed into `document`, with the six value texts of each part (pointing
-// into the document) in `texts`; false (logged) when the file is missing, not XML, has no root of
-// its slot or lacks a value.
-bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& document,
-                     const char* texts[CreateSnowman::kPartCount][kValueCount]) {
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(path)) {
-        engine::Log::print(kTag, "%s: no snowman file", path.c_str());
-        return false;
-    }
-    const std::string text = files->getStringFromFile(path);
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-        engine::Log::print(kTag, "%s is not XML (%s)", path.c_str(), document.ErrorStr());
-        return false;
-    }
+// The six value texts of each of `document`'s parts (pointing into the document) in `texts`; false
+// (logged, naming `path`) when it has no root of its slot or a part lacks a value.
+bool collectTexts(const tinyxml2::XMLDocument& document, const std::string& path, int slot,
+                  const char* texts[CreateSnowman::kPartCount][kValueCount]) {
     const tinyxml2::XMLElement* root = document.FirstChildElement(rootName(slot).c_str());
     if (!root) {
         engine::Log::print(kTag, "%s has no root %s", path.c_str(), rootName(slot).c_str());
@@ -92,6 +81,23 @@ bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& d
         }
     }
     return true;
+}
+
+// The slot's description parsed into `document`, with its texts in `texts` (see collectTexts);
+// false (logged) when the file is missing, not XML, has no root of its slot or lacks a value.
+bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& document,
+                     const char* texts[CreateSnowman::kPartCount][kValueCount]) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(path)) {
+        engine::Log::print(kTag, "%s: no snowman file", path.c_str());
+        return false;
+    }
+    const std::string text = files->getStringFromFile(path);
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        engine::Log::print(kTag, "%s is not XML (%s)", path.c_str(), document.ErrorStr());
+        return false;
+    }
+    return collectTexts(document, path, slot, texts);
 }
 
 std::string defaultKey(int position) {
@@ -215,10 +221,14 @@ bool CreateSnowman::readSnowmanInfo(int slot) {
         record.key = texts[i][5];
     }
     // The XML reader accepts some damaged documents whose printed copy it then refuses (text after
-    // the root); such a file is left as it is rather than replaced by one that no longer reads.
+    // the root), or reads without a value (a carriage return given by reference is printed as it
+    // is, and a value of white space alone is dropped when read); such a file is left as it is
+    // rather than replaced by one that no longer reads.
     const std::string copy = printed(document);
     tinyxml2::XMLDocument check(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (check.Parse(copy.data(), copy.size()) != tinyxml2::XML_SUCCESS) {
+    const char* copyTexts[kPartCount][kValueCount] = {};
+    if (check.Parse(copy.data(), copy.size()) != tinyxml2::XML_SUCCESS ||
+        !collectTexts(check, path + "'s copy", slot, copyTexts)) {
         engine::Log::print(kTag, "%s is kept as it is: its copy would not read back", path.c_str());
     } else if (!files->writeStringToFile(copy, path)) {
         engine::Log::print(kTag, "%s cannot be written back", path.c_str());

@@ -282,15 +282,26 @@ TEST_F(CreateSnowmanPreloadTest, APreloadLeavesTheBuildNothingToLoad) {
 }
 
 TEST_F(CreateSnowmanTest, AReadableFileWhoseCopyWouldNotReadIsKept) {
-    // The XML reader takes stray text after the root, and refuses its own printed copy of it.
-    const std::string text = golden() + "00</posY>\n";
-    writeText(path(7), text);
-    engine::Log::clear();
-    ASSERT_TRUE(store()->readSnowmanInfo(7));
-    EXPECT_EQ(store()->getPart(2)->key, "P003_nose_006");
-    EXPECT_TRUE(engine::Log::contains("is kept as it is", "CreateSnowman"));
-    EXPECT_EQ(readText(path(7)), text);
-    EXPECT_TRUE(store()->readSnowmanInfo(7)) << "and it still reads";
+    const std::string returnName = replaced(golden(), "<name>mouth</name>", "<name>&#13;</name>");
+    ASSERT_NE(returnName, golden());
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        // The XML reader takes stray text after the root, and refuses its own printed copy of it.
+        {"text after the root", golden() + "00</posY>\n"},
+        // The copy prints the carriage return as it is, and the reader drops a value of white space.
+        {"a name that is a carriage return by reference", returnName},
+    };
+    for (const auto& c : cases) {
+        writeText(path(7), c.text);
+        engine::Log::clear();
+        ASSERT_TRUE(store()->readSnowmanInfo(7)) << c.what;
+        EXPECT_EQ(store()->getPart(2)->key, "P003_nose_006") << c.what;
+        EXPECT_TRUE(engine::Log::contains("is kept as it is", "CreateSnowman")) << c.what;
+        EXPECT_EQ(readText(path(7)), c.text) << c.what;
+        EXPECT_TRUE(store()->readSnowmanInfo(7)) << c.what << ": and it still reads";
+    }
 }
 
 TEST_F(CreateSnowmanTest, TheDefaultSnowmanWearsEveryPart) {
