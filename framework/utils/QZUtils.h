@@ -527,6 +527,10 @@ class QZUtils {
     // nativeSize) made ahead, while fewer than `free` of them are unused (QZRenderTargetPool): for
     // a frame with time to spare before a tap that captures. True when one was made.
     static bool prepareCaptureTarget(bool nativeSize, size_t free);
+    // Runs `draw` with `node` scaled and placed as a capture of the visible area draws it (at the
+    // view's pixel size with nativeSize; clipping layers and parallax nodes told so), and puts the
+    // node and the capture state back after: for a caller that draws into a target of its own.
+    static void drawPosedForCapture(engine::Node* node, bool nativeSize, const std::function<void()>& draw);
     // The render texture's picture (read now, nothing rendered first) becomes the last screenshot.
     static engine::Texture2D* captureScreenFromRender(engine::RenderTexture* texture);
     // The file becomes the last screenshot (remembered even when it cannot be loaded: null then).

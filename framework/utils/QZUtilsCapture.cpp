@@ -253,6 +253,13 @@ bool QZUtils::prepareCaptureTarget(bool nativeSize, size_t free) {
     return QZRenderTargetPool::prepare(a.width(), a.height(), true, free);
 }
 
+void QZUtils::drawPosedForCapture(engine::Node* node, bool nativeSize, const std::function<void()>& draw) {
+    if (!node || !draw) return;
+    const CaptureArea a = captureArea(engine::Rect(), nativeSize);
+    CapturePose pose(node, a.area, a.sx, a.sy, nativeSize);
+    draw();
+}
+
 engine::Texture2D* QZUtils::captureScreen(engine::Node* node, bool nativeSize) {
     return captureScreen(node, engine::Rect(), nativeSize);
 }

@@ -4,7 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "engine/render/ParallaxNode.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -67,7 +66,6 @@ RenderTexture* SavePhotoDialog::capturePhoto(Node* node) {
     if (!node) return nullptr;
     engine::Director* director = engine::Director::getInstance();
     const engine::GLView* view = director->getOpenGLView();
-    const Vec2 origin = director->getVisibleOrigin();
     const Size visible = director->getVisibleSize();
     const float sx = view ? view->getScaleX() : 1.0f;
     const float sy = view ? view->getScaleY() : 1.0f;
@@ -78,27 +76,7 @@ RenderTexture* SavePhotoDialog::capturePhoto(Node* node) {
     if (!target) return nullptr;  // logged by the render texture
     target->autorelease();
 
-    const float scaleX = node->getScaleX(), scaleY = node->getScaleY();
-    const Vec2 position = node->getPosition();
-    const Vec2 anchor = node->getAnchorPoint();
-    node->setScaleX(scaleX * sx);
-    node->setScaleY(scaleY * sy);
-    node->setAnchorPoint(Vec2(0, 0));
-    node->setPosition(Vec2(-origin.x * sx, -origin.y * sy));
-
-    // Clipping layers and parallax nodes draw a capture as the screen shows it.
-    QZUtils::s_isCaptureScreen = true;
-    QZUtils::s_isCaptureScreenFrameSize = true;
-    QZUtils::s_isCaptureScreenOffset = node->getPosition();
-    engine::ParallaxNode::setVisitOffset(Vec2(-node->getPosition().x, -node->getPosition().y));
-    drawInto(target, node);
-    QZUtils::s_isCaptureScreen = false;
-    engine::ParallaxNode::setVisitOffset(Vec2(0, 0));
-
-    node->setAnchorPoint(anchor);
-    node->setPosition(position);
-    node->setScaleX(scaleX);
-    node->setScaleY(scaleY);
+    QZUtils::drawPosedForCapture(node, true, [target, node] { drawInto(target, node); });
     return target;
 }
 
