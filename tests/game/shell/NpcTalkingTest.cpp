@@ -363,6 +363,8 @@ TEST_F(NpcTalkingTest, KeptTargetsGiveTheNewTargetsPicture) {
     // Over a layout that leaves most of the screen transparent, where a picture left over would
     // show.
     std::vector<engine::RenderTexture*> kept = paintOverKept();
+    EXPECT_EQ(QZRenderTargetPool::heldBytes(), size_t{2} * 2 * 1363 * 768 * 4)
+        << "two targets of two textures";
     TalkRoom::s_background = false;
     engine::RefPtr<NpcTalking> stepped = talkRoomBehindTheCurtain();
     TalkRoom::s_background = true;
