@@ -7,9 +7,9 @@
 //   new scene shown;
 // - the intro dialogue's blur: one blurred copy of a whole-screen render texture through the quick
 //   blur shader, next to a plain copy of the same render texture in the same run.
-// - the intro talk's two window-sized render targets: the application's kept ones taken and
-//   cleared, turn about with two new ones made as every talk made them before; the frame thread's
-//   CPU time and the wall time of each.
+// - the intro talk's two window-sized render targets: the kept ones (QZRenderTargetPool) taken,
+//   cleared and given back, turn about with two new ones made as every talk made them before; the frame
+//   thread's CPU time and the wall time of each.
 // - the star counter every scene builds, made after a purge of the cached data (as each change's
 //   build makes it), taken turn about with the same made after its font's file was touched, so
 //   that the font is read again (parsed, its page decoded) as every build did before the purge
@@ -33,11 +33,11 @@
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "game/shell/NpcTalking.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/Star.h"
-#include "game/shell/TalkRenderTargets.h"
 #include "support/PairedRatio.h"
 
 using namespace engine;
@@ -127,25 +127,30 @@ void BM_TalkTargets(benchmark::State& state) {
         state.SkipWithError("no headless GL ES context");
         return;
     }
-    TalkRenderTargets kept;
-    kept.prepare();
+    NpcTalking::prepareRenderTargets();
     Renderer* renderer = Director::getInstance()->getRenderer();
+    constexpr int kWidth = NpcTalking::kTargetWidth, kHeight = NpcTalking::kTargetHeight;
     PairedRatio pairs("kept", "new");
     pairs.measure(
         state,
         [&] {
-            for (auto slot : {TalkRenderTargets::kSharp, TalkRenderTargets::kBlurred})
-                kept.take(slot)->clear(0, 0, 0, 0);  // a talk clears what it draws over
+            // A talk's two: taken from the pool, cleared (a talk clears what it draws over), given
+            // back.
+            RenderTexture* sharp = QZRenderTargetPool::take(kWidth, kHeight, false);
+            RenderTexture* blurred = QZRenderTargetPool::take(kWidth, kHeight, false);
+            sharp->clear(0, 0, 0, 0);
+            blurred->clear(0, 0, 0, 0);
             renderer->render();
             glFinish();
+            sharp->release();
+            blurred->release();
         },
         [&] {
-            for (int i = 0; i < TalkRenderTargets::kSlotCount; ++i)
-                benchmark::DoNotOptimize(
-                    RenderTexture::create(TalkRenderTargets::kWidth, TalkRenderTargets::kHeight));
+            for (int i = 0; i < 2; ++i) benchmark::DoNotOptimize(RenderTexture::create(kWidth, kHeight));
             glFinish();
             AutoreleasePool::current().clear();
         });
+    QZRenderTargetPool::releaseAll();
 }
 BENCHMARK(BM_TalkTargets)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 

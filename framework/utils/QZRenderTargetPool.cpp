@@ -3,7 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -18,11 +20,28 @@ struct Kept {
     unsigned textureHolders;
     engine::Vec2 anchor;
     bool ignoreAnchor;
+    unsigned long contextSerial;  // the GL context its objects belong to
 };
 
 std::vector<Kept>& kept() {
     static std::vector<Kept> k;
     return k;
+}
+
+// Lets go of the targets made on another context than the current one (all of them without a
+// context): their GL names mean nothing there, and a target drawn into would show nothing.
+void dropStale() {
+    const engine::GLContext* context = engine::GLContext::current();
+    std::vector<Kept>& all = kept();
+    for (auto it = all.begin(); it != all.end();) {
+        if (context && it->contextSerial == context->getSerial()) {
+            ++it;
+            continue;
+        }
+        engine::RenderTexture* stale = it->target;
+        it = all.erase(it);
+        stale->release();  // a holder keeps its own for as long as it needs it
+    }
 }
 
 bool sameKind(const Kept& k, int width, int height, bool depthStencil) {
@@ -38,18 +57,37 @@ bool unused(const Kept& k) {
            t->getSprite()->getTexture() == texture;
 }
 
-// A reused target stands as a new one does: callers place, scale and filter it each their own way.
+// A reused target stands as a new one does: callers place, scale, filter, fade and shade it each
+// their own way (a talk fades its blurred copy out and runs a blur program on its sharp one).
 void standAsNew(const Kept& k) {
     engine::RenderTexture* t = k.target;
+    t->stopAllActions();
     t->setPosition(engine::Vec2(0, 0));
     t->setScale(1);
     t->setRotation(0);
     t->setAnchorPoint(k.anchor);
     t->setIgnoreAnchorPointForPosition(k.ignoreAnchor);
     t->setVisible(true);
+    t->setOpacity(255);
+    t->setColor(engine::Color3B::white());
     t->setTag(engine::Node::INVALID_TAG);
     t->setImmediateMode(false);
     t->getTexture()->setTexParameters(engine::Texture2D::TexParams());
+    // Its sprite as the render texture sets it up: centred on the node, flipped in Y, blended as
+    // premultiplied, through the shared default program.
+    engine::Sprite* sprite = t->getSprite();
+    sprite->stopAllActions();
+    sprite->setPosition(engine::Vec2(0, 0));
+    sprite->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    sprite->setScale(1);
+    sprite->setRotation(0);
+    sprite->setVisible(true);
+    sprite->setOpacity(255);
+    sprite->setColor(engine::Color3B::white());
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(true);
+    sprite->setBlendFunc(engine::BlendFunc::alphaPremultiplied());
+    sprite->setGLProgramState(nullptr);
 }
 
 engine::RenderTexture* make(int width, int height, bool depthStencil) {
@@ -61,10 +99,12 @@ engine::RenderTexture* make(int width, int height, bool depthStencil) {
         delete target;
         return nullptr;
     }
-    if (kept().size() < QZRenderTargetPool::kMaxKept) {
+    const engine::GLContext* context = engine::GLContext::current();
+    if (context && kept().size() < QZRenderTargetPool::kMaxKept) {
         target->retain();
         kept().push_back(Kept{target, depthStencil, target->getTexture()->getReferenceCount(),
-                              target->getAnchorPoint(), target->isIgnoreAnchorPointForPosition()});
+                              target->getAnchorPoint(), target->isIgnoreAnchorPointForPosition(),
+                              context->getSerial()});
     }
     return target;
 }
@@ -72,6 +112,7 @@ engine::RenderTexture* make(int width, int height, bool depthStencil) {
 }  // namespace
 
 engine::RenderTexture* QZRenderTargetPool::take(int width, int height, bool depthStencil) {
+    dropStale();
     for (const Kept& k : kept()) {
         if (!sameKind(k, width, height, depthStencil) || !unused(k)) continue;
         standAsNew(k);
@@ -90,6 +131,7 @@ bool QZRenderTargetPool::prepare(int width, int height, bool depthStencil, size_
 }
 
 size_t QZRenderTargetPool::keptCount(int width, int height, bool depthStencil) {
+    dropStale();
     size_t n = 0;
     for (const Kept& k : kept())
         if (sameKind(k, width, height, depthStencil)) ++n;
@@ -97,10 +139,21 @@ size_t QZRenderTargetPool::keptCount(int width, int height, bool depthStencil) {
 }
 
 size_t QZRenderTargetPool::freeCount(int width, int height, bool depthStencil) {
+    dropStale();
     size_t n = 0;
     for (const Kept& k : kept())
         if (sameKind(k, width, height, depthStencil) && unused(k)) ++n;
     return n;
+}
+
+size_t QZRenderTargetPool::heldBytes() {
+    size_t bytes = 0;
+    for (const Kept& k : kept()) {
+        const size_t pixels =
+            static_cast<size_t>(k.target->getPixelsWide()) * static_cast<size_t>(k.target->getPixelsHigh());
+        bytes += pixels * 4 * (k.depthStencil ? 3 : 2);
+    }
+    return bytes;
 }
 
 void QZRenderTargetPool::releaseAll() {

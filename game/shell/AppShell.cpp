@@ -7,8 +7,10 @@
 #include "engine/core/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
+#include "game/shell/NpcTalking.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/Splash.h"
 #include "game/tables/ConfigLanguageSetting.h"
@@ -47,11 +49,6 @@ SharedPictures* AppShell::getSharedPictures() {
     return app ? &app->_sharedPictures : nullptr;
 }
 
-TalkRenderTargets* AppShell::getTalkRenderTargets() {
-    auto* app = dynamic_cast<AppShell*>(engine::Application::getInstance());
-    return app ? &app->_talkRenderTargets : nullptr;
-}
-
 void AppShell::setStartGameNumber(int number) {
     Splash::setStartGameNumber(number);
 }
@@ -59,6 +56,9 @@ void AppShell::setStartGameNumber(int number) {
 AppShell::~AppShell() {
     // The end of the run: the saves asked for reach the disk before the process goes.
     engine::UserDefault::getInstance()->waitForFlushes();
+    // The kept render targets (the talk's, the capture's, the album's) go with the application;
+    // one a holder still has lives on with it.
+    QZRenderTargetPool::releaseAll();
 }
 
 void AppShell::initGLContextAttrs() {
@@ -107,7 +107,7 @@ bool AppShell::applicationDidFinishLaunching() {
 
     // Before the first frame, so that no talk's frame pays for the targets' storage (some 7 ms
     // each of the frame thread on llvmpipe).
-    _talkRenderTargets.prepare();
+    NpcTalking::prepareRenderTargets();
 
     QZUtils::start();
     QZUtils::randomize();

@@ -8,7 +8,6 @@
 #include "engine/app/Application.h"
 #include "game/shell/AppSessionTimer.h"
 #include "game/shell/SharedPictures.h"
-#include "game/shell/TalkRenderTargets.h"
 
 // Visible size over the design size per axis, written once at launch (1.0 on a wide screen).
 extern float TO_SCALE_WIDTH;
@@ -24,8 +23,8 @@ class AppShell : public engine::Application {
 
     // The launch sequence: view and design resolution, scale factors, language, channel switches,
     // frame interval, the splash (or a stand-in registered for it) as the running scene, the
-    // talk's render targets, bridge start, random seed, session timer, shared sound groups.
-    // Always true.
+    // talk's render targets (kept for the run by QZRenderTargetPool), bridge start, random seed,
+    // session timer, shared sound groups. Always true.
     bool applicationDidFinishLaunching() override;
     // Stops the frame loop, pauses every playing sound and notes the time.
     void applicationDidEnterBackground() override;
@@ -45,9 +44,6 @@ class AppShell : public engine::Application {
     // The pictures every scene shows, held while the application lives; null while no AppShell is
     // the engine's application (scenes built on their own, as in tests, hold nothing there).
     static SharedPictures* getSharedPictures();
-    // The intro talk's render targets, kept for the run and made at launch; null while no
-    // AppShell is the engine's application (talks then make their own).
-    static TalkRenderTargets* getTalkRenderTargets();
 
     static constexpr float kDesignWidth = 1363.0f;
     static constexpr float kDesignHeight = 768.0f;
@@ -58,7 +54,6 @@ class AppShell : public engine::Application {
     int64_t _backgroundTime = 0;
     AppSessionTimer _sessionTimer;
     SharedPictures _sharedPictures;
-    TalkRenderTargets _talkRenderTargets;
 };
 
 // What the host's native-library start calls: logs under "main" and makes the one AppShell (the

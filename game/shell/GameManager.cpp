@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <utility>
 
+#include "components/YQSnapshotLayer.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameCommand.h"
+#include "game/shell/SavePhotoDialog.h"
 #include "game/tables/SaveItemTemplate.h"
 
 namespace {
@@ -28,6 +31,24 @@ bool isDigits(const std::string& text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+bool offersScreenshot(const engine::Node* node) {
+    if (dynamic_cast<const SavePhotoDialog*>(node)) return true;  // open until it has removed itself
+    const auto* viewer = dynamic_cast<const YQSnapshotLayer*>(node);
+    return viewer && viewer->isVisible();  // hidden once closed, kept by its scene
+}
+
+// The photo card stands in the running scene, the screenshot viewer in the scene base under it.
+bool screenshotOffered() {
+    const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (!running) return false;
+    for (const engine::Node* child : running->getChildren()) {
+        if (offersScreenshot(child)) return true;
+        for (const engine::Node* grandchild : child->getChildren())
+            if (offersScreenshot(grandchild)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -104,7 +125,15 @@ std::string GameManager::getAtlasSavePath() const {
 
 void GameManager::removeUnusedDataAndTexture() {
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
-    QZUtils::releaseLastScreenShot();
+    // A list's touch can end under the card or the viewer (it began before they opened, another
+    // finger pressed the camera): their share, e-mail and album buttons would then find nothing.
+    if (screenshotOffered()) {
+        engine::Log::print(kTag,
+                           "removeUnusedDataAndTexture: the last screenshot is kept while the photo "
+                           "card or the screenshot viewer offers it");
+    } else {
+        QZUtils::releaseLastScreenShot();
+    }
     engine::Director::getInstance()->purgeCachedData();
 }
 

@@ -67,6 +67,9 @@ class GameManager : public engine::Ref {
     // The writable folder, ending in "/"; stored file names are appended to it as they are.
     std::string getAtlasSavePath() const;
     // Drops unused skeleton data, releases the last screenshot and purges the engine's caches.
+    // The lists call it at every touch and click: while the photo card or a shown screenshot
+    // viewer stands in the running scene, whose buttons share and save that screenshot, it is
+    // kept (logged) and released by a later call.
     void removeUnusedDataAndTexture();
     // The same, keeping the last screenshot.
     void removeUnusedDataAndTextureNotScreenShot();

@@ -16,12 +16,12 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/AppShell.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
-#include "game/shell/TalkRenderTargets.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ConfigLanguageSetting.h"
 #include "game/tables/ModelTemplate.h"
@@ -76,21 +76,24 @@ void drawRowsInto(engine::RenderTexture* target, engine::Node* node, int y, int 
     renderer->render();
 }
 
-engine::RenderTexture* smoothRenderTexture(int width, int height) {
-    engine::RenderTexture* texture = engine::RenderTexture::create(width, height);
-    if (texture && texture->getTexture()) texture->getTexture()->setAntiAliasTexParameters();
-    return texture;
+static_assert(NpcTalking::kTargetWidth == NpcTalking::kWidth &&
+                  NpcTalking::kTargetHeight == NpcTalking::kHeight,
+              "the copies are the overlay's size");
+
+// The talk's copies are shown scaled and blurred: they sample smoothly. Passes `target` on.
+engine::RenderTexture* smoothSampling(engine::RenderTexture* target) {
+    if (target && target->getTexture()) target->getTexture()->setAntiAliasTexParameters();
+    return target;
 }
 
-static_assert(NpcTalking::kWidth == TalkRenderTargets::kWidth &&
-                  NpcTalking::kHeight == TalkRenderTargets::kHeight,
-              "the kept targets are the overlay's size");
-
-// The application's kept target for `slot` when there is an application to keep them, else a new
-// one.
-engine::RenderTexture* talkTarget(TalkRenderTargets::Slot slot) {
-    if (TalkRenderTargets* kept = AppShell::getTalkRenderTargets()) return kept->take(slot);
-    return smoothRenderTexture(TalkRenderTargets::kWidth, TalkRenderTargets::kHeight);
+// A window-sized target that nothing else uses, kept for the run by the pool (made at launch, see
+// prepareRenderTargets); autoreleased. One a talk still shows, also while it fades out at the
+// talk's end, is not handed out: a second talk meanwhile gets one of its own.
+engine::RenderTexture* talkTarget() {
+    engine::RenderTexture* target =
+        QZRenderTargetPool::take(NpcTalking::kTargetWidth, NpcTalking::kTargetHeight, false);
+    if (target) target->autorelease();
+    return smoothSampling(target);
 }
 
 }  // namespace
@@ -104,6 +107,12 @@ const char* NpcTalking::getDialoguePrefix(GameNumber number) {
     const bool ownRows = Loading::isRoomEntry(number) && number != GameP001 && number != GameP013;
     const char* group = ownRows ? Loading::getSceneSoundGroup(number) : nullptr;
     return group ? group : "P012";
+}
+
+void NpcTalking::prepareRenderTargets() {
+    // The sharp copy and the blurred one; the pool makes one a call.
+    for (int i = 0; i < 2; ++i)
+        if (!QZRenderTargetPool::prepare(kTargetWidth, kTargetHeight, false, 2)) break;
 }
 
 NpcTalking::~NpcTalking() {
@@ -193,7 +202,8 @@ void NpcTalking::getAnimalKeyFromGameNumber() {
 
 engine::RenderTexture* NpcTalking::copyRenderTexture(engine::RenderTexture* from) {
     if (!from) return nullptr;
-    engine::RenderTexture* copy = smoothRenderTexture(from->getPixelsWide(), from->getPixelsHigh());
+    engine::RenderTexture* copy =
+        smoothSampling(engine::RenderTexture::create(from->getPixelsWide(), from->getPixelsHigh()));
     if (!copy) return nullptr;
     const engine::Vec2 at = from->getPosition();
     from->setPosition(engine::Vec2(copy->getPixelsWide() / 2.0f, copy->getPixelsHigh() / 2.0f));
@@ -223,7 +233,7 @@ void NpcTalking::shaderBlurBehindCurtain(QZLayerJson* layout) {
 void NpcTalking::drawSharpBand(QZLayerJson* layout, int band, int bands) {
     if (band == 0) {
         engine::safeRelease(_firstRender);
-        _firstRender = talkTarget(TalkRenderTargets::kSharp);
+        _firstRender = talkTarget();
         if (!_firstRender) return;
         _firstRender->retain();
         _firstRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
@@ -246,7 +256,7 @@ void NpcTalking::drawSharpBand(QZLayerJson* layout, int band, int bands) {
 
 void NpcTalking::makeBlurTarget() {
     if (!_firstRender || _secondRender) return;
-    _secondRender = talkTarget(TalkRenderTargets::kBlurred);
+    _secondRender = talkTarget();
     if (!_secondRender) return;  // the blur's bands clear what they draw over
     _secondRender->setPosition(engine::Vec2(kWidth / 2, kHeight / 2));
     addChild(_secondRender, kZBlur);

@@ -34,6 +34,9 @@ class NpcTalking : public QZLayer {
 
     static constexpr float kWidth = 1363;
     static constexpr float kHeight = 768;
+    // The sharp and the blurred copy's render targets: the overlay's size in pixels.
+    static constexpr int kTargetWidth = 1363;
+    static constexpr int kTargetHeight = 768;
     static constexpr int kActionTagPrincessLine = 8988;
     static constexpr int kActionTagGuestLine = 8987;
     static constexpr int kZBlur = 10;
@@ -60,6 +63,10 @@ class NpcTalking : public QZLayer {
     // The turn (1 ... 3) the next talk of `number`'s room takes, as its build will choose it;
     // nothing is stored.
     static int getNextTurn(GameNumber number);
+    // Makes the two render targets a talk draws into (QZRenderTargetPool) while fewer are unused,
+    // so that no talk's change pays for their storage (some 7 ms each of the frame thread on
+    // llvmpipe): the application calls it at launch. Nothing without a GL context.
+    static void prepareRenderTargets();
 
     ~NpcTalking() override;
     virtual float getDelaytime() const { return _delayTime; }

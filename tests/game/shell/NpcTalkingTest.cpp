@@ -1,14 +1,16 @@
 // The intro dialogue: the turn counter per scene prefix, the talk as one timeline (fade-in, the
 // first line, the answer, the end, the callback, the removal), a row where the heroine speaks
 // first, the skip, the labels by language, the blurred copy read back from its render texture,
-// the targets the application keeps for it, and the scene base that opens the dialogue and takes
+// the kept targets it draws into, and the scene base that opens the dialogue and takes
 // its skip button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ShellTestFixture.h"
 #include "TestScene.h"
@@ -26,6 +28,7 @@
 #include "framework/nodes/QZButton.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "game/shell/AppShell.h"
 #include "game/shell/Loading.h"
 #include "game/shell/NpcTalking.h"
@@ -33,7 +36,6 @@
 #include "game/shell/ProgressBar.h"
 #include "game/shell/SpriteBlur.h"
 #include "game/shell/Star.h"
-#include "game/shell/TalkRenderTargets.h"
 #include "game/tables/ConfigLanguageSetting.h"
 #include "game/widgets/GuestModel.h"
 #include "game/widgets/PrincessModel.h"
@@ -105,11 +107,22 @@ class NpcTalkingTest : public ShellTest {
         return total;
     }
 
-    // Both kept targets given an earlier talk's picture: opaque red.
-    static void paintOver(TalkRenderTargets* kept) {
-        for (auto slot : {TalkRenderTargets::kSharp, TalkRenderTargets::kBlurred})
-            kept->peek(slot)->clear(1, 0, 0, 1);
+    // The talk's targets the pool keeps (made as the launch makes them), each given an earlier
+    // talk's picture: opaque red. Both are free, in the order the pool hands them out.
+    static std::vector<engine::RenderTexture*> paintOverKept() {
+        NpcTalking::prepareRenderTargets();
+        std::vector<engine::RenderTexture*> kept;
+        for (int i = 0; i < 2; ++i) {
+            kept.push_back(
+                QZRenderTargetPool::take(NpcTalking::kTargetWidth, NpcTalking::kTargetHeight, false));
+            kept.back()->clear(1, 0, 0, 1);
+        }
         engine::Director::getInstance()->getRenderer()->render();
+        for (engine::RenderTexture* target : kept) target->release();
+        return kept;
+    }
+    static bool isIn(const std::vector<engine::RenderTexture*>& targets, engine::RenderTexture* target) {
+        return std::find(targets.begin(), targets.end(), target) != targets.end();
     }
     // Runs a change into the talk room until the curtain has gone up; its talk.
     engine::RefPtr<NpcTalking> talkRoomBehindTheCurtain() {
@@ -343,37 +356,33 @@ TEST_F(NpcTalkingTest, BehindTheCurtainTheBlurIsMadeInStepsAndIsTheSamePicture) 
     oneCall->release();
 }
 
-// Drawn again over an earlier talk's picture, the application's kept targets give the picture of
-// new ones byte for byte, in bands behind the curtain as in one call.
+// Drawn again over an earlier talk's picture, the kept targets give the picture of new ones byte
+// for byte, in bands behind the curtain as in one call.
 TEST_F(NpcTalkingTest, KeptTargetsGiveTheNewTargetsPicture) {
     auto app = std::make_unique<AppShell>();  // the engine's application while it lives
-    TalkRenderTargets* kept = AppShell::getTalkRenderTargets();
-    ASSERT_NE(kept, nullptr);
-    kept->prepare();
-    ASSERT_NE(kept->peek(TalkRenderTargets::kSharp), nullptr);
-    ASSERT_NE(kept->peek(TalkRenderTargets::kBlurred), nullptr);
-    EXPECT_EQ(kept->heldBytes(), size_t{2} * 2 * 1363 * 768 * 4) << "two targets of two textures";
-
     // Over a layout that leaves most of the screen transparent, where a picture left over would
     // show.
-    paintOver(kept);
+    std::vector<engine::RenderTexture*> kept = paintOverKept();
+    EXPECT_EQ(QZRenderTargetPool::heldBytes(), size_t{2} * 2 * 1363 * 768 * 4)
+        << "two targets of two textures";
     TalkRoom::s_background = false;
     engine::RefPtr<NpcTalking> stepped = talkRoomBehindTheCurtain();
     TalkRoom::s_background = true;
     ASSERT_NE(stepped.get(), nullptr);
-    ASSERT_EQ(stepped->getBlurTexture(), kept->peek(TalkRenderTargets::kBlurred));
+    ASSERT_TRUE(isIn(kept, stepped->getBlurTexture()));
     engine::Image* steppedKept = stepped->getBlurTexture()->newImage(true);
     stepped->onClickSkipButton(nullptr, nullptr);
     stepTime(1.3f);  // the blurred copy faded out and let go
     drainPool();
 
-    paintOver(kept);
+    EXPECT_EQ(paintOverKept(), kept) << "both free again";
     NpcTalking* direct = open(GameP002, false);
-    ASSERT_EQ(direct->getBlurTexture(), kept->peek(TalkRenderTargets::kBlurred)) << "free again";
+    ASSERT_TRUE(isIn(kept, direct->getBlurTexture()));
     EXPECT_EQ(direct->getBlurSprite()->getOpacity(), 255) << "shown again after the last talk's fade";
     engine::Image* oneCallKept = direct->getBlurTexture()->newImage(true);
 
-    app.reset();
+    app.reset();  // the application's end lets the kept ones go
+    EXPECT_EQ(QZRenderTargetPool::heldBytes(), 0u);
     NpcTalking* fresh = open(GameP002, false);
     ASSERT_NE(fresh->getBlurTexture(), nullptr);
     engine::Image* newTargets = fresh->getBlurTexture()->newImage(true);
@@ -395,14 +404,12 @@ TEST_F(NpcTalkingTest, KeptTargetsGiveTheNewTargetsPicture) {
 
 // A kept target is handed out only while nothing else holds it: a talk that still shows its
 // blurred copy, also while it fades out at the end, keeps it, and a second talk meanwhile gets
-// one of its own.
+// one of its own; the pool keeps no more than its bound.
 TEST_F(NpcTalkingTest, AKeptTargetStillShownIsNotHandedOutAgain) {
-    auto app = std::make_unique<AppShell>();
-    TalkRenderTargets* kept = AppShell::getTalkRenderTargets();
-    kept->prepare();
-    engine::RenderTexture* keptBlur = kept->peek(TalkRenderTargets::kBlurred);
+    const std::vector<engine::RenderTexture*> kept = paintOverKept();
     NpcTalking* first = open(GameP002);
-    ASSERT_EQ(first->getBlurTexture(), keptBlur);
+    engine::RenderTexture* keptBlur = first->getBlurTexture();
+    ASSERT_TRUE(isIn(kept, keptBlur));
     engine::Image* firstPicture = keptBlur->newImage(true);
 
     NpcTalking* second = open(GameP003);
@@ -424,32 +431,10 @@ TEST_F(NpcTalkingTest, AKeptTargetStillShownIsNotHandedOutAgain) {
     third->onClickSkipButton(nullptr, nullptr);
     stepTime(1.0f);  // every blurred copy has left its talk
     drainPool();
+    EXPECT_LE(QZRenderTargetPool::keptCount(NpcTalking::kTargetWidth, NpcTalking::kTargetHeight, false),
+              QZRenderTargetPool::kMaxKept);
     NpcTalking* fourth = open(GameP008);
-    EXPECT_EQ(fourth->getBlurTexture(), keptBlur);
-    EXPECT_EQ(kept->peek(TalkRenderTargets::kBlurred), keptBlur) << "the talks' own ones were not kept";
-}
-
-// Targets made on an earlier GL context (their objects unknown to the current one) are made again.
-TEST_F(NpcTalkingTest, KeptTargetsOfAnEarlierContextAreMadeAgain) {
-    TalkRenderTargets kept;
-    kept.prepare();
-    ASSERT_NE(kept.peek(TalkRenderTargets::kBlurred), nullptr);
-    engine::GLContext* context = engine::GLContext::current();
-    {
-        std::unique_ptr<engine::GLContext> fresh = engine::GLContext::createHeadless(64, 64);
-        ASSERT_NE(fresh, nullptr);
-        engine::RenderTexture* target = kept.take(TalkRenderTargets::kBlurred);
-        ASSERT_NE(target, nullptr);
-        EXPECT_EQ(target, kept.peek(TalkRenderTargets::kBlurred)) << "kept, on this context";
-        target->setImmediateMode(true);
-        target->clear(0, 1, 0, 1);
-        engine::Image* image = target->newImage(true);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->getData()[1], 255) << "a working target: green";
-        image->release();
-        kept.clear();  // let go while their context is current
-    }
-    ASSERT_TRUE(context->makeCurrent());
+    EXPECT_TRUE(isIn(kept, fourth->getBlurTexture())) << "free again";
 }
 
 TEST_F(NpcTalkingTest, TheSceneBaseOpensTheDialogueAndTakesItsSkipButton) {

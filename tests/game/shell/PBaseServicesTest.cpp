@@ -24,6 +24,7 @@
 #include "framework/nodes/QZSprite.h"
 #include "game/shell/AppShell.h"
 #include "game/shell/GameCommand.h"
+#include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
 #include "game/shell/SavePhotoDialog.h"
@@ -212,6 +213,56 @@ TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {
     stepTime(1.0f);
     hub->onSnapshotClick(viewer->getCloseButton(), nullptr);
     EXPECT_TRUE(hub->getPopupMenu()->isVisible());
+}
+
+// A list's touch or click drops what is no longer needed, and can end under the photo card or the
+// shown viewer (it began before they opened): the screenshot their buttons e-mail, share and save
+// stays while either is open, and goes with the first such call once it has closed.
+TEST_F(PBaseServicesTest, AListTouchUnderThePhotoCardOrTheViewerKeepsTheirScreenshot) {
+    port.scriptReturn(40, writablePath());  // the temporary folder
+    GameManager* game = GameManager::getInstance();
+    QZButton email;
+    email.setTag(102);
+    auto mailsTheScreenshot = [&](PBase* base) {
+        const size_t before = sent(2).size();
+        base->onSnapshotClick(&email, nullptr);
+        return sent(2).size() == before + 1 && sent(2).back().find("screenshot.jpg") != std::string::npos;
+    };
+    {
+        SCOPED_TRACE("the photo card");
+        auto* base = openScene<GameP002>();
+        base->onClickPhotoButton(nullptr, nullptr);
+        ASSERT_EQ(photoDialogs().size(), 1u);
+        engine::Log::clear();
+        game->removeUnusedDataAndTexture();
+        EXPECT_TRUE(engine::Log::contains("the last screenshot is kept", "GameManager"));
+        EXPECT_TRUE(mailsTheScreenshot(base));
+        SavePhotoDialog* dialog = photoDialogs()[0];
+        dialog->onClickButton(dialog->getLayerJson()->getSubNode("cancle"), nullptr);
+        stepTime(0.8f);
+        ASSERT_TRUE(photoDialogs().empty());
+        game->removeUnusedDataAndTexture();
+        EXPECT_EQ(QZUtils::getLastScreenShotTexture(), nullptr) << "released once the card has gone";
+        EXPECT_FALSE(mailsTheScreenshot(base));
+        base->removeFromParentAndCleanup(true);
+    }
+    {
+        SCOPED_TRACE("the screenshot viewer");
+        auto* hub = openScene<GameP014Main>();
+        YQSnapshotLayer* viewer = hub->getSnapshotLayer();
+        QZButton camera;
+        camera.setTag(109);
+        QZUtils::resetClickDebounce();
+        hub->onPopupMenuClick(&camera, nullptr);
+        ASSERT_TRUE(viewer->isVisible());
+        game->removeUnusedDataAndTexture();
+        EXPECT_TRUE(mailsTheScreenshot(hub));
+        stepTime(1.0f);
+        viewer->onButtonClick(viewer->getCloseButton(), nullptr);
+        ASSERT_FALSE(viewer->isVisible());
+        game->removeUnusedDataAndTexture();
+        EXPECT_EQ(QZUtils::getLastScreenShotTexture(), nullptr) << "released once the viewer has closed";
+    }
 }
 
 TEST_F(PBaseServicesTest, SnapshotButtonsSendTheirRequests) {
