@@ -80,16 +80,29 @@ const SceneFiles kSceneFiles[] = {
 };
 
 // The characters a scene's set-up builds in code besides the intro talk's (model numbers of the
-// model table): the group photo's and the party room's heroine, guests and animals, their cast.
-// Their atlas pages were decoded on the frame thread in the build otherwise, once the change
-// before had released them (some 2-6 ms a page).
+// model table). Their atlas pages were decoded on the frame thread in the build otherwise, once
+// the change before had released them (some 2-6 ms a page). The group photo's heroine is a
+// skeleton request of her own: with her page in the cast's batch too, the frame that uploads the
+// batch took 6-8 ms.
+struct SceneModel {
+    GameNumber number;
+    int model;
+};
+
+const SceneModel kSceneModels[] = {
+    {GameP003TakePhotoes, 1},
+};
+
+// The guests and animals of the group photo and the party room, read as the scene's cast. The
+// party room's heroine is in its cast too: its own preload function reads her, so the talk's row
+// does not queue her again, and her page is decoded before the cast's batch comes.
 struct SceneCast {
     GameNumber number;
-    int models[8];
+    std::vector<int> models;
 };
 
 const SceneCast kSceneCasts[] = {
-    {GameP003TakePhotoes, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {GameP003TakePhotoes, {2, 3, 4, 5, 6, 7, 8}},
     {GameP005, {1, 2, 3, 4, 5, 6, 7, 8}},
 };
 
@@ -280,6 +293,9 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
             ConfigDataTemplate<AnimeTemplate>::Tem(std::string(NpcTalking::getDialoguePrefix(number)) + ":" +
                                                    std::to_string(NpcTalking::getNextTurn(number)));
         if (row && row->guestModel > 0) addModel(row->guestModel, files.skeletons);
+    }
+    for (const SceneModel& model : kSceneModels) {
+        if (model.number == number) addModel(model.model, files.skeletons);
     }
     for (const SceneCast& cast : kSceneCasts) {
         if (cast.number != number) continue;

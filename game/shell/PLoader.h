@@ -60,7 +60,7 @@ class PLoader {
         std::vector<std::string> layouts;
         std::vector<std::pair<std::string, std::string>> skeletons;
         // The characters the set-up builds in code (the group photo's and the party room's
-        // heroine, guests and animals), each a skeleton file with its atlas: their atlas pages
+        // guests and animals), each a skeleton file with its atlas: their atlas pages
         // are queued as one picture batch, and the build reads their skeleton text itself (a
         // fraction of a millisecond each once the pages are decoded). A request each would keep
         // the curtain down some four frames a character, the preloader taking one result a

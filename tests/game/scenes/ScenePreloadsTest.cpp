@@ -80,36 +80,43 @@ TEST_F(ScenePreloadsTest, TheTableNamesEachScenesOwnLayout) {
 }
 
 TEST_F(ScenePreloadsTest, TheCastsOfTheGroupPhotoAndThePartyRoomAreReadBehindTheCurtain) {
-    // The heroine and every guest and animal of each scene's cells, each a skeleton with its
-    // atlas, read as the cast: its pages decoded ahead, no request of its own on the preloader.
+    // Every guest and animal of each scene's cells, each a skeleton with its atlas, read as the
+    // cast (its pages decoded ahead, no request of its own on the preloader); the heroine read
+    // once: the group photo's as a skeleton of her own, the party room's by its own preload
+    // function, so neither its table nor its talk queues her again.
     const struct {
         GameNumber number;
         int cells;
         int (*modelOfCell)(int);
+        bool heroineListed;
     } kScenes[] = {
-        {GameP003TakePhotoes, P003_TakePhotoes::kGuestCount, &P003_TakePhotoes::modelOfCell},
-        {GameP005, P005::kGuestCount, &P005::modelOfCell},
+        {GameP003TakePhotoes, P003_TakePhotoes::kGuestCount, &P003_TakePhotoes::modelOfCell, true},
+        {GameP005, P005::kGuestCount, &P005::modelOfCell, false},
+    };
+    auto skeletonOf = [](int model) {
+        const ModelTemplate* row = ConfigDataTemplate<ModelTemplate>::Tem("model" + std::to_string(model));
+        EXPECT_NE(row, nullptr) << model;
+        return row ? std::make_pair(row->skeletonFile, row->atlasFile)
+                   : std::pair<std::string, std::string>();
     };
     for (const auto& scene : kScenes) {
         const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(scene.number);
-        std::vector<int> models{1};
-        for (int cell = 0; cell < scene.cells; ++cell) models.push_back(scene.modelOfCell(cell));
-        for (int model : models) {
-            const ModelTemplate* row =
-                ConfigDataTemplate<ModelTemplate>::Tem("model" + std::to_string(model));
-            ASSERT_NE(row, nullptr) << model;
-            const std::pair<std::string, std::string> skeleton(row->skeletonFile, row->atlasFile);
+        for (int cell = 0; cell < scene.cells; ++cell) {
+            const auto skeleton = skeletonOf(scene.modelOfCell(cell));
             EXPECT_EQ(std::count(preloads.cast.begin(), preloads.cast.end(), skeleton), 1)
-                << "scene " << static_cast<int>(scene.number) << ", model " << model;
+                << "scene " << static_cast<int>(scene.number) << ", cell " << cell;
             EXPECT_EQ(std::count(preloads.skeletons.begin(), preloads.skeletons.end(), skeleton), 0)
-                << "scene " << static_cast<int>(scene.number) << ", model " << model << " queued again";
+                << "scene " << static_cast<int>(scene.number) << ", cell " << cell << " queued again";
         }
+        const auto heroine = skeletonOf(1);
+        EXPECT_EQ(std::count(preloads.skeletons.begin(), preloads.skeletons.end(), heroine),
+                  scene.heroineListed ? 1 : 0)
+            << "scene " << static_cast<int>(scene.number);
     }
     // The party room's own preload function reads the heroine: the same files as her model row.
-    const ModelTemplate* heroine = ConfigDataTemplate<ModelTemplate>::Tem("model1");
-    ASSERT_NE(heroine, nullptr);
-    EXPECT_EQ(heroine->skeletonFile, P005::kPrincessSkeletonFile);
-    EXPECT_EQ(heroine->atlasFile, P005::kPrincessAtlasFile);
+    const auto heroine = skeletonOf(1);
+    EXPECT_EQ(heroine.first, P005::kPrincessSkeletonFile);
+    EXPECT_EQ(heroine.second, P005::kPrincessAtlasFile);
 }
 
 }  // namespace

@@ -383,9 +383,8 @@ TEST_F(LoadingTest, ACastsAtlasPagesAreDecodedBeforeTheSceneIsBuilt) {
     PLoader::setScenePreloadsEnabled(true);
     const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(GameP003TakePhotoes);
     const std::vector<std::string> pages = PLoader::getAtlasPages(preloads.cast);
-    // The heroine's page, the two guests' and the two animals': the guests sharing a skeleton
-    // share its page.
-    ASSERT_EQ(pages.size(), 5u);
+    // The two guests' pages and the two animals': the guests sharing a skeleton share its page.
+    ASSERT_EQ(pages.size(), 4u);
     ASSERT_NE(Loading::gotoScene(GameP003TakePhotoes, nullptr), nullptr);
     std::vector<std::string> missingAtBuild;
     bool built = false;
