@@ -409,7 +409,7 @@ TEST_F(LoadingTest, ACastsAtlasPagesAreDecodedBeforeTheSceneIsBuilt) {
     EXPECT_FALSE(Loading::s_isLoading);
 }
 
-TEST(PLoaderAtlasPages, EveryPageOnceAndNothingForAnAtlasThatCannotBeRead) {
+TEST_F(LoadingTest, AnAtlasPagesListHasEveryPageOnceAndNothingForAnAtlasThatCannotBeRead) {
     const std::vector<std::pair<std::string, std::string>> skeletons = {
         {"game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas"},
         {"game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas"},
