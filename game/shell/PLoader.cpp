@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "engine/render/ParticleSystem.h"
+#include "framework/layout/PreloadInfo.h"
+#include "framework/layout/PreloadJsonResourceInfo.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameManager.h"
@@ -77,16 +80,30 @@ const SceneFiles kSceneFiles[] = {
 };
 
 // The characters a scene's set-up builds in code besides the intro talk's (model numbers of the
-// model table): the group photo's heroine, guests and animals. Their atlas pages were decoded on
-// the frame thread in the build otherwise, once the change before had released them.
+// model table). Their atlas pages were decoded on the frame thread in the build otherwise, once
+// the change before had released them (some 2-6 ms a page). The group photo's heroine is a
+// skeleton request of her own: with her page in the cast's batch too, the frame that uploads the
+// batch took 6-8 ms.
 struct SceneModel {
     GameNumber number;
     int model;
 };
 
 const SceneModel kSceneModels[] = {
-    {GameP003TakePhotoes, 1}, {GameP003TakePhotoes, 2}, {GameP003TakePhotoes, 3}, {GameP003TakePhotoes, 4},
-    {GameP003TakePhotoes, 5}, {GameP003TakePhotoes, 6}, {GameP003TakePhotoes, 7}, {GameP003TakePhotoes, 8},
+    {GameP003TakePhotoes, 1},
+};
+
+// The guests and animals of the group photo and the party room, read as the scene's cast. The
+// party room's heroine is in its cast too: its own preload function reads her, so the talk's row
+// does not queue her again, and her page is decoded before the cast's batch comes.
+struct SceneCast {
+    GameNumber number;
+    std::vector<int> models;
+};
+
+const SceneCast kSceneCasts[] = {
+    {GameP003TakePhotoes, {2, 3, 4, 5, 6, 7, 8}},
+    {GameP005, {1, 2, 3, 4, 5, 6, 7, 8}},
 };
 
 // The item lists a scene builds in code: one family of cells each, or a two-level menu whose
@@ -223,15 +240,13 @@ void addPanel(const ScenePanel& panel, PLoader::ScenePreloads& files) {
     }
 }
 
-void addModel(int model, PLoader::ScenePreloads& files) {
+// The skeleton of a model-table row into `list`, once (models 2 and 3 share one, as do 4 to 6).
+void addModel(int model, std::vector<std::pair<std::string, std::string>>& list) {
     const ModelTemplate* row =
         ConfigDataTemplate<ModelTemplate>::Tem(QZUtils::stringAddInt("model", model, 1));
     if (!row || row->skeletonFile.empty() || row->atlasFile.empty()) return;
     const std::pair<std::string, std::string> skeleton(row->skeletonFile, row->atlasFile);
-    for (const auto& listed : files.skeletons) {
-        if (listed == skeleton) return;
-    }
-    files.skeletons.push_back(skeleton);
+    if (std::find(list.begin(), list.end(), skeleton) == list.end()) list.push_back(skeleton);
 }
 
 }  // namespace
@@ -273,15 +288,27 @@ PLoader::ScenePreloads PLoader::getScenePreloads(GameNumber number) {
         files.layouts.emplace_back(NpcTalking::kDialogueFile);
         // Only the guest of the turn the build will take: all three turns' guests kept the
         // first visits of the heavier rooms past the curtain's floor.
-        addModel(1, files);
+        addModel(1, files.skeletons);
         const AnimeTemplate* row =
             ConfigDataTemplate<AnimeTemplate>::Tem(std::string(NpcTalking::getDialoguePrefix(number)) + ":" +
                                                    std::to_string(NpcTalking::getNextTurn(number)));
-        if (row && row->guestModel > 0) addModel(row->guestModel, files);
+        if (row && row->guestModel > 0) addModel(row->guestModel, files.skeletons);
     }
     for (const SceneModel& model : kSceneModels) {
-        if (model.number == number) addModel(model.model, files);
+        if (model.number == number) addModel(model.model, files.skeletons);
     }
+    for (const SceneCast& cast : kSceneCasts) {
+        if (cast.number != number) continue;
+        for (int model : cast.models) addModel(model, files.cast);
+    }
+    // The talk's heroine and guest of a room with a cast are read with the cast: its build has
+    // made them before the talk makes its own.
+    files.skeletons.erase(std::remove_if(files.skeletons.begin(), files.skeletons.end(),
+                                         [&files](const std::pair<std::string, std::string>& skeleton) {
+                                             return std::find(files.cast.begin(), files.cast.end(),
+                                                              skeleton) != files.cast.end();
+                                         }),
+                          files.skeletons.end());
     for (const ScenePanel& panel : kScenePanels) {
         if (panel.number == number) addPanel(panel, files);
     }
@@ -317,12 +344,27 @@ bool PLoader::preload(void* parameter) const {
         std::string layout = getParameterLayout(_number, parameter);
         if (!layout.empty()) files.layouts.push_back(std::move(layout));
     }
-    if (files.layouts.empty() && files.skeletons.empty()) return _asyncLoad != nullptr;
+    if (files.layouts.empty() && files.skeletons.empty() && files.cast.empty()) return _asyncLoad != nullptr;
     QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
     for (const std::string& layout : files.layouts) preloader->asyncPreload(layout.c_str(), nullptr, nullptr);
     for (const auto& skeleton : files.skeletons)
         preloader->asyncPreloadSpine(skeleton.first.c_str(), skeleton.second.c_str(), nullptr, nullptr);
+    if (!files.cast.empty()) preloader->asyncPreloadImages(getAtlasPages(files.cast), nullptr, nullptr);
     return true;
+}
+
+std::vector<std::string> PLoader::getAtlasPages(
+    const std::vector<std::pair<std::string, std::string>>& skeletons) {
+    std::vector<std::string> pages;
+    for (const auto& skeleton : skeletons) {
+        auto request = std::make_unique<PreloadInfo>();
+        request->file = skeleton.first;  // names the skeleton in the reader's log line
+        PreloadJsonResourceInfo found(std::move(request));
+        QZLayerJsonPreload::parseAtlasFile(skeleton.second.c_str(), &found);
+        for (const std::string& page : found.images)
+            if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    }
+    return pages;
 }
 
 std::vector<std::string> PLoader::getPlayPictures(GameNumber number) {

@@ -59,6 +59,14 @@ class PLoader {
     struct ScenePreloads {
         std::vector<std::string> layouts;
         std::vector<std::pair<std::string, std::string>> skeletons;
+        // The characters the set-up builds in code (the group photo's and the party room's
+        // guests and animals), each a skeleton file with its atlas: their atlas pages
+        // are queued as one picture batch, and the build reads their skeleton text itself (a
+        // fraction of a millisecond each once the pages are decoded). A request each would keep
+        // the curtain down some four frames a character, the preloader taking one result a
+        // frame and one picture batch at a time. A character of the intro talk that the cast
+        // lists too is read with the cast, not among the skeletons.
+        std::vector<std::pair<std::string, std::string>> cast;
         std::vector<std::string> pictures;
         // Particle plists: getPlayPictures reads each for its picture.
         std::vector<std::string> particles;
@@ -80,15 +88,20 @@ class PLoader {
     // The layout `number`'s set-up reads for `parameter`; empty when none was registered.
     static std::string getParameterLayout(GameNumber number, void* parameter);
     // Queues what the scene's build needs on the preloader: its own preload function when it has
-    // one, then the layouts and skeletons of getScenePreloads and the layout of `parameter` (the
-    // parameter the change hands to the create function). Returns at once; false when there was
-    // nothing to run or queue (the preloader is then not made). Main thread.
+    // one, then the layouts and skeletons of getScenePreloads, the layout of `parameter` (the
+    // parameter the change hands to the create function) and the cast's atlas pages. Returns at
+    // once; false when there was nothing to run or queue (the preloader is then not made). Main
+    // thread.
     bool preload(void* parameter = nullptr) const;
     // The pictures of `number`'s play (its pictures and its effects' pictures), empty while scene
     // preloads are off. The curtain does not wait for them: the preloader goes through its queue
     // one request at a time, and the rooms with many lists came up past the floor. The scene base
     // has them decoded once it has come in and holds them while it runs. Main thread.
     static std::vector<std::string> getPlayPictures(GameNumber number);
+    // The atlas page pictures of `skeletons` (each a skeleton file with its atlas), every page
+    // once, in the order found; an atlas that cannot be read adds nothing (logged). Main thread.
+    static std::vector<std::string> getAtlasPages(
+        const std::vector<std::pair<std::string, std::string>>& skeletons);
     // The pictures that the set-up of many scenes shows from code besides the scene base's own
     // interface: the side panels' frames (plain and selected), their switch and cancel icons, and
     // the intro talk's skip button. The application holds those that are cached for the whole run.

@@ -22,6 +22,7 @@
 #include "engine/input/EventCustom.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
@@ -102,6 +103,8 @@ const PLoader g_intParameter(GameP004Game, ProbeScene::createSceneNode, nullptr)
 const PLoader g_pairParameter(GameP010Cover, ProbeScene::createSceneNode, nullptr);
 // A room's first scene with the intro talk: its files come from the scenes' table alone.
 const PLoader g_tablePreload(GameP004Select, ProbeScene::createSceneNode, nullptr);
+// The group photo, whose set-up builds a cast of characters.
+const PLoader g_castScene(GameP003TakePhotoes, ProbeScene::createSceneNode, nullptr);
 
 // A picture scene: its layout follows the parameter, which the layout's name is read from.
 void* g_layoutAskedFor = reinterpret_cast<void*>(intptr_t{-1});
@@ -352,6 +355,10 @@ TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
             EXPECT_TRUE(files->isFileExist(skeleton.first)) << n << " " << skeleton.first;
             EXPECT_TRUE(files->isFileExist(skeleton.second)) << n << " " << skeleton.second;
         }
+        for (const auto& skeleton : preloads.cast) {
+            EXPECT_TRUE(files->isFileExist(skeleton.first)) << n << " " << skeleton.first;
+            EXPECT_TRUE(files->isFileExist(skeleton.second)) << n << " " << skeleton.second;
+        }
         for (const std::string& picture : preloads.pictures)
             EXPECT_TRUE(files->isFileExist(picture)) << n << " " << picture;
         for (const std::string& particle : preloads.particles)
@@ -363,12 +370,56 @@ TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
                                           ShowStar::kLayoutFile) != preloads.layouts.end();
         EXPECT_EQ(starLayout, starDialogs.count(n) == 1) << n;
         if (talks.count(n)) {
-            // The heroine and at least one guest of the room's three turns.
-            EXPECT_GE(preloads.skeletons.size(), 2u) << n;
+            // The heroine and at least one guest of the room's three turns, as skeletons of their
+            // own or with the room's cast.
+            EXPECT_GE(preloads.skeletons.size() + preloads.cast.size(), 2u) << n;
         }
     }
     EXPECT_TRUE(PLoader::getScenePreloads(static_cast<GameNumber>(0)).layouts.empty());
     EXPECT_TRUE(PLoader::getScenePreloads(static_cast<GameNumber>(25)).skeletons.empty());
+}
+
+TEST_F(LoadingTest, ACastsAtlasPagesAreDecodedBeforeTheSceneIsBuilt) {
+    PLoader::setScenePreloadsEnabled(true);
+    const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(GameP003TakePhotoes);
+    const std::vector<std::string> pages = PLoader::getAtlasPages(preloads.cast);
+    // The two guests' pages and the two animals': the guests sharing a skeleton share its page.
+    ASSERT_EQ(pages.size(), 4u);
+    ASSERT_NE(Loading::gotoScene(GameP003TakePhotoes, nullptr), nullptr);
+    std::vector<std::string> missingAtBuild;
+    bool built = false;
+    stepRealTimeUntil([&] {
+        if (!built && !ProbeScene::s_created.empty()) {
+            built = true;
+            for (const std::string& page : pages)
+                if (!engine::TextureCache::getInstance()->getTextureForKey(page))
+                    missingAtBuild.push_back(page);
+        }
+        return built;
+    });
+    ASSERT_TRUE(built);
+    EXPECT_TRUE(missingAtBuild.empty()) << missingAtBuild.front() << " was not decoded before the build";
+    // The cast's skeleton text is the build's to read (the load phase dropped what nothing
+    // holds): the workers leave it.
+    for (const auto& skeleton : preloads.cast)
+        EXPECT_EQ(QZSkeletonDataCache::getInstance()->getSkeletonData(skeleton.first.c_str()), nullptr)
+            << skeleton.first;
+    stepRealTimeUntil([] { return QZLayerJsonPreload::getInstance()->isIdle(); });
+    stepTime(1.1f);
+    EXPECT_FALSE(Loading::s_isLoading);
+}
+
+TEST_F(LoadingTest, AnAtlasPagesListHasEveryPageOnceAndNothingForAnAtlasThatCannotBeRead) {
+    const std::vector<std::pair<std::string, std::string>> skeletons = {
+        {"game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas"},
+        {"game/skeleton/mguest/mguest.json", "game/skeleton/mguest/mguest.atlas"},
+        {"game/skeleton/none.json", "game/skeleton/none.atlas"},
+        {"game/skeleton/cat/cat.json", "game/skeleton/cat/cat.atlas"},
+    };
+    const std::vector<std::string> expected = {"game/skeleton/mguest/mguest.png",
+                                               "game/skeleton/cat/cat.png"};
+    EXPECT_EQ(PLoader::getAtlasPages(skeletons), expected);
+    EXPECT_TRUE(PLoader::getAtlasPages({}).empty());
 }
 
 TEST_F(LoadingTest, AScenesItemListsAreListedForEveryStage) {
