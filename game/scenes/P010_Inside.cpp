@@ -25,6 +25,7 @@
 #include "game/widgets/CardDecorations.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/DragoutType.h"
+#include "game/widgets/OffScreenPanels.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "skeleton/Animation.h"
@@ -196,6 +197,11 @@ void P010_Inside::initListAndCard() {
         _list->setClickCancelItemEvent(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
         _layout->addChild(_list, kZList);
+        // Slid out until the talk ends (and whenever its tab sends it out): not drawn meanwhile.
+        if (OffScreenPanels* panels = OffScreenPanels::create()) {
+            panels->watch(_list);
+            addChild(panels, kZOffScreenPanels);
+        }
     } else {
         engine::Log::print(kTag, "no list \"%s\"; nothing can be chosen", kListPrefix);
     }

@@ -45,6 +45,8 @@ class P010_Inside : public PBase {
     // A moved decoration stays only on a pixel at least this opaque; a dropped one needs 1.
     static constexpr int kStayAlpha = 10;
     static constexpr int kZList = 100000;
+    // Below the layout's: the slid-out list's check runs before the list is drawn.
+    static constexpr int kZOffScreenPanels = -1;
     static constexpr int kZDecorations = 1000;
     static constexpr int kZLeftPage = 1001;
     static constexpr int kZClosing = 1001;
