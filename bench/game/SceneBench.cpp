@@ -109,6 +109,9 @@ void reportFrames(benchmark::State& state, const FrameTimes& times, const std::s
     state.counters[prefix + "median_thread_cpu_ms"] = quantile(times.thread, 0.5);
     state.counters[prefix + "p90_thread_cpu_ms"] = quantile(times.thread, 0.9);
     state.counters[prefix + "worst_thread_cpu_ms"] = quantile(times.thread, 1.0);
+    // The frames that miss the CPU side's goal, by the frame thread's own CPU.
+    state.counters[prefix + "frames_over_1ms_thread_cpu"] = static_cast<double>(
+        std::count_if(times.thread.begin(), times.thread.end(), [](double ms) { return ms > 1.0; }));
 }
 
 bool timedSceneChange(GameNumber number, ChangeTimes* times, void* parameter) {

@@ -69,7 +69,8 @@ void timedFrame(float dt, FrameTimes* times);
 // The value at share q (0 the least, 0.5 the median, 1 the greatest) of `values`; 0 when empty.
 double quantile(std::vector<double> values, double q);
 // The frame counters of a play-through, each name after `prefix`: frames, the median and worst
-// frame, the median and worst CPU side, the median GPU side.
+// frame, the median and worst CPU side, the median GPU side, and how many frames took the frame
+// thread over 1 ms of CPU.
 void reportFrames(benchmark::State& state, const FrameTimes& times, const std::string& prefix = "");
 
 // One scene change into `number` from the running scene, with `parameter` for the new scene: the

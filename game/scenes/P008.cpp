@@ -16,6 +16,8 @@
 #include "game/shell/PLoader.h"
 #include "game/shell/SoundTable.h"
 #include "game/widgets/HandLayer.h"
+#include "game/widgets/OffScreenPanels.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollLayer.h"
 
@@ -91,6 +93,17 @@ bool P008::init() {
     } else {
         engine::Log::print(kTag, "init: no hand from the layout layer \"%s\" of %s", kHandLayerName,
                            kLayoutFile);
+    }
+
+    // The style, decoration and bracelet panels take turns on the screen: the two slid out are
+    // not drawn (a batch a cell, every frame). Checked before the layout draws them.
+    if (OffScreenPanels* panels = OffScreenPanels::create()) {
+        panels->watch(_styleList);
+        if (_hand) {
+            panels->watch(_hand->getDoubleScrollLayer());
+            panels->watch(_hand->getWristScrollLayer());
+        }
+        addChild(panels, kOffScreenPanelsZ);
     }
 
     _layout->playAnimation(kBinName, false, false, nullptr, nullptr);

@@ -25,6 +25,8 @@ class P008 : public PBase {
     static constexpr int kStyleClickMs = 500;
     static constexpr int kHandZ = 500;
     static constexpr int kStyleListZ = 600;
+    // Below the layout's: the off-screen panels' check runs before they are drawn.
+    static constexpr int kOffScreenPanelsZ = -1;
     // A bracelet flying into the bin rises this far above its z-order on the wrist.
     static constexpr int kFlyingZ = 500;
     static constexpr float kFlySeconds = 0.25f;

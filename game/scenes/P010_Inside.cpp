@@ -1,5 +1,6 @@
 #include "game/scenes/P010_Inside.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -18,8 +19,13 @@
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ScrollDoubleTemplate.h"
+#include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/CardDecorations.h"
 #include "game/widgets/DecorSprite.h"
+#include "game/widgets/DragoutType.h"
+#include "game/widgets/OffScreenPanels.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "skeleton/Animation.h"
@@ -132,8 +138,34 @@ void P010_Inside::resetFirstShowForTests() {
 
 // ---------------------------------------------------------------- set-up
 
+std::vector<std::string> P010_Inside::itemPictures() {
+    std::vector<std::string> pictures;
+    for (int menu = 1; menu <= kMenuCount; ++menu) {
+        const ScrollDoubleTemplate* category =
+            ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(kListPrefix, menu, 3));
+        if (!category) continue;
+        for (int index = 1; index <= category->itemCount; ++index) {
+            const ScrollItemTemplate* row = ConfigDataTemplate<ScrollItemTemplate>::Tem(
+                QZUtils::stringAddInt(category->itemPrefix.c_str(), index, 3));
+            // A skeleton's item file is the base name of its skeleton, not a picture.
+            if (!row || row->cancelItem || row->dragOutType == kDragoutSkeleton || row->itemFilePath.empty())
+                continue;
+            if (std::find(pictures.begin(), pictures.end(), row->itemFilePath) == pictures.end())
+                pictures.push_back(row->itemFilePath);
+        }
+    }
+    return pictures;
+}
+
 std::vector<std::string> P010_Inside::getLaterPictures() {
-    return ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+    std::vector<std::string> pictures = ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+    const std::vector<std::string> items = itemPictures();
+    pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                  [&items](const std::string& picture) {
+                                      return std::find(items.begin(), items.end(), picture) != items.end();
+                                  }),
+                   pictures.end());
+    return pictures;
 }
 
 bool P010_Inside::init() {
@@ -165,6 +197,11 @@ void P010_Inside::initListAndCard() {
         _list->setClickCancelItemEvent(
             [this](Node* n, QZTouchEvent* e, QZScrollLayer* l) { onCancel(n, e, l); });
         _layout->addChild(_list, kZList);
+        // Slid out until the talk ends (and whenever its tab sends it out): not drawn meanwhile.
+        if (OffScreenPanels* panels = OffScreenPanels::create()) {
+            panels->watch(_list);
+            addChild(panels, kZOffScreenPanels);
+        }
     } else {
         engine::Log::print(kTag, "no list \"%s\"; nothing can be chosen", kListPrefix);
     }
@@ -318,6 +355,14 @@ void P010_Inside::markPart(int part) {
 void P010_Inside::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     if (_card) preloadClosing(getCardNumber());
+    if (!PLoader::isScenePreloadsEnabled()) return;
+    // Queued right after the scene base's later pictures, in the same frame (its action runs
+    // first), past the release of unused resources that frame makes: held from their batches' end.
+    runAction(engine::Sequence::create(engine::DelayTime::create(kLaterPicturesDelay),
+                                       engine::CallFunc::create([this] {
+                                           for (const std::string& picture : itemPictures())
+                                               _itemPictures.preload({picture});
+                                       })));
 }
 
 void P010_Inside::preloadClosing(int card) {

@@ -17,6 +17,7 @@
 #include "engine/math/Vec2.h"
 #include "framework/skeleton/QZSkeletonData.h"
 #include "game/shell/PBase.h"
+#include "game/shell/PreloadedPictures.h"
 
 namespace engine {
 class Image;
@@ -36,12 +37,16 @@ class P010_Inside : public PBase {
     static constexpr const char* kClosingSkeleton = "game/skeleton/p010/card/card";
     static constexpr const char* kClosingAnimation = "aniCardclose";
     static constexpr int kMenuCount = 5;
+    // After the enter, when the scene base releases unused resources and queues its later pictures.
+    static constexpr float kLaterPicturesDelay = 0.1f;
     static constexpr int kPartCount = 5;
     // Random draws for a tapped decoration's place before the tap is refused.
     static constexpr int kRandomPlaceDraws = 100000;
     // A moved decoration stays only on a pixel at least this opaque; a dropped one needs 1.
     static constexpr int kStayAlpha = 10;
     static constexpr int kZList = 100000;
+    // Below the layout's: the slid-out list's check runs before the list is drawn.
+    static constexpr int kZOffScreenPanels = -1;
     static constexpr int kZDecorations = 1000;
     static constexpr int kZLeftPage = 1001;
     static constexpr int kZClosing = 1001;
@@ -90,12 +95,18 @@ class P010_Inside : public PBase {
 
     GameNumber getGameNumber() override { return GameP010Inside; }
     bool init() override;
-    // The item cells of every category, which a category tap builds.
+    // The item cells of every category, which a category tap builds, less the items' own
+    // pictures (itemPictures), which follow a batch each.
     std::vector<std::string> getLaterPictures() override;
+    // The pictures the item cells drop onto the card (cards, laces, decorations: up to 440 x 600
+    // each). In one batch with the cells' icons their uploads came in two frames together, some
+    // 6 MB each; a batch each, they come one after another.
+    static std::vector<std::string> itemPictures();
     // The talk is over: "P010:007" after 2 s, the list slides in, the first hint after 2.5 s.
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
-    // Once shown, the first card's closing skeleton is read ahead.
+    // Once shown, the first card's closing skeleton is read ahead; with the scene base's later
+    // pictures, the items' pictures, a batch each.
     void onEnterTransitionDidFinish() override;
     void onSnapshotBefore() override;
     void onSnapshotClosed() override;
@@ -191,6 +202,7 @@ class P010_Inside : public PBase {
         engine::RefPtr<QZSkeletonData> data;
     };
     std::shared_ptr<ClosingData> _closingData;
+    PreloadedPictures _itemPictures;
     engine::Vec2 _signaturePlace;  // layout space
     int _zCounter = 0;
 };

@@ -18,6 +18,7 @@
 #include "game/shell/Star.h"
 #include "game/widgets/HandLayer.h"
 #include "game/widgets/NailLayer.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollLayer.h"
 #include "support/PlayScript.h"
@@ -103,6 +104,23 @@ TEST_F(P008Test, TheBinShowsWithTheFirstBraceletOnceAndHidesWhileANailIsOpen) {
     hand()->onClickBackButton(hand()->getBackButton(), nullptr);
     ASSERT_TRUE(play().waitUntil([this] { return hand()->getHandstate() == kHandStateWhole; }, 2, "back"));
     EXPECT_TRUE(bin->isVisible());
+}
+
+TEST_F(P008Test, OnlyThePanelOnTheScreenIsDrawnAndAnotherShowsAsItSlidesIn) {
+    ScrollLayer* styles = salon()->getStyleList();
+    ScrollDoubleLayer* decorations = hand()->getDoubleScrollLayer();
+    ScrollLayer* bracelets = hand()->getWristScrollLayer();
+    EXPECT_TRUE(styles->isVisible());
+    EXPECT_FALSE(decorations->isVisible()) << "slid out: a batch a cell for nothing";
+    EXPECT_FALSE(bracelets->isVisible());
+
+    // An opened nail brings the decoration panel in and sends the shapes out.
+    openNail(1);
+    ASSERT_TRUE(
+        play().waitUntil([decorations] { return decorations->getScrollIsShowed(); }, 3, "decorations in"));
+    EXPECT_TRUE(decorations->isVisible());
+    play().wait(1);
+    EXPECT_FALSE(styles->isVisible());
 }
 
 TEST_F(P008Test, TheBinTakesEveryBraceletOneAfterAnotherAndTouchComesBackWithTheLast) {

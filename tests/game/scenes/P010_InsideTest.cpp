@@ -6,6 +6,7 @@
 // change that frees its pair; and the play-through from the hub at both window shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,42 @@ class P010_InsideTest : public testing_support::PlayTest {
     }
     bool _standIn = false;
 };
+
+TEST_F(P010_InsideTest, TheItemsPicturesAreReadAheadOneBatchAfterAnotherAndHeld) {
+    P010_Inside* inside = enterFromTheHub();
+    ASSERT_NE(inside, nullptr);
+    const std::vector<std::string> items = P010_Inside::itemPictures();
+    ASSERT_FALSE(items.empty());
+    std::vector<std::string> cells =
+        ScrollDoubleLayer::itemPictures(P010_Inside::kListPrefix, P010_Inside::kMenuCount);
+    std::vector<std::string> later = inside->getLaterPictures();
+    for (const std::string& item : items) {
+        EXPECT_NE(std::find(cells.begin(), cells.end(), item), cells.end()) << item << " is a cell's picture";
+        EXPECT_EQ(std::find(later.begin(), later.end(), item), later.end())
+            << item << " in a batch of its own";
+    }
+    EXPECT_EQ(later.size() + items.size(), cells.size()) << "every cell's picture read ahead once";
+
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    auto cachedItems = [cache, &items] {
+        size_t n = 0;
+        for (const std::string& item : items) n += cache->getTextureForKey(item) != nullptr;
+        return n;
+    };
+    size_t cached = cachedItems();
+    const bool allIn = play().waitUntilOrNot(
+        [&] {
+            const size_t now = cachedItems();
+            // Each picture's upload in a frame of its own (a 440 x 600 picture is 1 MB to upload).
+            EXPECT_LE(now, cached + 1) << "pictures uploaded in one frame";
+            cached = now;
+            return now == items.size();
+        },
+        10);
+    EXPECT_TRUE(allIn) << cached << " of " << items.size() << " read ahead";
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cachedItems(), items.size()) << "held while the scene runs";
+}
 
 TEST_F(P010_InsideTest, EachPartCountsOnceAndTheSameChoiceAgainOnlyPlaysItsEffect) {
     P010_Inside* inside = open();
