@@ -18,12 +18,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/Loading.h"
@@ -48,8 +52,11 @@ void BM_SceneChangeIntoP007(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneChangeIntoP007)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The camera button's tap, once per iteration, in the room as it opens (the talk skipped).
-void BM_P007CameraTap(benchmark::State& state) {
+// The camera button's taps in the room as it opens (the talk skipped), one per iteration, each
+// closed again and its card gone before the next. With `byTurns`, every other tap finds the photo
+// card's layout tree dropped (the tap then parses the layout itself, as before it was read ahead)
+// and the counters give both sides: "parsed_" in front of the names of those taps.
+void cameraTaps(benchmark::State& state, bool byTurns) {
     if (!script_frames::atHub()) {
         state.SkipWithError("no headless game at the hub");
         return;
@@ -66,19 +73,35 @@ void BM_P007CameraTap(benchmark::State& state) {
     }
     driver.skipTalk();
     driver.wait(1.0f);
-    std::vector<double> thread, wall;
-    scene_bench::FrameTimes next;
+    const std::string layout =
+        engine::FileUtils::getInstance()->fullPathForFilename(P007_MakeUp::kPhotoDialogFile);
+    QZLayoutTreeCache* trees = QZLayoutTreeCache::getInstance();
+    struct Side {
+        std::vector<double> thread, wall;
+        scene_bench::FrameTimes next;
+    } sides[2];
+    int turn = 0;
     for (auto _ : state) {
+        const bool parsed = byTurns && (turn++ % 2 == 1);
+        Side& side = sides[parsed ? 1 : 0];
+        state.PauseTiming();
+        if (parsed) {
+            trees->clear();
+        } else if (!trees->contains(layout)) {
+            QZLayerJsonPreload::getInstance()->readLayoutAhead(P007_MakeUp::kPhotoDialogFile);
+            for (int frame = 0; frame < 600 && !trees->contains(layout); ++frame) driver.wait(1 / 60.0f);
+        }
+        state.ResumeTiming();
         QZUtils::resetClickDebounce();
         const auto start = std::chrono::steady_clock::now();
         const double cpu = scene_bench::threadCpuMs();
         scene->onClickPhotoButton(nullptr, nullptr);
-        thread.push_back(scene_bench::threadCpuMs() - cpu);
+        side.thread.push_back(scene_bench::threadCpuMs() - cpu);
         glFinish();
-        wall.push_back(
+        side.wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         // The card's first frame, which makes what the tap left to it.
-        scene_bench::timedFrame(scene_bench::kFrame, &next);
+        scene_bench::timedFrame(scene_bench::kFrame, &side.next);
         SavePhotoDialog* dialog = driver.findFirst<SavePhotoDialog>();
         if (!dialog) {
             state.SkipWithError("the tap opened no photo card");
@@ -91,13 +114,28 @@ void BM_P007CameraTap(benchmark::State& state) {
         engine::AutoreleasePool::current().clear();
         state.ResumeTiming();
     }
-    state.counters["tap_thread_cpu_ms"] = scene_bench::quantile(thread, 0.5);
-    state.counters["tap_thread_cpu_worst_ms"] = scene_bench::quantile(thread, 1);
-    state.counters["tap_wall_ms"] = scene_bench::quantile(wall, 0.5);
-    state.counters["next_frame_thread_cpu_ms"] = scene_bench::quantile(next.thread, 0.5);
-    state.counters["next_frame_wall_ms"] = scene_bench::quantile(next.wall, 0.5);
+    for (int s = 0; s < (byTurns ? 2 : 1); ++s) {
+        const Side& side = sides[s];
+        if (side.thread.empty()) continue;
+        const std::string prefix = s == 1 ? "parsed_" : "";
+        state.counters[prefix + "tap_thread_cpu_ms"] = scene_bench::quantile(side.thread, 0.5);
+        state.counters[prefix + "tap_thread_cpu_worst_ms"] = scene_bench::quantile(side.thread, 1);
+        state.counters[prefix + "tap_wall_ms"] = scene_bench::quantile(side.wall, 0.5);
+        state.counters[prefix + "next_frame_thread_cpu_ms"] = scene_bench::quantile(side.next.thread, 0.5);
+        state.counters[prefix + "next_frame_wall_ms"] = scene_bench::quantile(side.next.wall, 0.5);
+    }
     script_frames::backToHub(driver);
 }
+
+void BM_P007CameraTap(benchmark::State& state) {
+    cameraTaps(state, false);
+}
 BENCHMARK(BM_P007CameraTap)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The same taps, the photo card's layout read ahead and parsed in the tap by turns.
+void BM_P007CameraTapLayoutByTurns(benchmark::State& state) {
+    cameraTaps(state, true);
+}
+BENCHMARK(BM_P007CameraTapLayoutByTurns)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 }  // namespace

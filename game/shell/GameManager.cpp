@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameCommand.h"
@@ -104,12 +105,14 @@ std::string GameManager::getAtlasSavePath() const {
 
 void GameManager::removeUnusedDataAndTexture() {
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    QZLayoutTreeCache::getInstance()->releaseUnused();
     QZUtils::releaseLastScreenShot();
     engine::Director::getInstance()->purgeCachedData();
 }
 
 void GameManager::removeUnusedDataAndTextureNotScreenShot() {
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    QZLayoutTreeCache::getInstance()->releaseUnused();
     engine::Director::getInstance()->purgeCachedData();
 }
 

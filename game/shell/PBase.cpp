@@ -11,6 +11,8 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/LayerColor.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
@@ -184,7 +186,13 @@ void PBase::initPhotoButton(const engine::Vec2& position) {
     // The tap draws the scene into a target of the window's size for the photo card and copies it
     // into another for the screenshot: made behind the curtain, a frame each, they wait ready (and
     // are kept for the run) instead of costing the tap llvmpipe's allocation of them.
-    if (Loading::getRunningCurtain()) prepareCaptureTargets();
+    if (Loading::getRunningCurtain()) {
+        prepareCaptureTargets();
+        // The tap builds the photo card from its layout: parsed now on the preloader's worker and
+        // kept for the scene, the tap only makes the nodes.
+        _photoDialogLayout.reset(new QZLayoutTreeCache::Hold(kPhotoDialogFile));
+        QZLayerJsonPreload::getInstance()->readLayoutAhead(kPhotoDialogFile);
+    }
 }
 
 void PBase::prepareCaptureTargets() {
@@ -343,6 +351,7 @@ void PBase::onEnterTransitionDidFinish() {
                                                               "------------- PBase: release unused "
                                                               "resource.------------- ");
                                            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+                                           QZLayoutTreeCache::getInstance()->releaseUnused();
                                            holdSharedPictures();
                                            engine::Director::getInstance()->purgeCachedData();
                                            queueLaterPictures();
