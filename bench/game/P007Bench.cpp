@@ -31,6 +31,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
 #include "game/shell/SavePhotoDialog.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
@@ -131,6 +132,68 @@ void BM_P007CameraTap(benchmark::State& state) {
     cameraTaps(state, false);
 }
 BENCHMARK(BM_P007CameraTap)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The first tap after the room opens, one room entry per iteration, the scenes' preloads on and
+// off by turns (off: no read-ahead of the photo card's layout and pictures, nor of the room's
+// other files, which the tap does not use): the first tap decodes whatever the card's pictures
+// were not decoded ahead. "off_" in front of the names of the taps without preloads.
+void BM_P007FirstCameraTapByTurns(benchmark::State& state) {
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    testing_support::PlayDriver driver(&script_frames::java());
+    driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
+    std::vector<double> thread[2], wall[2];
+    int turn = 0;
+    for (auto _ : state) {
+        const int side = turn++ % 2;
+        state.PauseTiming();
+        PLoader::setScenePreloadsEnabled(side == 0);
+        P007_MakeUp* scene = nullptr;
+        if (Loading::gotoScene(GameP007MakeUp, nullptr) && driver.enterScene(GameP007MakeUp))
+            scene = dynamic_cast<P007_MakeUp*>(driver.scene());
+        if (!scene) {
+            PLoader::setScenePreloadsEnabled(true);
+            state.SkipWithError("the make-up room did not open");
+            return;
+        }
+        driver.skipTalk();
+        driver.wait(3.0f);  // past the purge that follows the talk
+        QZUtils::resetClickDebounce();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = scene_bench::threadCpuMs();
+        scene->onClickPhotoButton(nullptr, nullptr);
+        thread[side].push_back(scene_bench::threadCpuMs() - cpu);
+        glFinish();
+        wall[side].push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        SavePhotoDialog* dialog = driver.findFirst<SavePhotoDialog>();
+        if (dialog) {
+            driver.wait(0.6f);
+            dialog->onClickButton(dialog->getLayerJson()->getSubNode("cancle"), nullptr);
+            driver.wait(1.2f);
+        }
+        script_frames::backToHub(driver);
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+        if (!dialog) {
+            state.SkipWithError("the tap opened no photo card");
+            break;
+        }
+    }
+    PLoader::setScenePreloadsEnabled(true);
+    for (int side = 0; side < 2; ++side) {
+        if (thread[side].empty()) continue;
+        const std::string prefix = side == 1 ? "off_" : "";
+        state.counters[prefix + "tap_thread_cpu_ms"] = scene_bench::quantile(thread[side], 0.5);
+        state.counters[prefix + "tap_thread_cpu_worst_ms"] = scene_bench::quantile(thread[side], 1);
+        state.counters[prefix + "tap_wall_ms"] = scene_bench::quantile(wall[side], 0.5);
+    }
+}
+BENCHMARK(BM_P007FirstCameraTapByTurns)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The same taps, the photo card's layout read ahead and parsed in the tap by turns.
 void BM_P007CameraTapLayoutByTurns(benchmark::State& state) {

@@ -125,10 +125,7 @@ void QZLayerJsonPreload::parseJsonThreadRun() {
         PreloadJsonResourceInfo* result = nullptr;
         if (!request->link) {
             result = new PreloadJsonResourceInfo(std::unique_ptr<PreloadInfo>(request));
-            if (request->treeOnly) {
-                result->tree = QZLayerJson::parseJsonFile(request->file.c_str(), &result->treePath,
-                                                          &result->treeHash, &result->treeSize);
-            } else if (request->pictureRequest) {
+            if (request->pictureRequest) {
                 for (const std::string& picture : request->pictures)
                     if (!result->addImage(picture))
                         engine::Log::print(kTag, "%s: picture cannot be found; not preloaded",
@@ -221,6 +218,9 @@ void QZLayerJsonPreload::onCheckPreloadTimer(float /*seconds*/) {
                                               info->treeSize);
     }
     if (info->request->treeOnly) {
+        if (info->request->picturesCallback)
+            info->request->picturesCallback(
+                std::vector<std::string>(info->images.begin(), info->images.end()));
         delete info;
         --_treeReads;
         stopTickWhenIdle();
@@ -257,11 +257,12 @@ void QZLayerJsonPreload::stopTickWhenIdle() {
         scheduler->unschedule(kTickKey, this);
 }
 
-void QZLayerJsonPreload::readLayoutAhead(const char* file) {
+void QZLayerJsonPreload::readLayoutAhead(const char* file, PicturesCallback onPictures) {
     if (!file || !*file) return;
     auto* request = new PreloadInfo();
     request->file = file;
     request->treeOnly = true;
+    request->picturesCallback = std::move(onPictures);
     {
         std::lock_guard<std::mutex> guard(_requestLock);
         _requests.push_back(request);

@@ -30,6 +30,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,11 +72,14 @@ class QZLayerJsonPreload : public engine::Ref {
     // Queues a request (taken; null is ignored) without a notification, wakes one idle worker and
     // counts a task.
     void asyncPreload(PreloadInfo* request);
-    // Queues `file` to be parsed on a worker for the tree cache (QZLayoutTreeCache) only: for a
-    // layout a tap builds later. No pictures load, no notification is posted, and it is not a
-    // task: a scene changer counting tasks does not wait for it. A file that does not parse is
-    // logged and then parsed (and logged) again by the reader that builds it.
-    void readLayoutAhead(const char* file);
+    // Queues `file` to be parsed and walked on a worker for the tree cache (QZLayoutTreeCache):
+    // for a layout a tap builds later. `onPictures` (may be empty) then gets, on the main thread,
+    // the existing pictures the walk found (not its nested layouts or skeletons) for the caller
+    // to load and keep as it needs. Nothing loads here, no notification is posted, and it is not
+    // a task: a scene changer counting tasks does not wait for it. A file that does not parse is
+    // logged, gives no pictures, and is parsed (and logged) again by the reader that builds it.
+    using PicturesCallback = std::function<void(const std::vector<std::string>& pictures)>;
+    void readLayoutAhead(const char* file, PicturesCallback onPictures = nullptr);
     // Requests queued and not yet taken back by the tick (a request's pictures may still be
     // loading when it no longer counts). 0 right after a preload step means nothing was queued.
     int getTaskCount() const { return _taskCount; }

@@ -565,20 +565,38 @@ TEST_F(QZLayerJsonPreloadTest, TheBuildOfAPreloadedLayoutTakesTheTreeTheWorkerPa
     engine::Log::setEchoToStderr(true);
 }
 
-// A read-ahead is invisible to a scene changer: no task, no notification, only the kept tree.
-TEST_F(QZLayerJsonPreloadTest, AReadAheadKeepsTheTreeWithoutATaskOrANotification) {
-    const std::string file = layout2("ahead.json", sprite("nowhere.png"));
-    preloader()->readLayoutAhead(file.c_str());
+// A read-ahead is invisible to a scene changer: no task, no notification, no picture loaded; the
+// kept tree, and the pictures the layout names for the caller to load.
+TEST_F(QZLayerJsonPreloadTest, AReadAheadKeepsTheTreeAndNamesItsPicturesWithoutATaskOrANotification) {
+    const std::string shown = picture("shown.png");
+    const std::string file = layout2("ahead.json", sprite(shown) + ", " + sprite(dir + "nowhere.png"));
+    std::vector<std::vector<std::string>> named;
+    engine::Log::setEchoToStderr(false);
+    preloader()->readLayoutAhead(
+        file.c_str(), [&named](const std::vector<std::string>& pictures) { named.push_back(pictures); });
     preloader()->readLayoutAhead("");  // nothing to read: ignored
     EXPECT_EQ(preloader()->getTaskCount(), 0);
     EXPECT_FALSE(preloader()->isIdle());
     ASSERT_TRUE(stepUntil([] { return preloader()->isIdle(); }));
+    engine::Log::setEchoToStderr(true);
     EXPECT_TRUE(QZLayoutTreeCache::getInstance()->contains(file));
+    EXPECT_EQ(named, (std::vector<std::vector<std::string>>{{shown}}));
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(textures()->getTextureCount(), 0u) << "a read-ahead loads no picture";
     EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isScheduled(
         "QZLayerJsonPreload::onCheckPreloadTimer", preloader()))
         << "the tick outlives the read-ahead";
+
+    // A file that does not parse keeps nothing and names nothing.
+    engine::Log::setEchoToStderr(false);
+    preloader()->readLayoutAhead(
+        writeFile("cut.json", "{ damaged").c_str(),
+        [&named](const std::vector<std::string>& pictures) { named.push_back(pictures); });
+    ASSERT_TRUE(stepUntil([] { return preloader()->isIdle(); }));
+    engine::Log::setEchoToStderr(true);
+    EXPECT_FALSE(QZLayoutTreeCache::getInstance()->contains(dir + "cut.json"));
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_TRUE(named[1].empty());
 }
 
 }  // namespace
