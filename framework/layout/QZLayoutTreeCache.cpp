@@ -47,7 +47,7 @@ uint64_t QZLayoutTreeCache::hashText(const unsigned char* text, size_t size) {
 }
 
 bool QZLayoutTreeCache::put(const std::string& path, Tree tree, uint64_t hash, size_t size) {
-    if (path.empty() || !tree) return false;
+    if (path.empty() || !tree || !_enabled) return false;
     auto old = _entries.find(path);
     if (old != _entries.end()) erase(old);
     if (size > kMaxTextBytes) return false;
@@ -79,6 +79,11 @@ void QZLayoutTreeCache::releaseUnused() {
         if (isUnused(it->first, it->second)) erase(it);
         it = next;
     }
+}
+
+void QZLayoutTreeCache::setEnabled(bool enabled) {
+    _enabled = enabled;
+    if (!enabled) clear();
 }
 
 void QZLayoutTreeCache::clear() {

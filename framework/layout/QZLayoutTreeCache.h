@@ -53,6 +53,11 @@ class QZLayoutTreeCache {
     Tree find(const std::string& path, uint64_t hash, size_t size) const;
     bool contains(const std::string& path) const { return _entries.count(path) != 0; }
 
+    // Off, nothing is kept (what is kept goes at once) and every build parses its text: for
+    // benchmarks that compare both ways by turns. On from the start.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return _enabled; }
+
     // Drops the trees no reader is using and no Hold names.
     void releaseUnused();
     void clear();
@@ -78,4 +83,5 @@ class QZLayoutTreeCache {
     std::map<std::string, int> _holds;  // full path -> live Holds
     size_t _textBytes = 0;
     uint64_t _nextOrder = 0;
+    bool _enabled = true;
 };

@@ -127,6 +127,14 @@ TEST_F(QZLayoutTreeCacheTest, ReleasingDropsOnlyTheTreesNobodyUsesOrHolds) {
 
     EXPECT_FALSE(cache()->put("", smallTree(), 1, 1));
     EXPECT_FALSE(cache()->put("/e", nullptr, 1, 1));
+
+    // Switched off, the cache lets go of what it kept and keeps nothing more.
+    ASSERT_TRUE(cache()->put("/f", smallTree(), 1, 1));
+    cache()->setEnabled(false);
+    EXPECT_EQ(cache()->getTreeCount(), 0u);
+    EXPECT_FALSE(cache()->put("/f", smallTree(), 1, 1));
+    cache()->setEnabled(true);
+    EXPECT_TRUE(cache()->put("/f", smallTree(), 1, 1));
 }
 
 TEST_F(QZLayoutTreeCacheTest, PastTheBoundTheOldestUnheldTreesGoFirst) {
