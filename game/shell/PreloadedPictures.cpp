@@ -21,7 +21,10 @@ void PreloadedPictures::preloadLayout(const char* file, const std::vector<std::s
             if (target.expired()) return;
             std::vector<std::string> files = pictures;
             files.insert(files.end(), more.begin(), more.end());
-            queue(target, files);
+            // A batch of its own each: the batches load one after another, so that each picture
+            // is uploaded in a frame of its own (the photo card's nine together took some 5 ms of
+            // a frame behind the curtain).
+            for (const std::string& file : files) queue(target, {file});
         });
 }
 

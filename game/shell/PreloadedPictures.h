@@ -30,8 +30,8 @@ class PreloadedPictures {
     // nothing.
     void preload(const std::vector<std::string>& files);
     // Reads the layout `file` ahead for the layout tree cache (QZLayerJsonPreload::readLayoutAhead)
-    // and then preloads, as one batch, the pictures it names with `more` (pictures its owner adds
-    // in code).
+    // and then preloads the pictures it names with `more` (pictures its owner adds in code), each
+    // as a batch of its own.
     void preloadLayout(const char* file, const std::vector<std::string>& more);
     // Holds every picture the texture cache has now: what a curtain decoded for the scene being
     // built (and the curtain's own), so that a release during play frees only what play loaded
