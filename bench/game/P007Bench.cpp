@@ -18,15 +18,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
 #include "game/shell/SavePhotoDialog.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
@@ -48,8 +53,11 @@ void BM_SceneChangeIntoP007(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneChangeIntoP007)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The camera button's tap, once per iteration, in the room as it opens (the talk skipped).
-void BM_P007CameraTap(benchmark::State& state) {
+// The camera button's taps in the room as it opens (the talk skipped), one per iteration, each
+// closed again and its card gone before the next. With `byTurns`, every other tap finds the photo
+// card's layout tree dropped (the tap then parses the layout itself, as before it was read ahead)
+// and the counters give both sides: "parsed_" in front of the names of those taps.
+void cameraTaps(benchmark::State& state, bool byTurns) {
     if (!script_frames::atHub()) {
         state.SkipWithError("no headless game at the hub");
         return;
@@ -66,19 +74,35 @@ void BM_P007CameraTap(benchmark::State& state) {
     }
     driver.skipTalk();
     driver.wait(1.0f);
-    std::vector<double> thread, wall;
-    scene_bench::FrameTimes next;
+    const std::string layout =
+        engine::FileUtils::getInstance()->fullPathForFilename(P007_MakeUp::kPhotoDialogFile);
+    QZLayoutTreeCache* trees = QZLayoutTreeCache::getInstance();
+    struct Side {
+        std::vector<double> thread, wall;
+        scene_bench::FrameTimes next;
+    } sides[2];
+    int turn = 0;
     for (auto _ : state) {
+        const bool parsed = byTurns && (turn++ % 2 == 1);
+        Side& side = sides[parsed ? 1 : 0];
+        state.PauseTiming();
+        if (parsed) {
+            trees->clear();
+        } else if (!trees->contains(layout)) {
+            QZLayerJsonPreload::getInstance()->readLayoutAhead(P007_MakeUp::kPhotoDialogFile);
+            for (int frame = 0; frame < 600 && !trees->contains(layout); ++frame) driver.wait(1 / 60.0f);
+        }
+        state.ResumeTiming();
         QZUtils::resetClickDebounce();
         const auto start = std::chrono::steady_clock::now();
         const double cpu = scene_bench::threadCpuMs();
         scene->onClickPhotoButton(nullptr, nullptr);
-        thread.push_back(scene_bench::threadCpuMs() - cpu);
+        side.thread.push_back(scene_bench::threadCpuMs() - cpu);
         glFinish();
-        wall.push_back(
+        side.wall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         // The card's first frame, which makes what the tap left to it.
-        scene_bench::timedFrame(scene_bench::kFrame, &next);
+        scene_bench::timedFrame(scene_bench::kFrame, &side.next);
         SavePhotoDialog* dialog = driver.findFirst<SavePhotoDialog>();
         if (!dialog) {
             state.SkipWithError("the tap opened no photo card");
@@ -91,13 +115,90 @@ void BM_P007CameraTap(benchmark::State& state) {
         engine::AutoreleasePool::current().clear();
         state.ResumeTiming();
     }
-    state.counters["tap_thread_cpu_ms"] = scene_bench::quantile(thread, 0.5);
-    state.counters["tap_thread_cpu_worst_ms"] = scene_bench::quantile(thread, 1);
-    state.counters["tap_wall_ms"] = scene_bench::quantile(wall, 0.5);
-    state.counters["next_frame_thread_cpu_ms"] = scene_bench::quantile(next.thread, 0.5);
-    state.counters["next_frame_wall_ms"] = scene_bench::quantile(next.wall, 0.5);
+    for (int s = 0; s < (byTurns ? 2 : 1); ++s) {
+        const Side& side = sides[s];
+        if (side.thread.empty()) continue;
+        const std::string prefix = s == 1 ? "parsed_" : "";
+        state.counters[prefix + "tap_thread_cpu_ms"] = scene_bench::quantile(side.thread, 0.5);
+        state.counters[prefix + "tap_thread_cpu_worst_ms"] = scene_bench::quantile(side.thread, 1);
+        state.counters[prefix + "tap_wall_ms"] = scene_bench::quantile(side.wall, 0.5);
+        state.counters[prefix + "next_frame_thread_cpu_ms"] = scene_bench::quantile(side.next.thread, 0.5);
+        state.counters[prefix + "next_frame_wall_ms"] = scene_bench::quantile(side.next.wall, 0.5);
+    }
     script_frames::backToHub(driver);
 }
+
+void BM_P007CameraTap(benchmark::State& state) {
+    cameraTaps(state, false);
+}
 BENCHMARK(BM_P007CameraTap)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The first tap after the room opens, one room entry per iteration, the scenes' preloads on and
+// off by turns (off: no read-ahead of the photo card's layout and pictures, nor of the room's
+// other files, which the tap does not use): the first tap decodes whatever the card's pictures
+// were not decoded ahead. "off_" in front of the names of the taps without preloads.
+void BM_P007FirstCameraTapByTurns(benchmark::State& state) {
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    testing_support::PlayDriver driver(&script_frames::java());
+    driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
+    std::vector<double> thread[2], wall[2];
+    int turn = 0;
+    for (auto _ : state) {
+        const int side = turn++ % 2;
+        state.PauseTiming();
+        PLoader::setScenePreloadsEnabled(side == 0);
+        P007_MakeUp* scene = nullptr;
+        if (Loading::gotoScene(GameP007MakeUp, nullptr) && driver.enterScene(GameP007MakeUp))
+            scene = dynamic_cast<P007_MakeUp*>(driver.scene());
+        if (!scene) {
+            PLoader::setScenePreloadsEnabled(true);
+            state.SkipWithError("the make-up room did not open");
+            return;
+        }
+        driver.skipTalk();
+        driver.wait(3.0f);  // past the purge that follows the talk
+        QZUtils::resetClickDebounce();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = scene_bench::threadCpuMs();
+        scene->onClickPhotoButton(nullptr, nullptr);
+        thread[side].push_back(scene_bench::threadCpuMs() - cpu);
+        glFinish();
+        wall[side].push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        SavePhotoDialog* dialog = driver.findFirst<SavePhotoDialog>();
+        if (dialog) {
+            driver.wait(0.6f);
+            dialog->onClickButton(dialog->getLayerJson()->getSubNode("cancle"), nullptr);
+            driver.wait(1.2f);
+        }
+        script_frames::backToHub(driver);
+        engine::AutoreleasePool::current().clear();
+        state.ResumeTiming();
+        if (!dialog) {
+            state.SkipWithError("the tap opened no photo card");
+            break;
+        }
+    }
+    PLoader::setScenePreloadsEnabled(true);
+    for (int side = 0; side < 2; ++side) {
+        if (thread[side].empty()) continue;
+        const std::string prefix = side == 1 ? "off_" : "";
+        state.counters[prefix + "tap_thread_cpu_ms"] = scene_bench::quantile(thread[side], 0.5);
+        state.counters[prefix + "tap_thread_cpu_worst_ms"] = scene_bench::quantile(thread[side], 1);
+        state.counters[prefix + "tap_wall_ms"] = scene_bench::quantile(wall[side], 0.5);
+    }
+}
+BENCHMARK(BM_P007FirstCameraTapByTurns)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The same taps, the photo card's layout read ahead and parsed in the tap by turns.
+void BM_P007CameraTapLayoutByTurns(benchmark::State& state) {
+    cameraTaps(state, true);
+}
+BENCHMARK(BM_P007CameraTapLayoutByTurns)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "engine/base/AutoreleasePool.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Loading.h"
 #include "support/PlayDriver.h"
@@ -160,5 +162,59 @@ BENCHMARK(BM_SceneChangeInto)
     ->DenseRange(GameNumberFirst, GameNumberLast - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The change into a scene with the layout trees the preloader parsed kept for the build, and
+// without (the build parses its layouts again), by turns: the build frame's CPU time of each
+// side, "parsed_" in front of the names of the changes without.
+void BM_SceneChangeKeptTreesByTurns(benchmark::State& state) {
+    const auto number = static_cast<GameNumber>(state.range(0));
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    PlayDriver driver(&script_frames::java());
+    driver.setFrameStep([](float dt) { scene_bench::timedFrame(dt, nullptr); });
+    std::vector<double> buildCpu[2], longestCpu[2];
+    // The first change into a scene in the process carries its first reads and first shader uses:
+    // made once untimed, so that neither side gets it.
+    ChangeFrames first;
+    script_frames::backToHub(driver);
+    if (!timedChange(number, &first)) {
+        state.SkipWithError("the change was refused");
+        return;
+    }
+    int turn = 0;
+    for (auto _ : state) {
+        const int side = turn++ % 2;
+        state.PauseTiming();
+        script_frames::backToHub(driver);
+        QZLayoutTreeCache::getInstance()->setEnabled(side == 0);
+        state.ResumeTiming();
+        ChangeFrames change;
+        const bool changed = timedChange(number, &change);
+        QZLayoutTreeCache::getInstance()->setEnabled(true);
+        if (!changed) {
+            state.SkipWithError("the change was refused");
+            return;
+        }
+        buildCpu[side].push_back(change.buildCpu);
+        longestCpu[side].push_back(change.longestCpu);
+        engine::AutoreleasePool::current().clear();
+    }
+    for (int side = 0; side < 2; ++side) {
+        if (buildCpu[side].empty()) continue;
+        const std::string prefix = side == 1 ? "parsed_" : "";
+        state.counters[prefix + "build_cpu_ms"] = scene_bench::quantile(buildCpu[side], 0.5);
+        state.counters[prefix + "longest_cpu_ms"] = scene_bench::quantile(longestCpu[side], 0.5);
+    }
+    script_frames::backToHub(driver);
+}
+BENCHMARK(BM_SceneChangeKeptTreesByTurns)
+    ->Arg(GameP005)
+    ->Arg(GameP007MakeUp)
+    ->Arg(GameP012)
+    ->Arg(GameP014Main)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // largest layout of each dialect in the stand-in pack (found by scanning it, so the pick follows
 // the pack as it grows). Reading is what a scene does: the file read, the parse into the JSON tree
 // and every node made, with the pictures, fonts and skeleton data already in their caches (the
-// second and later reads of a scene), on a headless GL context. Destroying the layout is not timed.
+// second and later reads of a scene), on a headless GL context; and a build from the tree the
+// preloader kept against one that parses. Destroying the layout is not timed.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -22,6 +23,7 @@
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson1x.h"
 #include "framework/layout/QZLayerJson2x.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
 #include "support/PairedRatio.h"
@@ -136,6 +138,53 @@ void readOverParse(benchmark::State& state, int dialect) {
     pairs.report(state);
 }
 
+// A build from the tree the preloader kept against a build that parses the text itself, turn about
+// in every iteration: "ratio" is the median of the pairs' kept over parsed times. Both read the
+// file (the kept tree is used only for the text it was parsed from).
+template <class Layout>
+void keptOverParsed(benchmark::State& state, int dialect) {
+    const std::string& file = pack().largest[dialect];
+    if (file.empty()) {
+        state.SkipWithError("no layout of this dialect in the pack");
+        return;
+    }
+    std::string path;
+    uint64_t hash = 0;
+    size_t size = 0;
+    const QZLayoutTreeCache::Tree tree = QZLayerJson::parseJsonFile(file.c_str(), &path, &hash, &size);
+    QZLayoutTreeCache* cache = QZLayoutTreeCache::getInstance();
+    PairedRatio pairs("kept", "parsed");
+    for (auto _ : state) {
+        Layout* kept = nullptr;
+        Layout* parsed = nullptr;
+        state.SetIterationTime(pairs.run(
+            [&] {
+                cache->put(path, tree, hash, size);
+                kept = Layout::create(file.c_str());
+            },
+            [&] {
+                cache->clear();
+                parsed = Layout::create(file.c_str());
+            }));
+        if (!kept || !parsed) {
+            state.SkipWithError("the layout does not read");
+            return;
+        }
+        kept->cleanup();
+        parsed->cleanup();
+        engine::AutoreleasePool::current().clear();
+    }
+    cache->clear();
+    pairs.report(state);
+}
+
+void BM_KeptOverParsedLargestLayout2(benchmark::State& state) {
+    keptOverParsed<QZLayerJson2x>(state, 2);
+}
+void BM_KeptOverParsedLargestLayout1(benchmark::State& state) {
+    keptOverParsed<QZLayerJson1x>(state, 1);
+}
+
 void BM_ReadOverParseLargestLayout2(benchmark::State& state) {
     readOverParse<QZLayerJson2x>(state, 2);
 }
@@ -174,5 +223,7 @@ LAYOUT_BENCHMARK(BM_ReadLargestLayout1);
 LAYOUT_BENCHMARK(BM_RapidJsonDomParseLargestLayout1);
 LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout2)->UseManualTime();
 LAYOUT_BENCHMARK(BM_ReadOverParseLargestLayout1)->UseManualTime();
+LAYOUT_BENCHMARK(BM_KeptOverParsedLargestLayout2)->UseManualTime();
+LAYOUT_BENCHMARK(BM_KeptOverParsedLargestLayout1)->UseManualTime();
 
 }  // namespace

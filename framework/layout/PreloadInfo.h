@@ -18,6 +18,11 @@ struct PreloadInfo {
     // A picture request: its files are pictures to load, nothing to walk.
     bool pictureRequest = false;
     std::vector<std::string> pictures;
+    // A read-ahead: the layout's tree for the tree cache, and the pictures it names for
+    // `picturesCallback` (may be empty); nothing loads, no notification is posted, and it does not
+    // count as a task.
+    bool treeOnly = false;
+    std::function<void(const std::vector<std::string>& pictures)> picturesCallback;
     void* userData = nullptr;
     Callback callback;  // may be empty
     // Set for the skeleton phase: the result whose skeletons a worker is to load. Null for a new

@@ -3,6 +3,8 @@
 // layouts its files name. Made and filled by one worker, then handed to the main thread through
 // the result queue; never shared by two threads at once.
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "engine/base/Ref.h"
 #include "framework/layout/PreloadInfo.h"
+#include "skeleton/Json.h"
 
 class QZSkeletonData;
 namespace engine {
@@ -43,6 +46,12 @@ class PreloadJsonResourceInfo {
     std::map<std::string, std::string> skeletons;  // skeleton file -> atlas file
     std::set<std::string> layouts;                 // nested layout files, in text order
     bool done = false;                             // its skeletons are in the skeleton data cache
+    // A layout request's parsed tree with its full path and the stamp of its text, handed to the
+    // tree cache by the main-thread tick; null when the file did not parse.
+    skel::JsonPtr tree;
+    std::string treePath;
+    uint64_t treeHash = 0;
+    size_t treeSize = 0;
     // Main thread: a reference on each picture of its batch that loaded, held until the result is
     // freed, so that a purge of unused textures before its skeleton phase cannot drop the atlas
     // pages that phase looks up.

@@ -12,6 +12,7 @@
 #include "framework/layout/QZLayerJson1x.h"
 #include "framework/layout/QZLayerJson2x.h"
 #include "framework/layout/QZLayoutReading.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/lists/QZHScrollLayer.h"
 #include "framework/lists/QZVScrollLayer.h"
 #include "framework/nodes/QZButton.h"
@@ -45,19 +46,17 @@ QZLayerJson::DialectMaker QZLayerJson::getDialectMaker(int dialect) {
 }
 
 QZLayerJson* QZLayerJson::create(const char* file) {
-    bool flag = false;
-    skel::Json* tree = readJsonFromFile(file, &flag);
+    const QZLayoutTreeCache::Tree tree = readSharedJson(file);
     if (!tree) return nullptr;
-    const int dialect = isJson1x(tree) ? kDialect1 : kDialect2;
+    const int dialect = isJson1x(tree.get()) ? kDialect1 : kDialect2;
     DialectMaker maker = getDialectMaker(dialect);
     QZLayerJson* layer = maker ? maker() : nullptr;
     if (!layer) {
         engine::Log::print(kTag, "%s: no reader for layout dialect %d", orEmpty(file), dialect);
-        disposeJson(tree, flag);
         return nullptr;
     }
-    const bool ok = layer->initFromJson(tree, file);
-    disposeJson(tree, flag);
+    // The readers only read the tree, which may be the one the preloader keeps for other readers.
+    const bool ok = layer->initFromJson(const_cast<skel::Json*>(tree.get()), file);
     if (!ok) {
         engine::Log::print(kTag, "%s: the layout could not be built", orEmpty(file));
         layer->release();
@@ -70,46 +69,77 @@ QZLayerJson* QZLayerJson::create(const char* file) {
 QZLayerJson::QZLayerJson() = default;
 QZLayerJson::~QZLayerJson() = default;
 
-skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
-    if (flag) *flag = false;
+namespace {
+
+// The whole text of a layout file, read into one buffer per thread: the parse copies the text
+// into the tree, so the buffer serves every read and spares a fresh allocation (and its page
+// faults) per file; the room of a very large one is let go at the next read. Null, logged, when
+// there is no such text.
+const std::vector<unsigned char>* readLayoutText(const char* file, std::string* path) {
     if (!file || !*file) {
         engine::Log::print(kTag, "no layout file name given");
         return nullptr;
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(file);
-    if (path.empty()) {
+    *path = files->fullPathForFilename(file);
+    if (path->empty()) {
         engine::Log::print(kTag, "%s: layout file not found", file);
         return nullptr;
     }
-    // The parse copies the text into the tree, so one buffer per thread serves every read and
-    // spares a fresh allocation (and its page faults) per file; very large ones are not kept.
     thread_local std::vector<unsigned char> data;
-    struct Trim {
-        ~Trim() {
-            if (data.capacity() > kKeptBufferBytes) std::vector<unsigned char>().swap(data);
-        }
-    } trim;
-    if (!files->getContents(path, data) || data.empty()) {
+    if (data.capacity() > kKeptBufferBytes) std::vector<unsigned char>().swap(data);
+    if (!files->getContents(*path, data) || data.empty()) {
         engine::Log::print(kTag, "%s: layout file cannot be read or is empty", file);
         return nullptr;
     }
+    return &data;
+}
+
+skel::JsonPtr parseLayoutText(const char* file, const std::vector<unsigned char>& data) {
     std::string error;
-    skel::Json* tree = skel::Json::parse(reinterpret_cast<const char*>(data.data()), data.size(), &error);
-    if (!tree) {
-        engine::Log::print(kTag, "%s: layout file is not valid JSON: %s", file, error.c_str());
-        return nullptr;
-    }
+    skel::JsonPtr tree(skel::Json::parse(reinterpret_cast<const char*>(data.data()), data.size(), &error));
+    if (!tree) engine::Log::print(kTag, "%s: layout file is not valid JSON: %s", file, error.c_str());
     return tree;
 }
 
+}  // namespace
+
+skel::Json* QZLayerJson::readJsonFromFile(const char* file, bool* flag) {
+    if (flag) *flag = false;
+    return parseJsonFile(file, nullptr, nullptr, nullptr).release();
+}
+
+skel::JsonPtr QZLayerJson::parseJsonFile(const char* file, std::string* path, uint64_t* hash, size_t* size) {
+    std::string resolved;
+    const std::vector<unsigned char>* data = readLayoutText(file, &resolved);
+    if (!data) return nullptr;
+    skel::JsonPtr tree = parseLayoutText(file, *data);
+    if (tree && hash) *hash = QZLayoutTreeCache::hashText(data->data(), data->size());
+    if (tree && size) *size = data->size();
+    if (tree && path) *path = std::move(resolved);
+    return tree;
+}
+
+QZLayoutTreeCache::Tree QZLayerJson::readSharedJson(const char* file) {
+    std::string path;
+    const std::vector<unsigned char>* data = readLayoutText(file, &path);
+    if (!data) return nullptr;
+    QZLayoutTreeCache* cache = QZLayoutTreeCache::getInstance();
+    if (cache->contains(path)) {
+        QZLayoutTreeCache::Tree kept =
+            cache->find(path, QZLayoutTreeCache::hashText(data->data(), data->size()), data->size());
+        if (kept) return kept;
+    }
+    skel::JsonPtr tree = parseLayoutText(file, *data);
+    if (!tree) return nullptr;
+    return QZLayoutTreeCache::Tree(tree.release(), skel::JsonDeleter());
+}
+
 bool QZLayerJson::readAndInitFromJsonFile(const char* file) {
-    bool flag = false;
-    skel::Json* tree = readJsonFromFile(file, &flag);
+    const QZLayoutTreeCache::Tree tree = readSharedJson(file);
     if (!tree) return false;
-    const bool ok = initFromJson(tree, file);
-    disposeJson(tree, flag);
-    return ok;
+    // The readers only read the tree, which may be the one the preloader keeps for other readers.
+    return initFromJson(const_cast<skel::Json*>(tree.get()), file);
 }
 
 void QZLayerJson::disposeJson(skel::Json* tree, bool /*flag*/) {

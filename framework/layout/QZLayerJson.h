@@ -9,11 +9,14 @@
 // so owners that destroy a node by other means remove its entry. Names are compared byte for byte;
 // a name may be empty or repeated, and lookups give the first entry. Main thread only.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/nodes/QZLayer.h"
 
 namespace engine {
@@ -21,10 +24,6 @@ class Label;
 class ParticleSystem;
 class TMXTiledMap;
 }  // namespace engine
-namespace skel {
-class Json;
-}
-
 class QZActionTimeline;
 class QZButton;
 class QZScrollLayer;
@@ -64,7 +63,8 @@ class QZLayerJson : public QZLayer {
     static void setDialectMaker(int dialect, DialectMaker maker);
     static DialectMaker getDialectMaker(int dialect);
 
-    // Reads `file`, picks the dialect from its content and fills a new layer of that dialect.
+    // Reads `file` (or takes the tree the preloader kept of it), picks the dialect from its
+    // content and fills a new layer of that dialect.
     // Autoreleased; null with a log line when the file is missing or damaged, when no reader of
     // its dialect is installed, or when the reader refuses the content.
     static QZLayerJson* create(const char* file);
@@ -76,6 +76,12 @@ class QZLayerJson : public QZLayer {
     // The parsed tree of `file` (found through the search paths), or null with a log line when the
     // file cannot be read or parsed. Free it with disposeJson. `flag` is always set to false.
     static skel::Json* readJsonFromFile(const char* file, bool* flag);
+    // As readJsonFromFile, owned; with the file's full path and the stamp of its text
+    // (QZLayoutTreeCache::hashText, its length) when asked for. Any thread.
+    static skel::JsonPtr parseJsonFile(const char* file, std::string* path, uint64_t* hash, size_t* size);
+    // The tree to build `file` from: the one the preloader kept for that text when there is one,
+    // else parsed now (and kept by nobody). Null, logged, as readJsonFromFile. Main thread.
+    static QZLayoutTreeCache::Tree readSharedJson(const char* file);
     static void disposeJson(skel::Json* tree, bool flag);
     // The default when the member is absent; otherwise true only for the literal true.
     static bool Json_getBool(const skel::Json* object, const char* key, bool defaultValue);
@@ -165,8 +171,8 @@ class QZLayerJson : public QZLayer {
     engine::TMXTiledMap* getSubTMXTiledMap(const char* name) const;
 
   protected:
-    // readJsonFromFile, initFromJson and disposeJson, as each dialect's initFromJsonFile does;
-    // false (nothing read) when the file cannot be read or parsed.
+    // readSharedJson and initFromJson, as each dialect's initFromJsonFile does; false (nothing
+    // read) when the file cannot be read or parsed.
     bool readAndInitFromJsonFile(const char* file);
     // A new T filled by its initFromJsonFile(file), autoreleased; null when that fails.
     template <class T>

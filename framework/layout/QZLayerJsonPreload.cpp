@@ -13,6 +13,7 @@
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJson1x.h"
 #include "framework/layout/QZLayerJson2x.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/skeleton/QZSkeletonData.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZStringsInternal.h"
@@ -152,16 +153,17 @@ void QZLayerJsonPreload::parseJsonThreadRun() {
 }
 
 void QZLayerJsonPreload::parseJson(PreloadJsonResourceInfo* info) {
-    const char* file = info->request->file.c_str();
-    bool flag = false;
-    skel::Json* tree = QZLayerJson::readJsonFromFile(file, &flag);  // logs why not
+    // The tree walked here is the one the scene's build reads (QZLayoutTreeCache): the text is
+    // parsed once, on this thread.
+    info->tree = QZLayerJson::parseJsonFile(info->request->file.c_str(), &info->treePath, &info->treeHash,
+                                            &info->treeSize);  // logs why not
+    const skel::Json* tree = info->tree.get();
     if (!tree) return;
     if (QZLayerJson::isJson1x(tree)) {
         QZLayerJson1x::parseJsonPreloadRoot(info, tree);
     } else {
         QZLayerJson2x::parseJsonPreloadRoot(info, tree);
     }
-    QZLayerJson::disposeJson(tree, flag);
 }
 
 void QZLayerJsonPreload::parseSpineJson(PreloadJsonResourceInfo* info) {
@@ -211,6 +213,19 @@ void QZLayerJsonPreload::onCheckPreloadTimer(float /*seconds*/) {
         info = _results.front();
         _results.pop_front();
     }
+    if (info->tree) {
+        QZLayoutTreeCache::getInstance()->put(info->treePath, std::move(info->tree), info->treeHash,
+                                              info->treeSize);
+    }
+    if (info->request->treeOnly) {
+        if (info->request->picturesCallback)
+            info->request->picturesCallback(
+                std::vector<std::string>(info->images.begin(), info->images.end()));
+        delete info;
+        --_treeReads;
+        stopTickWhenIdle();
+        return;
+    }
     for (const std::string& nested : info->layouts) queueNested(nested, *info->request);
     info->layouts.clear();
 
@@ -232,10 +247,29 @@ void QZLayerJsonPreload::onCheckPreloadTimer(float /*seconds*/) {
         }
     }
 
-    if (--_taskCount == 0) {
-        if (engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler())
-            scheduler->unschedule(kTickKey, this);
+    --_taskCount;
+    stopTickWhenIdle();
+}
+
+void QZLayerJsonPreload::stopTickWhenIdle() {
+    if (_taskCount != 0 || _treeReads != 0) return;
+    if (engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler())
+        scheduler->unschedule(kTickKey, this);
+}
+
+void QZLayerJsonPreload::readLayoutAhead(const char* file, PicturesCallback onPictures) {
+    if (!file || !*file) return;
+    auto* request = new PreloadInfo();
+    request->file = file;
+    request->treeOnly = true;
+    request->picturesCallback = std::move(onPictures);
+    {
+        std::lock_guard<std::mutex> guard(_requestLock);
+        _requests.push_back(request);
     }
+    _wake.notify_one();
+    ++_treeReads;
+    ensureTick();
 }
 
 void QZLayerJsonPreload::queueNested(const std::string& file, const PreloadInfo& parent) {

@@ -1,8 +1,9 @@
 #pragma once
 // The asynchronous preloader of layouts and skeletons: before a scene is built, its layout files
-// are read and walked on two worker threads, the pictures, bitmap-font pages and atlas pages they
-// name are loaded by the texture cache's asynchronous loading, and their skeletons are read into
-// the skeleton data cache, so that reading the layout afterwards finds everything cached.
+// are read, parsed and walked on two worker threads, the pictures, bitmap-font pages and atlas
+// pages they name are loaded by the texture cache's asynchronous loading, and their skeletons are
+// read into the skeleton data cache, so that reading the layout afterwards finds everything
+// cached, its parsed tree included (QZLayoutTreeCache, handed over by the tick).
 //
 // A request goes: request queue -> parsed on a worker -> result queue -> taken by the main-thread
 // tick (at most one result per frame; its nested layouts become requests of their own) -> its
@@ -29,6 +30,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,12 +72,20 @@ class QZLayerJsonPreload : public engine::Ref {
     // Queues a request (taken; null is ignored) without a notification, wakes one idle worker and
     // counts a task.
     void asyncPreload(PreloadInfo* request);
+    // Queues `file` to be parsed and walked on a worker for the tree cache (QZLayoutTreeCache):
+    // for a layout a tap builds later. `onPictures` (may be empty) then gets, on the main thread,
+    // the existing pictures the walk found (not its nested layouts or skeletons) for the caller
+    // to load and keep as it needs. Nothing loads here, no notification is posted, and it is not
+    // a task: a scene changer counting tasks does not wait for it. A file that does not parse is
+    // logged, gives no pictures, and is parsed (and logged) again by the reader that builds it.
+    using PicturesCallback = std::function<void(const std::vector<std::string>& pictures)>;
+    void readLayoutAhead(const char* file, PicturesCallback onPictures = nullptr);
     // Requests queued and not yet taken back by the tick (a request's pictures may still be
     // loading when it no longer counts). 0 right after a preload step means nothing was queued.
     int getTaskCount() const { return _taskCount; }
     // No request counts and no pictures are loading. Tests wait for it before they destroy the
     // texture cache, which drops the callbacks of its pending loads (a batch would never end).
-    bool isIdle() const { return _taskCount == 0 && !_batchInFlight; }
+    bool isIdle() const { return _taskCount == 0 && _treeReads == 0 && !_batchInFlight; }
 
     // Adds the picture of every page of the atlas file (its folder + the page name, kept when the
     // file exists) to `info`. A page name is a non-empty line right after an empty one; the first
@@ -108,6 +118,8 @@ class QZLayerJsonPreload : public engine::Ref {
     // layout already open above it or lie too deep (logged).
     void queueNested(const std::string& file, const PreloadInfo& parent);
     void ensureTick();
+    // Unschedules the tick once no task and no read-ahead is left.
+    void stopTickWhenIdle();
 
     std::deque<PreloadInfo*> _requests;             // owned; guarded by _requestLock
     std::deque<PreloadJsonResourceInfo*> _results;  // owned; guarded by _resultLock
@@ -118,6 +130,7 @@ class QZLayerJsonPreload : public engine::Ref {
 
     // Main thread only.
     int _taskCount = 0;
+    int _treeReads = 0;  // read-aheads not yet taken back by the tick
     bool _batchInFlight = false;
     size_t _loadedCount = 0;
     PreloadJsonResourceInfo* _current = nullptr;  // owned while its pictures load

@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/GameCommand.h"
@@ -125,6 +126,7 @@ std::string GameManager::getAtlasSavePath() const {
 
 void GameManager::removeUnusedDataAndTexture() {
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    QZLayoutTreeCache::getInstance()->releaseUnused();
     // A list's touch can end under the card or the viewer (it began before they opened, another
     // finger pressed the camera): their share, e-mail and album buttons would then find nothing.
     if (screenshotOffered()) {
@@ -139,6 +141,7 @@ void GameManager::removeUnusedDataAndTexture() {
 
 void GameManager::removeUnusedDataAndTextureNotScreenShot() {
     QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+    QZLayoutTreeCache::getInstance()->releaseUnused();
     engine::Director::getInstance()->purgeCachedData();
 }
 

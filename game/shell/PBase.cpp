@@ -11,6 +11,7 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/render/LayerColor.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
@@ -21,6 +22,7 @@
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
+#include "game/shell/SavePhotoDialog.h"
 #include "game/shell/SharedPictures.h"
 #include "game/shell/Star.h"
 
@@ -185,6 +187,14 @@ void PBase::initPhotoButton(const engine::Vec2& position) {
     // into another for the screenshot: made behind the curtain, a frame each, they wait ready (and
     // are kept for the run) instead of costing the tap llvmpipe's allocation of them.
     if (Loading::getRunningCurtain()) prepareCaptureTargets();
+    if (Loading::getRunningCurtain() && PLoader::isScenePreloadsEnabled()) {
+        // The tap builds the photo card from its layout: parsed now on the preloader's worker and
+        // kept for the scene, its pictures decoded and held with the play's, the tap only makes
+        // the nodes (decoding the card's pictures was most of the first tap).
+        _photoDialogLayout.reset(new QZLayoutTreeCache::Hold(kPhotoDialogFile));
+        _laterPictures.preloadLayout(kPhotoDialogFile,
+                                     {SavePhotoDialog::kAppIconFile, SavePhotoDialog::kAlbumIconFile});
+    }
 }
 
 void PBase::prepareCaptureTargets() {
@@ -343,6 +353,7 @@ void PBase::onEnterTransitionDidFinish() {
                                                               "------------- PBase: release unused "
                                                               "resource.------------- ");
                                            QZSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
+                                           QZLayoutTreeCache::getInstance()->releaseUnused();
                                            holdSharedPictures();
                                            engine::Director::getInstance()->purgeCachedData();
                                            queueLaterPictures();

@@ -16,12 +16,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/nodes/QZLayer.h"
 #include "game/shell/DiySaveType.h"
 #include "game/shell/GameNumber.h"
@@ -221,6 +223,9 @@ class PBase : public QZLayer {
     void* _sceneParameter = nullptr;
     // What the texture cache held when the scene was built, then the pictures its play makes later.
     PreloadedPictures _laterPictures;
+    // Keeps the photo card's layout tree, read ahead when the photo button is made, through the
+    // purges of unused resources during play.
+    std::unique_ptr<QZLayoutTreeCache::Hold> _photoDialogLayout;
     // Built by a scene change's curtain: only then is the play's share of the preload table queued
     // (a scene built on its own, as tests do, reads its pictures when it shows them).
     bool _builtBehindCurtain = false;

@@ -11,9 +11,26 @@ PreloadedPictures::PreloadedPictures() : _held(std::make_shared<Held>()) {}
 PreloadedPictures::~PreloadedPictures() = default;
 
 void PreloadedPictures::preload(const std::vector<std::string>& files) {
+    queue(_held, files);
+}
+
+void PreloadedPictures::preloadLayout(const char* file, const std::vector<std::string>& more) {
+    std::weak_ptr<Held> target = _held;
+    QZLayerJsonPreload::getInstance()->readLayoutAhead(
+        file, [target, more](const std::vector<std::string>& pictures) {
+            if (target.expired()) return;
+            std::vector<std::string> files = pictures;
+            files.insert(files.end(), more.begin(), more.end());
+            // A batch of its own each: the batches load one after another, so that each picture
+            // is uploaded in a frame of its own (the photo card's nine together took some 5 ms of
+            // a frame behind the curtain).
+            for (const std::string& file : files) queue(target, {file});
+        });
+}
+
+void PreloadedPictures::queue(const std::weak_ptr<Held>& target, const std::vector<std::string>& files) {
     if (files.empty()) return;
     // The batch may complete after this object is gone: the callback holds only a weak link.
-    std::weak_ptr<Held> target = _held;
     QZLayerJsonPreload::getInstance()->asyncPreloadImages(
         files, nullptr, [target, files](const std::string&, void*) {
             std::shared_ptr<Held> held = target.lock();

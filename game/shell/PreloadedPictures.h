@@ -29,6 +29,10 @@ class PreloadedPictures {
     // preloader. A missing file is logged by the preloader and passed over; an empty list queues
     // nothing.
     void preload(const std::vector<std::string>& files);
+    // Reads the layout `file` ahead for the layout tree cache (QZLayerJsonPreload::readLayoutAhead)
+    // and then preloads the pictures it names with `more` (pictures its owner adds in code), each
+    // as a batch of its own.
+    void preloadLayout(const char* file, const std::vector<std::string>& more);
     // Holds every picture the texture cache has now: what a curtain decoded for the scene being
     // built (and the curtain's own), so that a release during play frees only what play loaded
     // and a later tap does not decode those pictures again.
@@ -40,5 +44,6 @@ class PreloadedPictures {
 
   private:
     using Held = std::vector<engine::RefPtr<engine::Texture2D>>;
+    static void queue(const std::weak_ptr<Held>& target, const std::vector<std::string>& files);
     std::shared_ptr<Held> _held;
 };

@@ -9,6 +9,7 @@
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/EngineTextureLoader.h"
@@ -29,6 +30,7 @@ class LayoutTest : public FrameworkTest {
         scene()->removeAllChildrenWithCleanup(true);
         drainPool();
         QZSkeletonDataCache::getInstance()->removeAllSkeletonData();
+        QZLayoutTreeCache::getInstance()->clear();
         skel::SlotTextureRegistry::getInstance().clear();
         skel::Atlas::setDefaultTextureLoader(skel::AtlasTextureLoader());
         engine::SpriteFrameCache::destroyInstance();

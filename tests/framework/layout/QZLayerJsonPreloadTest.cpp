@@ -19,6 +19,7 @@
 #include "LayoutTestFixture.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/input/EventCustom.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Image.h"
@@ -26,7 +27,9 @@
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/FileUtilsDelegate.h"
 #include "framework/layout/PreloadJsonResourceInfo.h"
+#include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/skeleton/QZSkeletonData.h"
 
 namespace {
@@ -537,6 +540,63 @@ TEST_F(QZLayerJsonPreloadTest, DamagedInputStillCompletesWithALogLineNamingTheFi
         EXPECT_TRUE(engine::Log::contains(c.line)) << c.line;
     }
     engine::Log::setEchoToStderr(true);
+}
+
+// The tree a worker parsed for the walk is the one the build reads: the build parses nothing.
+TEST_F(QZLayerJsonPreloadTest, TheBuildOfAPreloadedLayoutTakesTheTreeTheWorkerParsed) {
+    const char* file = "game/json/savealbum.json";
+    const std::string path = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    preloader()->asyncPreload(file, nullptr, nullptr);
+    ASSERT_TRUE(stepUntilCompleted(1));
+    ASSERT_TRUE(QZLayoutTreeCache::getInstance()->contains(path));
+    const QZLayoutTreeCache::Tree kept = QZLayerJson::readSharedJson(file);
+    EXPECT_EQ(kept, QZLayerJson::readSharedJson(file));
+    ASSERT_NE(show(QZLayerJson::create(file)), nullptr);
+
+    // A damaged layout keeps nothing: its build logs and fails as before.
+    engine::Log::setEchoToStderr(false);
+    const std::string cut = writeFile("cut.json", R"({"Content": {"Conte)");
+    preloader()->asyncPreload(cut.c_str(), nullptr, nullptr);
+    ASSERT_TRUE(stepUntilCompleted(2));
+    EXPECT_FALSE(QZLayoutTreeCache::getInstance()->contains(cut));
+    engine::Log::clear();
+    EXPECT_EQ(QZLayerJson::create(cut.c_str()), nullptr);
+    EXPECT_TRUE(engine::Log::contains("cut.json: layout file is not valid JSON"));
+    engine::Log::setEchoToStderr(true);
+}
+
+// A read-ahead is invisible to a scene changer: no task, no notification, no picture loaded; the
+// kept tree, and the pictures the layout names for the caller to load.
+TEST_F(QZLayerJsonPreloadTest, AReadAheadKeepsTheTreeAndNamesItsPicturesWithoutATaskOrANotification) {
+    const std::string shown = picture("shown.png");
+    const std::string file = layout2("ahead.json", sprite(shown) + ", " + sprite(dir + "nowhere.png"));
+    std::vector<std::vector<std::string>> named;
+    engine::Log::setEchoToStderr(false);
+    preloader()->readLayoutAhead(
+        file.c_str(), [&named](const std::vector<std::string>& pictures) { named.push_back(pictures); });
+    preloader()->readLayoutAhead("");  // nothing to read: ignored
+    EXPECT_EQ(preloader()->getTaskCount(), 0);
+    EXPECT_FALSE(preloader()->isIdle());
+    ASSERT_TRUE(stepUntil([] { return preloader()->isIdle(); }));
+    engine::Log::setEchoToStderr(true);
+    EXPECT_TRUE(QZLayoutTreeCache::getInstance()->contains(file));
+    EXPECT_EQ(named, (std::vector<std::vector<std::string>>{{shown}}));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(textures()->getTextureCount(), 0u) << "a read-ahead loads no picture";
+    EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isScheduled(
+        "QZLayerJsonPreload::onCheckPreloadTimer", preloader()))
+        << "the tick outlives the read-ahead";
+
+    // A file that does not parse keeps nothing and names nothing.
+    engine::Log::setEchoToStderr(false);
+    preloader()->readLayoutAhead(
+        writeFile("cut.json", "{ damaged").c_str(),
+        [&named](const std::vector<std::string>& pictures) { named.push_back(pictures); });
+    ASSERT_TRUE(stepUntil([] { return preloader()->isIdle(); }));
+    engine::Log::setEchoToStderr(true);
+    EXPECT_FALSE(QZLayoutTreeCache::getInstance()->contains(dir + "cut.json"));
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_TRUE(named[1].empty());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "ShellTestFixture.h"
 #include "TestScene.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJsonPreload.h"
+#include "framework/layout/QZLayoutTreeCache.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PreloadedPictures.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -76,6 +78,34 @@ TEST_F(PreloadedPicturesTest, HeldPicturesOutliveTheReleaseOfUnusedOnesUntilLetG
 
     pictures.preload({});
     EXPECT_TRUE(QZLayerJsonPreload::getInstance()->isIdle()) << "nothing queued";
+}
+
+// The photo card's case: the layout read ahead, its pictures and one its owner adds held.
+TEST_F(PreloadedPicturesTest, ALayoutReadAheadHoldsThePicturesItNamesAndTheOwnersOwn) {
+    const char* layout = "game/json/savealbum.json";
+    const char* named = "game/02_main/ui/savealbum_bg.png";
+    auto pictures = std::make_unique<PreloadedPictures>();
+    pictures->preloadLayout(layout, {kFrame});
+    waitForPreloads();
+    releaseUnused();
+    EXPECT_TRUE(cached(named));
+    EXPECT_TRUE(cached(kFrame));
+    EXPECT_TRUE(QZLayoutTreeCache::getInstance()->contains(
+        engine::FileUtils::getInstance()->fullPathForFilename(layout)));
+
+    pictures.reset();
+    releaseUnused();
+    EXPECT_FALSE(cached(named));
+
+    // Gone before the layout is read: nothing is queued after it, nothing held.
+    pictures = std::make_unique<PreloadedPictures>();
+    pictures->preloadLayout(layout, {kFrame});
+    pictures.reset();
+    waitForPreloads();
+    releaseUnused();
+    EXPECT_FALSE(cached(named));
+    EXPECT_FALSE(cached(kFrame));
+    QZLayoutTreeCache::getInstance()->clear();
 }
 
 TEST_F(PreloadedPicturesTest, AHolderGoneBeforeItsBatchEndsHoldsNothing) {
