@@ -205,7 +205,10 @@ bool QZLayerJsonPreload::parseAtlasFile(const char* atlasFile, PreloadJsonResour
 // --- main thread ---
 
 void QZLayerJsonPreload::onCheckPreloadTimer(float /*seconds*/) {
-    if (_batchInFlight) return;
+    if (_batchInFlight) {
+        _tickWaitedFrame = currentFrame();
+        return;
+    }
     PreloadJsonResourceInfo* info = nullptr;
     {
         std::lock_guard<std::mutex> guard(_resultLock);
@@ -323,6 +326,17 @@ void QZLayerJsonPreload::onAsyncLoadImageAllCompleted(float /*seconds*/) {
     } else {
         doCallback(info);
     }
+    // This frame's tick found the batch still loading and took nothing: the next result is taken
+    // now rather than a frame later. A scene's requests each waited a frame of their own for it,
+    // which kept the curtain down past its floor; still one result a frame, one batch at a time.
+    if (_tickWaitedFrame == currentFrame()) {
+        _tickWaitedFrame = kNoFrame;
+        onCheckPreloadTimer(0);
+    }
+}
+
+unsigned long QZLayerJsonPreload::currentFrame() {
+    return engine::Director::getInstance()->getTotalFrames();
 }
 
 void QZLayerJsonPreload::doCallback(PreloadJsonResourceInfo* info) {

@@ -7,7 +7,8 @@
 //
 // A request goes: request queue -> parsed on a worker -> result queue -> taken by the main-thread
 // tick (at most one result per frame; its nested layouts become requests of their own) -> its
-// pictures load (one batch at a time) -> when it has skeletons, queued again as its skeleton phase
+// pictures load (one batch at a time; the frame that ends a batch may take the next result, when
+// its tick found the batch loading) -> when it has skeletons, queued again as its skeleton phase
 // -> skeletons loaded on a worker -> result queue -> taken by the tick -> completed: the callback
 // runs, then "AsyncPreloadCompleteNotification" is posted with its user data. A result holds the
 // pictures it loaded until it completes: the curtain's purge of unused textures may run between
@@ -103,7 +104,9 @@ class QZLayerJsonPreload : public engine::Ref {
     static void parseSpineJson(PreloadJsonResourceInfo* info);
 
     // --- main-thread side ---
-    // Every frame while tasks count: takes at most one result, none while a batch loads.
+    // Every frame while tasks count: takes at most one result, none while a batch loads. A batch
+    // that completes in a frame whose tick found it loading lets the next result be taken in that
+    // frame, so that a batch and the next take do not cost a frame each.
     void onCheckPreloadTimer(float seconds);
     void onAsyncLoadImageCallback(engine::Texture2D* texture);
     // A picture that does not load counts as finished, so that a batch always ends.
@@ -118,6 +121,7 @@ class QZLayerJsonPreload : public engine::Ref {
     // layout already open above it or lie too deep (logged).
     void queueNested(const std::string& file, const PreloadInfo& parent);
     void ensureTick();
+    static unsigned long currentFrame();  // the engine's frame count
     // Unschedules the tick once no task and no read-ahead is left.
     void stopTickWhenIdle();
 
@@ -132,6 +136,8 @@ class QZLayerJsonPreload : public engine::Ref {
     int _taskCount = 0;
     int _treeReads = 0;  // read-aheads not yet taken back by the tick
     bool _batchInFlight = false;
+    static constexpr unsigned long kNoFrame = ~0ul;
+    unsigned long _tickWaitedFrame = kNoFrame;  // the last frame whose tick found a batch loading
     size_t _loadedCount = 0;
     PreloadJsonResourceInfo* _current = nullptr;  // owned while its pictures load
 };

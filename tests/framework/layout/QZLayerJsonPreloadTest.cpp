@@ -331,6 +331,28 @@ TEST_F(QZLayerJsonPreloadTest, TakesOneResultPerFrameAndLoadsOneBatchAtATime) {
     EXPECT_EQ(textures()->getTextureCount(), 6u);
 }
 
+TEST_F(QZLayerJsonPreloadTest, TheFrameThatEndsABatchTakesTheNextResult) {
+    // Cached pictures need no decode: each batch ends on the texture cache's next tick, so the
+    // frames counted are the preloader's own.
+    const std::string a = picture("first.png"), b = picture("second.png");
+    ASSERT_NE(textures()->addImage(a), nullptr);
+    ASSERT_NE(textures()->addImage(b), nullptr);
+    preloader()->asyncPreloadImages({a}, nullptr, nullptr);
+    preloader()->asyncPreloadImages({b}, nullptr, nullptr);
+    ASSERT_TRUE(stepUntil([] { return preloader()->getTaskCount() == 1; }));
+    // Time for a worker to have the second result ready (it only looks a file up).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int completedAt = -1, takenAt = -1;
+    for (int frame = 1; frame <= 20 && (completedAt < 0 || takenAt < 0); ++frame) {
+        stepFrames(1);
+        if (completedAt < 0 && !completions.empty()) completedAt = frame;
+        if (takenAt < 0 && preloader()->getTaskCount() == 0) takenAt = frame;
+    }
+    ASSERT_GT(completedAt, 0);
+    EXPECT_EQ(takenAt, completedAt) << "a frame lost between a batch and the next result";
+    ASSERT_TRUE(stepUntilCompleted(2));
+}
+
 TEST_F(QZLayerJsonPreloadTest, NestedLayoutsCountBeforeTheLayoutThatHoldsThemCompletes) {
     const std::string outerPicture = picture("outer.png"), innerPicture = picture("inner.png");
     const std::string inner = layout2("inner.json", sprite(innerPicture));
