@@ -11,6 +11,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/NpcTalking.h"
+#include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/Splash.h"
 #include "game/tables/ConfigLanguageSetting.h"
@@ -106,8 +107,10 @@ bool AppShell::applicationDidFinishLaunching() {
     }
 
     // Before the first frame, so that no talk's frame pays for the targets' storage (some 7 ms
-    // each of the frame thread on llvmpipe).
+    // each of the frame thread on llvmpipe), nor the change into the first room with a camera for
+    // the tap's two.
     NpcTalking::prepareRenderTargets();
+    PBase::makeCaptureTargets();
 
     QZUtils::start();
     QZUtils::randomize();

@@ -184,8 +184,10 @@ void PBase::initPhotoButton(const engine::Vec2& position) {
     // Beside the edge while the next button is hidden; back at its saved place when it shows.
     _photoButton->setPositionX(_playRect.getMaxX() - 60);
     // The tap draws the scene into a target of the window's size for the photo card and copies it
-    // into another for the screenshot: made behind the curtain, a frame each, they wait ready (and
-    // are kept for the run) instead of costing the tap llvmpipe's allocation of them.
+    // into another for the screenshot: the launch makes them (makeCaptureTargets) and the pool keeps
+    // them for the run, so this finds them ready. Without them (an application that did not make
+    // them, a new GL context that let them go) they are made behind the curtain, a frame each,
+    // instead of costing the tap llvmpipe's allocation of them.
     if (Loading::getRunningCurtain()) prepareCaptureTargets();
     if (Loading::getRunningCurtain() && PLoader::isScenePreloadsEnabled()) {
         // The tap builds the photo card from its layout: parsed now on the preloader's worker and
@@ -203,6 +205,12 @@ void PBase::prepareCaptureTargets() {
             if (!QZUtils::prepareCaptureTarget(true, kPhotoCaptureTargets)) unschedule(kCaptureTargetsKey);
         },
         0, kCaptureTargetsKey);
+}
+
+void PBase::makeCaptureTargets() {
+    // The pool makes one a call, and none once as many as the tap takes wait unused.
+    for (size_t i = 0; i < kPhotoCaptureTargets; ++i)
+        if (!QZUtils::prepareCaptureTarget(true, kPhotoCaptureTargets)) break;
 }
 
 void PBase::initNextButton() {

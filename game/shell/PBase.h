@@ -124,6 +124,10 @@ class PBase : public QZLayer {
     virtual void initPhotoButton(const engine::Vec2& position);
     // The camera's window-sized targets made ahead, one a frame, from the next frame on.
     void prepareCaptureTargets();
+    // The camera's window-sized targets made now, all of them: for the launch, before its first
+    // frame, so that no scene change pays for their storage (some 5-13 ms of the frame thread
+    // each on llvmpipe). Kept by the pool for the run; none made while enough wait unused.
+    static void makeCaptureTargets();
     virtual void initNextButton();
     virtual void initStar(const engine::Vec2& position);
     virtual void initHomeButton();

@@ -22,6 +22,7 @@
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/utils/QZRenderTargetPool.h"
 #include "game/shell/AppShell.h"
 #include "game/shell/GameCommand.h"
 #include "game/shell/GameManager.h"
@@ -179,6 +180,28 @@ TEST_F(PBaseServicesTest, TheCameraTapsScreenshotIsTheSceneDrawnWithTheWatermark
         stepTime(0.8f);
         if (over) over->removeFromParent();
     }
+}
+
+TEST_F(PBaseServicesTest, TheCameraTapDrawsIntoTheTargetsMadeAhead) {
+    // What the launch makes: the tap's two window-sized targets with depth and stencil, and no
+    // more when asked again while they wait unused.
+    QZRenderTargetPool::releaseAll();
+    PBase::makeCaptureTargets();
+    PBase::makeCaptureTargets();
+    EXPECT_EQ(QZRenderTargetPool::keptCount(1363, 768, true), PBase::kPhotoCaptureTargets);
+    EXPECT_EQ(QZRenderTargetPool::freeCount(1363, 768, true), PBase::kPhotoCaptureTargets);
+    EXPECT_EQ(QZRenderTargetPool::keptCount(1363, 768, false), 0u);
+
+    auto* base = openScene<GameP002>();
+    stepTime(0.1f);
+    base->onClickPhotoButton(nullptr, nullptr);
+    ASSERT_EQ(photoDialogs().size(), 1u);
+    EXPECT_EQ(QZRenderTargetPool::keptCount(1363, 768, true), PBase::kPhotoCaptureTargets)
+        << "the tap made none of its own";
+    EXPECT_EQ(QZRenderTargetPool::freeCount(1363, 768, true), 0u) << "the card's picture and the screenshot";
+    SavePhotoDialog* dialog = photoDialogs()[0];
+    dialog->onClickButton(dialog->getLayerJson()->getSubNode("cancle"), nullptr);
+    stepTime(0.8f);
 }
 
 TEST_F(PBaseServicesTest, TheHubScreenshotRunsTheViewerWithItsButtons) {
