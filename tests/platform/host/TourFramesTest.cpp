@@ -1,14 +1,14 @@
 // The tour's figures: each frame split into the CPU side (its phases less their GL calls) and the
 // GPU side (the GL calls and the finish), and the goals judged on them.
 
-#include "TourFrames.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "TourFrames.h"
 
 using host::TourFrames;
 
