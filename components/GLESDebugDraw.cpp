@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 
 using engine::GLProgram;
@@ -94,7 +95,10 @@ void GLESDebugDraw::drawArrays(unsigned mode, const b2Vec2* points, int32 count)
     glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, scaled.data());
-    glDrawArrays(mode, 0, count);
+    {
+        const engine::GLWorkClock::Scope timed;
+        glDrawArrays(mode, 0, count);
+    }
     if (engine::Renderer* renderer = currentRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<size_t>(count));

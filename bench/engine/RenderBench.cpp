@@ -2,6 +2,7 @@
 //  - 5 000 sprites from 4 textures, visited, batched and drawn by the engine, next to a raw batched
 //    GL draw of the same quads (the machine's limit: llvmpipe is fill-bound);
 //  - visit and batching alone (CPU), without the GL draw;
+//  - the cost of timing the GL calls (GLWorkClock), the sprite frames with it on and off;
 //  - decoding a 1024 x 1024 RGBA PNG with Image (premultiplied) next to a plain libpng read.
 // Each GL frame ends with glFinish so that the time includes the rasteriser's work. The paired
 // benchmarks take the two sides of a comparison turn about and give the median ratio of the
@@ -23,6 +24,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -231,6 +233,67 @@ BENCHMARK(BM_Sprites5000Paired)
     ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The GL work clock's cost: the same frame with the clock on and off, turn about. The 5 000
+// sprites make 4 draws; the interleaved 1 000 (each sprite's texture other than its neighbour's)
+// a draw and a buffer upload per sprite, the most timed calls a frame of this size can make.
+struct InterleavedSprites {
+    Node* root = Node::create();
+    explicit InterleavedSprites(const SpriteScene& scene) {
+        root->retain();
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> x(0, kWidth), y(0, kHeight);
+        for (int i = 0; i < 1000; ++i) {
+            Sprite* s = Sprite::createWithTexture(scene.textures[static_cast<size_t>(i % kTextures)]);
+            s->setPosition(x(random), y(random));
+            root->addChild(s);
+        }
+        AutoreleasePool::current().clear();
+    }
+    ~InterleavedSprites() { root->release(); }
+};
+
+void BM_GLWorkClockPaired(benchmark::State& state) {
+    if (!ready(state)) return;
+    SpriteScene& scene = spriteScene();
+    const InterleavedSprites interleaved(scene);
+    Node* root = state.range(0) ? interleaved.root : scene.root;
+    Renderer renderer;
+    auto frame = [&](bool clock) {
+        GLWorkClock::setEnabled(clock);
+        renderer.beginFrame();
+        root->visit(&renderer, Mat4(), Node::FLAGS_TRANSFORM_DIRTY);
+        renderer.render();
+        glFinish();
+    };
+    GLWorkClock::take();
+    PairedRatio("clock_on", "clock_off")
+        .measure(
+            state, [&] { frame(true); }, [&] { frame(false); });
+    GLWorkClock::setEnabled(true);
+    state.counters["draw_calls"] = static_cast<double>(renderer.getDrawnBatches());
+    state.counters["timed_calls"] =
+        static_cast<double>(GLWorkClock::take().calls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GLWorkClockPaired)
+    ->ArgName("interleaved")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One timed scope around nothing: what the clock adds to each GL call it times.
+void BM_GLWorkClockScope(benchmark::State& state) {
+    GLWorkClock::setEnabled(true);
+    for (auto _ : state) {
+        const GLWorkClock::Scope timed;
+        benchmark::ClobberMemory();
+    }
+    GLWorkClock::take();
+}
+BENCHMARK(BM_GLWorkClockScope)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A 1024 x 1024 RGBA picture with smooth areas and noise, encoded once.
 const std::vector<unsigned char>& pngBytes() {

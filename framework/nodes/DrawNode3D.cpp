@@ -14,6 +14,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -89,8 +90,11 @@ void DrawNode3D::setupBuffers() {
     if (_vao) VertexArrays::bind(_vao);
     glGenBuffers(1, &_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * _bufferCapacity), _buffer,
-                 GL_STREAM_DRAW);
+    {
+        const engine::GLWorkClock::Scope timed;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * _bufferCapacity), _buffer,
+                     GL_STREAM_DRAW);
+    }
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     setAttributes();
@@ -152,6 +156,7 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
     if (bindBuffer) glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     if (_dirty) {
         // The whole buffer: after growth the GL storage must take the new size.
+        const engine::GLWorkClock::Scope timed;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * _bufferCapacity), _buffer,
                      GL_STREAM_DRAW);
         _dirty = false;
@@ -164,7 +169,10 @@ void DrawNode3D::onDraw(Renderer* renderer, const Mat4& transform) {
         glDisableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
         setAttributes();
     }
-    glDrawArrays(GL_LINES, 0, _bufferCount);
+    {
+        const engine::GLWorkClock::Scope timed;
+        glDrawArrays(GL_LINES, 0, _bufferCount);
+    }
     if (bindBuffer) glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (_vao) {
         // The renderer binds its own buffers next: they must not land in this node's vertex array.

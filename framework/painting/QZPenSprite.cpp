@@ -7,6 +7,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -74,7 +75,10 @@ void QZPenSprite::drawNow(Renderer* renderer, const Mat4& transform) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
                           base + offsetof(V3F_C4B_T2F, texCoords));
     // tl, bl, tr, br is already strip order.
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    {
+        const engine::GLWorkClock::Scope timed;
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
     // The renderer caches program, blend and buffer bindings; they changed behind its back.

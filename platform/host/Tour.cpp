@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Image.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/utils/QZUtils.h"
@@ -71,8 +72,12 @@ int Tour::run(engine::GLContext* context) {
     int failedScripts = 0;
     bool writeFailed = false;
     bool shotTaken = false;
+    // The shots' read-backs run between frames like the touches, but are the tour's own work.
+    double shotGlMs = 0;
     driver.setShotHandler([&](const std::string& name) {
+        const double glBefore = engine::GLWorkClock::elapsedMs();
         engine::Image* image = context->readScreen();
+        shotGlMs += engine::GLWorkClock::elapsedMs() - glBefore;
         const std::string path = _dir + name + ".png";
         if (!image || !image->saveToFile(path, true)) {
             engine::Log::print("tour", "could not write %s", path.c_str());
@@ -115,6 +120,15 @@ int Tour::run(engine::GLContext* context) {
         frame.otherMs = std::max(0.0, ms(start, submitted) - parts.updateMs - parts.visitMs - parts.drawMs);
         frame.finishMs = ms(submitted, finished);
         frame.inputMs = input.wallMs;
+        // The GL work between the frames is the touches' (render textures drawn by a stroke,
+        // pictures uploaded by a tap), but for the shots'; the scripts' own calls between frames
+        // (a gotoScene) are in no part's time, so none of it may make the input's CPU side less
+        // than nothing.
+        frame.glInputMs = std::clamp(parts.glBeforeMs - shotGlMs, 0.0, input.wallMs);
+        shotGlMs = 0;
+        frame.glUpdateMs = parts.glUpdateMs;
+        frame.glVisitMs = parts.glVisitMs;
+        frame.glDrawMs = parts.glDrawMs;
         frame.threadCpuMs = input.threadCpuMs + cpuSubmitted - cpuStart;
         const std::string lastInput =
             driver.lastInput().empty()

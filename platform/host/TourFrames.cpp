@@ -37,7 +37,8 @@ std::string format(const char* pattern, double value) {
 struct TourFrames::Figures {
     size_t frames = 0, changes = 0;
     double wallMedian = 0, wallWorst = 0, cpuMedian = 0, cpuWorst = 0, gpuMedian = 0, gpuWorst = 0;
-    double updateMedian = 0, visitMedian = 0, drawMedian = 0;
+    double updateMedian = 0, visitMedian = 0, batchingMedian = 0;
+    double glMedian = 0, glWorst = 0;
     double threadCpuMedian = 0, threadCpuWorst = 0;
     double shownMedian = 0, shownWorst = 0, longestMedian = 0, longestWorst = 0;
     std::string missed;  // the goals not met, comma-separated
@@ -87,16 +88,19 @@ TourFrames::Figures TourFrames::figures(const Row& row) const {
     f.frames = row.frames.size();
     const std::vector<double> wall = each<Frame>(row.frames, [](const Frame& x) { return x.wallMs(); });
     const std::vector<double> cpu = each<Frame>(row.frames, [](const Frame& x) { return x.cpuMs(); });
-    const std::vector<double> gpu = each<Frame>(row.frames, [](const Frame& x) { return x.finishMs; });
+    const std::vector<double> gpu = each<Frame>(row.frames, [](const Frame& x) { return x.gpuMs(); });
+    const std::vector<double> gl = each<Frame>(row.frames, [](const Frame& x) { return x.glMs(); });
     f.wallMedian = quantile(wall, 0.5);
     f.wallWorst = quantile(wall, 1);
     f.cpuMedian = quantile(cpu, 0.5);
     f.cpuWorst = quantile(cpu, 1);
     f.gpuMedian = quantile(gpu, 0.5);
     f.gpuWorst = quantile(gpu, 1);
-    f.updateMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.updateMs; }), 0.5);
-    f.visitMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.visitMs; }), 0.5);
-    f.drawMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.drawMs; }), 0.5);
+    f.glMedian = quantile(gl, 0.5);
+    f.glWorst = quantile(gl, 1);
+    f.updateMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.updateCpuMs(); }), 0.5);
+    f.visitMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.visitCpuMs(); }), 0.5);
+    f.batchingMedian = quantile(each<Frame>(row.frames, [](const Frame& x) { return x.batchingMs(); }), 0.5);
     const std::vector<double> own = each<Frame>(row.frames, [](const Frame& x) { return x.threadCpuMs; });
     f.threadCpuMedian = quantile(own, 0.5);
     f.threadCpuWorst = quantile(own, 1);
@@ -117,8 +121,9 @@ TourFrames::Figures TourFrames::figures(const Row& row) const {
 
 std::string TourFrames::table() const {
     std::string out =
-        "| scene | frames | frame median / worst (ms) | CPU median / worst | GPU median / worst | "
-        "update / visit / draw (median) | changes into it | shown after (median / worst) | "
+        "| scene | frames | frame median / worst (ms) | CPU side median / worst | "
+        "GPU side (GL calls + finish) median / worst | CPU side: update / visit / batching (median) | "
+        "changes into it | shown after (median / worst) | "
         "change's longest frame (median / worst) | goals missed |\n"
         "|---|---|---|---|---|---|---|---|---|---|\n";
     for (const std::string& scene : _order) {
@@ -127,7 +132,7 @@ std::string TourFrames::table() const {
                " / " + format("%.1f", f.wallWorst) + " | " + format("%.2f", f.cpuMedian) + " / " +
                format("%.1f", f.cpuWorst) + " | " + format("%.1f", f.gpuMedian) + " / " +
                format("%.1f", f.gpuWorst) + " | " + format("%.2f", f.updateMedian) + " / " +
-               format("%.2f", f.visitMedian) + " / " + format("%.2f", f.drawMedian) + " | " +
+               format("%.2f", f.visitMedian) + " / " + format("%.2f", f.batchingMedian) + " | " +
                std::to_string(f.changes) + " | ";
         if (f.changes)
             out += format("%.0f", f.shownMedian) + " / " + format("%.0f", f.shownWorst) + " ms | " +
@@ -142,18 +147,18 @@ std::string TourFrames::table() const {
 std::string TourFrames::csv() const {
     std::string out =
         "scene,frames,median_frame_ms,worst_frame_ms,median_cpu_ms,worst_cpu_ms,median_gpu_ms,"
-        "worst_gpu_ms,median_update_ms,median_visit_ms,median_draw_ms,changes,median_shown_after_ms,"
+        "worst_gpu_ms,median_update_ms,median_visit_ms,median_batching_ms,changes,median_shown_after_ms,"
         "worst_shown_after_ms,median_change_longest_ms,worst_change_longest_ms,median_thread_cpu_ms,"
-        "worst_thread_cpu_ms\n";
+        "worst_thread_cpu_ms,median_gl_ms,worst_gl_ms\n";
     for (const std::string& scene : _order) {
         const Figures f = figures(_rows.at(scene));
         out += scene + "," + std::to_string(f.frames);
         for (double v : {f.wallMedian, f.wallWorst, f.cpuMedian, f.cpuWorst, f.gpuMedian, f.gpuWorst,
-                         f.updateMedian, f.visitMedian, f.drawMedian})
+                         f.updateMedian, f.visitMedian, f.batchingMedian})
             out += "," + format("%.3f", v);
         out += "," + std::to_string(f.changes);
         for (double v : {f.shownMedian, f.shownWorst, f.longestMedian, f.longestWorst, f.threadCpuMedian,
-                         f.threadCpuWorst})
+                         f.threadCpuWorst, f.glMedian, f.glWorst})
             out += "," + format("%.3f", v);
         out += "\n";
     }
@@ -162,14 +167,15 @@ std::string TourFrames::csv() const {
 
 std::string TourFrames::slowCsv() const {
     std::string out =
-        "scene,in_change,frame,wall_ms,cpu_ms,input_ms,update_ms,visit_ms,draw_ms,other_ms,gpu_ms,"
-        "thread_cpu_ms,last_input\n";
+        "scene,in_change,frame,wall_ms,cpu_ms,input_ms,update_ms,visit_ms,batching_ms,other_ms,gpu_ms,"
+        "thread_cpu_ms,gl_ms,gl_input_ms,gl_update_ms,gl_visit_ms,gl_draw_ms,finish_ms,last_input\n";
     for (const Slow& s : _slow) {
         out += (s.scene.empty() ? std::string("?") : s.scene) + (s.inChange ? ",1," : ",0,") +
                std::to_string(s.index);
-        for (double v :
-             {s.frame.wallMs(), s.frame.cpuMs(), s.frame.inputMs, s.frame.updateMs, s.frame.visitMs,
-              s.frame.drawMs, s.frame.otherMs, s.frame.finishMs, s.frame.threadCpuMs})
+        const Frame& x = s.frame;
+        for (double v : {x.wallMs(), x.cpuMs(), x.inputCpuMs(), x.updateCpuMs(), x.visitCpuMs(),
+                         x.batchingMs(), x.otherMs, x.gpuMs(), x.threadCpuMs, x.glMs(), x.glInputMs,
+                         x.glUpdateMs, x.glVisitMs, x.glDrawMs, x.finishMs})
             out += "," + format("%.3f", v);
         out += "," + s.input + "\n";
     }

@@ -7,6 +7,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
 #include "engine/render/GLProgram.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -126,12 +127,16 @@ bool Mesh::ensureBuffers() {
     // every mesh that shares them.
     glGenBuffers(1, &b.vbo);
     glGenBuffers(1, &b.ibo);
-    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->vertices.size() * sizeof(float)),
-                 _data->vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->indices.size() * sizeof(uint16_t)),
-                 _data->indices.data(), GL_STATIC_DRAW);
+    {
+        const GLWorkClock::Scope timed;
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_data->vertices.size() * sizeof(float)),
+                     _data->vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(_data->indices.size() * sizeof(uint16_t)), _data->indices.data(),
+                     GL_STATIC_DRAW);
+    }
     b.context = context;
     b.vao = 0;
     b.vaoWeight = b.vaoIndex = -2;
@@ -184,7 +189,10 @@ bool Mesh::drawNow(int weightLocation, int indexLocation, bool ownArrays) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
         setAttributePointers(weightLocation, indexLocation);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_data->indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    {
+        const GLWorkClock::Scope timed;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_data->indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
     return true;
 }
 

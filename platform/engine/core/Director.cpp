@@ -13,6 +13,7 @@
 #include "engine/core/TransitionFade.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/BitmapFont.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
@@ -176,6 +177,10 @@ void Director::stepFrame(float dt) {
     if (dt > kMaxFrameDelta) dt = kMaxFrameDelta;
     EngineClock::instance().advanceFrame(dt);
 
+    // The GL work since the last frame belongs to no phase of this one; the phases below each
+    // take their own.
+    _lastTiming = FrameTiming();
+    _lastTiming.glBeforeMs = GLWorkClock::take().ms;
     if (_purgePending) {
         purgeDirector();
         AutoreleasePool::current().clear();
@@ -189,6 +194,9 @@ void Director::stepFrame(float dt) {
         _frameHooks.call(dt);
         if (_nextScene) setNextScene();
         _lastTiming.updateMs = msBetween(start, FrameClock::now());
+        const GLWorkClock::Taken gl = GLWorkClock::take();
+        _lastTiming.glUpdateMs = gl.ms;
+        _lastTiming.glCalls = gl.calls;
         drawScene();
         ++_totalFrames;
     }
@@ -196,17 +204,21 @@ void Director::stepFrame(float dt) {
 }
 
 void Director::drawScene() {
-    _lastTiming.visitMs = _lastTiming.drawMs = 0;
     if (!_runningScene) return;
     const FrameClock::time_point start = FrameClock::now();
     loadIdentityMatrix(MatrixStackType::MODELVIEW);
     if (_renderer) _renderer->beginFrame();
     _runningScene->visit(_renderer, Mat4::identity(), 0);
     const FrameClock::time_point visited = FrameClock::now();
+    const GLWorkClock::Taken glVisit = GLWorkClock::take();
     if (_renderer) _renderer->render();
     if (_glView) _glView->swapBuffers();
     _lastTiming.visitMs = msBetween(start, visited);
     _lastTiming.drawMs = msBetween(visited, FrameClock::now());
+    const GLWorkClock::Taken glDraw = GLWorkClock::take();
+    _lastTiming.glVisitMs = glVisit.ms;
+    _lastTiming.glDrawMs = glDraw.ms;
+    _lastTiming.glCalls += glVisit.calls + glDraw.calls;
 }
 
 void Director::stopAnimation() {

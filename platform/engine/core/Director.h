@@ -81,11 +81,18 @@ class Director {
     float getDeltaTime() const { return _deltaTime; }
     unsigned long getTotalFrames() const { return _totalFrames; }
     // Where the last frame's wall time went, in ms (steady clock): the scheduler, actions, frame
-    // hooks and a pending scene change (update); the scene's visit into the render queue (visit);
-    // the renderer's run of its queue, batching and GL calls (draw). The GPU's wait is in none of
-    // them: a caller that wants it times glFinish after the frame.
+    // hooks and a pending scene change (update); the renderer's clear and the scene's visit into
+    // the render queue (visit); the renderer's run of its queue, batching and GL calls (draw). The
+    // GPU's wait is in none of them: a caller that wants it times glFinish after the frame.
+    // The gl parts are the time of each phase spent inside the GL calls that do GPU work
+    // (GLWorkClock): on a software rasteriser that is the GPU's work done on this thread. glBefore
+    // is that time between the last frame and this one (touches, read-backs), outside any phase.
     struct FrameTiming {
         double updateMs = 0, visitMs = 0, drawMs = 0;
+        double glBeforeMs = 0, glUpdateMs = 0, glVisitMs = 0, glDrawMs = 0;
+        // The timed GL calls of update, visit and draw.
+        unsigned long glCalls = 0;
+        double glMs() const { return glUpdateMs + glVisitMs + glDrawMs; }
     };
     const FrameTiming& getLastFrameTiming() const { return _lastTiming; }
 

@@ -6,6 +6,7 @@
 #include "engine/render/GLInternal.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -152,7 +153,10 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
                                   &v[0].pos);
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE,
                                   sizeof(Vertex), &v[0].color);
-            glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+            {
+                const GLWorkClock::Scope timed;
+                glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+            }
             renderer->addDrawnBatches(1);
             renderer->addDrawnVertices(v.size());
         };

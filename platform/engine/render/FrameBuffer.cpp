@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Image.h"
 #include "engine/render/PngBandWriter.h"
 #include "engine/render/Renderer.h"
@@ -87,24 +88,34 @@ bool FrameBuffer::attach(Texture2D* from) {
     if (!_fbo) glGenFramebuffers(1, &_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     if (from) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->getName(), 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
-            copyBound(_target, 0, 0, _width, _height);
+        GLenum fromStatus = 0;
+        {
+            const GLWorkClock::Scope timed;
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from->getName(), 0);
+            fromStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        }
+        if (fromStatus == GL_FRAMEBUFFER_COMPLETE) copyBound(_target, 0, 0, _width, _height);
     }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target->getName(), 0);
-    if (_wantDepthStencil) {
-        if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
-        glGenRenderbuffers(1, &_depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
-        // Packed depth 24 / stencil 8 needs OES_packed_depth_stencil; fall back to depth 16 alone.
-        bool packed = GLContext::current()->hasExtension("GL_OES_packed_depth_stencil");
-        glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16,
-                              _width, _height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-        if (packed)
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+    GLenum status = 0;
+    {
+        // Attaching storage and checking completeness is where the driver allocates it.
+        const GLWorkClock::Scope timed;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _target->getName(), 0);
+        if (_wantDepthStencil) {
+            if (_depthStencil) glDeleteRenderbuffers(1, &_depthStencil);
+            glGenRenderbuffers(1, &_depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
+            // Packed depth 24 / stencil 8 needs OES_packed_depth_stencil; fall back to depth 16 alone.
+            bool packed = GLContext::current()->hasExtension("GL_OES_packed_depth_stencil");
+            glRenderbufferStorage(GL_RENDERBUFFER, packed ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16,
+                                  _width, _height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+            if (packed)
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          _depthStencil);
+        }
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     }
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     ENGINE_CHECK_GL();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -133,7 +144,10 @@ void FrameBuffer::copyBound(Texture2D* into, int x, int y, int width, int height
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glBindTexture(GL_TEXTURE_2D, into->getName());
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
+    {
+        const GLWorkClock::Scope timed;
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, width, height);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     ENGINE_CHECK_GL();
 }
@@ -150,7 +164,10 @@ void FrameBuffer::showPictureFrom(const FrameBuffer& source, int x, int y, int w
     GLint texture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glBindTexture(GL_TEXTURE_2D, _texture->getName());
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    {
+        const GLWorkClock::Scope timed;
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     if (!bound) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     changed();
@@ -210,7 +227,10 @@ void FrameBuffer::clear(const Color4F& c, float depth, int stencil) {
         glClearStencil(stencil);
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
-    glClear(bits);
+    {
+        const GLWorkClock::Scope timed;
+        glClear(bits);
+    }
     if (glIsEnabled(GL_SCISSOR_TEST)) {
         GLint box[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_SCISSOR_BOX, box);
@@ -231,7 +251,10 @@ void FrameBuffer::readPixels(unsigned char* out) const {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    {
+        const GLWorkClock::Scope timed;
+        glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     ENGINE_CHECK_GL();
 }
@@ -284,7 +307,10 @@ bool FrameBuffer::readBands(int bandRows,
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (int top = _height; top > 0; top -= rows) {
         const int count = top < rows ? top : rows;
-        glReadPixels(0, top - count, _width, count, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        {
+            const GLWorkClock::Scope timed;
+            glReadPixels(0, top - count, _width, count, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        }
         if (!band(pixels.data(), count)) break;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLInternal.h"
 #include "engine/render/GLProgramCache.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -120,23 +121,31 @@ bool GLContext::initCommon(int width, int height) {
 bool GLContext::createScreenTarget() {
     glGenFramebuffers(1, &_screenFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, _screenFramebuffer);
-    glGenRenderbuffers(1, &_screenColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, _screenColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, _width, _height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _screenColor);
-    glGenRenderbuffers(1, &_screenDepthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, _screenDepthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _screenDepthStencil);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _screenDepthStencil);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLenum status = 0;
+    {
+        const GLWorkClock::Scope timed;
+        glGenRenderbuffers(1, &_screenColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, _screenColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, _width, _height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _screenColor);
+        glGenRenderbuffers(1, &_screenDepthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, _screenDepthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _screenDepthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  _screenDepthStencil);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
     ENGINE_CHECK_GL();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log::print("gl", "headless screen framebuffer incomplete (0x%x)", status);
         return false;
     }
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    {
+        const GLWorkClock::Scope timed;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     return true;
 }
 
@@ -186,7 +195,10 @@ Image* GLContext::readScreen() const {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     bindScreen();
     std::vector<unsigned char> pixels(static_cast<size_t>(_width) * _height * 4);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    {
+        const GLWorkClock::Scope timed;
+        glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     ENGINE_CHECK_GL();
     Image* image = new (std::nothrow) Image();

@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
+#include "engine/render/GLWorkClock.h"
 
 namespace engine {
 
@@ -33,7 +34,10 @@ GLuint compile(GLenum type, const std::string& source) {
     GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
+    {
+        const GLWorkClock::Scope timed;
+        glCompileShader(shader);
+    }
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
@@ -72,7 +76,10 @@ bool GLProgram::initWithSources(const std::string& vertexSource, const std::stri
     glBindAttribLocation(_program, VERTEX_ATTRIB_POSITION, "a_position");
     glBindAttribLocation(_program, VERTEX_ATTRIB_COLOR, "a_color");
     glBindAttribLocation(_program, VERTEX_ATTRIB_TEX_COORD, "a_texCoord");
-    glLinkProgram(_program);
+    {
+        const GLWorkClock::Scope timed;
+        glLinkProgram(_program);
+    }
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

@@ -11,6 +11,7 @@
 #include "engine/render/GLInternal.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramState.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -180,7 +181,11 @@ bool Renderer::ensureGLObjects() {
         o[5] = v + 3;  // br
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(), GL_STATIC_DRAW);
+    {
+        const GLWorkClock::Scope timed;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint16_t), indices.data(),
+                     GL_STATIC_DRAW);
+    }
     _glReady = true;
     ENGINE_CHECK_GL();
     return true;
@@ -433,8 +438,11 @@ void Renderer::flushBatch() {
                 // Off for this draw only: custom commands and the triangle path expect blending on.
                 const bool unblended = _batchOpaqueColours && drawsSameUnblended(*_batchKey);
                 if (unblended) glDisable(GL_BLEND);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchCount * 6), GL_UNSIGNED_SHORT,
-                               nullptr);
+                {
+                    const GLWorkClock::Scope timed;
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchCount * 6), GL_UNSIGNED_SHORT,
+                                   nullptr);
+                }
                 if (unblended) {
                     glEnable(GL_BLEND);
                     ++_unblendedBatches;
@@ -449,8 +457,11 @@ void Renderer::flushBatch() {
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIbo);
                 const size_t at = upload(GL_ELEMENT_ARRAY_BUFFER, _indexStream, _batchIndices.data(),
                                          _batchIndices.size() * sizeof(uint16_t));
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchIndices.size()), GL_UNSIGNED_SHORT,
-                               reinterpret_cast<void*>(at));
+                {
+                    const GLWorkClock::Scope timed;
+                    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchIndices.size()),
+                                   GL_UNSIGNED_SHORT, reinterpret_cast<void*>(at));
+                }
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
                 // Every vertex, indexed or not: a superset of what the triangles reach.
                 if (_drawnRegion) noteDrawn(vertices, _batchCount);
@@ -517,11 +528,15 @@ size_t Renderer::upload(unsigned target, StreamBuffer& buffer, const void* data,
     // driver an allocation of its own, as a glBufferData with the batch's data each time did.
     if (bytes > buffer.capacity || buffer.used + bytes > buffer.capacity) {
         buffer.capacity = std::max({buffer.capacity, bytes * 2, size_t(256 * 1024)});
+        const GLWorkClock::Scope timed;
         glBufferData(target, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_DYNAMIC_DRAW);
         buffer.used = 0;
     }
     const size_t at = buffer.used;
-    glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    {
+        const GLWorkClock::Scope timed;
+        glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    }
     buffer.used += bytes;
     return at;
 }
@@ -579,7 +594,10 @@ void Renderer::beginFrame(const Color4F& clearColor) {
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     glClearDepthf(1.0f);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    {
+        const GLWorkClock::Scope timed;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     ENGINE_CHECK_GL();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/GLInternal.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Image.h"
 
 namespace engine {
@@ -52,7 +53,10 @@ bool Texture2D::initWithData(const void* rgba, int pixelsWide, int pixelsHigh, b
     glGenTextures(1, &_name);
     glBindTexture(GL_TEXTURE_2D, _name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelsWide, pixelsHigh, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    {
+        const GLWorkClock::Scope timed;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelsWide, pixelsHigh, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
     _premultiplied = premultiplied;
@@ -71,7 +75,10 @@ bool Texture2D::updateWithData(const void* rgba, int x, int y, int width, int he
     }
     glBindTexture(GL_TEXTURE_2D, _name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    {
+        const GLWorkClock::Scope timed;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
     _opaque = false;
     ENGINE_CHECK_GL();
     return true;
