@@ -245,6 +245,46 @@ void P011_Draw::initScrollLayer() {
 void P011_Draw::initDrawLayer() {
     // In order: the layers keep their region order in _drawLayers and among the layout's children.
     for (int k = 1; k <= kRegions; ++k) Loading::runBehindCurtain(this, [this, k] { addDrawLayer(k); });
+    // Each a step of its own: a new program or blend costs the software rasteriser some 5 ms.
+    static_assert(kWarmSteps == 1 + DrawLayer::kCompositionKinds, "a step per warm-up");
+    Loading::runBehindCurtain(this, [this] { warmPenStamps(); });
+    for (int kind = 0; kind < DrawLayer::kCompositionKinds; ++kind) {
+        Loading::runBehindCurtain(this, [this, kind] {
+            if (!_warmCanvas) return;
+            for (const auto& layer : _drawLayers) layer->warmComposition(kind, _warmCanvas->getRender());
+            if (kind == DrawLayer::kCompositionKinds - 1) _warmCanvas = nullptr;
+        });
+    }
+}
+
+void P011_Draw::warmPenStamps() {
+    // The first stamp of the hue pen, and the first of its eraser, make the software rasteriser
+    // generate the code of that program and blend (5-8 ms of the frame thread on llvmpipe), which
+    // the first stroke of each would otherwise carry in the middle of the drawing. Stamped once
+    // each here into a small canvas of their own, let go after the compositions' steps; the
+    // layers' pictures are not touched.
+    QZPenHue* model = _drawLayers.empty() ? nullptr : penOf(_drawLayers.front().get());
+    if (!model) return;
+    QZCanvas* scratch = QZCanvas::create(kWarmCanvasSide, kWarmCanvasSide);
+    // Kept for the compositions' steps that follow.
+    _warmCanvas = scratch;
+    QZPenHue* pen = QZPenHue::create(model->getPenImageFileName());
+    if (!scratch || !pen) {
+        engine::Log::print(kTag, "%s: %s", "P011_Draw", "no canvas to warm the pens in");
+        return;
+    }
+    pen->setPenOpacity(model->getPenOpacity());
+    pen->setPenSize(model->getPenSize());
+    scratch->setPen(pen);
+    const Vec2 middle(kWarmCanvasSide / 2.0f, kWarmCanvasSide / 2.0f);
+    const Vec2 reach(kWarmCanvasSide / 8.0f, 0);
+    for (bool eraser : {false, true}) {
+        pen->setPenEraserMode(eraser);
+        scratch->beginDraw();
+        scratch->drawLine(middle - reach, middle + reach);
+        scratch->endDraw();
+    }
+    if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer()) renderer->render();
 }
 
 void P011_Draw::addDrawLayer(int k) {
