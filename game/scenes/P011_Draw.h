@@ -29,8 +29,9 @@ class P011_Draw : public PBase {
   public:
     static constexpr int kPictures = 6;
     static constexpr int kRegions = 3;
-    // The steps behind the curtain after the layers': the pens' stamps, then each composition.
-    static constexpr int kWarmSteps = 4;
+    // The steps behind the curtain after the layers': the pen's stamp, its eraser's, then each
+    // composition.
+    static constexpr int kWarmSteps = 5;
     static constexpr const char* kColourList = "P011_draw_";
     static constexpr int kColourCells = 12;
     static constexpr const char* kBoxList = "P011_box_";
@@ -107,8 +108,9 @@ class P011_Draw : public PBase {
     void initDrawLayer();
     // The colouring layer of region `k` (1-based), added to the layout and to _drawLayers.
     void addDrawLayer(int k);
-    // Stamps the layers' pen once, and once as an eraser, off screen (behind the curtain).
-    void warmPenStamps();
+    // Stamps the layers' pen once, as an eraser or not, off screen (behind the curtain); the
+    // first call makes the scratch canvas.
+    void warmPenStamps(bool eraser);
     // The side of the canvas the pens are warmed in.
     static constexpr float kWarmCanvasSide = 64;
     ScrollLayer* makeList(const char* prefix, int count, bool* hint, bool box);
