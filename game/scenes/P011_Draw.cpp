@@ -245,6 +245,48 @@ void P011_Draw::initScrollLayer() {
 void P011_Draw::initDrawLayer() {
     // In order: the layers keep their region order in _drawLayers and among the layout's children.
     for (int k = 1; k <= kRegions; ++k) Loading::runBehindCurtain(this, [this, k] { addDrawLayer(k); });
+    // Each a step of its own: a new program or blend costs the software rasteriser some 5 ms.
+    static_assert(kWarmSteps == 2 + DrawLayer::kCompositionKinds, "a step per warm-up");
+    for (bool eraser : {false, true})
+        Loading::runBehindCurtain(this, [this, eraser] { warmPenStamps(eraser); });
+    for (int kind = 0; kind < DrawLayer::kCompositionKinds; ++kind) {
+        Loading::runBehindCurtain(this, [this, kind] {
+            if (!_warmCanvas) return;
+            for (const auto& layer : _drawLayers) layer->warmComposition(kind, _warmCanvas->getRender());
+            if (kind == DrawLayer::kCompositionKinds - 1) _warmCanvas = nullptr;
+        });
+    }
+}
+
+void P011_Draw::warmPenStamps(bool eraser) {
+    // The first stamp of the hue pen, and the first of its eraser, make the software rasteriser
+    // generate the code of that program and blend (some 4 ms of the frame thread each on
+    // llvmpipe), which the first stroke of each would otherwise carry in the middle of the
+    // drawing. Stamped once each here into a small canvas of its own, made by the first step and
+    // let go after the compositions' steps; the layers' pictures are not touched.
+    if (!eraser) {
+        QZPenHue* model = _drawLayers.empty() ? nullptr : penOf(_drawLayers.front().get());
+        if (!model) return;
+        QZCanvas* scratch = QZCanvas::create(kWarmCanvasSide, kWarmCanvasSide);
+        QZPenHue* pen = QZPenHue::create(model->getPenImageFileName());
+        if (!scratch || !pen) {
+            engine::Log::print(kTag, "%s: %s", "P011_Draw", "no canvas to warm the pens in");
+            return;
+        }
+        pen->setPenOpacity(model->getPenOpacity());
+        pen->setPenSize(model->getPenSize());
+        scratch->setPen(pen);
+        _warmCanvas = scratch;
+    }
+    QZPen* pen = _warmCanvas ? _warmCanvas->getPen() : nullptr;
+    if (!pen) return;
+    pen->setPenEraserMode(eraser);
+    const Vec2 middle(kWarmCanvasSide / 2.0f, kWarmCanvasSide / 2.0f);
+    const Vec2 reach(kWarmCanvasSide / 8.0f, 0);
+    _warmCanvas->beginDraw();
+    _warmCanvas->drawLine(middle - reach, middle + reach);
+    _warmCanvas->endDraw();
+    if (engine::Renderer* renderer = engine::Director::getInstance()->getRenderer()) renderer->render();
 }
 
 void P011_Draw::addDrawLayer(int k) {

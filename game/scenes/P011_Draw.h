@@ -17,6 +17,7 @@
 #include "game/shell/PBase.h"
 
 class DrawLayer;
+class QZCanvas;
 class QZPenHue;
 class QZScrollLayer;
 class QZSkeletonAnimation;
@@ -28,6 +29,9 @@ class P011_Draw : public PBase {
   public:
     static constexpr int kPictures = 6;
     static constexpr int kRegions = 3;
+    // The steps behind the curtain after the layers': the pen's stamp, its eraser's, then each
+    // composition.
+    static constexpr int kWarmSteps = 5;
     static constexpr const char* kColourList = "P011_draw_";
     static constexpr int kColourCells = 12;
     static constexpr const char* kBoxList = "P011_box_";
@@ -104,6 +108,11 @@ class P011_Draw : public PBase {
     void initDrawLayer();
     // The colouring layer of region `k` (1-based), added to the layout and to _drawLayers.
     void addDrawLayer(int k);
+    // Stamps the layers' pen once, as an eraser or not, off screen (behind the curtain); the
+    // first call makes the scratch canvas.
+    void warmPenStamps(bool eraser);
+    // The side of the canvas the pens are warmed in.
+    static constexpr float kWarmCanvasSide = 64;
     ScrollLayer* makeList(const char* prefix, int count, bool* hint, bool box);
     void setToolVisibleAndPutNewPen(ScrollItem* cell, QZSprite* tool, bool pulse);
     void setBoxSkeletonVisible(ScrollItem* cell, QZSkeletonAnimation* box, bool pulse);
@@ -122,6 +131,7 @@ class P011_Draw : public PBase {
     ScrollLayer* _list = nullptr;        // child of the layout: the current stage's list
     ScrollLayer* _colourList = nullptr;  // child of the layout
     std::vector<engine::RefPtr<DrawLayer>> _drawLayers;
+    engine::RefPtr<QZCanvas> _warmCanvas;  // while the pens and compositions are warmed
     // Each canvas's picture version at its last read-back, by layer.
     std::map<const DrawLayer*, unsigned long> _measuredVersions;
     QZSprite* _eraser = nullptr;  // in the layout

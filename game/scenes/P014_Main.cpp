@@ -85,9 +85,12 @@ void P014_Main::asyncLoadSceneResource() {
         for (const std::string& picture : ToolBar::getPictures()) pictures.push_back(picture);
     }
     preload->asyncPreloadImages(pictures, nullptr, nullptr);
-    // A map-state entry without commands to replay offers the daily bonus as soon as it shows; the
-    // title state offers it after the play flow, which preloads it then (onPlayPressed).
-    if (!game->isTitleState() && !game->isExistGameCommand()) DailyBonus::preloadIfDue();
+    // A map-state entry without commands to replay offers the daily bonus as soon as it shows, the
+    // title state after the play flow. Either way its pictures are read here: uploaded while the
+    // splash or the curtain is up, not in a frame of the title's intro or of the play flow (a
+    // picture's upload took 3-4 ms of the frame thread there). The play press asks again, which
+    // finds them in the cache when this ran.
+    if (!game->isExistGameCommand()) DailyBonus::preloadIfDue();
 }
 
 GameNumber P014_Main::firstGameOfRoom(int roomTag) {

@@ -325,6 +325,25 @@ void DrawLayer::setCompletedDrawLayer() {
     _isDoneDrawed = true;
 }
 
+void DrawLayer::warmComposition(int kind, RenderTexture* scratch) {
+    if (!scratch || !_canvas || !_spriteCover || !_patternLayer || !_starTexture) return;
+    if (kind == 0) {
+        PaintComposer::drawInto(scratch, true, {_spriteCover, _canvas});
+    } else if (kind == 1) {
+        PaintComposer::drawInto(scratch, true, {_spriteCover, _canvas, _patternLayer});
+    } else if (kind == 2) {
+        // Drawing shows a node for the moment it is drawn and hides it after: the shown star
+        // picture is shown again, and the canvas gets its own blend back.
+        const bool starShown = _starTexture->isVisible();
+        engine::Sprite* canvasSprite = _canvas->getCanvasSprite();
+        const engine::BlendFunc blend = canvasSprite->getBlendFunc();
+        canvasSprite->setBlendFunc(PaintComposer::kKeepWhereOpaque);
+        PaintComposer::drawInto(scratch, true, {_starTexture, _canvas});
+        canvasSprite->setBlendFunc(blend);
+        _starTexture->setVisible(starShown);
+    }
+}
+
 void DrawLayer::cloneTo(DrawLayer* other) {
     if (!other || other == this) return;
     PaintComposer::copyInto(_resultTexture, other->_resultTexture);

@@ -69,6 +69,13 @@ class DrawLayer : public QZLayer {
     void setCompletedDrawLayer();
     // The other layer's result, paint and star textures become copies of this one's.
     void cloneTo(DrawLayer* other);
+    // The compositions the strokes make of a layer's pictures: the colour result, the pattern
+    // preview and the eraser's cut.
+    static constexpr int kCompositionKinds = 3;
+    // Draws composition `kind` (0 ... kCompositionKinds - 1) of this layer's pictures into
+    // `scratch` only, so that its first use by a stroke finds the rasteriser's code for it made.
+    // Nothing of the layer changes.
+    void warmComposition(int kind, engine::RenderTexture* scratch);
     // Shows the node, draws it into the render target that is open, hides it again.
     void visitNode(engine::Node* node);
     // The next frame rebuilds the whole result: for drawing into the canvas other than through

@@ -165,7 +165,8 @@ TEST_F(P011Test, TheColouringLayersAreMadeOneAFrameBehindTheCurtain) {
     auto* draw = dynamic_cast<P011_Draw*>(play().waitForBuild());
     ASSERT_NE(draw, nullptr) << "built behind the curtain";
     EXPECT_TRUE(draw->getDrawLayers().empty()) << "none in the build frame";
-    EXPECT_EQ(Loading::getRunningCurtain()->getPendingStepCount(), 3u);
+    // The three layers, then the pens' and the compositions' warm-up.
+    EXPECT_EQ(Loading::getRunningCurtain()->getPendingStepCount(), 3u + P011_Draw::kWarmSteps);
     for (size_t made = 1; made <= 3; ++made) {
         play().step();
         EXPECT_EQ(draw->getDrawLayers().size(), made);

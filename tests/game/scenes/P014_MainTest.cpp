@@ -199,6 +199,25 @@ TEST_F(P014MainPlayTest, AfterItsPreloadTheTitleBuildDecodesOnlyParticlePictures
     prepared->removeAllChildrenWithCleanup(true);
 }
 
+// The title state offers the daily bonus only after the play flow, but its pictures are read
+// with the hub's preload, so none of them is uploaded in a frame of the intro or of the flow.
+TEST_F(P014MainPlayTest, TheTitlesPreloadReadsTheDueDailyBonus) {
+    GameManager::getInstance()->setTitleState(true);
+    const int day = DailyBonus::dueDay();
+    ASSERT_GE(day, 1) << "a first launch has a gift due";
+    engine::TextureCache* textures = engine::TextureCache::getInstance();
+    ASSERT_EQ(textures->getTextureForKey(DailyBonus::getGiftPicture(day)), nullptr);
+    P014_Main::asyncLoadSceneResource();
+    QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
+    for (int i = 0; i < 5000 && !preloader->isIdle(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(preloader->isIdle());
+    EXPECT_NE(textures->getTextureForKey(DailyBonus::kPresentFile), nullptr);
+    EXPECT_NE(textures->getTextureForKey(DailyBonus::getGiftPicture(day)), nullptr);
+}
+
 TEST_F(P014MainPlayTest, ASecondLaunchKeepsWhatTheFirstSaved) {
     playToRoomAndBack();
     relaunch();

@@ -337,6 +337,41 @@ TEST_F(DrawLayerTest, PatternsRevealInsideThePaintedMaskAndTheEraserClearsThem) 
     EXPECT_EQ(pen->getPenBlendMode(), BlendFunc::alphaPremultiplied()) << "out of eraser mode";
 }
 
+TEST_F(DrawLayerTest, WarmingTheCompositionsLeavesTheLayerAsItWas) {
+    DrawLayer* layer = addLayer();
+    ASSERT_NE(layer, nullptr);
+    stroke(layer, {Vec2(6, 10), Vec2(36, 10)}, false);
+    stepFrames(1);
+    layer->intoPaintState();
+    stroke(layer, {Vec2(6, 10), Vec2(16, 10)}, true);
+    renderer()->render();
+    RenderTexture* const pictures[] = {layer->getResultTexture(),      layer->getPaintTexture(),
+                                       layer->getStarTexture(),        layer->getStarBackupTexture(),
+                                       layer->getStarPreviewTexture(), layer->getCanvas()->getRender()};
+    auto shown = [&] {
+        std::vector<bool> flags;
+        for (RenderTexture* picture : pictures) flags.push_back(picture->isVisible());
+        flags.push_back(layer->getCanvas()->isVisible());
+        return flags;
+    };
+    std::vector<decltype(painted(pictures[0]))> before;
+    for (RenderTexture* picture : pictures) before.push_back(painted(picture));
+    ASSERT_FALSE(before[2].empty()) << "the fixture shows patterns";
+    const std::vector<bool> shownBefore = shown();
+
+    RenderTexture* scratch = PaintComposer::createTexture(Size(64, 64));
+    ASSERT_NE(scratch, nullptr);
+    // Kinds past the last do nothing.
+    for (int kind : {0, 1, 2, -1, DrawLayer::kCompositionKinds}) layer->warmComposition(kind, scratch);
+    layer->warmComposition(0, nullptr);
+    renderer()->render();
+
+    EXPECT_EQ(shown(), shownBefore);
+    EXPECT_EQ(layer->getCanvas()->getCanvasSprite()->getBlendFunc(), PaintComposer::kMaskMultiply);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(painted(pictures[i]), before[i]) << "picture " << i;
+    EXPECT_FALSE(painted(scratch).empty()) << "the compositions were drawn, into the scratch picture";
+}
+
 TEST_F(DrawLayerTest, CompletionParticlesPlayOnce) {
     DrawLayer* layer = addLayer();
     ASSERT_NE(layer, nullptr);
