@@ -68,6 +68,7 @@ const float kToolBackSeconds = 0.5f;
 const float kMouthSide = 50;
 const Vec2 kPaintCanvasSize(500, 600);
 const char* const kPaintKey = "P007::updatePaint";
+const char* const kPrepareKey = "P007::prepareMakeUp";
 const char* const kMakeUpDir = "game/03_minigame/p007/";
 const char* const kEraserPen = "pen/off.png";
 const char* const kThinBrushPen = "pen/breush_2.png";
@@ -355,6 +356,7 @@ void P007_MakeUp::updateFreckles(float /*elapsed*/) {
         setProgressStarNum(1, false, true);
         _frecklesCleared = true;
         unschedule(kUpdateKey);
+        prepareMakeUp();
     }
 }
 
@@ -414,9 +416,52 @@ void P007_MakeUp::wireMakeUpTool(QZSprite* tool) {
     tool->setOnTouchEnded([this](Node* n, QZTouchEvent*) { onMakeUpToolEnded(n); });
 }
 
+void P007_MakeUp::prepareMakeUp() {
+    if (_step != kStepFreckles || !_prepareSteps.empty()) return;
+    // Made together at the start of step 2 they took some 6 ms of one frame (the panel's nodes,
+    // the canvas's and the layers' render targets, each target a wait for the rasteriser): made
+    // one a frame while the sponge goes home, they are ready when the step starts.
+    _prepareSteps.emplace_back([this] {
+        if (!_preparedCanvas) _preparedCanvas = QZCanvas::create(kPaintCanvasSize.x, kPaintCanvasSize.y);
+    });
+    _prepareSteps.emplace_back([this] {
+        if (!_preparedList)
+            _preparedList = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints);
+    });
+    for (int i = 0; i < kLayerCount; ++i) _prepareSteps.emplace_back([this, i] { makeLayerTarget(i); });
+    schedule([this](float) { runPrepareStep(); }, 0, kPrepareKey);
+}
+
+void P007_MakeUp::runPrepareStep() {
+    if (_prepareSteps.empty()) {
+        unschedule(kPrepareKey);
+        return;
+    }
+    const std::function<void()> step = std::move(_prepareSteps.front());
+    _prepareSteps.pop_front();
+    step();
+    if (_prepareSteps.empty()) unschedule(kPrepareKey);
+}
+
+void P007_MakeUp::makeLayerTarget(int layer) {
+    if (layer < 0 || layer >= kLayerCount || _layers[layer]) return;
+    const std::string file = std::string(kMakeUpDir) + kMakeUpLayers[layer].base;
+    engine::RefPtr<QZSprite> base(QZSprite::create(file.c_str(), true));
+    if (!base) engine::Log::print(kTag, "%s cannot be read: the layer starts bare", file.c_str());
+    _layerSizes[layer] = base ? base->getContentSize() : engine::Size(64, 64);
+    _layers[layer] = PaintComposer::createTexture(_layerSizes[layer]);
+}
+
 void P007_MakeUp::startMakeUp() {
     if (!_layout || !_face) return;
-    _paintCanvas = QZCanvas::create(kPaintCanvasSize.x, kPaintCanvasSize.y);
+    // What the sponge's way home has not made yet is made now.
+    while (!_prepareSteps.empty()) runPrepareStep();
+    unschedule(kPrepareKey);
+    // Held until the layout takes it: the prepared one is owned by nothing else.
+    const engine::RefPtr<QZCanvas> canvas(
+        _preparedCanvas ? _preparedCanvas.get() : QZCanvas::create(kPaintCanvasSize.x, kPaintCanvasSize.y));
+    _preparedCanvas = nullptr;
+    _paintCanvas = canvas.get();
     if (_paintCanvas) {
         _paintCanvas->setAnchorPoint(Vec2(0.5f, 0));
         _paintCanvas->setIgnoreAnchorPointForPosition(false);
@@ -434,7 +479,11 @@ void P007_MakeUp::startMakeUp() {
         PUtils::playSuspenEffect(_eraser, PUtils::playItemBounceEffect(_eraser, kBounce));
     }
     if (_eraserCompanion) _eraserCompanion->setVisible(true);
-    _list = ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints);
+    const engine::RefPtr<ScrollDoubleLayer> list(
+        _preparedList ? _preparedList.get()
+                      : ScrollDoubleLayer::create("P007_left_", kScrollDragNone, 5, true, s_menuHints));
+    _preparedList = nullptr;
+    _list = list.get();
     if (_list) {
         _list->setPosition(getSidePanelPosition(_layout));
         auto menuChosen = [this](Node* cell, QZTouchEvent*, QZScrollLayer*) {
@@ -475,11 +524,8 @@ void P007_MakeUp::createMakeUpLayers() {
     _layerAreas.clear();
     for (int i = 0; i < kLayerCount; ++i) {
         const MakeUpLayer& kind = kMakeUpLayers[i];
-        const std::string file = std::string(kMakeUpDir) + kind.base;
-        engine::RefPtr<QZSprite> base(QZSprite::create(file.c_str(), true));
-        if (!base) engine::Log::print(kTag, "%s cannot be read: the layer starts bare", file.c_str());
-        const engine::Size size = base ? base->getContentSize() : engine::Size(64, 64);
-        _layers[i] = PaintComposer::createTexture(size);
+        makeLayerTarget(i);
+        const engine::Size size = _layerSizes[i];
         const Vec2 bone = _face->getBoneWorldPosition(kind.bone);
         _layerAreas.emplace_back(bone.x - size.width / 2, bone.y - size.height / 2, size.width, size.height);
         if (!_layers[i]) continue;
@@ -1268,6 +1314,8 @@ void P007_MakeUp::showHint(int hint) {
 }
 
 void P007_MakeUp::onExit() {
+    unschedule(kPrepareKey);
+    _prepareSteps.clear();
     unschedule(kUpdateKey);
     unschedule(kPaintKey);
     unschedule(kPulseKey);

@@ -7,6 +7,8 @@
 // stickers; after Next the face moves into a photo frame (step 8), the player picks a frame, takes
 // a photo, and a second Next ends with the star dialog. Main thread only.
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,11 @@ class P007_MakeUp : public PBase {
     void startFreckles();
     void updateFreckles(float elapsed);
     void endFreckles();
+    // Step 2's canvas, panel and make-up layers' targets, made one a frame from the freckles'
+    // clearing on (the rest, if any, when step 2 starts).
+    void prepareMakeUp();
+    // What prepareMakeUp has left to make.
+    size_t getPrepareStepsLeft() const { return _prepareSteps.size(); }
     // Steps 2 to 6: `done` is the make-up step that was brushed (0 eyebrows ... 3 lipstick).
     void startMakeUp();
     void markStepDone(int done);
@@ -156,6 +163,9 @@ class P007_MakeUp : public PBase {
     void onListTouchEnded(engine::Node* cell, QZTouchEvent* event);
     void onFrameTouchEnded(engine::Node* cell);
     void setUpEraser();
+    void runPrepareStep();
+    // The render target of make-up layer `layer`, of its base picture's size, unless made already.
+    void makeLayerTarget(int layer);
     void createMakeUpLayers();
     void showBrushTool(ScrollItem* cell);
     void hideBrushTool();
@@ -202,6 +212,9 @@ class P007_MakeUp : public PBase {
     PaintInputs _freckleInputs;
     unsigned long _freckleReadVersion = 0;
     bool _frecklesCleared = false;
+    std::deque<std::function<void()>> _prepareSteps;
+    engine::RefPtr<QZCanvas> _preparedCanvas;
+    engine::RefPtr<ScrollDoubleLayer> _preparedList;
     ScrollDoubleLayer* _list = nullptr;    // layout child in steps 2 to 6
     QZCanvas* _paintCanvas = nullptr;      // layout child in steps 2 to 6
     QZSprite* _brushTool = nullptr;        // layout child from the first colour to the end of step 6
@@ -210,6 +223,7 @@ class P007_MakeUp : public PBase {
     int _colourNumber = 0;
     // Kept beyond the p007 layout: the face wears their textures into the photo frame.
     engine::RefPtr<engine::RenderTexture> _layers[kLayerCount];
+    engine::Size _layerSizes[kLayerCount];  // their base pictures' sizes
     std::vector<engine::Rect> _layerAreas;
     // The colour picture cut to the strokes, composed again at every paint update of a stroke:
     // kept from one update to the next, made again only for a layer of another size.

@@ -11,7 +11,18 @@ PreloadedPictures::PreloadedPictures() : _held(std::make_shared<Held>()) {}
 PreloadedPictures::~PreloadedPictures() = default;
 
 void PreloadedPictures::preload(const std::vector<std::string>& files) {
-    queue(_held, files);
+    if (files.empty()) return;
+    auto feed = std::make_shared<Feed>();
+    feed->target = _held;
+    feed->files.assign(files.begin(), files.end());
+    for (size_t i = 0; i < kBatchesAhead && !feed->files.empty(); ++i) feedNext(feed);
+}
+
+void PreloadedPictures::feedNext(const std::shared_ptr<Feed>& feed) {
+    if (feed->files.empty() || feed->target.expired()) return;
+    std::string file = std::move(feed->files.front());
+    feed->files.pop_front();
+    queue(feed->target, {file}, [feed] { feedNext(feed); });
 }
 
 void PreloadedPictures::preloadLayout(const char* file, const std::vector<std::string>& more) {
@@ -28,11 +39,12 @@ void PreloadedPictures::preloadLayout(const char* file, const std::vector<std::s
         });
 }
 
-void PreloadedPictures::queue(const std::weak_ptr<Held>& target, const std::vector<std::string>& files) {
+void PreloadedPictures::queue(const std::weak_ptr<Held>& target, const std::vector<std::string>& files,
+                              const std::function<void()>& then) {
     if (files.empty()) return;
     // The batch may complete after this object is gone: the callback holds only a weak link.
     QZLayerJsonPreload::getInstance()->asyncPreloadImages(
-        files, nullptr, [target, files](const std::string&, void*) {
+        files, nullptr, [target, files, then](const std::string&, void*) {
             std::shared_ptr<Held> held = target.lock();
             if (!held) return;
             engine::TextureCache* cache = engine::TextureCache::getInstance();
@@ -40,6 +52,8 @@ void PreloadedPictures::queue(const std::weak_ptr<Held>& target, const std::vect
                 // A file that did not load was logged by the preloader; it loads at its use.
                 if (engine::Texture2D* texture = cache->getTextureForKey(file)) held->emplace_back(texture);
             }
+            held.reset();
+            if (then) then();
         });
 }
 

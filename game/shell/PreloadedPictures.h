@@ -8,6 +8,9 @@
 // Main thread only. The pictures are held from the batch's completion until the object is
 // destroyed; a batch that completes after that holds nothing.
 
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,15 +23,22 @@ class Texture2D;
 
 class PreloadedPictures {
   public:
+    static constexpr size_t kBatchesAhead = 2;
+
     PreloadedPictures();
     ~PreloadedPictures();
     PreloadedPictures(const PreloadedPictures&) = delete;
     PreloadedPictures& operator=(const PreloadedPictures&) = delete;
 
-    // Queues `files` (names as the code passes them to the texture cache) as one batch on the
-    // preloader. A missing file is logged by the preloader and passed over; an empty list queues
-    // nothing.
+    // Loads `files` (names as the code passes them to the texture cache) through the preloader,
+    // each as a batch of its own and at most kBatchesAhead of them queued at a time, the next
+    // queued as one completes: a batch's decoded pictures are all uploaded in one frame (a scene's
+    // play pictures together took some 15 ms of a frame of the curtain's rise), and a scene change
+    // started meanwhile waits behind two small batches rather than the whole list. The feed stops
+    // when this object goes. A missing file is logged by the preloader and passed over; an empty
+    // list queues nothing.
     void preload(const std::vector<std::string>& files);
+
     // Reads the layout `file` ahead for the layout tree cache (QZLayerJsonPreload::readLayoutAhead)
     // and then preloads the pictures it names with `more` (pictures its owner adds in code), each
     // as a batch of its own.
@@ -44,6 +54,14 @@ class PreloadedPictures {
 
   private:
     using Held = std::vector<engine::RefPtr<engine::Texture2D>>;
-    static void queue(const std::weak_ptr<Held>& target, const std::vector<std::string>& files);
+    // The files of one preload call not yet queued, fed a batch at a time.
+    struct Feed {
+        std::weak_ptr<Held> target;
+        std::deque<std::string> files;
+    };
+    static void queue(const std::weak_ptr<Held>& target, const std::vector<std::string>& files,
+                      const std::function<void()>& then = nullptr);
+    // Queues the feed's next file, which queues the one after it when it completes.
+    static void feedNext(const std::shared_ptr<Feed>& feed);
     std::shared_ptr<Held> _held;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/render/RenderTexture.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZLayer.h"
@@ -118,6 +119,49 @@ TEST_F(P007_MakeUpTest, AFrecklePictureWithNothingToEraseIsClearedAtTheFirstStro
         scene->removeFromParent();
         play().step();
     }
+}
+
+// Step 2's canvas, panel and layer targets are made one a frame once the freckles are cleared,
+// and step 2 uses them; what is not made yet when it starts is made then.
+TEST_F(P007_MakeUpTest, StepTwosPartsAreMadeOneAFrameAheadAndTheRestWhenItStarts) {
+    P007_MakeUp::setFreckleFileForTests("fixtures/p007/clear.png");
+    P007_MakeUp* scene = open();
+    ASSERT_NE(scene, nullptr);
+    play().wait(2.5f);
+    wipe(scene, 0);
+    ASSERT_TRUE(scene->isFrecklesCleared());
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepFreckles) << "the sponge is still on its way home";
+    EXPECT_EQ(scene->getPrepareStepsLeft(), 0u);
+    engine::RenderTexture* made[P007_MakeUp::kLayerCount];
+    for (int layer = 0; layer < P007_MakeUp::kLayerCount; ++layer) {
+        made[layer] = scene->getMakeUpLayer(layer);
+        EXPECT_NE(made[layer], nullptr) << "layer " << layer << " made ahead";
+    }
+    play().wait(0.7f);
+    ASSERT_EQ(scene->getStep(), P007_MakeUp::kStepEyebrows);
+    EXPECT_NE(scene->getList(), nullptr);
+    EXPECT_NE(scene->getPaintCanvas(), nullptr);
+    for (int layer = 0; layer < P007_MakeUp::kLayerCount; ++layer)
+        EXPECT_EQ(scene->getMakeUpLayer(layer), made[layer]) << "layer " << layer << " made again";
+    scene->removeFromParent();
+    play().step();
+
+    scene = open();
+    ASSERT_NE(scene, nullptr);
+    scene->prepareMakeUp();
+    const size_t steps = scene->getPrepareStepsLeft();
+    EXPECT_EQ(steps, 2u + P007_MakeUp::kLayerCount);
+    for (size_t frame = 1; frame <= 2; ++frame) {
+        play().step();
+        EXPECT_EQ(scene->getPrepareStepsLeft(), steps - frame) << "one a frame";
+    }
+    scene->endFreckles();
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepEyebrows);
+    EXPECT_EQ(scene->getPrepareStepsLeft(), 0u);
+    EXPECT_NE(scene->getList(), nullptr);
+    EXPECT_NE(scene->getPaintCanvas(), nullptr);
+    for (int layer = 0; layer < P007_MakeUp::kLayerCount; ++layer)
+        EXPECT_NE(scene->getMakeUpLayer(layer), nullptr) << "layer " << layer;
 }
 
 TEST_F(P007_MakeUpTest, AHalfTransparentPictureStillNeedsMostOfItsFrecklesErased) {

@@ -1,7 +1,9 @@
 // Pictures decoded ahead of their first use and held: they outlive the releases of unused
 // resources while held and go with the holder, a missing file is passed over, a holder gone
-// before its batch completes holds nothing, and a scene queues its later pictures right after the
-// release that follows its enter, but not while scene preloads are off.
+// before its batch completes holds nothing, a list is fed to the preloader a picture at a time
+// (so that no frame uploads more than one of it) and stops with its holder, and a scene queues
+// its later pictures right after the release that follows its enter, but not while scene preloads
+// are off.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,6 +117,49 @@ TEST_F(PreloadedPicturesTest, AHolderGoneBeforeItsBatchEndsHoldsNothing) {
     waitForPreloads();
     releaseUnused();
     EXPECT_FALSE(cached(kFrame));
+}
+
+// Five of the party room's large pictures, used by no other test here.
+const std::vector<std::string> kLargePictures = {
+    "game/03_minigame/p005/wallpaper/002.png", "game/03_minigame/p005/wallpaper/003.png",
+    "game/03_minigame/p005/wallpaper/004.png", "game/03_minigame/p005/wallpaper/005.png",
+    "game/03_minigame/p005/table/007.png"};
+
+size_t cachedOf(const std::vector<std::string>& files) {
+    size_t count = 0;
+    for (const std::string& file : files)
+        if (engine::TextureCache::getInstance()->getTextureForKey(file)) ++count;
+    return count;
+}
+
+TEST_F(PreloadedPicturesTest, AListIsFedAPictureAtATimeSoThatAFrameUploadsOneAtMost) {
+    PreloadedPictures pictures;
+    pictures.preload(kLargePictures);
+    EXPECT_EQ(QZLayerJsonPreload::getInstance()->getTaskCount(),
+              static_cast<int>(PreloadedPictures::kBatchesAhead))
+        << "a change started now waits behind two small batches, not the whole list";
+    size_t before = 0;
+    for (int i = 0; i < 5000 && !QZLayerJsonPreload::getInstance()->isIdle(); ++i) {
+        stepFrames(1);
+        const size_t now = cachedOf(kLargePictures);
+        EXPECT_LE(now, before + 1) << "two of the list's pictures were uploaded in one frame";
+        before = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(pictures.heldCount(), kLargePictures.size());
+    pictures.clear();
+    releaseUnused();
+}
+
+TEST_F(PreloadedPicturesTest, AFeedStopsWithItsHolder) {
+    auto pictures = std::make_unique<PreloadedPictures>();
+    pictures->preload(kLargePictures);
+    pictures.reset();
+    waitForPreloads();
+    EXPECT_EQ(cachedOf(kLargePictures), PreloadedPictures::kBatchesAhead)
+        << "only the batches already queued load, and nothing holds them";
+    releaseUnused();
+    EXPECT_EQ(cachedOf(kLargePictures), 0u);
 }
 
 TEST_F(PreloadedPicturesTest, ASceneHoldsItsLaterPicturesFromTheReleaseAfterItsEnter) {
