@@ -329,10 +329,18 @@ void QZLayerJsonPreload::onAsyncLoadImageAllCompleted(float /*seconds*/) {
     // This frame's tick found the batch still loading and took nothing: the next result is taken
     // now rather than a frame later. A scene's requests each waited a frame of their own for it,
     // which kept the curtain down past its floor; still one result a frame, one batch at a time.
+    // A result that completes its request waits for the next tick all the same: its completion
+    // may be the change's last, whose build then shared this frame with the batch's uploads (the
+    // dress-up room's build frame came to 15–18 ms of CPU).
     if (_tickWaitedFrame == currentFrame()) {
         _tickWaitedFrame = kNoFrame;
-        onCheckPreloadTimer(0);
+        if (nextResultStartsABatch()) onCheckPreloadTimer(0);
     }
+}
+
+bool QZLayerJsonPreload::nextResultStartsABatch() {
+    std::lock_guard<std::mutex> guard(_resultLock);
+    return !_results.empty() && !_results.front()->done;
 }
 
 unsigned long QZLayerJsonPreload::currentFrame() {

@@ -122,6 +122,9 @@ class QZLayerJsonPreload : public engine::Ref {
     void queueNested(const std::string& file, const PreloadInfo& parent);
     void ensureTick();
     static unsigned long currentFrame();  // the engine's frame count
+    // Whether the next result waiting would start its picture batch rather than complete its
+    // request (a completion is left to the next tick).
+    bool nextResultStartsABatch();
     // Unschedules the tick once no task and no read-ahead is left.
     void stopTickWhenIdle();
 

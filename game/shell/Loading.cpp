@@ -325,9 +325,17 @@ void Loading::runBehindCurtain(engine::Ref* owner, const std::function<void()>& 
 }
 
 void Loading::createAndShowNextScene() {
+    // The set-up may ask for its sounds' states, so the keys the per-frame preload has not reached
+    // are registered first; when any were left, the build waits for the next frame. Registering a
+    // sound the run has not played reads its file through for its length, and a room's first
+    // visit with seven such keys and its build in one frame came to 15–18 ms of CPU.
+    if (_soundNext < _soundKeys.size()) {
+        preloadSoundKeys(_soundKeys.size());
+        scheduleOnce([this](float) { createAndShowNextScene(); }, 0, "Loading::buildAfterSounds");
+        return;
+    }
     PLoader* loader = PLoader::getLoader(_gameNumber);
     engine::Node* node = nullptr;
-    preloadSoundKeys(_soundKeys.size());  // the set-up may ask for its sounds' states
     if (loader && loader->getCreateSceneSelector()) {
         _ownsParameter = false;  // the destination owns it from here on
         _building = true;

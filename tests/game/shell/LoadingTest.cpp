@@ -522,6 +522,30 @@ TEST_F(LoadingTest, APreloadThatQueuesNothingStillKeepsTheFloor) {
     EXPECT_GE(ProbeScene::s_lastEnterMs - start, 1000 - 20);
 }
 
+TEST_F(LoadingTest, TheBuildFollowsTheFrameThatRegistersTheSoundKeysLeft) {
+    // The preloads of a change can end before the per-frame preload of its sound keys has gone
+    // through them: the keys left are registered at once (the set-up may ask for their states),
+    // and the build, whose frame they would lengthen, comes in the next frame.
+    std::vector<std::string> keys = Common::getCommonEffectKeys();
+    const std::vector<std::string> room = YQAudioTable<SoundTemplate>::groupKeys("P005");
+    keys.insert(keys.end(), room.begin(), room.end());
+    ASSERT_GT(keys.size(), 2 * Loading::kSoundKeysPerFrame);
+    auto allRegistered = [&keys] {
+        for (const std::string& key : keys)
+            if (!Common::sound.findConParam(key)) return false;
+        return true;
+    };
+    ASSERT_NE(Loading::gotoScene(GameP005, nullptr), nullptr);
+    stepTime(0.62f);  // down and past the 0.1 s pause: three tasks queued, a few keys preloaded
+    ASSERT_EQ(curtain()->getPreloadCounter(), 3);
+    ASSERT_FALSE(allRegistered());
+    for (int i = 0; i < 3; ++i) dispatch(QZLayerJsonPreload::kCompleteNotification);
+    EXPECT_TRUE(allRegistered());
+    EXPECT_TRUE(ProbeScene::s_created.empty()) << "built in the frame that registered the keys left";
+    stepFrames(1);
+    EXPECT_EQ(ProbeScene::s_created.size(), 1u);
+}
+
 TEST_F(LoadingTest, SoundGroupsByDestination) {
     const struct {
         GameNumber number;
