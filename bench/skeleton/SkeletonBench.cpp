@@ -13,6 +13,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "skeleton/EngineTextureLoader.h"
@@ -197,6 +198,7 @@ void BM_CrowdUpdateAndDraw(benchmark::State& state) {
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
     engine::Mat4 identity;
     size_t triangles = 0;
+    engine::GLWorkClock::take();
     for (auto _ : state) {
         renderer->beginFrame();
         triangles = 0;
@@ -207,6 +209,11 @@ void BM_CrowdUpdateAndDraw(benchmark::State& state) {
         }
         renderer->render();
     }
+    // The part of the frame inside the GL calls that do the GPU's work (on llvmpipe, its triangle
+    // set-up and binning run there, on this thread); the rest is the update, the queue and the
+    // renderer's batching.
+    const engine::GLWorkClock::Taken gl = engine::GLWorkClock::take();
+    state.counters["gl_ms"] = benchmark::Counter(gl.ms, benchmark::Counter::kAvgIterations);
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["batches"] = static_cast<double>(renderer->getDrawnBatches());
 }
