@@ -95,6 +95,17 @@ class P014MainPlay : public Fixture {
   protected:
     P014_Main* hub() { return dynamic_cast<P014_Main*>(this->play().scene()); }
 
+    // Steps frames until the preloader has nothing left; the workers get a millisecond of real
+    // time per frame.
+    bool stepUntilPreloaderIdle() {
+        QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
+        for (int i = 0; i < 5000 && !preloader->isIdle(); ++i) {
+            this->stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return preloader->isIdle();
+    }
+
     void runHubScript() {
         const testing_support::PlayScript* script = testing_support::PlayScript::find(GameP014Main);
         ASSERT_NE(script, nullptr);
@@ -169,13 +180,7 @@ TEST_F(P014MainWidePlayTest, FromTheSplashThroughTheTitleIntoARoomAndBack) {
 TEST_F(P014MainPlayTest, AfterItsPreloadTheTitleBuildDecodesOnlyParticlePictures) {
     GameManager::getInstance()->setTitleState(true);
     P014_Main::asyncLoadSceneResource();
-    // The workers get a millisecond of real time per frame.
-    QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
-    for (int i = 0; i < 5000 && !preloader->isIdle(); ++i) {
-        stepFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(preloader->isIdle());
+    ASSERT_TRUE(stepUntilPreloaderIdle());
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     const size_t pictures = textures->getTextureCount();
     const size_t skeletons = QZSkeletonDataCache::getInstance()->getSkeletonDataCount();
@@ -208,12 +213,7 @@ TEST_F(P014MainPlayTest, TheTitlesPreloadReadsTheDueDailyBonus) {
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     ASSERT_EQ(textures->getTextureForKey(DailyBonus::getGiftPicture(day)), nullptr);
     P014_Main::asyncLoadSceneResource();
-    QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
-    for (int i = 0; i < 5000 && !preloader->isIdle(); ++i) {
-        stepFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(preloader->isIdle());
+    ASSERT_TRUE(stepUntilPreloaderIdle());
     EXPECT_NE(textures->getTextureForKey(DailyBonus::kPresentFile), nullptr);
     EXPECT_NE(textures->getTextureForKey(DailyBonus::getGiftPicture(day)), nullptr);
 }
