@@ -1,23 +1,29 @@
 // Skeleton runtime costs: per-frame update and draw of a crowd of skeletons (plain, and rigged
-// with IK and deformed meshes), and building the JSON tree of a 1 MB text next to RapidJSON's own
-// DOM parse of the same text.
+// with IK and deformed meshes), the crowd's frame next to a raw GL draw of the same triangles, and
+// building the JSON tree of a 1 MB text next to RapidJSON's own DOM parse of the same text.
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/GLWorkClock.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "skeleton/EngineTextureLoader.h"
 #include "skeleton/Json.h"
+#include "skeleton/RegionAttachment.h"
 #include "skeleton/SkeletonJson.h"
 #include "skeleton/SkeletonNode.h"
 #include "skeleton/SlotTextureRegistry.h"
@@ -246,6 +252,171 @@ void BM_CrowdOneBatchOverOneEach(benchmark::State& state) {
     state.counters["one_each_draw_calls"] = static_cast<double>(batches[1]);
 }
 BENCHMARK(BM_CrowdOneBatchOverOneEach)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The crowd's triangles as the renderer draws them, from one pose: world-space vertices with the
+// opaque white of the premultiplied page, the indices of the one batch counted from its first
+// vertex. The raw frame uploads and draws them straight through GL, as the renderer's one batch
+// does (the same texture, program, blend function, vertex format and one draw call), so that it
+// is the floor llvmpipe gives for that geometry. Its GL calls are timed apart: the clear, the
+// two uploads, the draw and the glFinish after it.
+struct RawCrowd {
+    std::vector<engine::V3F_C4B_T2F> vertices;
+    std::vector<uint16_t> indices;
+    GLuint texture = 0, vbo = 0, ibo = 0;
+    engine::GLProgramState* programState = engine::GLProgramState::getOrCreateWithGLProgramName(
+        engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    engine::Mat4 projection;
+    double clearMs = 0, uploadMs = 0, drawMs = 0, finishMs = 0;  // sums over the frames
+
+    explicit RawCrowd(const Crowd& crowd) {
+        texture = crowd.page->getName();
+        const engine::GLContext* ctx = engine::GLContext::current();
+        projection = engine::Renderer::projection2D(static_cast<float>(ctx->getScreenWidth()),
+                                                    static_cast<float>(ctx->getScreenHeight()));
+        const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+        float world[8];
+        for (skel::SkeletonNode* node : crowd.nodes) {
+            const float* m = node->getNodeToParentTransform().m;
+            for (const skel::Slot* slot : node->getSkeleton()->getDrawOrder()) {
+                const skel::Attachment* a = slot->getAttachment();
+                if (!a || a->getType() != skel::Attachment::Type::Region) std::abort();  // regions only
+                const auto* region = static_cast<const skel::RegionAttachment*>(a);
+                region->computeWorldVertices(slot->bone, world);
+                const auto base = static_cast<uint16_t>(vertices.size());
+                for (int i = 0; i < 4; ++i) {
+                    const float x = world[2 * i], y = world[2 * i + 1];
+                    engine::V3F_C4B_T2F v;
+                    v.vertices = {m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13],
+                                  m[2] * x + m[6] * y + m[14]};
+                    v.colors = engine::Color4B(255, 255, 255, 255);
+                    v.texCoords = {region->uvs[2 * i], region->uvs[2 * i + 1]};
+                    vertices.push_back(v);
+                }
+                for (uint16_t i : quad) indices.push_back(static_cast<uint16_t>(base + i));
+            }
+        }
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+    }
+    ~RawCrowd() {
+        if (!engine::GLContext::current()) return;
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
+
+    static double since(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    void frame() {
+        using Clock = std::chrono::steady_clock;
+        engine::GLContext* ctx = engine::GLContext::current();
+        ctx->bindScreen();
+        glViewport(0, 0, ctx->getScreenWidth(), ctx->getScreenHeight());
+        glClearColor(0, 0, 0, 1);
+        Clock::time_point t = Clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        clearMs += since(t);
+        programState->apply(projection, engine::Mat4());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        t = Clock::now();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(engine::V3F_C4B_T2F)),
+                     vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                     indices.data(), GL_STREAM_DRAW);
+        uploadMs += since(t);
+        const GLsizei stride = sizeof(engine::V3F_C4B_T2F);
+        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(engine::V3F_C4B_T2F, vertices)));
+        glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(engine::V3F_C4B_T2F, colors)));
+        glVertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(engine::V3F_C4B_T2F, texCoords)));
+        t = Clock::now();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        drawMs += since(t);
+        t = Clock::now();
+        glFinish();
+        finishMs += since(t);
+    }
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                     values.end());
+    return values[values.size() / 2];
+}
+
+// The crowd's whole frame (update, queue, render, glFinish) against the raw draw of the same
+// triangles, turn about: "ratio" is the engine over raw GL in wall time, "cpu_ratio" in the frame
+// thread's CPU. Of the engine's frame, "engine_outside_gl_cpu_ms" is the thread's CPU outside the
+// GL calls that do GPU work (the update, the queue and the batching; the GL work clock's wall time
+// taken from the thread's CPU, so on a loaded machine it reads low), "engine_gl_ms" the time inside
+// them, "engine_finish_ms" the glFinish; the raw side's "raw_clear_ms", "raw_upload_ms",
+// "raw_draw_ms" and "raw_finish_ms" split the same GL work (medians of the frames, means for the
+// raw parts).
+void BM_CrowdEngineOverRawGL(benchmark::State& state) {
+    Crowd crowd;
+    engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+    engine::Mat4 identity;
+    for (auto* n : crowd.nodes) n->update(0);
+    RawCrowd raw(crowd);
+    size_t triangles = 0;
+    std::vector<double> outside, gl, finish;
+    auto engineFrame = [&] {
+        const double cpu0 = threadCpuMs();
+        engine::GLWorkClock::take();
+        renderer->beginFrame();
+        triangles = 0;
+        for (auto* n : crowd.nodes) {
+            n->update(1.0f / 60);
+            n->visit(renderer, identity, 0);
+            triangles += n->getLastDrawnTriangles();
+        }
+        renderer->render();
+        const double inGl = engine::GLWorkClock::take().ms;
+        const double cpu1 = threadCpuMs();
+        const auto t = std::chrono::steady_clock::now();
+        glFinish();
+        finish.push_back(RawCrowd::since(t));
+        gl.push_back(inGl);
+        outside.push_back(cpu1 - cpu0 - inGl);
+    };
+    PairedRatio paired("engine", "raw");
+    for (auto _ : state) state.SetIterationTime(paired.run(engineFrame, [&] { raw.frame(); }));
+    paired.report(state);
+    if (triangles != raw.indices.size() / 3) state.SkipWithError("the raw side draws other triangles");
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["engine_outside_gl_cpu_ms"] = median(outside);
+    state.counters["engine_gl_ms"] = median(gl);
+    state.counters["engine_finish_ms"] = median(finish);
+    state.counters["raw_clear_ms"] = raw.clearMs / frames;
+    state.counters["raw_upload_ms"] = raw.uploadMs / frames;
+    state.counters["raw_draw_ms"] = raw.drawMs / frames;
+    state.counters["raw_finish_ms"] = raw.finishMs / frames;
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["engine_draw_calls"] = static_cast<double>(renderer->getDrawnBatches());
+}
+BENCHMARK(BM_CrowdEngineOverRawGL)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Repetitions(5)

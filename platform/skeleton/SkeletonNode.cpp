@@ -198,7 +198,10 @@ const uint16_t kQuadTriangles[6] = {0, 1, 2, 2, 3, 0};
 void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t) {
     _lastTriangles = _lastBatches = 0;
     if (!renderer) return;
-    _drawVertices.clear();
+    // The vertices are written in place into a scratch array that only grows (a resize would
+    // zero each one before it is written, and one put together aside is copied in with loads that
+    // span its separate stores); `vertexTotal` of them belong to this draw.
+    size_t vertexTotal = 0;
     _drawIndices.clear();
     _drawBatches.clear();
     const engine::Color3B& nodeColor = getDisplayedColor();
@@ -292,23 +295,23 @@ void SkeletonNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         DrawBatch* batch = _drawBatches.empty() ? nullptr : &_drawBatches.back();
         if (!batch || batch->texture != texture || batch->blend != blend ||
             batch->vertexCount + vertexCount > 65535) {
-            _drawBatches.push_back({texture, blend, _drawVertices.size(), 0, _drawIndices.size(), 0});
+            _drawBatches.push_back({texture, blend, vertexTotal, 0, _drawIndices.size(), 0});
             batch = &_drawBatches.back();
         }
         const uint16_t base = static_cast<uint16_t>(batch->vertexCount);
-        const size_t firstVertex = _drawVertices.size();
-        _drawVertices.resize(firstVertex + vertexCount);
-        engine::V2F_C4B_T2F* out = &_drawVertices[firstVertex];
+        if (_drawVertices.size() < vertexTotal + vertexCount)
+            _drawVertices.resize(std::max(_drawVertices.size() * 2, vertexTotal + vertexCount));
+        engine::V2F_C4B_T2F* out = &_drawVertices[vertexTotal];
+        vertexTotal += vertexCount;
         for (size_t i = 0; i < vertexCount; ++i) {
-            out[i].vertices = engine::Vec2(positions[2 * i], positions[2 * i + 1]);
+            out[i].vertices.x = positions[2 * i];
+            out[i].vertices.y = positions[2 * i + 1];
             out[i].colors = color;
             out[i].texCoords.u = uvs[2 * i];
             out[i].texCoords.v = uvs[2 * i + 1];
         }
-        const size_t firstIndex = _drawIndices.size();
-        _drawIndices.resize(firstIndex + triangleCount);
         for (size_t i = 0; i < triangleCount; ++i)
-            _drawIndices[firstIndex + i] = static_cast<uint16_t>(base + triangles[i]);
+            _drawIndices.push_back(static_cast<uint16_t>(base + triangles[i]));
         batch->vertexCount += vertexCount;
         batch->indexCount += triangleCount;
         _lastTriangles += triangleCount / 3;

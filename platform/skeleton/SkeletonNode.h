@@ -137,7 +137,7 @@ class SkeletonNode : public engine::Node {
         size_t firstVertex, vertexCount, firstIndex, indexCount;
     };
     std::vector<float> _worldVertices;
-    std::vector<engine::V2F_C4B_T2F> _drawVertices;
+    std::vector<engine::V2F_C4B_T2F> _drawVertices;  // grows only: see draw()
     std::vector<uint16_t> _drawIndices;
     std::vector<DrawBatch> _drawBatches;
     SkeletonClipping _clipping;

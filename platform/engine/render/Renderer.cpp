@@ -20,6 +20,20 @@ namespace {
 // Vertices and quads per draw call: 16-bit indices address 65536 vertices.
 constexpr size_t kMaxVerticesPerDraw = 65536;
 constexpr size_t kMaxQuadsPerDraw = kMaxVerticesPerDraw / 4;
+// Bounds of a stream buffer's storage (bytes): 2 MB holds some 20 000 sprites' quads a frame.
+constexpr size_t kMinStreamBytes = 256 * 1024;
+constexpr size_t kMaxStreamBytes = 2 * 1024 * 1024;
+
+// Room for `n` more elements after the `used` ones of `array`, whose size only grows: the queue's
+// arrays keep their elements from frame to frame, so a command's vertices are written once, in
+// place, rather than zeroed by a resize first or built aside and copied in.
+template <class T>
+T* appendTo(std::vector<T>& array, size_t& used, size_t n) {
+    if (used + n > array.size()) array.resize(std::max(array.size() * 2, used + n));
+    T* out = &array[used];
+    used += n;
+    return out;
+}
 }  // namespace
 
 Renderer::Renderer() {
@@ -30,36 +44,32 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     releaseQueued();
     if (_glReady && GLContext::current() && GLContext::current()->getSerial() == _glSerial) {
-        glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ibo);
-        glDeleteBuffers(1, &_trianglesIbo);
+        for (size_t i = 0; i < kStreamFrames; ++i) {
+            glDeleteBuffers(1, &_vertexStreams[i].name);
+            glDeleteBuffers(1, &_indexStreams[i].name);
+        }
     }
 }
 
 void Renderer::addCommand(const QuadCommand& c) {
     if (c.quadCount == 0 || !c.quads) return;
-    QuadEntry e{{c.texture, c.programState, c.blendFunc}, _quads.size(), c.quadCount, true};
+    QuadEntry e{{c.texture, c.programState, c.blendFunc}, _quadCount, c.quadCount, true};
     hold(e.key);
     const float* m = c.modelView.m;
     unsigned alphas = 0xFF;
-    // Each quad is built whole and appended, rather than the array grown (and zeroed) first.
-    for (const V3F_C4B_T2F_Quad *q = c.quads, *end = c.quads + c.quadCount; q != end; ++q) {
-        V3F_C4B_T2F_Quad t;
-        const V3F_C4B_T2F* in = &q->tl;
-        V3F_C4B_T2F* out = &t.tl;
-        for (int i = 0; i < 4; ++i) {
-            const Vec3& p = in[i].vertices;
-            out[i].vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-            out[i].vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-            out[i].vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-            out[i].colors = in[i].colors;
-            out[i].texCoords = in[i].texCoords;
-            alphas &= in[i].colors.a;
-        }
-        _quads.push_back(t);
+    V3F_C4B_T2F* out = &appendTo(_quads, _quadCount, c.quadCount)->tl;
+    for (const V3F_C4B_T2F* in = &c.quads->tl, *end = in + c.quadCount * 4; in != end; ++in, ++out) {
+        const Vec3& p = in->vertices;
+        out->vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        out->vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        out->vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        out->colors = in->colors;
+        out->texCoords = in->texCoords;
+        alphas &= in->colors.a;
     }
     e.opaqueColours = alphas == 0xFF;
-    currentList().push_back({c.globalZOrder, Kind::Quad, static_cast<uint32_t>(_quadEntries.size())});
+    currentList().emplace_back(c.globalZOrder, Kind::Quad, static_cast<uint32_t>(_quadEntries.size()));
     _quadEntries.push_back(e);
 }
 
@@ -67,39 +77,35 @@ void Renderer::addCommand(const TrianglesCommand& c) {
     if (c.vertexCount == 0 || c.indexCount == 0 || !c.vertices || !c.indices) return;
     assert(c.vertexCount <= kMaxVerticesPerDraw && "a triangle command addresses at most 65536 vertices");
     if (c.vertexCount > kMaxVerticesPerDraw) return;
-    TrianglesEntry e{{c.texture, c.programState, c.blendFunc},
-                     _vertices.size(),
-                     c.vertexCount,
-                     _indices.size(),
-                     c.indexCount};
+    TrianglesEntry e{
+        {c.texture, c.programState, c.blendFunc}, _vertexCount, c.vertexCount, _indices.size(), c.indexCount};
     hold(e.key);
     const float* m = c.modelView.m;
-    _vertices.resize(_vertices.size() + c.vertexCount);
-    V3F_C4B_T2F* out = &_vertices[e.firstVertex];
-    for (size_t i = 0; i < c.vertexCount; ++i) {
-        const Vec2& p = c.vertices[i].vertices;
-        out[i].vertices.x = m[0] * p.x + m[4] * p.y + m[12];
-        out[i].vertices.y = m[1] * p.x + m[5] * p.y + m[13];
-        out[i].vertices.z = m[2] * p.x + m[6] * p.y + m[14];
-        out[i].colors = c.vertices[i].colors;
-        out[i].texCoords = c.vertices[i].texCoords;
+    V3F_C4B_T2F* out = appendTo(_vertices, _vertexCount, c.vertexCount);
+    for (const V2F_C4B_T2F* in = c.vertices, *end = c.vertices + c.vertexCount; in != end; ++in, ++out) {
+        const Vec2& p = in->vertices;
+        out->vertices.x = m[0] * p.x + m[4] * p.y + m[12];
+        out->vertices.y = m[1] * p.x + m[5] * p.y + m[13];
+        out->vertices.z = m[2] * p.x + m[6] * p.y + m[14];
+        out->colors = in->colors;
+        out->texCoords = in->texCoords;
     }
     _indices.insert(_indices.end(), c.indices, c.indices + c.indexCount);
-    currentList().push_back(
-        {c.globalZOrder, Kind::Triangles, static_cast<uint32_t>(_trianglesEntries.size())});
+    currentList().emplace_back(c.globalZOrder, Kind::Triangles,
+                               static_cast<uint32_t>(_trianglesEntries.size()));
     _trianglesEntries.push_back(e);
 }
 
 void Renderer::addCommand(CustomCommand c) {
     if (!c.func) return;
-    currentList().push_back({c.globalZOrder, Kind::Custom, static_cast<uint32_t>(_customs.size())});
+    currentList().emplace_back(c.globalZOrder, Kind::Custom, static_cast<uint32_t>(_customs.size()));
     _customs.push_back(std::move(c));
 }
 
 void Renderer::pushGroup(const GroupCommand& g) {
     uint32_t list = static_cast<uint32_t>(_lists.size());
     _lists.emplace_back();
-    currentList().push_back({g.globalZOrder, Kind::Group, static_cast<uint32_t>(_groups.size())});
+    currentList().emplace_back(g.globalZOrder, Kind::Group, static_cast<uint32_t>(_groups.size()));
     _groups.push_back({g, list});
     _openGroups.push_back(list);
 }
@@ -136,8 +142,8 @@ void Renderer::releaseQueued() {
     _quadEntries.clear();
     _trianglesEntries.clear();
     _customs.clear();
-    _quads.clear();
-    _vertices.clear();
+    _quadCount = 0;
+    _vertexCount = 0;
     _indices.clear();
 }
 
@@ -164,11 +170,15 @@ bool Renderer::ensureGLObjects() {
     const unsigned long serial = GLContext::current()->getSerial();
     if (_glReady && _glSerial == serial) return true;
     _glSerial = serial;
-    _vertexStream = StreamBuffer();
-    _indexStream = StreamBuffer();
-    glGenBuffers(1, &_vbo);
+    for (size_t i = 0; i < kStreamFrames; ++i) {
+        _vertexStreams[i] = StreamBuffer();
+        _indexStreams[i] = StreamBuffer();
+        glGenBuffers(1, &_vertexStreams[i].name);
+        glGenBuffers(1, &_indexStreams[i].name);
+    }
+    _streamFrame = 0;
+    _frameBegun = false;
     glGenBuffers(1, &_ibo);
-    glGenBuffers(1, &_trianglesIbo);
     std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
     for (size_t i = 0; i < kMaxQuadsPerDraw; ++i) {
         uint16_t v = static_cast<uint16_t>(i * 4);
@@ -208,9 +218,10 @@ void Renderer::render() {
     if (_lists[0].empty()) return;
     _rendering = true;
     ensureGLObjects();
+    takeFrameStreams();
     invalidateStateCache();
     glEnable(GL_BLEND);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream().name);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     executeList(0);
     flushBatch();
@@ -219,9 +230,17 @@ void Renderer::render() {
     clearQueue();
 }
 
+void Renderer::takeFrameStreams() {
+    if (!_frameBegun) return;
+    _frameBegun = false;
+    _streamFrame = (_streamFrame + 1) % kStreamFrames;
+    vertexStream().used = 0;
+    indexStream().used = 0;
+}
+
 void Renderer::restoreAfterOutsideCalls() {
     invalidateStateCache();
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream().name);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
 }
 
@@ -454,8 +473,8 @@ void Renderer::flushBatch() {
         } else {
             const V3F_C4B_T2F* vertices = _batchContiguous ? &_vertices[_batchFirst] : _vertexScratch.data();
             if (bindBatch(*_batchKey, vertices, _batchCount)) {
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _trianglesIbo);
-                const size_t at = upload(GL_ELEMENT_ARRAY_BUFFER, _indexStream, _batchIndices.data(),
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream().name);
+                const size_t at = upload(GL_ELEMENT_ARRAY_BUFFER, indexStream(), _batchIndices.data(),
                                          _batchIndices.size() * sizeof(uint16_t));
                 {
                     const GLWorkClock::Scope timed;
@@ -521,13 +540,18 @@ void Renderer::noteDrawn(const V3F_C4B_T2F* vertices, size_t count) {
 }
 
 size_t Renderer::upload(unsigned target, StreamBuffer& buffer, const void* data, size_t bytes) {
-    // Each batch goes after the previous one in a buffer that keeps its storage from frame to
-    // frame; only when the end is reached is the storage orphaned (the driver hands fresh memory
-    // while draws still in flight keep the old), and only a batch larger than the whole buffer
-    // grows it. So no batch overwrites what an earlier draw may still read, and none costs the
-    // driver an allocation of its own, as a glBufferData with the batch's data each time did.
-    if (bytes > buffer.capacity || buffer.used + bytes > buffer.capacity) {
-        buffer.capacity = std::max({buffer.capacity, bytes * 2, size_t(256 * 1024)});
+    // Each batch goes after the previous one in a buffer that keeps its storage, and each frame
+    // starts at the beginning of the buffer it takes in turn, which the GPU drew from frames ago.
+    // So no batch overwrites what a draw still in flight may read, and once the buffers hold a
+    // frame none costs the driver an allocation: orphaned storage is fresh memory that llvmpipe
+    // zero-fills (perf: a memset of the whole buffer and its page faults on the frame thread).
+    // When a frame's batches do not fit, the storage is orphaned (draws in flight keep the old)
+    // and grown to what the frame has needed so far, up to a bound past which frames orphan it
+    // as often as they fill it; a batch larger than that bound still gets room of its own.
+    if (buffer.used + bytes > buffer.capacity) {
+        const size_t wanted =
+            std::min(std::max({buffer.capacity * 2, buffer.used + bytes, kMinStreamBytes}), kMaxStreamBytes);
+        buffer.capacity = std::max({buffer.capacity, wanted, bytes});
         const GLWorkClock::Scope timed;
         glBufferData(target, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_DYNAMIC_DRAW);
         buffer.used = 0;
@@ -567,7 +591,7 @@ bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, key.texture ? key.texture->getName() : 0);
 
-    const size_t at = upload(GL_ARRAY_BUFFER, _vertexStream, vertices, vertexCount * sizeof(V3F_C4B_T2F));
+    const size_t at = upload(GL_ARRAY_BUFFER, vertexStream(), vertices, vertexCount * sizeof(V3F_C4B_T2F));
     const GLsizei stride = sizeof(V3F_C4B_T2F);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -583,6 +607,7 @@ bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_
 
 void Renderer::beginFrame(const Color4F& clearColor) {
     resetStats();
+    _frameBegun = true;
     GLContext* ctx = GLContext::current();
     if (!ctx) return;
     ctx->bindScreen();

@@ -119,6 +119,9 @@ class Renderer {
   private:
     enum class Kind : uint8_t { Quad, Triangles, Custom, Group };
     struct Entry {
+        // Made in place in the list: an entry put together aside is copied in with a load that
+        // spans its separate stores.
+        Entry(float z_, Kind kind_, uint32_t index_) : z(z_), kind(kind_), index(index_) {}
         float z;
         Kind kind;
         uint32_t index;
@@ -180,10 +183,19 @@ class Renderer {
     // (nothing bound) without a program.
     bool bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount);
     bool ensureGLObjects();
-    // The storage of a buffer that batches stream into, and how much of it this round has used.
+    // A buffer that batches stream into: its storage, and how much of it the current frame has
+    // used.
     struct StreamBuffer {
+        unsigned name = 0;
         size_t capacity = 0, used = 0;  // bytes
     };
+    // Frames take the stream buffers in turn (vertices and triangle indices, a pair a frame), so
+    // that a frame writes over what the frame before the last one drew from.
+    static constexpr size_t kStreamFrames = 3;
+    StreamBuffer& vertexStream() { return _vertexStreams[_streamFrame]; }
+    StreamBuffer& indexStream() { return _indexStreams[_streamFrame]; }
+    // Moves to the next pair of stream buffers, empty, if a frame has begun since the last move.
+    void takeFrameStreams();
     // Writes `bytes` of `data` into the buffer bound to `target` after what earlier batches wrote,
     // orphaning or growing its storage when they do not fit; returns their byte offset.
     size_t upload(unsigned target, StreamBuffer& buffer, const void* data, size_t bytes);
@@ -203,10 +215,13 @@ class Renderer {
     std::vector<TrianglesEntry> _trianglesEntries;
     std::vector<CustomCommand> _customs;
     std::vector<GroupEntry> _groups;
-    std::vector<V3F_C4B_T2F_Quad> _quads;  // transformed vertices of every queued quad
-    std::vector<V3F_C4B_T2F> _vertices;    // transformed vertices of every queued triangle command
-    std::vector<uint16_t> _indices;        // their indices
-    std::vector<Ref*> _held;               // what hold() retained
+    // Transformed vertices of every queued quad and triangle command: the first _quadCount and
+    // _vertexCount elements (the arrays keep their size when the queue is cleared).
+    std::vector<V3F_C4B_T2F_Quad> _quads;
+    std::vector<V3F_C4B_T2F> _vertices;
+    size_t _quadCount = 0, _vertexCount = 0;
+    std::vector<uint16_t> _indices;  // their indices
+    std::vector<Ref*> _held;         // what hold() retained
     const Ref* _lastHeldTexture = nullptr;
     const Ref* _lastHeldState = nullptr;
 
@@ -231,9 +246,10 @@ class Renderer {
     Rect _screenViewport;  // in frame pixels; empty: the whole screen
     Size _viewportFrameSize;
 
-    unsigned _vbo = 0, _ibo = 0;  // the quads' index buffer never changes
-    unsigned _trianglesIbo = 0;
-    StreamBuffer _vertexStream, _indexStream;  // in _vbo and _trianglesIbo
+    unsigned _ibo = 0;  // the quads' index buffer never changes
+    StreamBuffer _vertexStreams[kStreamFrames], _indexStreams[kStreamFrames];
+    size_t _streamFrame = 0;
+    bool _frameBegun = false;  // since the stream buffers last moved on
     bool _glReady = false;
     unsigned long _glSerial = 0;  // the context the buffers were made on
     const void* _cachedProgram = nullptr;

@@ -457,9 +457,11 @@ TEST_F(RendererTest, TriangleCommandsOfOneKeyDrawInOneCallEachWithItsOwnIndices)
     }
 }
 
-// Batches stream one after another into buffers that keep their storage: batches larger than
-// what is left (and than the whole buffer) make it grow or start over mid-frame, and the next
-// frames reuse it. Every square must still come from its own vertices and indices.
+// Batches stream one after another into buffers that keep their storage, frames taking the
+// buffers in turn: batches larger than what is left (and than the whole buffer) make it grow or
+// start over mid-frame, later frames write over what earlier ones drew from, and rounds rendered
+// without a new frame go on after the last. Every square must still come from its own vertices
+// and indices.
 TEST_F(RendererTest, LargeBatchesThatOutgrowTheStreamBuffersDrawFromTheirOwnData) {
     Texture2D* red = solidTexture({255, 0, 0, 255});
     Texture2D* green = solidTexture({0, 255, 0, 255});
@@ -489,8 +491,10 @@ TEST_F(RendererTest, LargeBatchesThatOutgrowTheStreamBuffersDrawFromTheirOwnData
         renderer.addCommand(cmd);
     };
     const size_t sizes[] = {4, 30000, 12000, 65536, 4, 20000};
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 8; ++frame) {
         SCOPED_TRACE(frame);
+        // Two rounds of a frame share its buffers.
+        if (frame != 5) renderer.beginFrame();
         target->clear(Color4F(0, 0, 0, 0));
         renderer.resetStats();
         drawIntoTarget([&] {
