@@ -17,6 +17,8 @@ struct PreloadInfo {
     std::string atlasFile;  // empty for a layout or picture request
     // A picture request: its files are pictures to load, nothing to walk.
     bool pictureRequest = false;
+    // A picture request's files; for a layout request, pictures loaded in its batch besides the
+    // layout's own.
     std::vector<std::string> pictures;
     // A read-ahead: the layout's tree for the tree cache, and the pictures it names for
     // `picturesCallback` (may be empty); nothing loads, no notification is posted, and it does not

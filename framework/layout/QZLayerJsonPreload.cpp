@@ -54,10 +54,12 @@ QZLayerJsonPreload::QZLayerJsonPreload() {
 
 // --- queuing (main thread) ---
 
-void QZLayerJsonPreload::asyncPreload(const char* file, void* userData, PreloadInfo::Callback callback) {
+void QZLayerJsonPreload::asyncPreload(const char* file, void* userData, PreloadInfo::Callback callback,
+                                      const std::vector<std::string>& morePictures) {
     post(kStartNotification, userData);
     auto* request = new PreloadInfo();
     request->file = orEmpty(file);
+    request->pictures = morePictures;
     request->userData = userData;
     request->callback = std::move(callback);
     asyncPreload(request);
@@ -125,16 +127,14 @@ void QZLayerJsonPreload::parseJsonThreadRun() {
         PreloadJsonResourceInfo* result = nullptr;
         if (!request->link) {
             result = new PreloadJsonResourceInfo(std::unique_ptr<PreloadInfo>(request));
-            if (request->pictureRequest) {
-                for (const std::string& picture : request->pictures)
-                    if (!result->addImage(picture))
-                        engine::Log::print(kTag, "%s: picture cannot be found; not preloaded",
-                                           picture.c_str());
-            } else if (!request->atlasFile.empty()) {
+            if (!request->atlasFile.empty()) {
                 parseSpineJson(result);
-            } else {
+            } else if (!request->pictureRequest) {
                 parseJson(result);
             }
+            for (const std::string& picture : request->pictures)
+                if (!result->addImage(picture))
+                    engine::Log::print(kTag, "%s: picture cannot be found; not preloaded", picture.c_str());
         } else {
             // The skeleton phase: the pictures of the linked result are in the texture cache now.
             result = request->link;

@@ -59,8 +59,11 @@ class QZLayerJsonPreload : public engine::Ref {
     static QZLayerJsonPreload* getInstance();
 
     // Posts the start notification, then queues the layout `file`; `callback` (may be empty) gets
-    // (file, userData) on completion.
-    void asyncPreload(const char* file, void* userData, PreloadInfo::Callback callback);
+    // (file, userData) on completion. `morePictures`, pictures the build loads in code, load in
+    // the layout's own batch (each batch holds a change back a frame or two); missing ones are
+    // logged and passed over.
+    void asyncPreload(const char* file, void* userData, PreloadInfo::Callback callback,
+                      const std::vector<std::string>& morePictures = {});
     // Posts the start notification, then queues the skeleton `skeletonFile` with `atlasFile`: its
     // atlas pages load as pictures, then the skeleton data cache reads it on a worker.
     void asyncPreloadSpine(const char* skeletonFile, const char* atlasFile, void* userData,

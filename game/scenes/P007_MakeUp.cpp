@@ -1,5 +1,6 @@
 #include "game/scenes/P007_MakeUp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,9 +12,11 @@
 #include "engine/input/Touch.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
@@ -28,6 +31,8 @@
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ScrollDoubleTemplate.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/PaintComposer.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -151,6 +156,42 @@ P007_MakeUp::~P007_MakeUp() {
 bool P007_MakeUp::isFreckleCleared(float blank, float initialBlank) {
     if (initialBlank >= 1) return true;
     return (blank - initialBlank) / (1 - initialBlank) >= kClearedShare;
+}
+
+std::vector<std::string> P007_MakeUp::getLaterPictures() {
+    // A menu tap rebuilds the panel's cells 0.3 s later, and their pictures were decoded in that
+    // frame (1.3-2.6 ms of it); the first colour of a layer, its first composite.
+    std::vector<std::string> pictures;
+    auto add = [&pictures](const std::string& file) {
+        if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
+            pictures.push_back(file);
+    };
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const std::string& file : ScrollItem::getPreloadPictures(kListPrefix, kMenuCount)) add(file);
+    for (const std::string& file : ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount)) {
+        add(file);
+        std::string used = file;
+        const size_t at = used.find("_a");
+        if (at == std::string::npos) continue;
+        used.erase(at, 2);
+        if (files->isFileExist(used)) add(used);
+    }
+    // The menu (counted from 1) whose colours each layer takes.
+    const int menuOfLayer[kLayerCount] = {1, 1, 2, 3};
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        const ScrollDoubleTemplate* row = ConfigDataTemplate<ScrollDoubleTemplate>::Tem(
+            QZUtils::stringAddInt(kListPrefix, menuOfLayer[layer], 3));
+        for (int colour = 1; row && colour <= row->itemCount; ++colour) {
+            const std::string file = colourPicture(layer, colour);
+            if (!file.empty() && files->isFileExist(kMakeUpDir + file)) add(kMakeUpDir + file);
+        }
+    }
+    for (const char* pen : {kEraserPen, kThinBrushPen, kWideBrushPen}) add(pen);
+    for (const char* effect :
+         {kCleanParticle, kLoveParticle, kBoxParticle, "particles/mouth.plist", "particles/deco001.plist",
+          "particles/naildeco001.plist", "particles/yellowstar.plist", "particles/yellowstar002.plist"})
+        add(engine::ParticleSystem::getTextureFileOf(effect));
+    return pictures;
 }
 
 bool P007_MakeUp::init() {

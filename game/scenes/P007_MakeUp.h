@@ -45,6 +45,8 @@ class P007_MakeUp : public PBase {
     static constexpr int kFrameCount = 6;
     static constexpr int kMakeUpSteps = 4;
     // The step numbers; 7 is never used.
+    static constexpr const char* kListPrefix = "P007_left_";
+    static constexpr int kMenuCount = 5;
     static constexpr int kStepFreckles = 1;
     static constexpr int kStepBetween = 0;
     static constexpr int kStepEyebrows = 2;
@@ -72,6 +74,9 @@ class P007_MakeUp : public PBase {
 
     GameNumber getGameNumber() override { return GameP007MakeUp; }
     bool init() override;
+    // What the make-up steps show after the freckles: every menu's cells with their used icons,
+    // the colour pictures the layers take, the pens and the steps' effects.
+    std::vector<std::string> getLaterPictures() override;
     void initSceneJson(const char* file) override;
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;

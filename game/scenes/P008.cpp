@@ -46,7 +46,26 @@ engine::Node* P008::createSceneNode(void* parameter) {
 }
 
 void P008::asyncLoadSceneResource() {
-    QZLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr);
+    // With the layout, in its batch, the icons of the build's cells and the hand's pieces: decoded
+    // on the frame thread, they were half of the build frame.
+    std::vector<std::string> pictures;
+    if (PLoader::isScenePreloadsEnabled()) {
+        pictures = HandLayer::getCellIcons(kStylePrefix, kStyleCount);
+        for (std::string& picture : HandLayer::getBuildPictures()) {
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                pictures.push_back(std::move(picture));
+        }
+    }
+    QZLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr, pictures);
+}
+
+std::vector<std::string> P008::getLaterPictures() {
+    std::vector<std::string> pictures = ScrollItem::getPreloadPictures(kStylePrefix, kStyleCount);
+    for (std::string& picture : HandLayer::getPlayPictures()) {
+        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(std::move(picture));
+    }
+    return pictures;
 }
 
 float P008::braceletFlyDelay(int i) {

@@ -39,13 +39,16 @@ class P008 : public PBase {
     static bool s_styleHint;
 
     static engine::Node* createSceneNode(void* parameter);
-    // Queues the layout on the preloader.
+    // Queues the layout, and the pictures of the shape list and the hand's build, on the
+    // preloader.
     static void asyncLoadSceneResource();
     // The start delay of bracelet i (0-based) on its way into the bin, in seconds.
     static float braceletFlyDelay(int i);
 
     GameNumber getGameNumber() override { return GameP008; }
     bool init() override;
+    // What the shapes and the hand's play show later (HandLayer::getPlayPictures).
+    std::vector<std::string> getLaterPictures() override;
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
     void onSnapshotBefore() override;

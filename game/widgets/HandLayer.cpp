@@ -9,6 +9,7 @@
 #include "engine/input/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -19,6 +20,9 @@
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
 #include "game/shell/TipDialog.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ScrollDoubleTemplate.h"
+#include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/NailLayer.h"
 #include "game/widgets/QZPenHue.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -70,6 +74,38 @@ Node* draggedObject(ScrollItem* cell) {
     QZSprite* icon = cell ? cell->getMovingSprite() : nullptr;
     return icon ? dynamic_cast<Node*>(icon->getUserRef()) : nullptr;
 }
+void addPicture(std::vector<std::string>& pictures, const std::string& file) {
+    if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
+        pictures.push_back(file);
+}
+void addPictures(std::vector<std::string>& pictures, const std::vector<std::string>& files) {
+    for (const std::string& file : files) addPicture(pictures, file);
+}
+void addEffects(std::vector<std::string>& pictures, std::initializer_list<const char*> effects) {
+    for (const char* effect : effects)
+        addPicture(pictures, ParticleSystem::getTextureFileOf(std::string("particles/") + effect));
+}
+// The family of cells of menu `menu` (1-based) of the two-level list.
+const ScrollDoubleTemplate* menuRow(int menu) {
+    const ScrollDoubleTemplate* row =
+        ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(HandLayer::kMenuPrefix, menu, 3));
+    return row && row->itemCount > 0 ? row : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> HandLayer::getCellIcons(const char* prefix, int count) {
+    std::vector<std::string> pictures;
+    for (int index = 1; prefix && index <= count; ++index) {
+        const ScrollItemTemplate* row =
+            ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(prefix, index, 3));
+        if (row) addPicture(pictures, row->cancelItem ? ScrollItem::kCancelIconFile : row->itemIconFile);
+    }
+    return pictures;
+}
+
+namespace {
+
 void removeDragged(ScrollItem* cell) {
     QZSprite* icon = cell ? cell->getMovingSprite() : nullptr;
     if (!icon) return;
@@ -83,6 +119,43 @@ void removeDragged(ScrollItem* cell) {
 }  // namespace
 
 bool HandLayer::s_hints[6] = {true, true, true, true, true, true};
+
+std::vector<std::string> HandLayer::getBuildPictures() {
+    std::vector<std::string> pictures;
+    addPictures(pictures, {kBraceletFile, kEraserFile, nailColorFile(kBrushFolder, 0), "button/hand.png",
+                           "button/hand_s.png"});
+    addEffects(pictures, {"hint.plist", "nailbrush.plist", "wand002.plist"});
+    addPictures(pictures, NailLayer::getBuildPictures());
+    addPictures(pictures, getCellIcons(kMenuPrefix, kMenuCount));
+    if (const ScrollDoubleTemplate* colours = menuRow(1))
+        addPictures(pictures, getCellIcons(colours->itemPrefix.c_str(), colours->itemCount));
+    addPictures(pictures, getCellIcons(kBraceletPrefix, kBraceletCount));
+    return pictures;
+}
+
+std::vector<std::string> HandLayer::getPlayPictures() {
+    std::vector<std::string> pictures;
+    // What a cell puts on the nail or the wrist, and the other menus' cells.
+    addPictures(pictures, ScrollItem::getPreloadPictures(kBraceletPrefix, kBraceletCount));
+    for (int menu = 1; menu <= kMenuCount; ++menu) {
+        if (const ScrollDoubleTemplate* row = menuRow(menu))
+            addPictures(pictures, ScrollItem::getPreloadPictures(row->itemPrefix.c_str(), row->itemCount));
+    }
+    // A colour cell shows its "_s" icon while dragged, and the brush takes the colour's picture.
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    const ScrollDoubleTemplate* colours = menuRow(1);
+    for (int k = 0; colours && k < colours->itemCount; ++k) {
+        addPicture(pictures, nailColorFile(kBrushFolder, k));
+        const ScrollItemTemplate* cell = ConfigDataTemplate<ScrollItemTemplate>::Tem(
+            QZUtils::stringAddInt(colours->itemPrefix.c_str(), k + 1, 3));
+        if (!cell || cell->cancelItem) continue;
+        const std::string dragged = withSuffix(cell->itemIconFile, "_s");
+        if (files->isFileExist(dragged)) addPicture(pictures, dragged);
+    }
+    addEffects(pictures, {"magic.plist", "naildeco001.plist", "naildeco002.plist", "naildeco003.plist",
+                          "nailchange.plist", "naildone.plist", "bracelet.plist"});
+    return pictures;
+}
 
 HandLayer* HandLayer::create(QZLayer* handLayoutLayer) {
     return createAndInit<HandLayer>(handLayoutLayer);
@@ -219,7 +292,7 @@ void HandLayer::initTools(Node* parent) {
 void HandLayer::initLists(Node* parent) {
     const Size s = Director::getInstance()->getWinSize();
     const Vec2 at = parent->convertToNodeSpace(Vec2(s.width + 300, s.height / 2 - 300));
-    _twoLevelList = ScrollDoubleLayer::create("P008_left_", kScrollDragNone, 3, true, s_hints);
+    _twoLevelList = ScrollDoubleLayer::create(kMenuPrefix, kScrollDragNone, kMenuCount, true, s_hints);
     if (_twoLevelList) {
         ScrollDoubleLayer* list = _twoLevelList;
         list->setClickScrollItemEvent(
@@ -246,7 +319,7 @@ void HandLayer::initLists(Node* parent) {
         list->setPosition(at);
         parent->addChild(list, kListZ);
     }
-    _braceletList = ScrollLayer::create("P008_bracelet_", kScrollDragLeft, 11, true, s_hints[5]);
+    _braceletList = ScrollLayer::create(kBraceletPrefix, kScrollDragLeft, kBraceletCount, true, s_hints[5]);
     s_hints[5] = false;
     if (_braceletList) {
         ScrollLayer* list = _braceletList;
@@ -299,9 +372,10 @@ void HandLayer::initNailLayer() {
     // Each nail's canvases, targets and picture read back cost passes to wait for (the five took
     // three frames' time): while a change builds the salon they are made behind its curtain, a few
     // nails a step (three in one step took a frame and a half; one a step kept the curtain down
-    // past its floor, behind the intro talk's own steps). The first nail's step also reads the
-    // shape's picture back, so it takes the odd nail. Built anywhere else, at once, and a nail
-    // that cannot make them is left out as before.
+    // past its floor, behind the intro talk's own steps). The first nail also reads the shape's
+    // picture back, so it goes alone, in the build itself: with the build's pictures decoded
+    // ahead, that frame has room for it, and one step less keeps the change at its floor. Built
+    // anywhere else, at once, and a nail that cannot make them is left out as before.
     const size_t count = _nails.size();
     size_t first = 0;
     size_t end =
@@ -309,12 +383,19 @@ void HandLayer::initNailLayer() {
     for (; first < count; first = end, end = std::min(count, end + kNailsPerTargetStep)) {
         std::vector<RefPtr<NailLayer>> nails(_nails.begin() + static_cast<long>(first),
                                              _nails.begin() + static_cast<long>(end));
-        _targetsPending = true;
-        Loading::runBehindCurtain(this, [this, nails] {
-            _targetsPending = false;
-            // The nails start with one picture: the first one's read-back serves the others.
+        // The nails start with one picture: the first one's read-back serves the others.
+        auto make = [this, nails] {
             for (const RefPtr<NailLayer>& nail : nails)
                 _targetsMissing |= !nail->makeTargets(_nails.empty() ? nullptr : _nails.front());
+        };
+        if (first == 0) {
+            make();
+            continue;
+        }
+        _targetsPending = true;
+        Loading::runBehindCurtain(this, [this, make] {
+            _targetsPending = false;
+            make();
         });
     }
     if (_targetsPending || !_targetsMissing) return;

@@ -11,6 +11,7 @@
 // Main thread.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/math/Vec2.h"
@@ -46,6 +47,10 @@ class HandLayer : public QZLayer {
     static constexpr float kBlankShareMarked = 0.2f;
     // Nails whose render targets are made in one step behind a change's curtain.
     static constexpr size_t kNailsPerTargetStep = 2;
+    static constexpr const char* kMenuPrefix = "P008_left_";
+    static constexpr int kMenuCount = 3;
+    static constexpr const char* kBraceletPrefix = "P008_bracelet_";
+    static constexpr int kBraceletCount = 11;
 
     using TouchCallback = std::function<void(engine::Node*, QZTouchEvent*)>;
     // What the hand asks of the nail-salon scene.
@@ -62,6 +67,16 @@ class HandLayer : public QZLayer {
 
     // Null (logged) when the layout layer lacks its nails or a list cannot be built.
     static HandLayer* create(QZLayer* handLayoutLayer);
+    // What the hand's build shows or draws with: its tools and buttons, the nails' pieces, the
+    // icons of the menu column, the first menu's cells and the bracelet cells. A scene has them decoded
+    // while its curtain is down, so that the build does not decode them itself.
+    static std::vector<std::string> getBuildPictures();
+    // What the play shows later: what the cells put on the nails and the wrist, the other menus'
+    // cells, the colour brushes, the cells' dragged icons and the effects of painting, decorating
+    // and the bracelets.
+    static std::vector<std::string> getPlayPictures();
+    // The icons that the cells of the list rows `prefix` 001 ... `count` show.
+    static std::vector<std::string> getCellIcons(const char* prefix, int count);
     ~HandLayer() override;
     virtual HandLayerState getHandstate() const { return _handstate; }
     virtual void setHandstate(HandLayerState state) { _handstate = state; }

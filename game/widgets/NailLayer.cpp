@@ -11,6 +11,7 @@
 #include "engine/math/Mat4.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -42,6 +43,7 @@ const char* const kPatternFile = "game/03_minigame/p008/pattern/001.png";
 const char* const kGlitterFile = "game/03_minigame/p008/nailcolor/005.png";
 const char* const kHighLightFile = "game/03_minigame/p008/hand/hand_gao.png";
 const char* const kDecorSound = "P008:017";
+const char* const kBuildParticle = "nail.plist";
 constexpr int kGlitterIndex = 7;
 constexpr int kMaskZ = 10;
 constexpr int kNailZ = 80;
@@ -62,6 +64,14 @@ constexpr int kRaisedDecorZ = 20000;
 
 NailLayer* NailLayer::create(Node* nailSprite, bool targetsLater) {
     return createAndInit<NailLayer>(nailSprite, targetsLater);
+}
+
+std::vector<std::string> NailLayer::getBuildPictures() {
+    std::vector<std::string> pictures = {kRingFile,  kPenFile,     kPatternFile,
+                                         kNoPattern, kGlitterFile, kHighLightFile};
+    const std::string effect = ParticleSystem::getTextureFileOf(std::string("particles/") + kBuildParticle);
+    if (!effect.empty()) pictures.push_back(effect);
+    return pictures;
 }
 
 NailLayer::~NailLayer() {
@@ -104,7 +114,7 @@ bool NailLayer::init(Node* layoutSprite, bool targetsLater) {
     initDecorLayer();
     scheduleUpdate();
     initNailTips();
-    PUtils::playParticelFromNodeCenter("nail.plist", this, kParticleZ, -1);
+    PUtils::playParticelFromNodeCenter(kBuildParticle, this, kParticleZ, -1);
     // The owner that builds several nails behind a curtain makes their targets in steps of its own.
     return targetsLater || makeTargets();
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Size.h"
@@ -69,6 +70,9 @@ class NailLayer : public QZLayer {
     // `targetsLater` the canvases, paint targets, the nail's picture and its gloss are left to the
     // owner's makeTargets() call, which must come before the nail is shown or opened.
     static NailLayer* create(engine::Node* nailSprite, bool targetsLater = false);
+    // The pictures a new nail shows or draws with (rings, pen, pattern, glitter, gloss and the
+    // effect it starts with), for an owner that has them decoded before the nails are built.
+    static std::vector<std::string> getBuildPictures();
     ~NailLayer() override;
     virtual bool init(engine::Node* nailSprite, bool targetsLater);
     // The canvases, targets, the nail's picture and its gloss; false (logged) when one is missing.

@@ -310,6 +310,23 @@ TEST_F(QZLayerJsonPreloadTest, PicturesAskedForAloneLoadInOneBatch) {
     engine::Log::setEchoToStderr(true);
 }
 
+TEST_F(QZLayerJsonPreloadTest, ALayoutsMorePicturesLoadInItsOwnBatch) {
+    engine::Log::setEchoToStderr(false);
+    engine::Log::clear();
+    const std::string own = picture("own.png"), more = picture("more.png");
+    const std::string file = layout2("withmore.json", sprite(own));
+    int token = 0;
+    preloader()->asyncPreload(file.c_str(), &token, nullptr, {more, dir + "gone.png", own});
+    EXPECT_EQ(starts, (std::vector<void*>{&token}));
+    ASSERT_TRUE(stepUntilCompleted(1));
+    EXPECT_EQ(completions, (std::vector<void*>{&token})) << "one request, one completion";
+    EXPECT_NE(textures()->getTextureForKey(own), nullptr);
+    EXPECT_NE(textures()->getTextureForKey(more), nullptr);
+    EXPECT_EQ(textures()->getTextureCount(), 2u);
+    EXPECT_TRUE(engine::Log::contains("gone.png: picture cannot be found; not preloaded"));
+    engine::Log::setEchoToStderr(true);
+}
+
 TEST_F(QZLayerJsonPreloadTest, TakesOneResultPerFrameAndLoadsOneBatchAtATime) {
     std::vector<std::string> files;
     for (int i = 0; i < 3; ++i) {

@@ -4,11 +4,17 @@
 // the frames, and the play-through from the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
@@ -270,6 +276,38 @@ class P007_MakeUpBrushTest : public P007_MakeUpTest {
     // The brush draws a little left of and below the finger.
     const Vec2 kTip = Vec2(24, 6);
 };
+
+// The panel's menus rebuild their cells 0.3 s after a tap: with the scene's later pictures in,
+// that rebuild decodes nothing.
+TEST_F(P007_MakeUpBrushTest, AMenuTapDecodesNoPictureOnceTheLaterPicturesAreIn) {
+    P007_MakeUp* scene = openMakeUp();
+    ASSERT_NE(scene, nullptr);
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const std::string& picture : scene->getLaterPictures())
+        EXPECT_FALSE(files->existingFullPath(picture).empty()) << picture << " is not in the pack";
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    ASSERT_TRUE(play().waitUntil(
+        [cache] {
+            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
+                   cache->getPendingAsyncCount() == 0;
+        },
+        10, "the later pictures"));
+    // The list frames are held for the whole run from the launch, which this scene did not have.
+    std::set<std::string> known;
+    for (const std::string& picture : PLoader::getSharedPictures())
+        known.insert(files->existingFullPath(picture));
+    auto cached = [cache, &known] {
+        for (const engine::RefPtr<engine::Texture2D>& texture : cache->getCachedTextures())
+            known.insert(cache->getKeyForTexture(texture.get()));
+    };
+    for (int menu = 1; menu <= 4; ++menu) {
+        cached();
+        const size_t before = known.size();
+        ASSERT_TRUE(chooseMenu(scene, menu));
+        cached();
+        EXPECT_EQ(known.size(), before) << "menu " << menu << " decoded its cells";
+    }
+}
 
 struct PictureCase {
     int layer, colour;

@@ -4,16 +4,27 @@
 // the hub and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+#include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/scenes/P008.h"
 #include "game/scenes/P014_Main.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
+#include "game/shell/PLoader.h"
 #include "game/shell/ShowStar.h"
 #include "game/shell/Star.h"
 #include "game/widgets/HandLayer.h"
@@ -80,6 +91,70 @@ class P008Test : public testing_support::PlayTest {
             play().waitUntil([this] { return hand()->getHandstate() == kHandStateColour; }, 2, "zoom"));
     }
 };
+
+// The full paths of the textures that the sprites and effects under `node` show.
+void collectTextures(engine::Node* node, std::set<std::string>& paths) {
+    if (!node) return;
+    const engine::TextureCache* cache = engine::TextureCache::getInstance();
+    const engine::Texture2D* texture = nullptr;
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) texture = sprite->getTexture();
+    if (auto* effect = dynamic_cast<engine::ParticleSystem*>(node)) texture = effect->getTexture();
+    const std::string key = texture ? cache->getKeyForTexture(texture) : std::string();
+    if (!key.empty()) paths.insert(key);
+    for (engine::Node* child : node->getChildren()) collectTextures(child, paths);
+}
+
+// What the salon's build shows of its own, beyond its layout and the shared list frames, is what
+// its preload has decoded while the curtain was down: a picture missing from the preload is
+// decoded in the build frame.
+TEST_F(P008Test, TheHandAndItsListsShowOnlyPicturesTheirPreloadNames) {
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::set<std::string> named;
+    std::vector<std::string> pictures = HandLayer::getBuildPictures();
+    const std::vector<std::string> styles = HandLayer::getCellIcons(P008::kStylePrefix, P008::kStyleCount);
+    pictures.insert(pictures.end(), styles.begin(), styles.end());
+    for (const std::string& picture : pictures) {
+        const std::string path = files->existingFullPath(picture);
+        EXPECT_FALSE(path.empty()) << picture << " is named but not in the pack";
+        named.insert(path);
+    }
+    for (const std::string& picture : PLoader::getSharedPictures())
+        named.insert(files->existingFullPath(picture));
+    // The layout's own pictures (its hand layer, hidden, holds the same as the hand's clone).
+    collectTextures(salon()->getLayerJson()->getSubLayer("layer"), named);
+
+    std::set<std::string> shown;
+    for (engine::Node* node : std::initializer_list<engine::Node*>{
+             hand(), hand()->getEraser(), hand()->getColorTool(), hand()->getBackButton(),
+             hand()->getApplyButton(), hand()->getDoubleScrollLayer(), hand()->getWristScrollLayer(),
+             salon()->getStyleList()})
+        collectTextures(node, shown);
+    EXPECT_GT(shown.size(), 20u);
+    for (const std::string& path : shown) EXPECT_EQ(named.count(path), 1u) << path << " is not preloaded";
+}
+
+// The hand's menus rebuild their cells 0.3 s after a tap: with the salon's later pictures in,
+// that rebuild decodes nothing.
+TEST_F(P008Test, AMenuTapDecodesNoPictureOnceTheLaterPicturesAreIn) {
+    const engine::FileUtils* files = engine::FileUtils::getInstance();
+    for (const std::string& picture : salon()->getLaterPictures())
+        EXPECT_FALSE(files->existingFullPath(picture).empty()) << picture << " is not in the pack";
+    openNail(1);
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    ASSERT_TRUE(play().waitUntil(
+        [cache] {
+            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
+                   cache->getPendingAsyncCount() == 0;
+        },
+        10, "the later pictures"));
+    ScrollDoubleLayer* menus = hand()->getDoubleScrollLayer();
+    for (int menu : {1, 2, 0}) {
+        const size_t before = cache->getTextureCount();
+        ASSERT_TRUE(play().tapMenu(menus, menu));
+        play().wait(0.8f);
+        EXPECT_EQ(cache->getTextureCount(), before) << "menu " << menu << " decoded its cells";
+    }
+}
 
 TEST_F(P008Test, TheBinShowsWithTheFirstBraceletOnceAndHidesWhileANailIsOpen) {
     QZSprite* bin = salon()->getBin();
