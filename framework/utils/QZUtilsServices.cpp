@@ -268,7 +268,9 @@ void QZUtils::showChartboostOnPlayButton(bool, bool force, bool force2, int ever
         return;
     }
     store->setBoolForKey("isFirstPlay", false);
-    store->flush();
+    // Written by the store's worker: this runs in the frame of the play press, and a write ends
+    // with fsync.
+    store->flushSoon();
 }
 
 void QZUtils::setChartboostParentControlEnabled() {

@@ -89,7 +89,11 @@ Node* P012::createSceneNode(void* parameter) {
 }
 
 std::vector<std::string> P012::getLaterPictures() {
-    return ScrollItem::getPreloadPictures(kStickList, kStickCells);
+    std::vector<std::string> pictures = ScrollItem::getPreloadPictures(kStickList, kStickCells);
+    // The mixer's stirring picture, swapped in when it arrives at the bowl.
+    if (_mixer && !_mixer->getSpriteFileName().empty())
+        pictures.push_back(QZUtils::addFileSuffix(_mixer->getSpriteFileName().c_str(), "_", "s"));
+    return pictures;
 }
 
 bool P012::init() {

@@ -39,7 +39,7 @@ class P012 : public PBase {
 
     GameNumber getGameNumber() override { return GameP012; }
     bool init() override;
-    // The stick list's cells, which the last step builds.
+    // The stick list's cells, which the last step builds, and the mixer's stirring picture.
     std::vector<std::string> getLaterPictures() override;
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;

@@ -142,8 +142,8 @@ const ScenePicture kScenePictures[] = {
 
 // The scenes whose play ends with the star reward: its layout and pictures are read while the
 // curtain is down rather than at the tap that opens it.
-const GameNumber kStarDialogScenes[] = {GameP002, GameP003TakePhotoes, GameP004Show,
-                                        GameP005, GameP006Deco,        GameP012Show};
+const GameNumber kStarDialogScenes[] = {GameP002,     GameP003TakePhotoes, GameP004Show, GameP005,
+                                        GameP006Deco, GameP009Line,        GameP012Show};
 
 // The effects a scene's play emits from code (those of its layouts load with them), whose
 // pictures are decoded ahead of their first emission.
@@ -197,6 +197,13 @@ const SceneParticle kSceneParticles[] = {
     {GameP006Deco, "particles/huahuan.plist"},
     {GameP006Deco, "particles/naildeco001.plist"},
     {GameP006Deco, "particles/fangshe.plist"},
+    {GameP009Line, "particles/click.plist"},
+    {GameP009Line, "particles/box001.plist"},
+    {GameP009Line, "particles/starline001.plist"},
+    {GameP009Line, "particles/starline002.plist"},
+    {GameP009Line, "particles/starover.plist"},
+    {GameP009Line, "particles/starover002.plist"},
+    {GameP009Line, "particles/love.plist"},
 };
 
 // The scene base's own effect (the next button's hint), which every scene listed here may emit.

@@ -8,6 +8,7 @@
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/TestGameMenu.h"
+#include "game/tables/ScrollItemTemplate.h"
 
 int Splash::s_startGameNumber = 0;
 
@@ -27,6 +28,10 @@ bool Splash::init() {
     _startTime = QZUtils::millisecond();
     // Made at the launch, before the first frame: the process's first draw happens here.
     _warmer.prepare();
+    // The item table, the largest of the content tables, is built on first use: the hub's preload
+    // in the first frame looks up the snowman's parts in it. Built here, at the launch, that
+    // frame only queues files.
+    ScrollItemTemplate::InitData();
     return true;
 }
 

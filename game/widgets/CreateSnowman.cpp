@@ -86,13 +86,15 @@ bool collectTexts(const tinyxml2::XMLDocument& document, const std::string& path
 // The slot's description parsed into `document`, with its texts in `texts` (see collectTexts);
 // false (logged) when the file is missing, not XML, has no root of its slot or lacks a value.
 bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& document,
-                     const char* texts[CreateSnowman::kPartCount][kValueCount]) {
+                     const char* texts[CreateSnowman::kPartCount][kValueCount],
+                     std::string* fileText = nullptr) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     if (!files->isFileExist(path)) {
         engine::Log::print(kTag, "%s: no snowman file", path.c_str());
         return false;
     }
     const std::string text = files->getStringFromFile(path);
+    if (fileText) *fileText = text;
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         engine::Log::print(kTag, "%s is not XML (%s)", path.c_str(), document.ErrorStr());
         return false;
@@ -207,7 +209,8 @@ bool CreateSnowman::readSnowmanInfo(int slot) {
     const std::string path = snowmanFilePath(slot);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const char* texts[kPartCount][kValueCount] = {};
-    if (!readDescription(path, slot, document, texts)) return false;
+    std::string fileText;
+    if (!readDescription(path, slot, document, texts, &fileText)) return false;
     // Every text is collected before a record changes, so a damaged description leaves the records
     // as they were.
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -223,8 +226,11 @@ bool CreateSnowman::readSnowmanInfo(int slot) {
     // The XML reader accepts some damaged documents whose printed copy it then refuses (text after
     // the root), or reads without a value (a carriage return given by reference is printed as it
     // is, and a value of white space alone is dropped when read); such a file is left as it is
-    // rather than replaced by one that no longer reads.
+    // rather than replaced by one that no longer reads. A file that already holds its indented
+    // copy byte for byte is not written again: the write ends with fsync, and a snowman is read in
+    // the frame of a tap (the party room's snowman cells).
     const std::string copy = printed(document);
+    if (copy == fileText) return true;
     tinyxml2::XMLDocument check(true, tinyxml2::PRESERVE_WHITESPACE);
     const char* copyTexts[kPartCount][kValueCount] = {};
     if (check.Parse(copy.data(), copy.size()) != tinyxml2::XML_SUCCESS ||

@@ -57,7 +57,8 @@ class CreateSnowman : public engine::Ref {
     // document to standard output. False (logged) when a record is missing or the file cannot be
     // written; the old file is then untouched.
     bool writeSnowmanInfo(const MarkDeco* const parts[kPartCount], int slot);
-    // Fills the singleton's records from the slot's file, then writes the file back indented.
+    // Fills the singleton's records from the slot's file, then writes the file back indented (a
+    // file that already reads as its indented copy byte for byte is left as it is).
     // False (logged), records and file unchanged, when the file is missing or unreadable, has no
     // root "snowmanNNN", or lacks any of the 8 x 6 value elements or their texts.
     bool readSnowmanInfo(int slot);

@@ -316,6 +316,10 @@ TEST_F(QZUtilsServicesTest, PlayButtonAndRewardVideoAreDebounced) {
     QZUtils::showChartboostOnPlayButton(true, true, false, 1);  // very first play: nothing shown
     EXPECT_TRUE(take().empty());
     EXPECT_FALSE(store->getBoolForKey("isFirstPlay", true));
+    // The first play is on disk: a relaunch does not take its next play for the first.
+    engine::UserDefault::resetForTests();
+    store = engine::UserDefault::getInstance();
+    EXPECT_FALSE(store->getBoolForKey("isFirstPlay", true));
     stepTime(1.0f);
     QZUtils::showChartboostOnPlayButton(true, true, false, 1);  // within 3 s
     EXPECT_TRUE(take().empty());

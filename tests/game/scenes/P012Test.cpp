@@ -5,12 +5,14 @@
 // at both window shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -98,6 +100,18 @@ class P012Test : public testing_support::PlayTest {
 };
 
 // --- the mixer ---
+
+TEST_F(P012Test, TheMixersStirringPictureIsAmongThePicturesReadAhead) {
+    P012* scene = open();
+    ASSERT_NE(scene, nullptr);
+    const std::string stirring = QZUtils::addFileSuffix(mixer(scene)->getSpriteFileName().c_str(), "_", "s");
+    const std::vector<std::string> later = scene->getLaterPictures();
+    EXPECT_NE(std::find(later.begin(), later.end(), stirring), later.end()) << stirring;
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(stirring)) << stirring;
+    scene->onFrostPlayAniEnded();
+    stepTime(1.0f);
+    EXPECT_EQ(mixer(scene)->getSpriteFileName(), stirring) << "the picture the arrival swaps in";
+}
 
 TEST_F(P012Test, FiveStirsOnlyCircleAndTheSixthEndsTheMixingWithTheFirstStar) {
     P012* scene = atMixing();

@@ -346,8 +346,8 @@ TEST_F(LoadingTest, ThePicturesLayoutIsReadAheadForTheChangesParameter) {
 TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::set<int> talks = {2, 3, 5, 8, 9, 11, 12, 13, 15, 18, 21};
-    const std::set<int> starDialogs = {GameP002, GameP003TakePhotoes, GameP004Show,
-                                       GameP005, GameP006Deco,        GameP012Show};
+    const std::set<int> starDialogs = {GameP002,     GameP003TakePhotoes, GameP004Show, GameP005,
+                                       GameP006Deco, GameP009Line,        GameP012Show};
     for (int n = GameNumberFirst; n <= GameNumberLast; ++n) {
         const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(static_cast<GameNumber>(n));
         for (const std::string& layout : preloads.layouts)

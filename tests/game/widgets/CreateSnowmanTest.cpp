@@ -478,13 +478,24 @@ TEST_F(CreateSnowmanTest, FilesAreReplacedWholeNeverRewrittenInPlace) {
                                           "<key>P003_hat_004</key>",
                                           "<index>5</index>\n        <isPlaced>1</isPlaced>\n        "
                                           "<key>P003_hat_006</key>"));
-    // So is the copy written back by a read.
+    // So is the copy written back by a read (of a file whose indentation is not the writer's).
+    const std::string indented = readText(path(7));
+    ASSERT_NE(indented.find("\n    <P003_hand_>"), std::string::npos);
+    const std::string before = replaced(indented, "\n    <P003_hand_>", "\n<P003_hand_>");
+    writeText(path(7), before);
     ASSERT_EQ(::unlink(old.c_str()), 0);
     ASSERT_EQ(::link(path(7).c_str(), old.c_str()), 0);
-    const std::string before = readText(path(7));
     ASSERT_TRUE(store()->readSnowmanInfo(7));
     EXPECT_EQ(readText(old), before);
-    EXPECT_EQ(readText(path(7)), before);
+    EXPECT_EQ(readText(path(7)), indented);
+    // A file that already reads as its indented copy is left as it is: no new file.
+    struct stat kept {};
+    ASSERT_EQ(::stat(path(7).c_str(), &kept), 0);
+    ASSERT_TRUE(store()->readSnowmanInfo(7));
+    struct stat after {};
+    ASSERT_EQ(::stat(path(7).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, kept.st_ino) << "rewritten though nothing changed";
+    EXPECT_EQ(readText(path(7)), indented);
     ::unlink(old.c_str());
     for (const std::string& file : engine::FileUtils::getInstance()->listFiles(writablePath()))
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << "left behind: " << file;
