@@ -22,6 +22,7 @@
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
 #include "framework/painting/QZCanvas.h"
 #include "game/scenes/P011_Draw.h"
@@ -30,6 +31,8 @@
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/widgets/DrawLayer.h"
+#include "game/widgets/ScrollItem.h"
+#include "game/widgets/ScrollLayer.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 
@@ -108,6 +111,40 @@ BENCHMARK(BM_ColouringStrokes)->Unit(benchmark::kMillisecond)->Iterations(3);
 bool enter(PlayDriver& driver, GameNumber number) {
     return Loading::gotoScene(number, nullptr) && driver.enterScene(number);
 }
+
+// The work of the drawing's taps, each timed on the frame thread alone: a colour pen picked (the
+// three canvases each given a new hue pen of the cell's picture) and the box list made as Next
+// makes it.
+void BM_ColouringTapWork(benchmark::State& state) {
+    if (!scene_bench::HeadlessGame::get().ready) {
+        state.SkipWithError("no headless GL ES context");
+        return;
+    }
+    PlayDriver driver(&script_frames::java());
+    auto* draw = enter(driver, GameP011Draw) ? dynamic_cast<P011_Draw*>(driver.scene()) : nullptr;
+    auto* cell =
+        draw && draw->getList() ? dynamic_cast<ScrollItem*>(draw->getList()->getItemFromIndex(0)) : nullptr;
+    if (!cell) {
+        state.SkipWithError("the drawing does not open with its colour list");
+        return;
+    }
+    driver.wait(1.0f);
+    std::vector<double> pick, list;
+    for (auto _ : state) {
+        double start = scene_bench::threadCpuMs();
+        draw->onSelectScrollItemAfter(cell, 1.0f);
+        pick.push_back(scene_bench::threadCpuMs() - start);
+        start = scene_bench::threadCpuMs();
+        ScrollLayer* made =
+            ScrollLayer::create(P011_Draw::kBoxList, kScrollDragLeft, P011_Draw::kBoxCells, true, false);
+        list.push_back(scene_bench::threadCpuMs() - start);
+        benchmark::DoNotOptimize(made);
+        engine::AutoreleasePool::current().clear();
+    }
+    state.counters["pen_pick_thread_cpu_ms"] = scene_bench::quantile(pick, 0.5);
+    state.counters["box_list_thread_cpu_ms"] = scene_bench::quantile(list, 0.5);
+}
+BENCHMARK(BM_ColouringTapWork)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_SceneChangeIntoColouringMenu(benchmark::State& state) {
     script_frames::changesIntoItself(state, GameP011Choose);

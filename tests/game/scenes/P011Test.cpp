@@ -213,6 +213,31 @@ TEST_F(P011Test, ARegionCountsOnceHalfItsCanvasReadBackIsPainted) {
     EXPECT_EQ(draw->getProgressStarNum(), 2);
 }
 
+// The share measured on the rows as read back equals the shell's measure of the picture the right
+// way up, for heights whose sampled rows differ between the two orders (every 4th from the top).
+TEST(P011DrawReadBack, BlankShareOfRowsReadBottomFirstMatchesThePictureUpright) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{9, 7}, Case{8, 8}, Case{5, 6}, Case{12, 1}}) {
+        std::vector<unsigned char> rgba(static_cast<size_t>(c.w) * c.h * 4, 0);
+        // Opaque where (x + 3y) % 5 < 2, so that which rows are sampled changes the share.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if ((x + 3 * y) % 5 < 2) rgba[(static_cast<size_t>(y) * c.w + x) * 4 + 3] = 255;
+        engine::Image* readBack = new engine::Image();
+        ASSERT_TRUE(readBack->initWithRawData(rgba.data(), c.w, c.h, false));
+        engine::Image* upright = new engine::Image();
+        ASSERT_TRUE(upright->initWithRawData(rgba.data(), c.w, c.h, false));
+        upright->flipVertical();
+        EXPECT_FLOAT_EQ(P011_Draw::blankShareOfReadBack(readBack), PUtils::getImgBlankspace(upright))
+            << c.w << " x " << c.h;
+        readBack->release();
+        upright->release();
+    }
+    EXPECT_EQ(P011_Draw::blankShareOfReadBack(nullptr), 0.0f);
+}
+
 TEST_F(P011Test, TheLastSixCellsArePensThatStepRoundTheRainbow) {
     auto* draw = open<P011_Draw>(GameP011Draw, nullptr);
     ASSERT_NE(draw, nullptr);
