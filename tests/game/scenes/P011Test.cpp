@@ -6,6 +6,7 @@
 // through the three scenes and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/math/Rect.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -182,6 +184,27 @@ TEST_F(P011Test, TheColouringLayersAreMadeOneAFrameBehindTheCurtain) {
         ASSERT_NE(mask, nullptr);
         EXPECT_EQ(layer->getPosition(), mask->getPosition()) << "over its region";
     }
+}
+
+// What the taps show later (the box list's cells, the patterns, the eraser's second picture) is
+// decoded ahead once the drawing is entered and held against the releases of unused pictures.
+TEST_F(P011Test, TheTapsPicturesAreReadAheadAndHeld) {
+    ASSERT_NE(Loading::gotoScene(GameP011Draw, pictureParameter(1)), nullptr);
+    ASSERT_TRUE(play().enterScene(GameP011Draw));
+    auto* draw = dynamic_cast<P011_Draw*>(play().scene());
+    ASSERT_NE(draw, nullptr);
+    const std::vector<std::string> later = draw->getLaterPictures();
+    for (const char* file : {"game/03_minigame/p011/take.png", "game/03_minigame/p011/box_s/box/001.png"})
+        EXPECT_NE(std::find(later.begin(), later.end(), file), later.end()) << file;
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    auto allCached = [cache, &later] {
+        for (const std::string& file : later)
+            if (!cache->getTextureForKey(file)) return false;
+        return true;
+    };
+    EXPECT_TRUE(play().waitUntilOrNot(allCached, 10)) << "read ahead";
+    cache->removeUnusedTextures();
+    EXPECT_TRUE(allCached()) << "held while the drawing runs";
 }
 
 TEST_F(P011Test, ARegionCountsOnceHalfItsCanvasReadBackIsPainted) {
