@@ -1,6 +1,8 @@
 #include "game/scenes/P011_Draw.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -25,6 +27,8 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/DrawLayer.h"
 #include "game/widgets/QZPenHue.h"
 #include "game/widgets/ScrollItem.h"
@@ -54,6 +58,7 @@ const char* const kBrushParticle = "nailbrush.plist";
 const char* const kWandParticle = "wand002.plist";
 const char* const kBoxParticle = "box001.plist";
 const char* const kCleanParticle = "004clean.plist";
+const char* const kDoneParticle = "magic.plist";
 constexpr int kListZ = 600;
 constexpr int kToolZ = 800;
 constexpr int kLayerZ = 100;
@@ -129,6 +134,24 @@ Node* P011_Draw::createSceneNode(void* parameter) {
 
 QZPenHue* P011_Draw::penOf(DrawLayer* layer) {
     return layer && layer->getCanvas() ? dynamic_cast<QZPenHue*>(layer->getCanvas()->getPen()) : nullptr;
+}
+
+std::vector<std::string> P011_Draw::getLaterPictures() {
+    std::vector<std::string> pictures = ScrollItem::getPreloadPictures(kColourList, kColourCells);
+    auto add = [&pictures](const std::string& file) {
+        if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
+            pictures.push_back(file);
+    };
+    for (const std::string& file : ScrollItem::getPreloadPictures(kBoxList, kBoxCells)) add(file);
+    for (int index = 1; index <= kBoxCells; ++index) {
+        const ScrollItemTemplate* row =
+            ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(kBoxList, index, 3));
+        if (row && !row->cancelItem) add(patternOf(row->itemIconFile));
+    }
+    add(kTakeFile);
+    for (const char* particle : {kBrushParticle, kWandParticle, kBoxParticle, kCleanParticle, kDoneParticle})
+        add(engine::ParticleSystem::getTextureFileOf(std::string("particles/") + particle));
+    return pictures;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -535,10 +558,36 @@ bool P011_Draw::isHalfPainted(DrawLayer* layer) {
     const auto measured = _measuredVersions.find(layer);
     if (measured != _measuredVersions.end() && measured->second == picture->getVersion()) return false;
     _measuredVersions[layer] = picture->getVersion();
-    engine::Image* image = canvas->getCanvasImageNew();
-    const bool half = image && PUtils::getImgBlankspace(image) <= kDoneBlankShare;
-    if (image) image->release();
-    return half;
+    engine::RefPtr<engine::Image>& kept = _readBacks[layer];
+    const engine::Size size = canvas->getCanvasSize();
+    if (!kept) {
+        auto* image = new (std::nothrow) engine::Image();
+        if (!image) return false;
+        if (image->initWithSize(static_cast<int>(size.width), static_cast<int>(size.height), false))
+            kept = image;
+        image->release();
+        if (!kept) return false;
+    }
+    return canvas->readCanvasImage(kept.get()) && blankShareOfReadBack(kept.get()) <= kDoneBlankShare;
+}
+
+float P011_Draw::blankShareOfReadBack(const engine::Image* image) {
+    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0 ||
+        image->getDataLen() < static_cast<size_t>(image->getWidth()) * image->getHeight() * 4) {
+        engine::Log::print(kTag, "%s: %s", "blankShareOfReadBack", "not an RGBA image");
+        return 0.0f;
+    }
+    const int w = image->getWidth();
+    const int h = image->getHeight();
+    const unsigned char* data = image->getData();
+    int blank = 0;
+    // Every 4th row counted from the top, which is the last row read back.
+    for (int y = 0; y < h; y += 4) {
+        const unsigned char* row = data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w; x += 4)
+            if (row[static_cast<size_t>(x) * 4 + 3] < 31) ++blank;
+    }
+    return static_cast<float>(blank) / static_cast<float>(((w + 3) / 4) * ((h + 3) / 4));
 }
 
 void P011_Draw::onFailedSelectItemCallBack(Node* node, QZTouchEvent*, QZScrollLayer*) {

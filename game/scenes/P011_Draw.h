@@ -14,6 +14,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
+#include "engine/render/Image.h"
 #include "game/shell/PBase.h"
 
 class DrawLayer;
@@ -50,6 +51,9 @@ class P011_Draw : public PBase {
     static constexpr int kTagErasing = 5593;
     enum Stage { kStageColour = 0, kStageBoxSliding = 1, kStageBox = 2 };
 
+    // PUtils::getImgBlankspace of a picture whose rows `image` holds bottom row first (as a
+    // render target reads back): the same rows are sampled as in the picture the right way up.
+    static float blankShareOfReadBack(const engine::Image* image);
     // The scene parameter as a picture number: 1 ... 6, null and other values clamped into it.
     static int pictureNumberOf(void* parameter);
     static engine::Node* createSceneNode(void* parameter);
@@ -59,6 +63,9 @@ class P011_Draw : public PBase {
     GameNumber getGameNumber() override { return GameP011Draw; }
     bool init() override;
     void onEnterTransitionDidFinish() override;
+    // What the taps and strokes load: both lists' cells (the box list is made at Next), the
+    // pens' and tools' pictures, the box stage's patterns and eraser, the effects' pictures.
+    std::vector<std::string> getLaterPictures() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
     // Queues the painted layers and the stars for the show, then leaves for it.
     void gotoNextScene();
@@ -134,6 +141,9 @@ class P011_Draw : public PBase {
     engine::RefPtr<QZCanvas> _warmCanvas;  // while the pens and compositions are warmed
     // Each canvas's picture version at its last read-back, by layer.
     std::map<const DrawLayer*, unsigned long> _measuredVersions;
+    // Each layer's canvas read back into a picture kept for the scene: a new one per measure was
+    // a fresh allocation the size of the canvas, paged in and turned the right way up each time.
+    std::map<const DrawLayer*, engine::RefPtr<engine::Image>> _readBacks;
     QZSprite* _eraser = nullptr;  // in the layout
     int _stage = kStageColour;
     QZSprite* _colourTool = nullptr;      // child of the layout

@@ -39,9 +39,10 @@ QZPenHue* QZPenHue::create(const std::string& file) {
 
 bool QZPenHue::init(const std::string& file) {
     // The framework pen loads the picture, places the pen and remembers the file; its plain stamp
-    // is then replaced by a hue stamp of the same picture.
+    // is then replaced by a hue stamp of the same picture (its texture, not the file looked up
+    // again: a scene makes a pen for each of its canvases at every pick).
     if (!QZPen::init(file)) return false;
-    SpriteWithHue* stamp = SpriteWithHue::create(file);
+    SpriteWithHue* stamp = SpriteWithHue::createWithTexture(_mainStamp->getTexture(), 0);
     if (!stamp) {
         engine::Log::print(kTag, "%s: %s", file.c_str(), "hue stamp could not be made");
         return false;
@@ -55,7 +56,11 @@ bool QZPenHue::init(const std::string& file) {
 }
 
 QZPenSprite* QZPenHue::createPoolStamp(engine::Texture2D* texture) const {
-    return SpriteWithHue::createWithTexture(texture, _templateStamp->getHue());
+    // Every stamp of the pen takes the same hue and opacity: sharing the template's program state,
+    // the stamps of a stretch draw in one call instead of a call (and its uniforms) each.
+    SpriteWithHue* stamp = SpriteWithHue::createWithTexture(texture, _templateStamp->getHue());
+    if (stamp) stamp->shareProgramStateOf(_templateStamp);
+    return stamp;
 }
 
 // ---------------------------------------------------------------- hue

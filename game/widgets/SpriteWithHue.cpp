@@ -134,6 +134,14 @@ void SpriteWithHue::initShader() {
     if (GLProgram* program = buildProgram()) useProgram(program);
 }
 
+void SpriteWithHue::shareProgramStateOf(SpriteWithHue* model) {
+    GLProgramState* state = model && model != this ? model->getGLProgramState() : nullptr;
+    if (!state) return;
+    setGLProgramState(state);
+    getUniformLocations();
+    updateColor();
+}
+
 void SpriteWithHue::useProgram(GLProgram* program) {
     setGLProgramState(GLProgramState::create(program));
     getUniformLocations();

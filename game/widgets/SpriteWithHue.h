@@ -3,10 +3,12 @@
 // of RGB by the sprite's hue, so one stamp picture in one colour paints every colour of the circle.
 //
 // The program is built once from "shader/hueChange.vsh" and "shader/hueChange.fsh" and shared by
-// every hue stamp; each stamp draws with a program state of its own holding "u_hue" (the 3 x 3
-// hue matrix times the opacity) and "u_alpha" (the opacity), uploaded when the stamp draws, so
-// stamps of different hues queued together each draw with their own. The vertex colour is not
-// used: the opacity reaches the picture through the two uniforms. Main thread.
+// every hue stamp; a stamp draws with a program state holding "u_hue" (the 3 x 3 hue matrix times
+// the opacity) and "u_alpha" (the opacity), uploaded when the stamp draws, so stamps of different
+// hues queued together each draw with their own. A stamp has a state of its own unless it shares
+// another stamp's (shareProgramStateOf): stamps that always take the same hue and opacity, such
+// as the stamps of one pen, share one so that the renderer draws them in one call. The vertex
+// colour is not used: the opacity reaches the picture through the two uniforms. Main thread.
 
 #include <string>
 #include <unordered_map>
@@ -65,6 +67,10 @@ class SpriteWithHue : public QZPenSprite {
     virtual void initShader();
     // Radians.
     virtual void setHue(float hue);
+    // Draws with `model`'s program state from now on (null or a stamp without one: nothing
+    // changes) and gives it this stamp's hue and opacity: from then on a change to either stamp's
+    // hue or opacity is the other's too, until one of them takes a program of its own again.
+    void shareProgramStateOf(SpriteWithHue* model);
 
     // The sprite's colour, then both uniforms (an opacity change reaches the matrix too).
     void updateColor();

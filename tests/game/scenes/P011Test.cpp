@@ -6,6 +6,7 @@
 // through the three scenes and back at both window shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/math/Rect.h"
 #include "engine/render/Image.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -184,6 +186,27 @@ TEST_F(P011Test, TheColouringLayersAreMadeOneAFrameBehindTheCurtain) {
     }
 }
 
+// What the taps show later (the box list's cells, the patterns, the eraser's second picture) is
+// decoded ahead once the drawing is entered and held against the releases of unused pictures.
+TEST_F(P011Test, TheTapsPicturesAreReadAheadAndHeld) {
+    ASSERT_NE(Loading::gotoScene(GameP011Draw, pictureParameter(1)), nullptr);
+    ASSERT_TRUE(play().enterScene(GameP011Draw));
+    auto* draw = dynamic_cast<P011_Draw*>(play().scene());
+    ASSERT_NE(draw, nullptr);
+    const std::vector<std::string> later = draw->getLaterPictures();
+    for (const char* file : {"game/03_minigame/p011/take.png", "game/03_minigame/p011/box_s/box/001.png"})
+        EXPECT_NE(std::find(later.begin(), later.end(), file), later.end()) << file;
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    auto allCached = [cache, &later] {
+        for (const std::string& file : later)
+            if (!cache->getTextureForKey(file)) return false;
+        return true;
+    };
+    EXPECT_TRUE(play().waitUntilOrNot(allCached, 10)) << "read ahead";
+    cache->removeUnusedTextures();
+    EXPECT_TRUE(allCached()) << "held while the drawing runs";
+}
+
 TEST_F(P011Test, ARegionCountsOnceHalfItsCanvasReadBackIsPainted) {
     P011_Draw* draw = openDrawWithPen();
     ASSERT_NE(draw, nullptr);
@@ -211,6 +234,31 @@ TEST_F(P011Test, ARegionCountsOnceHalfItsCanvasReadBackIsPainted) {
     sweepWithTool(tool, allRegions(draw), tip);
     EXPECT_EQ(doneRegions(draw), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(draw->getProgressStarNum(), 2);
+}
+
+// The share measured on the rows as read back equals the shell's measure of the picture the right
+// way up, for heights whose sampled rows differ between the two orders (every 4th from the top).
+TEST(P011DrawReadBack, BlankShareOfRowsReadBottomFirstMatchesThePictureUpright) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{9, 7}, Case{8, 8}, Case{5, 6}, Case{12, 1}}) {
+        std::vector<unsigned char> rgba(static_cast<size_t>(c.w) * c.h * 4, 0);
+        // Opaque where (x + 3y) % 5 < 2, so that which rows are sampled changes the share.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if ((x + 3 * y) % 5 < 2) rgba[(static_cast<size_t>(y) * c.w + x) * 4 + 3] = 255;
+        engine::Image* readBack = new engine::Image();
+        ASSERT_TRUE(readBack->initWithRawData(rgba.data(), c.w, c.h, false));
+        engine::Image* upright = new engine::Image();
+        ASSERT_TRUE(upright->initWithRawData(rgba.data(), c.w, c.h, false));
+        upright->flipVertical();
+        EXPECT_FLOAT_EQ(P011_Draw::blankShareOfReadBack(readBack), PUtils::getImgBlankspace(upright))
+            << c.w << " x " << c.h;
+        readBack->release();
+        upright->release();
+    }
+    EXPECT_EQ(P011_Draw::blankShareOfReadBack(nullptr), 0.0f);
 }
 
 TEST_F(P011Test, TheLastSixCellsArePensThatStepRoundTheRainbow) {

@@ -146,6 +146,35 @@ TEST_F(QZPenHueTest, StrokesPaintTheTurnedColourAndShortMovesAddUp) {
     }
 }
 
+// The stamps of a stretch draw in one call, and a hue or opacity given to the pen after its pool
+// has grown reaches every stamp of the next stretch, the ones made for the pool included.
+TEST_F(QZPenHueTest, AStretchDrawsInOneCallAndLaterHuesReachThePool) {
+    QZPenHue* pen = dotPen(2);
+    ASSERT_NE(pen, nullptr);
+    QZCanvas* canvas = addCanvas(pen);
+    began(canvas, 1.5f, 5.5f);
+    moved(canvas, 21.5f, 5.5f);
+    ended(canvas);
+    ASSERT_GE(pen->getStampPoolSize(), 10u);
+
+    pen->setPenHue(120);
+    began(canvas, 1.5f, 12.5f);
+    renderer()->resetStats();
+    moved(canvas, 21.5f, 12.5f);
+    EXPECT_EQ(renderer()->getDrawnBatches(), 1u) << "ten stamps of one picture, hue and blend";
+    ended(canvas);
+    renderer()->render();
+    for (int x = 3; x <= 21; x += 2)
+        EXPECT_TRUE(near(pixel(canvas->getRender(), x, 12), Color4B(0, 255, 0, 255), 2)) << x;
+
+    pen->setPenOpacity(0);
+    began(canvas, 1.5f, 16.5f);
+    moved(canvas, 21.5f, 16.5f);
+    ended(canvas);
+    renderer()->render();
+    for (int x = 1; x <= 21; x += 2) EXPECT_EQ(pixel(canvas->getRender(), x, 16).a, 0) << x;
+}
+
 TEST_F(QZPenHueTest, FiveStampsInsideTheCanvasStepTheHueAtMostEvery500Ms) {
     QZPenHue* pen = dotPen(1);
     ASSERT_NE(pen, nullptr);
