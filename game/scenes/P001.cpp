@@ -13,6 +13,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
@@ -152,7 +153,10 @@ bool P001::init() {
     if (!PBase::init()) return false;
     initSceneJson(kLayoutFile);
     initModel();
-    initScrollLayer();
+    // The wardrobe's panel is the heaviest part of the set-up (its menu column and first list of
+    // cells) and shows only once the room's tour has ended: behind the curtain it is built in a
+    // frame of its own rather than in the build's.
+    Loading::runBehindCurtain(this, [this] { initScrollLayer(); });
     return true;
 }
 

@@ -107,9 +107,10 @@ bool AppShell::applicationDidFinishLaunching() {
     }
 
     // Before the first frame, so that no talk's frame pays for the targets' storage (some 7 ms
-    // each of the frame thread on llvmpipe), nor the change into the first room with a camera for
-    // the tap's two.
+    // each of the frame thread on llvmpipe) or the first lookup of its system font, nor the change
+    // into the first room with a camera for the tap's two.
     NpcTalking::prepareRenderTargets();
+    NpcTalking::prepareSpeechFont();
     PBase::makeCaptureTargets();
 
     QZUtils::start();

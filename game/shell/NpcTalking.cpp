@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/render/FontFaceCache.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/GLProgramState.h"
 #include "engine/render/Label.h"
@@ -113,6 +114,11 @@ void NpcTalking::prepareRenderTargets() {
     // The sharp copy and the blurred one; the pool makes one a call.
     for (int i = 0; i < 2; ++i)
         if (!QZRenderTargetPool::prepare(kTargetWidth, kTargetHeight, false, 2)) break;
+}
+
+void NpcTalking::prepareSpeechFont() {
+    if (ConfigLanguageSetting::instance()->getCurLanguage() == 0) return;
+    engine::FontFaceCache::getInstance().face(engine::FontFaceCache::findSystemFont(kSpeechFont));
 }
 
 NpcTalking::~NpcTalking() {
@@ -293,7 +299,7 @@ void NpcTalking::initSpeakFonts() {
             engine::Label* old = _dialogue->getSubLabel(name);
             if (!old) continue;
             engine::Label* label = engine::Label::createWithSystemFont(
-                "", "Consolas", 40, old->getDimensions(), old->getHorizontalAlignment(),
+                "", kSpeechFont, kSpeechFontSize, old->getDimensions(), old->getHorizontalAlignment(),
                 old->getVerticalAlignment());
             if (!label) continue;
             const uint8_t opacity = old->getOpacity();

@@ -45,6 +45,9 @@ class NpcTalking : public QZLayer {
     static constexpr int kZDialogue = 1000;
     static constexpr const char* kDialogueFile = "game/json/dia.json";
     static constexpr const char* kSkipFile = "game/01_common/skip.png";
+    // The system font and size of the speech labels in every language but the first.
+    static constexpr const char* kSpeechFont = "Consolas";
+    static constexpr float kSpeechFontSize = 40;
     static constexpr const char* kTalkAnimation = "aniTalk";
     static constexpr const char* kIdleAnimation = "aniIdle";
     static constexpr int kTalkTrack = 2;
@@ -67,6 +70,11 @@ class NpcTalking : public QZLayer {
     // so that no talk's change pays for their storage (some 7 ms each of the frame thread on
     // llvmpipe): the application calls it at launch. Nothing without a GL context.
     static void prepareRenderTargets();
+    // Looks up the speech labels' system font and opens its face, for a language other than the
+    // first (nothing otherwise): the run's first lookup starts fontconfig, some 4-6 ms of the frame
+    // thread, which the first talk's build carried. The application calls it at launch, once the
+    // language is set; a later call finds both cached.
+    static void prepareSpeechFont();
 
     ~NpcTalking() override;
     virtual float getDelaytime() const { return _delayTime; }

@@ -143,7 +143,8 @@ const ScenePicture kScenePictures[] = {
 // The scenes whose play ends with the star reward: its layout and pictures are read while the
 // curtain is down rather than at the tap that opens it.
 const GameNumber kStarDialogScenes[] = {GameP002,     GameP003TakePhotoes, GameP004Show, GameP005,
-                                        GameP006Deco, GameP009Line,        GameP012Show};
+                                        GameP006Deco, GameP007MakeUp,      GameP008,     GameP009Line,
+                                        GameP010Post, GameP011Show,        GameP012Show};
 
 // The effects a scene's play emits from code (those of its layouts load with them), whose
 // pictures are decoded ahead of their first emission.

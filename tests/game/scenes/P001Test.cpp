@@ -259,6 +259,30 @@ TEST_F(P001Test, BuildsTheRoomWithoutStarsOrNext) {
     EXPECT_EQ(panel->getLayerStatus(), kScrollLayerHidden);
 }
 
+TEST_F(P001Test, BehindTheCurtainThePanelIsBuiltAfterTheRest) {
+    // The room's own preload reads on the workers in real time: frames with short sleeps.
+    ASSERT_NE(Loading::gotoScene(GameP001, nullptr), nullptr);
+    auto pending = [] {
+        Loading* curtain = Loading::getRunningCurtain();
+        return curtain ? dynamic_cast<P001*>(curtain->getPendingScene()) : nullptr;
+    };
+    for (int i = 0; i < 5000 && Loading::s_isLoading && !pending(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    P001* room = pending();
+    ASSERT_NE(room, nullptr) << "built and held behind the curtain";
+    EXPECT_NE(room->getPrincessModel(), nullptr);
+    EXPECT_EQ(room->getScrollLayer(), nullptr) << "not in the build's frame";
+    stepFrames(1);
+    ASSERT_NE(room->getScrollLayer(), nullptr) << "in the frame after it";
+    EXPECT_EQ(room->getScrollLayer()->getParent(), room);
+    EXPECT_EQ(room->getScrollLayer()->getLayerStatus(), kScrollLayerHidden);
+    for (int i = 0; i < 600 && Loading::s_isLoading; ++i) stepFrames(1);
+    EXPECT_FALSE(Loading::s_isLoading);
+    EXPECT_EQ(room->getParent(), engine::Director::getInstance()->getRunningScene()) << "shown";
+}
+
 TEST_F(P001Test, EntryToursAWideRoomThenOpensIt) {
     P001* room = open();
     QZLayerJson* layout = room->getLayerJson();

@@ -106,14 +106,15 @@ const PLoader g_tablePreload(GameP004Select, ProbeScene::createSceneNode, nullpt
 // The group photo, whose set-up builds a cast of characters.
 const PLoader g_castScene(GameP003TakePhotoes, ProbeScene::createSceneNode, nullptr);
 
-// A picture scene: its layout follows the parameter, which the layout's name is read from.
+// A picture scene (the colouring): its layout follows the parameter, which the layout's name is
+// read from; the scenes' table adds the colouring's box skeleton.
 void* g_layoutAskedFor = reinterpret_cast<void*>(intptr_t{-1});
 std::string pictureLayout(void* parameter) {
     g_layoutAskedFor = parameter;
     return reinterpret_cast<intptr_t>(parameter) == 2 ? "fixtures/shell/scene.json" : "";
 }
-const PLoader g_pictureScene(GameP011Show, ProbeScene::createSceneNode, nullptr);
-const bool g_pictureLayout = PLoader::registerParameterLayout(GameP011Show, pictureLayout);
+const PLoader g_pictureScene(GameP011Draw, ProbeScene::createSceneNode, nullptr);
+const bool g_pictureLayout = PLoader::registerParameterLayout(GameP011Draw, pictureLayout);
 
 // A destination whose build leaves three steps behind the curtain, each noting whether the scene
 // was shown when it ran, and a shown and a hidden draw counter.
@@ -316,16 +317,19 @@ TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
 
 TEST_F(LoadingTest, ThePicturesLayoutIsReadAheadForTheChangesParameter) {
     EXPECT_TRUE(g_pictureLayout);
-    EXPECT_FALSE(PLoader::registerParameterLayout(GameP011Show, pictureLayout)) << "the first one wins";
+    EXPECT_FALSE(PLoader::registerParameterLayout(GameP011Draw, pictureLayout)) << "the first one wins";
     EXPECT_FALSE(PLoader::registerParameterLayout(GameP009Line, nullptr));
     EXPECT_EQ(PLoader::getParameterLayout(GameP009Line, nullptr), "") << "none registered";
     PLoader::setScenePreloadsEnabled(true);
+    const PLoader::ScenePreloads table = PLoader::getScenePreloads(GameP011Draw);
+    const int tableFiles = static_cast<int>(table.layouts.size() + table.skeletons.size());
+    ASSERT_GT(tableFiles, 0);
     void* const picture = reinterpret_cast<void*>(intptr_t{2});
-    ASSERT_NE(Loading::gotoScene(GameP011Show, picture), nullptr);
+    ASSERT_NE(Loading::gotoScene(GameP011Draw, picture), nullptr);
     stepTime(0.62f);
     ASSERT_NE(curtain(), nullptr);
     EXPECT_EQ(g_layoutAskedFor, picture);
-    EXPECT_EQ(curtain()->getPreloadCounter(), 1) << "the picture's layout is queued";
+    EXPECT_EQ(curtain()->getPreloadCounter(), tableFiles + 1) << "the picture's layout is queued too";
     EXPECT_TRUE(ProbeScene::s_created.empty()) << "built once the layout is read";
     stepRealTimeUntil([] { return !ProbeScene::s_created.empty(); });
     ASSERT_EQ(ProbeScene::s_created.size(), 1u);
@@ -334,11 +338,15 @@ TEST_F(LoadingTest, ThePicturesLayoutIsReadAheadForTheChangesParameter) {
     stepTime(1.1f);
     EXPECT_FALSE(Loading::s_isLoading);
 
-    // Another picture without a layout of its own queues nothing and is built at once.
+    // Another picture without a layout of its own queues the table's files alone.
     ProbeScene::s_created.clear();
-    ASSERT_NE(Loading::gotoScene(GameP011Show, reinterpret_cast<void*>(intptr_t{3})), nullptr);
+    ASSERT_NE(Loading::gotoScene(GameP011Draw, reinterpret_cast<void*>(intptr_t{3})), nullptr);
     stepTime(0.62f);
+    ASSERT_NE(curtain(), nullptr);
+    EXPECT_EQ(curtain()->getPreloadCounter(), tableFiles);
+    stepRealTimeUntil([] { return !ProbeScene::s_created.empty(); });
     EXPECT_EQ(ProbeScene::s_created.size(), 1u);
+    stepRealTimeUntil([] { return QZLayerJsonPreload::getInstance()->isIdle(); });
     stepTime(1.1f);
     EXPECT_FALSE(Loading::s_isLoading);
 }
@@ -346,8 +354,10 @@ TEST_F(LoadingTest, ThePicturesLayoutIsReadAheadForTheChangesParameter) {
 TEST_F(LoadingTest, EveryScenesListedFilesAreInThePack) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::set<int> talks = {2, 3, 5, 8, 9, 11, 12, 13, 15, 18, 21};
+    // Every scene whose play ends with the star reward.
     const std::set<int> starDialogs = {GameP002,     GameP003TakePhotoes, GameP004Show, GameP005,
-                                       GameP006Deco, GameP009Line,        GameP012Show};
+                                       GameP006Deco, GameP007MakeUp,      GameP008,     GameP009Line,
+                                       GameP010Post, GameP011Show,        GameP012Show};
     for (int n = GameNumberFirst; n <= GameNumberLast; ++n) {
         const PLoader::ScenePreloads preloads = PLoader::getScenePreloads(static_cast<GameNumber>(n));
         for (const std::string& layout : preloads.layouts)
