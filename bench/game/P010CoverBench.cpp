@@ -9,17 +9,22 @@
 // - the scene change from the hub into each behind the curtain (into the posting with the cover
 //   command queued, so its five copies of the cover are made in the change): the longest frame of
 //   each change, the frame that carries the load work and the engine time from gotoScene to the
-//   scene shown, against the curtain's 500 ms floor.
+//   scene shown, against the curtain's 500 ms floor;
+// - the cover's lace and preset photo taps (TapTimes): the frame thread's CPU time of the touch
+//   that picks, against the goal of a frame's CPU side under 1 ms.
 #include <benchmark/benchmark.h>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "TapTimes.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZLayer.h"
+#include "framework/nodes/QZSprite.h"
 #include "game/scenes/P010_Cover.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/shell/P010CoverLayerCommand.h"
+#include "game/widgets/ScrollDoubleLayer.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 #include "support/PlayScript.h"
@@ -83,5 +88,49 @@ void BM_SceneChangeIntoP010Post(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SceneChangeIntoP010Post)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The cover of the second card (its laces carry "_a"), as the inside hands it over, then each
+// iteration a lace and a preset photo other than the shown ones, as the player picks them.
+void BM_P010CoverTaps(benchmark::State& state) {
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    PlayDriver driver(&script_frames::java());
+    TapTimes taps(driver);
+    P010_Cover* scene = nullptr;
+    if (Loading::gotoScene(GameP010Cover, new P010_Cover::Parameter(2, 1)) &&
+        driver.enterScene(GameP010Cover))
+        scene = dynamic_cast<P010_Cover*>(driver.scene());
+    ScrollDoubleLayer* list = scene ? scene->getList() : nullptr;
+    if (!list || !driver.panelReady(list)) {
+        state.SkipWithError("the cover did not open");
+        return;
+    }
+    driver.wait(1.0f);
+    int turn = 0;
+    for (auto _ : state) {
+        const int lace = turn % 3;
+        const int photo = turn % 2;
+        ++turn;
+        // The cells slide in for about a second after a menu tap; a tap before then only stops them.
+        if (!driver.tapMenu(list, P010_Cover::kMenuLace)) break;
+        driver.wait(1.5f);
+        taps.time("lace", [&] { driver.tapCell(list, lace); });
+        driver.wait(1.0f);
+        if (!driver.tapMenu(list, P010_Cover::kMenuPhoto)) break;
+        driver.wait(1.5f);
+        taps.time("photo", [&] { driver.tapCell(list, photo); });
+        driver.wait(1.0f);
+        if (static_cast<int>(scene->getLace()->getUserTag()) != lace ||
+            static_cast<int>(scene->getFrame()->getUserTag()) != photo) {
+            state.SkipWithError("a tap did not pick its cell");
+            break;
+        }
+    }
+    taps.report(state);
+    script_frames::backToHub(driver);
+}
+BENCHMARK(BM_P010CoverTaps)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/TextureCache.h"
 #include "framework/base/QZTouchEvent.h"
@@ -36,6 +37,14 @@ namespace {
 const char* const kTag = "P010_Cover";
 const char* const kHintKey = "P010_Cover::hint";
 const PLoader g_loader(GameP010Cover, &P010_Cover::createSceneNode, nullptr);
+const char* const kLaceParticle = "particles/010choice.plist";
+const char* const kPhotoParticle = "particles/magic.plist";
+const char* const kDecorationParticle = "particles/010decorate.plist";
+// What the scene base plays for the kinds done: the Next button's flash and its hint, and the burst
+// of a progress star.
+const char* const kNextFlashParticle = "particles/fangshe.plist";
+const char* const kNextHintParticle = "particles/hint.plist";
+const char* const kStarParticle = "particles/starRank001.plist";
 
 std::string numbered(const char* format, int n, const char* suffix = "") {
     char name[160];
@@ -91,7 +100,18 @@ std::string P010_Cover::presetPhoto(int photo) {
 // --- set-up ---
 
 std::vector<std::string> P010_Cover::getLaterPictures() {
-    return ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+    std::vector<std::string> pictures = ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+    std::vector<std::string> more;
+    // The cells hand out the plain laces; the cover shows those of its card's variant.
+    for (int lace = 0; lace < kLaceCount; ++lace) more.push_back(lacePicture(_cardNumber, lace));
+    // Reading a plist here also keeps its parse for the first emission.
+    for (const char* effect : {kLaceParticle, kPhotoParticle, kDecorationParticle, kNextFlashParticle,
+                               kNextHintParticle, kStarParticle})
+        more.push_back(engine::ParticleSystem::getTextureFileOf(effect));
+    for (std::string& picture : more)
+        if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(std::move(picture));
+    return pictures;
 }
 
 bool P010_Cover::init() {
@@ -287,20 +307,20 @@ void P010_Cover::changeLace(int lace) {
     Common::playSound("P010:017");
     const Vec2 centre(_lace->getContentSize().width / 2, _lace->getContentSize().height / 2);
     if (static_cast<int>(_lace->getUserTag()) == lace) {
-        PUtils::playParticle("particles/010choice.plist", _lace, centre, 10, -1);
+        PUtils::playParticle(kLaceParticle, _lace, centre, 10, -1);
         return;
     }
     _lace->loadSpriteTexture(lacePicture(_cardNumber, lace).c_str(), false, true);
     _lace->setUserTag(static_cast<float>(lace));
     _lace->setVisible(true);
     engine::TextureCache::getInstance()->removeUnusedTextures();
-    PUtils::playParticle("particles/010choice.plist", _lace, centre, 10, -1);
+    PUtils::playParticle(kLaceParticle, _lace, centre, 10, -1);
     markDone(kKindLace);
 }
 
 void P010_Cover::playMagicOnPhoto() {
     if (_photo && _photo->getParent())
-        PUtils::playParticle("particles/magic.plist", _photo->getParent(), _photo->getPosition(),
+        PUtils::playParticle(kPhotoParticle, _photo->getParent(), _photo->getPosition(),
                              _photo->getLocalZOrder() + 100, -1);
 }
 
@@ -457,8 +477,7 @@ bool P010_Cover::acceptDecoration(QZSprite* decoration) {
     decoration->setOnWillMoveTo([](Node*, QZTouchEvent*) { return true; });
     decoration->setOnTouchEnded([this](Node* n, QZTouchEvent* e) { onDecorationTouchEnded(n, e); });
     const engine::Size size = decoration->getContentSize();
-    PUtils::playParticle("particles/010decorate.plist", decoration, Vec2(size.width / 2, size.height / 2), 10,
-                         -1);
+    PUtils::playParticle(kDecorationParticle, decoration, Vec2(size.width / 2, size.height / 2), 10, -1);
     markDone(kKindDecoration);
     Common::playSound("P010:011");
     return true;

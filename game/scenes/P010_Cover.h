@@ -40,6 +40,7 @@ class P010_Cover : public PBase {
     static constexpr const char* kCoverPanel = "coverpanel";
     static constexpr int kMenuCount = 3;
     static constexpr int kCardCount = 6;
+    static constexpr int kLaceCount = 3;
     static constexpr int kInsidePartsMax = 5;
     // The photo frame's user tag: no photo yet, and the player's own picture.
     static constexpr int kNoPhoto = -1;
@@ -72,7 +73,10 @@ class P010_Cover : public PBase {
 
     GameNumber getGameNumber() override { return GameP010Cover; }
     bool init() override;
-    // The item cells of every category, which a category tap builds.
+    // The item cells of every category, which a category tap builds, the laces of the card's
+    // variant and the pictures of the effects the play emits from code (the scene's own and those
+    // the scene base plays for the kinds done), each of which a tap decoded before (a lace of
+    // 560 x 420 some 2.5 ms of the frame thread).
     std::vector<std::string> getLaterPictures() override;
     void initSceneJson(const char* file) override;
     void onEnterTransitionDidFinish() override;

@@ -7,6 +7,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "framework/base/QZTouchEvent.h"
@@ -57,6 +58,15 @@ void resetFirstShow() {
 
 const bool s_firstShowSet = (resetFirstShow(), true);
 
+// The effects the scene base plays for a scene's parts: the Next button's flash and its hint, and
+// the burst of a progress star.
+const char* const kBaseEffects[] = {"particles/fangshe.plist", "particles/hint.plist",
+                                    "particles/starRank001.plist"};
+
+int variantOf(int card) {
+    return ((card % 3) + 3) % 3;
+}
+
 // The card's width and height as shown (its content size times its scale).
 engine::Size shownSize(Node* node) {
     return engine::Size(node->getContentSize().width * node->getScaleX(),
@@ -90,7 +100,7 @@ std::string P010_Inside::cardPicture(int card) {
 }
 
 const char* P010_Inside::laceSuffix(int card) {
-    switch (((card % 3) + 3) % 3) {
+    switch (variantOf(card)) {
         case 1:
             return "_a";
         case 2:
@@ -157,6 +167,26 @@ std::vector<std::string> P010_Inside::itemPictures() {
     return pictures;
 }
 
+std::vector<std::string> P010_Inside::effectPictures() {
+    std::vector<std::string> pictures;
+    // Reading a plist here also keeps its parse for the first emission.
+    for (const char* effect :
+         {kCardParticle, kLaceParticle, kPostmarkParticle, kWriteParticle, kDecorationParticle})
+        pictures.push_back(engine::ParticleSystem::getTextureFileOf(effect));
+    for (const char* effect : kBaseEffects)
+        pictures.push_back(engine::ParticleSystem::getTextureFileOf(effect));
+    pictures.erase(std::remove(pictures.begin(), pictures.end(), std::string()), pictures.end());
+    return pictures;
+}
+
+std::vector<std::string> P010_Inside::lacePictures(int card) {
+    std::vector<std::string> pictures;
+    const ScrollDoubleTemplate* laces =
+        ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(kListPrefix, kMenuLace + 1, 3));
+    for (int lace = 0; laces && lace < laces->itemCount; ++lace) pictures.push_back(lacePicture(lace, card));
+    return pictures;
+}
+
 std::vector<std::string> P010_Inside::getLaterPictures() {
     std::vector<std::string> pictures = ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
     const std::vector<std::string> items = itemPictures();
@@ -165,6 +195,9 @@ std::vector<std::string> P010_Inside::getLaterPictures() {
                                       return std::find(items.begin(), items.end(), picture) != items.end();
                                   }),
                    pictures.end());
+    for (std::string& picture : effectPictures())
+        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(std::move(picture));
     return pictures;
 }
 
@@ -381,6 +414,23 @@ void P010_Inside::preloadClosing(int card) {
         });
 }
 
+void P010_Inside::preloadLaces() {
+    if (!PLoader::isScenePreloadsEnabled() || !_card) return;
+    const int variant = variantOf(getCardNumber());
+    if (variant != _variantLacesOf) {
+        _variantLacesOf = variant;
+        _variantLaces = std::make_unique<PreloadedPictures>();
+        if (variant != 0) _variantLaces->preload(lacePictures(variant));
+    }
+    const int shown = _lace && _lace->isVisible() ? static_cast<int>(_lace->getUserTag()) : -1;
+    if (shown >= 0 && shown != _shownLaceVariantsOf) {
+        _shownLaceVariantsOf = shown;
+        _shownLaceVariants = std::make_unique<PreloadedPictures>();
+        // The one shown is cached already and only held.
+        _shownLaceVariants->preload({lacePicture(shown, 0), lacePicture(shown, 1), lacePicture(shown, 2)});
+    }
+}
+
 void P010_Inside::changeCard(int card) {
     if (!_card) return;
     Common::playSound("P010:017");
@@ -391,6 +441,7 @@ void P010_Inside::changeCard(int card) {
         if (_lace && _lace->isVisible()) changeLace(-1);
         changeSkeletonAnimation(_card);
         engine::TextureCache::getInstance()->removeUnusedTextures();
+        preloadLaces();
         markPart(kPartCard);
     }
     QZUtils::playParticle(kCardParticle, _card, 1, true, true, Vec2(), 1, 0);
@@ -409,6 +460,7 @@ void P010_Inside::changeLace(int lace) {
     _lace->setUserTag(static_cast<float>(lace));
     _lace->setVisible(true);
     engine::TextureCache::getInstance()->removeUnusedTextures();
+    preloadLaces();
     markPart(kPartLace);
 }
 

@@ -96,12 +96,18 @@ class P010_Inside : public PBase {
     GameNumber getGameNumber() override { return GameP010Inside; }
     bool init() override;
     // The item cells of every category, which a category tap builds, less the items' own
-    // pictures (itemPictures), which follow a batch each.
+    // pictures (itemPictures), which follow a batch each; and the effects' pictures
+    // (effectPictures), each of which a tap decoded before at its first emission.
     std::vector<std::string> getLaterPictures() override;
     // The pictures the item cells drop onto the card (cards, laces, decorations: up to 440 x 600
     // each). In one batch with the cells' icons their uploads came in two frames together, some
     // 6 MB each; a batch each, they come one after another.
     static std::vector<std::string> itemPictures();
+    // The pictures of the effects the play emits from code: the scene's own and those the scene
+    // base plays for its parts (the Next button's flash and hint, the progress star's burst).
+    static std::vector<std::string> effectPictures();
+    // The laces of the card variant `card` mod 3 (the plain ones are item pictures).
+    static std::vector<std::string> lacePictures(int card);
     // The talk is over: "P010:007" after 2 s, the list slides in, the first hint after 2.5 s.
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
@@ -175,6 +181,9 @@ class P010_Inside : public PBase {
     void markPart(int part);
     // Queues the closing skeleton of `card` on the preloader, unless scene preloads are off.
     void preloadClosing(int card);
+    // Reads ahead, unless scene preloads are off, the laces a next tap may show: those of the
+    // present card's variant, and the shown lace on the other variants.
+    void preloadLaces();
     // Reloads the card mask when the card's mod-3 variant changed; false when it cannot be read.
     bool refreshCardMask();
     // Scale 1, onto the list's stack (removed when refused), then wiggle, hooks, particle, sound.
@@ -203,6 +212,14 @@ class P010_Inside : public PBase {
     };
     std::shared_ptr<ClosingData> _closingData;
     PreloadedPictures _itemPictures;
+    // The laces of the card's variant other than the plain, and the variants of the lace shown,
+    // decoded on the workers while the player chooses: a lace tap on a card of another variant,
+    // and a card tap with a lace shown, decoded a lace of 440 x 600 (some 2-3 ms of the frame
+    // thread). Replaced when the variant or the lace changes, which also stops the earlier feed.
+    std::unique_ptr<PreloadedPictures> _variantLaces;
+    int _variantLacesOf = 0;
+    std::unique_ptr<PreloadedPictures> _shownLaceVariants;
+    int _shownLaceVariantsOf = -1;
     engine::Vec2 _signaturePlace;  // layout space
     int _zCounter = 0;
 };

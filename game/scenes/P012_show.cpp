@@ -1,9 +1,11 @@
 #include "game/scenes/P012_show.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZSprite.h"
@@ -11,6 +13,9 @@
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/tables/ConfigDataTemplate.h"
+#include "game/tables/ScrollDoubleTemplate.h"
+#include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/ScrollDoubleLayer.h"
 #include "game/widgets/ScrollItem.h"
@@ -29,6 +34,15 @@ const float kRotateSeconds = 0.15f;
 const float kRotateDegrees = 10;
 
 const PLoader s_loader(GameP012Show, P012_show::createSceneNode, nullptr);
+
+// The effects the play emits from code after the entry: the balls' and the decorations' (each
+// three in turn) and the stand's; and what the scene base plays for them, the Next button's flash
+// and hint and the third star's burst.
+const char* const kPlayEffects[] = {"particles/naildeco001.plist", "particles/naildeco002.plist",
+                                    "particles/naildeco003.plist", "particles/deco001.plist",
+                                    "particles/deco002.plist",     "particles/deco003.plist",
+                                    "particles/magic.plist",       "particles/fangshe.plist",
+                                    "particles/hint.plist",        "particles/starRank001.plist"};
 
 // Whether `world` lies in `area`'s own rectangle.
 bool insideArea(Node* area, const Vec2& world) {
@@ -81,7 +95,23 @@ QZSprite* P012_show::getBall(int i) const {
 }
 
 std::vector<std::string> P012_show::getLaterPictures() {
-    return ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+    std::vector<std::string> pictures = ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount);
+    std::vector<std::string> more;
+    // The stand's shadow shows the "_s" picture beside each stand's.
+    const ScrollDoubleTemplate* stands =
+        ConfigDataTemplate<ScrollDoubleTemplate>::Tem(numbered(kListPrefix, kMenuStand + 1));
+    for (int i = 1; stands && i <= stands->itemCount; ++i) {
+        const ScrollItemTemplate* row =
+            ConfigDataTemplate<ScrollItemTemplate>::Tem(numbered(stands->itemPrefix.c_str(), i));
+        if (row && !row->itemFilePath.empty())
+            more.push_back(QZUtils::addFileSuffix(row->itemFilePath.c_str(), "_", "s"));
+    }
+    // Reading a plist here also keeps its parse for the first emission.
+    for (const char* effect : kPlayEffects) more.push_back(engine::ParticleSystem::getTextureFileOf(effect));
+    for (std::string& picture : more)
+        if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(std::move(picture));
+    return pictures;
 }
 
 bool P012_show::init() {

@@ -35,7 +35,9 @@ class P012_show : public PBase {
 
     GameNumber getGameNumber() override { return GameP012Show; }
     bool init() override;
-    // The item cells of every category, which a category tap builds.
+    // The item cells of every category, which a category tap builds, the stands' shadows and the
+    // pictures of the effects the play emits from code (the scene's own and those the scene base
+    // plays for it), each of which a tap decoded before.
     std::vector<std::string> getLaterPictures() override;
     void onEnterTransitionDidFinish() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;

@@ -6,6 +6,7 @@
 // (refused when there is no such place) and what Next hands on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
@@ -108,6 +110,28 @@ class P010_CoverTest : public testing_support::PlayTest {
         return DecorSprite::create("game/03_minigame/p010/cover/bigdeco/002.png");
     }
 };
+
+// What a tap shows later is read ahead with the cells: the laces of the card's own variant (the
+// cells hand out the plain ones) and the effects' pictures, each once.
+TEST_F(P010_CoverTest, TheCardsLacesAndTheEffectsAreReadAheadWithTheCells) {
+    const std::vector<std::string> cells =
+        ScrollDoubleLayer::itemPictures(P010_Cover::kListPrefix, P010_Cover::kMenuCount);
+    const std::string choice = engine::ParticleSystem::getTextureFileOf("particles/010choice.plist");
+    ASSERT_FALSE(choice.empty());
+    for (int card : {0, 1, 5}) {
+        P010_Cover* cover = open(2, card);
+        ASSERT_NE(cover, nullptr);
+        const std::vector<std::string> later = cover->getLaterPictures();
+        for (int lace = 0; lace < P010_Cover::kLaceCount; ++lace) {
+            const std::string file = P010_Cover::lacePicture(card, lace);
+            EXPECT_EQ(std::count(later.begin(), later.end(), file), 1) << file;
+        }
+        for (const std::string& cell : cells)
+            EXPECT_EQ(std::count(later.begin(), later.end(), cell), 1) << cell;
+        EXPECT_EQ(std::count(later.begin(), later.end(), choice), 1) << "card " << card;
+        cover->removeFromParent();
+    }
+}
 
 TEST_F(P010_CoverTest, FiveInsidePartsStartAtTwoStarsAndTwoCoverKindsGiveTheThird) {
     P010_Cover* cover = open(5, 1);

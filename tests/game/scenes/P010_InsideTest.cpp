@@ -167,7 +167,14 @@ TEST_F(P010_InsideTest, TheItemsPicturesAreReadAheadOneBatchAfterAnotherAndHeld)
         EXPECT_EQ(std::find(later.begin(), later.end(), item), later.end())
             << item << " in a batch of its own";
     }
-    EXPECT_EQ(later.size() + items.size(), cells.size()) << "every cell's picture read ahead once";
+    // The effects' pictures come with the cells' other pictures.
+    const std::vector<std::string> effects = P010_Inside::effectPictures();
+    EXPECT_EQ(effects.size(), 8u) << "five effects of the scene's own and three of the scene base";
+    for (const std::string& effect : effects) {
+        EXPECT_NE(engine::TextureCache::getInstance()->addImage(effect), nullptr) << effect;
+        EXPECT_NE(std::find(later.begin(), later.end(), effect), later.end()) << effect;
+    }
+    EXPECT_EQ(later.size() + items.size(), cells.size() + effects.size()) << "every picture read ahead once";
 
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     auto cachedItems = [cache, &items] {
@@ -188,6 +195,42 @@ TEST_F(P010_InsideTest, TheItemsPicturesAreReadAheadOneBatchAfterAnotherAndHeld)
     EXPECT_TRUE(allIn) << cached << " of " << items.size() << " read ahead";
     cache->removeUnusedTextures();
     EXPECT_EQ(cachedItems(), items.size()) << "held while the scene runs";
+}
+
+// A card of another variant has its laces read ahead, and a shown lace its other variants, so that
+// neither the next lace tap nor the next card tap decodes a lace; a variant left lets its own go.
+TEST_F(P010_InsideTest, TheLacesACardOrLaceTapMayShowNextAreReadAheadAndHeld) {
+    P010_Inside* inside = enterFromTheHub();
+    ASSERT_NE(inside, nullptr);
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    auto cached = [cache](const std::vector<std::string>& files) {
+        size_t n = 0;
+        for (const std::string& file : files) n += cache->getTextureForKey(file) != nullptr;
+        return n;
+    };
+    const std::vector<std::string> plain = P010_Inside::lacePictures(0);
+    ASSERT_EQ(plain.size(), 8u);
+    EXPECT_EQ(plain[7], std::string(P010_Inside::kPictureDir) + "lacework/008.png");
+    const std::vector<std::string> second = P010_Inside::lacePictures(4);
+    EXPECT_EQ(second[0], std::string(P010_Inside::kPictureDir) + "lacework/001_a.png");
+    const std::vector<std::string> shown = {P010_Inside::lacePicture(2, 0), P010_Inside::lacePicture(2, 1),
+                                            P010_Inside::lacePicture(2, 2)};
+
+    inside->changeLace(2);
+    inside->changeCard(1);
+    std::vector<std::string> all = second;
+    all.insert(all.end(), shown.begin(), shown.end());
+    EXPECT_TRUE(play().waitUntilOrNot([&] { return cached(all) == all.size(); }, 10))
+        << cached(all) << " of " << all.size() << " read ahead";
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cached(all), all.size()) << "held while the card is of that variant";
+
+    // Back on a plain card: the "_a" laces go, the shown lace's variants stay.
+    inside->changeCard(3);
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(second[0]), nullptr);
+    EXPECT_EQ(cached(shown), shown.size());
+    EXPECT_EQ(inside->getLace()->getSpriteFileName(), shown[0]);
 }
 
 TEST_F(P010_InsideTest, EachPartCountsOnceAndTheSameChoiceAgainOnlyPlaysItsEffect) {

@@ -5,9 +5,12 @@
 // window shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -51,6 +54,28 @@ class P012_showTest : public testing_support::PlayTest {
         return "game/03_minigame/p012/deco/" + QZUtils::stringAddInt("", n, 3) + ".png";
     }
 };
+
+// What a tap shows later is read ahead with the cells: each stand's shadow and the pictures of the
+// balls' and decorations' effects, each once.
+TEST_F(P012_showTest, TheStandsShadowsAndTheEffectsAreReadAheadWithTheCells) {
+    P012_show* show = open();
+    ASSERT_NE(show, nullptr);
+    const std::vector<std::string> later = show->getLaterPictures();
+    for (int stand = 1; stand <= 6; ++stand) {
+        const std::string shadow =
+            "game/03_minigame/p012/under/" + QZUtils::stringAddInt("", stand, 3) + "_s.png";
+        EXPECT_EQ(std::count(later.begin(), later.end(), shadow), 1) << shadow;
+    }
+    for (const char* effect :
+         {"particles/naildeco001.plist", "particles/naildeco003.plist", "particles/deco002.plist"}) {
+        const std::string picture = engine::ParticleSystem::getTextureFileOf(effect);
+        ASSERT_FALSE(picture.empty()) << effect;
+        EXPECT_EQ(std::count(later.begin(), later.end(), picture), 1) << effect;
+    }
+    for (const std::string& cell :
+         ScrollDoubleLayer::itemPictures(P012_show::kListPrefix, P012_show::kMenuCount))
+        EXPECT_EQ(std::count(later.begin(), later.end(), cell), 1) << cell;
+}
 
 TEST_F(P012_showTest, FiveDifferentBallsGiveTheThirdStarAndTheSixthTapDressesSlotOneAgain) {
     P012_show* show = open();
