@@ -168,6 +168,20 @@ struct Crowd {
             nodes.push_back(node);
         }
     }
+    // One frame: every skeleton updated and queued, then the queue run through GL. Returns the
+    // triangles the skeletons drew.
+    size_t drawFrame(engine::Renderer* renderer) {
+        const engine::Mat4 identity;
+        renderer->beginFrame();
+        size_t triangles = 0;
+        for (auto* n : nodes) {
+            n->update(1.0f / 60);
+            n->visit(renderer, identity, 0);
+            triangles += n->getLastDrawnTriangles();
+        }
+        renderer->render();
+        return triangles;
+    }
     ~Crowd() {
         for (auto* n : nodes) n->release();
         data.reset();
@@ -202,19 +216,9 @@ BENCHMARK(BM_RigCrowdUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Rep
 void BM_CrowdUpdateAndDraw(benchmark::State& state) {
     Crowd crowd;
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-    engine::Mat4 identity;
     size_t triangles = 0;
     engine::GLWorkClock::take();
-    for (auto _ : state) {
-        renderer->beginFrame();
-        triangles = 0;
-        for (auto* n : crowd.nodes) {
-            n->update(1.0f / 60);
-            n->visit(renderer, identity, 0);
-            triangles += n->getLastDrawnTriangles();
-        }
-        renderer->render();
-    }
+    for (auto _ : state) triangles = crowd.drawFrame(renderer);
     // The part of the frame inside the GL calls that do the GPU's work (on llvmpipe, its triangle
     // set-up and binning run there, on this thread); the rest is the update, the queue and the
     // renderer's batching.
@@ -377,7 +381,6 @@ double median(std::vector<double> values) {
 void BM_CrowdEngineOverRawGL(benchmark::State& state) {
     Crowd crowd;
     engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
-    engine::Mat4 identity;
     for (auto* n : crowd.nodes) n->update(0);
     RawCrowd raw(crowd);
     size_t triangles = 0;
@@ -385,14 +388,7 @@ void BM_CrowdEngineOverRawGL(benchmark::State& state) {
     auto engineFrame = [&] {
         const double cpu0 = threadCpuMs();
         engine::GLWorkClock::take();
-        renderer->beginFrame();
-        triangles = 0;
-        for (auto* n : crowd.nodes) {
-            n->update(1.0f / 60);
-            n->visit(renderer, identity, 0);
-            triangles += n->getLastDrawnTriangles();
-        }
-        renderer->render();
+        triangles = crowd.drawFrame(renderer);
         const double inGl = engine::GLWorkClock::take().ms;
         const double cpu1 = threadCpuMs();
         const auto t = std::chrono::steady_clock::now();

@@ -568,26 +568,8 @@ bool P011_Draw::isHalfPainted(DrawLayer* layer) {
         image->release();
         if (!kept) return false;
     }
-    return canvas->readCanvasImage(kept.get()) && blankShareOfReadBack(kept.get()) <= kDoneBlankShare;
-}
-
-float P011_Draw::blankShareOfReadBack(const engine::Image* image) {
-    if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0 ||
-        image->getDataLen() < static_cast<size_t>(image->getWidth()) * image->getHeight() * 4) {
-        engine::Log::print(kTag, "%s: %s", "blankShareOfReadBack", "not an RGBA image");
-        return 0.0f;
-    }
-    const int w = image->getWidth();
-    const int h = image->getHeight();
-    const unsigned char* data = image->getData();
-    int blank = 0;
-    // Every 4th row counted from the top, which is the last row read back.
-    for (int y = 0; y < h; y += 4) {
-        const unsigned char* row = data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < w; x += 4)
-            if (row[static_cast<size_t>(x) * 4 + 3] < 31) ++blank;
-    }
-    return static_cast<float>(blank) / static_cast<float>(((w + 3) / 4) * ((h + 3) / 4));
+    return canvas->readCanvasImage(kept.get()) &&
+           PUtils::getReadBackBlankspace(kept.get()) <= kDoneBlankShare;
 }
 
 void P011_Draw::onFailedSelectItemCallBack(Node* node, QZTouchEvent*, QZScrollLayer*) {

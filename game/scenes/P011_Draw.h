@@ -51,9 +51,6 @@ class P011_Draw : public PBase {
     static constexpr int kTagErasing = 5593;
     enum Stage { kStageColour = 0, kStageBoxSliding = 1, kStageBox = 2 };
 
-    // PUtils::getImgBlankspace of a picture whose rows `image` holds bottom row first (as a
-    // render target reads back): the same rows are sampled as in the picture the right way up.
-    static float blankShareOfReadBack(const engine::Image* image);
     // The scene parameter as a picture number: 1 ... 6, null and other values clamped into it.
     static int pictureNumberOf(void* parameter);
     static engine::Node* createSceneNode(void* parameter);

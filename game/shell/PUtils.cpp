@@ -407,10 +407,13 @@ bool PUtils::getPointImageIsTransparent(const Image* image, const Vec2& point) {
     return c.r <= 10 && c.g <= 10 && c.b <= 10;
 }
 
-float PUtils::getImgBlankspace(const Image* image) {
+namespace {
+// Share of every fourth column of every fourth row, counted from the picture's top, whose alpha
+// is below 31. A read-back holds the top row last.
+float blankShare(const Image* image, bool bottomRowFirst, const char* caller) {
     if (!image || !image->getData() || image->getWidth() <= 0 || image->getHeight() <= 0 ||
         image->getDataLen() < static_cast<size_t>(image->getWidth()) * image->getHeight() * 4) {
-        Log::print("PUtils", "getImgBlankspace: not an RGBA image");
+        Log::print("PUtils", "%s: not an RGBA image", caller);
         return 0.0f;
     }
     const int w = image->getWidth();
@@ -418,11 +421,21 @@ float PUtils::getImgBlankspace(const Image* image) {
     const unsigned char* data = image->getData();
     int blank = 0;
     for (int y = 0; y < h; y += 4) {
+        const unsigned char* row = data + static_cast<size_t>(bottomRowFirst ? h - 1 - y : y) * w * 4;
         for (int x = 0; x < w; x += 4) {
-            if (data[(static_cast<size_t>(y) * w + x) * 4 + 3] < 31) ++blank;
+            if (row[static_cast<size_t>(x) * 4 + 3] < 31) ++blank;
         }
     }
     return static_cast<float>(blank) / static_cast<float>(((w + 3) / 4) * ((h + 3) / 4));
+}
+}  // namespace
+
+float PUtils::getImgBlankspace(const Image* image) {
+    return blankShare(image, false, "getImgBlankspace");
+}
+
+float PUtils::getReadBackBlankspace(const Image* image) {
+    return blankShare(image, true, "getReadBackBlankspace");
 }
 
 // --- touch wiring ---

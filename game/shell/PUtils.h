@@ -100,6 +100,9 @@ class PUtils {
     static bool getPointImageIsTransparent(const engine::Image* image, const engine::Vec2& point);
     // Share of every fourth column of every fourth row whose alpha is below 31; 0 for no image.
     static float getImgBlankspace(const engine::Image* image);
+    // The same share for a picture whose rows `image` holds bottom row first (as a render target
+    // reads back): the rows sampled are those of the picture the right way up.
+    static float getReadBackBlankspace(const engine::Image* image);
 
     // --- touch wiring ---
     static void addListener(QZBase* base, const QZBase::TouchQuery& touchAble,

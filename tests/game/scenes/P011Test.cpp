@@ -253,12 +253,12 @@ TEST(P011DrawReadBack, BlankShareOfRowsReadBottomFirstMatchesThePictureUpright) 
         engine::Image* upright = new engine::Image();
         ASSERT_TRUE(upright->initWithRawData(rgba.data(), c.w, c.h, false));
         upright->flipVertical();
-        EXPECT_FLOAT_EQ(P011_Draw::blankShareOfReadBack(readBack), PUtils::getImgBlankspace(upright))
+        EXPECT_FLOAT_EQ(PUtils::getReadBackBlankspace(readBack), PUtils::getImgBlankspace(upright))
             << c.w << " x " << c.h;
         readBack->release();
         upright->release();
     }
-    EXPECT_EQ(P011_Draw::blankShareOfReadBack(nullptr), 0.0f);
+    EXPECT_EQ(PUtils::getReadBackBlankspace(nullptr), 0.0f);
 }
 
 TEST_F(P011Test, TheLastSixCellsArePensThatStepRoundTheRainbow) {
