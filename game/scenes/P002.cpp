@@ -92,7 +92,14 @@ void P002::initScrollLayer() {
 
 void P002::onNpcTalkEndCallBack() {
     PBase::onNpcTalkEndCallBack();
-    if (_layout) PUtils::playParticelFromNodeCenter(kBackgroundParticle, _layout, 10, 0);
+    // The snow in the background starts a frame later: the skip tap's frame already carries the
+    // scene base's and the panel's changes, and making a large emitter came to a fifth of it.
+    if (_layout) {
+        QZLayerJson* layout = _layout;
+        scheduleOnce(
+            [layout](float) { PUtils::playParticelFromNodeCenter(kBackgroundParticle, layout, 10, 0); }, 0,
+            "P002::backgroundParticle");
+    }
     Common::sound.play("P002:011");
     if (_panel) _panel->show(kPanelShowDelay, kPanelDistance);
     if (_circle) _circle->getCurrentDeco()->playTheIntro();

@@ -6,6 +6,7 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/FileWriteQueue.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/utils/QZRenderTargetPool.h"
 #include "framework/utils/QZUtils.h"
@@ -57,6 +58,7 @@ void AppShell::setStartGameNumber(int number) {
 AppShell::~AppShell() {
     // The end of the run: the saves asked for reach the disk before the process goes.
     engine::UserDefault::getInstance()->waitForFlushes();
+    engine::FileWriteQueue::getInstance()->waitForWrites();
     // The kept render targets (the talk's, the capture's, the album's) go with the application;
     // one a holder still has lives on with it.
     QZRenderTargetPool::releaseAll();
@@ -128,6 +130,7 @@ bool AppShell::applicationDidFinishLaunching() {
 void AppShell::applicationDidEnterBackground() {
     // The system may end a backgrounded app without a word: the saves reach the disk first.
     engine::UserDefault::getInstance()->waitForFlushes();
+    engine::FileWriteQueue::getInstance()->waitForWrites();
     engine::Director::getInstance()->stopAnimation();
     QZUtils::pauseSound3x();
     _backgroundTime = QZUtils::millisecond();

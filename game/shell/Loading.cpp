@@ -1,5 +1,6 @@
 #include "game/shell/Loading.h"
 
+#include <chrono>
 #include <vector>
 
 #include "components/YQToolbar.h"
@@ -23,6 +24,7 @@
 
 bool Loading::s_isLoading = false;
 Loading* Loading::s_current = nullptr;
+double Loading::s_soundFrameBudgetMs = Loading::kSoundFrameBudgetMs;
 
 namespace {
 
@@ -303,15 +305,23 @@ void Loading::loadNextSceneSound() {
     _soundNext = 0;
     schedule(
         [this](float) {
-            preloadSoundKeys(kSoundKeysPerFrame);
+            preloadSoundKeys(kSoundKeysPerFrame, s_soundFrameBudgetMs);
             if (_soundNext >= _soundKeys.size()) unschedule("Loading::preloadSoundKeys");
         },
         0, "Loading::preloadSoundKeys");
 }
 
-void Loading::preloadSoundKeys(size_t count) {
-    for (; count > 0 && _soundNext < _soundKeys.size(); --count)
+void Loading::preloadSoundKeys(size_t count, double budgetMs) {
+    if (count == 0 || _soundNext >= _soundKeys.size()) return;
+    _soundFrame = engine::Director::getInstance()->getTotalFrames();
+    const auto start = std::chrono::steady_clock::now();
+    for (; count > 0 && _soundNext < _soundKeys.size(); --count) {
         Common::sound.preloadOne(_soundKeys[_soundNext++]);
+        if (budgetMs >= 0 &&
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+                budgetMs)
+            break;
+    }
 }
 
 void Loading::runBehindCurtain(engine::Ref* owner, const std::function<void()>& step) {
@@ -325,12 +335,16 @@ void Loading::runBehindCurtain(engine::Ref* owner, const std::function<void()>& 
 }
 
 void Loading::createAndShowNextScene() {
-    // The set-up may ask for its sounds' states, so the keys the per-frame preload has not reached
-    // are registered first; when any were left, the build waits for the next frame. Registering a
-    // sound the run has not played reads its file through for its length, and a room's first
-    // visit with seven such keys and its build in one frame came to 15–18 ms of CPU.
-    if (_soundNext < _soundKeys.size()) {
-        preloadSoundKeys(_soundKeys.size());
+    // The set-up may ask for its sounds' states, so every key is registered before it, and never
+    // in its frame: registering a sound the run has not played reads its file through for its
+    // length, and a room's first visit with seven such keys and its build in one frame came to
+    // 15–18 ms of CPU. While the floor is well ahead the build waits for the per-frame preload to
+    // get through the keys left, a budget a frame; closer to it, the keys left are registered now
+    // and the build comes in the next frame.
+    const bool keysLeft = _soundNext < _soundKeys.size();
+    if (keysLeft || _soundFrame == engine::Director::getInstance()->getTotalFrames()) {
+        if (keysLeft && QZUtils::millisecond() - _loadStartTime > kMinLoadMs - kSoundWaitBeforeFloorMs)
+            preloadSoundKeys(_soundKeys.size());
         scheduleOnce([this](float) { createAndShowNextScene(); }, 0, "Loading::buildAfterSounds");
         return;
     }

@@ -44,8 +44,15 @@ class Loading : public QZLayer {
     static constexpr int kWarmUnitsPerFrame = 2;
     // No warming this close to the floor (a frame at 60 per second, and some).
     static constexpr int64_t kWarmStopBeforeFloorMs = 20;
-    // The destination's sound keys preloaded a frame (each reads its files' lengths).
+    // The destination's sound keys preloaded a frame: at most this many, and none more once
+    // kSoundFrameBudgetMs of the frame has gone to them (at least one a frame). A key read for the
+    // first time reads its files through for their lengths, up to 2 ms for a long voice: eight
+    // such keys made one frame of a room's first visit 6-7 ms.
     static constexpr size_t kSoundKeysPerFrame = 8;
+    static constexpr double kSoundFrameBudgetMs = 1.0;
+    // The build waits a frame for the keys still left while the floor is further off than this;
+    // closer, it registers them at once, so that a slow machine still shows the scene at the floor.
+    static constexpr int64_t kSoundWaitBeforeFloorMs = 150;
     // The curtain's layer user tag that keeps its own entry from starting the phases.
     static constexpr float kUserTagStayOnScene = 1;
     static constexpr const char* kLayoutFile = "game/json/loading.json";
@@ -72,6 +79,9 @@ class Loading : public QZLayer {
     // one a frame) before the scene is shown; otherwise at once. `owner` (may be null) is retained
     // until the step has run or the curtain goes without running it.
     static void runBehindCurtain(engine::Ref* owner, const std::function<void()>& step);
+
+    // Tests: the per-frame sound preload's budget (kSoundFrameBudgetMs; 0: one key a frame).
+    static void setSoundFrameBudgetForTests(double ms) { s_soundFrameBudgetMs = ms; }
 
     // Whether entering `number` offers the video advertisement.
     static bool shouldDisplayVideoAds(GameNumber number);
@@ -117,9 +127,10 @@ class Loading : public QZLayer {
     void moveLayout(float y, bool curtainIn, const std::function<void()>& then);
     void onPreloadStarted();
     void onPreloadCompleted();
-    // Preloads up to `count` of the change's sound keys still waiting; the frames after the load
-    // frame take them a few at a time, and the build and the showing take what is left.
-    void preloadSoundKeys(size_t count);
+    // Preloads up to `count` of the change's sound keys still waiting, stopping once `budgetMs`
+    // of real time has gone (at least one key); the frames after the load frame take them a
+    // budget at a time, and the build (near the floor) and the showing take what is left.
+    void preloadSoundKeys(size_t count, double budgetMs = -1);
     // The 500 ms floor has passed: the pending scene shows now unless a step is left or ran in
     // this frame.
     void onFloorReached();
@@ -142,8 +153,9 @@ class Loading : public QZLayer {
     SceneWarmer _warmer;
     std::vector<std::string> _soundKeys;  // the change's sound keys, preloaded up to _soundNext
     size_t _soundNext = 0;
-    bool _building = false;       // inside the destination's create function
-    bool _warmCollected = false;  // the pending scene's parts are split for drawing off screen
+    unsigned long _soundFrame = ~0ul;  // the engine frame that preloaded keys last
+    bool _building = false;            // inside the destination's create function
+    bool _warmCollected = false;       // the pending scene's parts are split for drawing off screen
     bool _floorReached = false;
     bool _stepRanThisFrame = false;  // set by the pending frame that ran a step, until the next
     GameNumber _gameNumber = GameHome;
@@ -161,4 +173,5 @@ class Loading : public QZLayer {
     QZLayerJson* _layout = nullptr;  // child, or null when the layout file cannot be read
 
     static Loading* s_current;  // the scene change's curtain while it runs; not retained
+    static double s_soundFrameBudgetMs;
 };

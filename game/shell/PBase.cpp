@@ -14,6 +14,7 @@
 #include "framework/layout/QZLayoutTreeCache.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/skeleton/QZSkeletonData.h"
 #include "framework/skeleton/QZSkeletonDataCache.h"
 #include "framework/utils/QZUtils.h"
 #include "game/shell/AppShell.h"
@@ -78,7 +79,14 @@ bool PBase::init() {
     if (!QZLayer::init()) return false;
     _laterPictures.holdCached();
     _builtBehindCurtain = Loading::s_isLoading;
-    if (_builtBehindCurtain) PLoader::preloadPlayFiles(getGameNumber());
+    if (_builtBehindCurtain) {
+        std::weak_ptr<std::vector<engine::RefPtr<engine::Ref>>> held = _playSkeletons;
+        PLoader::preloadPlayFiles(getGameNumber(), [held](const std::string& file) {
+            const auto target = held.lock();  // gone with a scene left before its skeletons came
+            QZSkeletonData* data = QZSkeletonDataCache::getInstance()->getSkeletonData(file.c_str());
+            if (target && data) target->emplace_back(data);
+        });
+    }
     engine::Director* director = engine::Director::getInstance();
     _windowSize = director->getWinSize();
     if (Common::isWideScreenDevice()) {

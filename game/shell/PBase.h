@@ -227,6 +227,11 @@ class PBase : public QZLayer {
     void* _sceneParameter = nullptr;
     // What the texture cache held when the scene was built, then the pictures its play makes later.
     PreloadedPictures _laterPictures;
+    // The skeleton data its item lists hand out (PLoader's playSkeletons), held from their arrival
+    // for the scene's life: the release of unused resources after the intro talk dropped them
+    // while no cell had been tapped yet, and each tap then read its skeleton on the frame thread.
+    std::shared_ptr<std::vector<engine::RefPtr<engine::Ref>>> _playSkeletons =
+        std::make_shared<std::vector<engine::RefPtr<engine::Ref>>>();
     // Keeps the photo card's layout tree, read ahead when the photo button is made, through the
     // purges of unused resources during play.
     std::unique_ptr<QZLayoutTreeCache::Hold> _photoDialogLayout;

@@ -160,6 +160,9 @@ const SceneParticle kSceneParticles[] = {
     {GameP002, "particles/dream.plist"},
     {GameP002, "particles/drop.plist"},
     {GameP002, "particles/magic.plist"},
+    {GameP002, "particles/tapphotos.plist"},    // every second ornament lands with it
+    {GameP002, "particles/starRank001.plist"},  // the progress bar's stars
+    {GameP002, "particles/fangshe.plist"},      // the Next button's first show
     {GameP003, "particles/p003back.plist"},
     {GameP003, "particles/dig.plist"},
     {GameP003, "particles/twist.plist"},
@@ -404,13 +407,16 @@ std::vector<std::string> PLoader::getSharedPictures() {
     return pictures;
 }
 
-void PLoader::preloadPlayFiles(GameNumber number) {
+void PLoader::preloadPlayFiles(GameNumber number,
+                               const std::function<void(const std::string& skeletonFile)>& loaded) {
     if (!g_scenePreloadsEnabled) return;
     const ScenePreloads files = getScenePreloads(number);
     if (files.playSkeletons.empty()) return;
     QZLayerJsonPreload* preloader = QZLayerJsonPreload::getInstance();
+    PreloadInfo::Callback done;
+    if (loaded) done = [loaded](const std::string& file, void*) { loaded(file); };
     for (const auto& skeleton : files.playSkeletons)
-        preloader->asyncPreloadSpine(skeleton.first.c_str(), skeleton.second.c_str(), nullptr, nullptr);
+        preloader->asyncPreloadSpine(skeleton.first.c_str(), skeleton.second.c_str(), nullptr, done);
 }
 
 void PLoader::setScenePreloadsEnabled(bool enabled) {

@@ -9,6 +9,7 @@
 // queues on the preloader's workers while it is down, so that the frame that builds the scene
 // finds the layouts' pictures decoded and the skeletons read.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,8 +108,10 @@ class PLoader {
     // the intro talk's skip button. The application holds those that are cached for the whole run.
     static std::vector<std::string> getSharedPictures();
     // Queues the playSkeletons of `number` on the preloader, unless scene preloads are off; the
-    // scene base calls it when the curtain builds it, after the curtain's wait. Main thread.
-    static void preloadPlayFiles(GameNumber number);
+    // scene base calls it when the curtain builds it, after the curtain's wait, and holds each
+    // skeleton `loaded` names (its JSON file) as it arrives. Main thread.
+    static void preloadPlayFiles(
+        GameNumber number, const std::function<void(const std::string& skeletonFile)>& loaded = nullptr);
     // Whether preload() queues the files of getScenePreloads, and a scene the pictures it makes
     // later (on by default). Tests that run scene changes on the virtual clock turn it off: the
     // preloader's workers run on real time.

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/render/Sprite.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/FileWriteQueue.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
@@ -83,17 +85,36 @@ bool collectTexts(const tinyxml2::XMLDocument& document, const std::string& path
     return true;
 }
 
-// The slot's description parsed into `document`, with its texts in `texts` (see collectTexts);
-// false (logged) when the file is missing, not XML, has no root of its slot or lacks a value.
-bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& document,
-                     const char* texts[CreateSnowman::kPartCount][kValueCount],
-                     std::string* fileText = nullptr) {
+// The file's text as its newest write left it: the text of a write still on its way to the disk,
+// else the file's. False when there is neither.
+bool descriptionText(const std::string& path, std::string* text) {
+    if (engine::FileWriteQueue::getInstance()->pendingText(path, text)) return true;
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(path)) {
-        engine::Log::print(kTag, "%s: no snowman file", path.c_str());
+    if (!files->isFileExist(path)) return false;
+    *text = files->getStringFromFile(path);
+    return true;
+}
+
+// Writes leave the frame thread: a write ends with fsync, and the snowman scene's Next and the
+// photo's saved craft write in the frame of a tap. Readers ask descriptionText first, so the next
+// scene reads the new description even before it has landed.
+bool writeDescription(const std::string& path, std::string text, const char* failure) {
+    return engine::FileWriteQueue::getInstance()->writeSoon(path, std::move(text), [path, failure](bool ok) {
+        if (!ok) engine::Log::print(kTag, "%s %s", path.c_str(), failure);
+    });
+}
+
+// The slot's description parsed into `document`, with its texts in `texts` (see collectTexts);
+// false (logged) when the file is missing (logged when `logMissing`), not XML, has no root of its
+// slot or lacks a value.
+bool readDescription(const std::string& path, int slot, tinyxml2::XMLDocument& document,
+                     const char* texts[CreateSnowman::kPartCount][kValueCount], std::string* fileText,
+                     bool logMissing = true) {
+    std::string text;
+    if (!descriptionText(path, &text)) {
+        if (logMissing) engine::Log::print(kTag, "%s: no snowman file", path.c_str());
         return false;
     }
-    const std::string text = files->getStringFromFile(path);
     if (fileText) *fileText = text;
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         engine::Log::print(kTag, "%s is not XML (%s)", path.c_str(), document.ErrorStr());
@@ -196,11 +217,8 @@ bool CreateSnowman::writeSnowmanInfo(const MarkDeco* const parts[kPartCount], in
             part->InsertEndChild(value);
         }
     }
-    // Indented, through a temporary file renamed over the old one.
-    if (!engine::FileUtils::getInstance()->writeStringToFile(printed(document), path)) {
-        engine::Log::print(kTag, "%s cannot be written", path.c_str());
-        return false;
-    }
+    // Indented, by the writer's worker through a temporary file renamed over the old one.
+    if (!writeDescription(path, printed(document), "cannot be written")) return false;
     document.Print();
     return true;
 }
@@ -213,7 +231,6 @@ bool CreateSnowman::readSnowmanInfo(int slot) {
     if (!readDescription(path, slot, document, texts, &fileText)) return false;
     // Every text is collected before a record changes, so a damaged description leaves the records
     // as they were.
-    engine::FileUtils* files = engine::FileUtils::getInstance();
     for (int i = 0; i < kPartCount; ++i) {
         MarkDeco& record = *_parts[static_cast<size_t>(i)];
         record.name = texts[i][0];
@@ -236,8 +253,9 @@ bool CreateSnowman::readSnowmanInfo(int slot) {
     if (check.Parse(copy.data(), copy.size()) != tinyxml2::XML_SUCCESS ||
         !collectTexts(check, path + "'s copy", slot, copyTexts)) {
         engine::Log::print(kTag, "%s is kept as it is: its copy would not read back", path.c_str());
-    } else if (!files->writeStringToFile(copy, path)) {
-        engine::Log::print(kTag, "%s cannot be written back", path.c_str());
+    } else {
+        // Through the writer too, so that it lands after a write of the slot still on its way.
+        writeDescription(path, copy, "cannot be written back");
     }
     return true;
 }
@@ -260,8 +278,7 @@ void CreateSnowman::preloadSnowman(int slot) {
     const std::string path = snowmanFilePath(slot);
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     const char* texts[kPartCount][kValueCount] = {};
-    if (slot > 0 && engine::FileUtils::getInstance()->isFileExist(path) &&
-        readDescription(path, slot, document, texts)) {
+    if (slot > 0 && readDescription(path, slot, document, texts, nullptr, false)) {
         for (const auto& part : texts)
             if (std::atoi(part[4]) != 0) keys.emplace_back(part[5]);
     } else {

@@ -9,7 +9,9 @@
 // no file). Its root "snowmanNNN" holds the eight parts in storage order, each holding the texts
 // name, posX, posY ("%f"), index ("%d"), isPlaced (1 / 0) and key, read back by position alone.
 // Files are replaced whole (a temporary file renamed over the old one), so a kill during a write
-// leaves the old description or the new one.
+// leaves the old description or the new one. The writes run on the file writer's worker
+// (engine::FileWriteQueue), off the frame thread: every read here takes the text of a write still
+// on its way before the file's, so the next scene reads the snowman just written.
 //
 // Storage order: 0 hat, 1 eyes, 2 nose, 3 mouth, 4 scarf, 5 cloth, 6 left hand ("handzuo"),
 // 7 right hand ("handyou"). Eyes, nose and mouth are nodes bound to the snowman's bones; the other
@@ -54,11 +56,13 @@ class CreateSnowman : public engine::Ref {
 
     // Writes the eight records, in the given order, as the slot's file (key = element name + the
     // three-digit index + 1, or + "002" for index -1; never the records' own key), then prints the
-    // document to standard output. False (logged) when a record is missing or the file cannot be
-    // written; the old file is then untouched.
+    // document to standard output. The file is written on the writer's worker; reads here see the
+    // new description at once. False (logged) when a record is missing, nothing queued; a write
+    // that fails on the worker is logged there and leaves the old file untouched.
     bool writeSnowmanInfo(const MarkDeco* const parts[kPartCount], int slot);
-    // Fills the singleton's records from the slot's file, then writes the file back indented (a
-    // file that already reads as its indented copy byte for byte is left as it is).
+    // Fills the singleton's records from the slot's file (or from a write of it still on its way),
+    // then writes the file back indented, through the writer's worker (a file that already reads
+    // as its indented copy byte for byte is left as it is).
     // False (logged), records and file unchanged, when the file is missing or unreadable, has no
     // root "snowmanNNN", or lacks any of the 8 x 6 value elements or their texts.
     bool readSnowmanInfo(int slot);

@@ -17,6 +17,10 @@
 #include "engine/storage/FileUtils.h"
 #define QZ_HAVE_FILE_UTILS 1
 #endif
+#if __has_include("engine/storage/FileWriteQueue.h")
+#include "engine/storage/FileWriteQueue.h"
+#define QZ_HAVE_FILE_WRITE_QUEUE 1
+#endif
 #if __has_include("engine/storage/UserDefault.h")
 #include "engine/storage/UserDefault.h"
 #define QZ_HAVE_USER_DEFAULT 1
@@ -61,6 +65,10 @@ void EngineTest::TearDown() {
 #ifdef QZ_HAVE_USER_DEFAULT
     // A save the test asked for is written before its writable folder goes.
     UserDefault::getInstance()->waitForFlushes();
+#endif
+#ifdef QZ_HAVE_FILE_WRITE_QUEUE
+    FileWriteQueue::getInstance()->holdWritesForTests(false);  // a test that failed while holding them
+    FileWriteQueue::getInstance()->waitForWrites();            // likewise a file write still on its way
 #endif
     Director* director = Director::getInstance();
     director->end();

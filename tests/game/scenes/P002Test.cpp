@@ -7,10 +7,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P002.h"
@@ -169,6 +173,39 @@ TEST_F(P002PlayTest, NextWaitsForThePanelAndRestsAfterTheHoop) {
     auto* first = dynamic_cast<ScrollItem*>(scene()->getPanel()->getItemFromIndex(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getScrollItemKey(), "P002_color3_001");
+}
+
+// The pictures the play shows are read ahead: the intro's end starts the background snow, and the
+// taps of the first stages (the hoop with the Next button's first flash, its colour, the drops with
+// the progress bar's first stars) decode no picture on the frame thread.
+TEST_F(P002PlayTest, TheFirstStagesTapsDecodeNoPicture) {
+    toDreamCatcher();
+    ASSERT_TRUE(play().skipTalk());
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    // Past the release of unused pictures that follows the talk, and the later pictures read.
+    play().wait(2.5f);
+    ASSERT_TRUE(play().waitUntil(
+        [cache] {
+            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
+                   cache->getPendingAsyncCount() == 0;
+        },
+        10, "the later pictures"));
+    EXPECT_NE(play().findFirst<engine::ParticleSystem>(), nullptr) << "the background snow";
+    auto decodes = [this, cache](const std::function<bool()>& tap, const char* what) {
+        const size_t before = cache->getTextureCount();
+        ASSERT_TRUE(tap()) << what;
+        play().wait(0.8f);
+        EXPECT_EQ(cache->getTextureCount(), before) << what << " decoded a picture";
+    };
+    ScrollLayer* panel = scene()->getPanel();
+    decodes([&] { return play().tapCell(panel, 0); }, "the hoop");
+    ASSERT_TRUE(play().tapNextSettled());
+    ASSERT_TRUE(play().panelReady(panel));
+    decodes([&] { return play().tapCell(panel, 0); }, "its colour");
+    ASSERT_TRUE(play().tapNextSettled());
+    ASSERT_TRUE(play().panelReady(panel));
+    for (int cell = 0; cell < 3; ++cell) decodes([&] { return play().tapCell(panel, cell); }, "a drop");
+    EXPECT_GE(scene()->getProgressStarNum(), 2);
 }
 
 // A hoop dragged out of the list and let go over the hoop takes its place, as a tapped one does;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/FileWriteQueue.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
@@ -82,6 +84,7 @@ class P003Play : public Fixture {
                                            8.0f, "the replay of the stars and the photo"));
         EXPECT_EQ(Star::getTotalStar(), 2);
         int photoSlot = 0;
+        engine::FileWriteQueue::getInstance()->waitForWrites();  // the photo's file, written on the worker
         for (int slot = 1; slot < CreateSnowman::kCurrentSlot && !photoSlot; ++slot)
             if (engine::FileUtils::getInstance()->isFileExist(CreateSnowman::snowmanFilePath(slot)))
                 photoSlot = slot;
@@ -149,6 +152,48 @@ TEST_F(P003PlayTest, NextWritesSlotSevenQueuesTheStarsAndOpensThePhotoSceneOnce)
     // The photo scene runs the queue at once: the star of the snowman scene is on its bar.
     ASSERT_TRUE(play().waitUntil([this] { return play().scene()->getProgressStarNum() == 1; }, 2.0f,
                                  "the star replayed"));
+}
+
+// Next's write runs on the file writer's worker: the photo scene, built before it lands, shows the
+// snowman of Next, not the older one on disk; the write then lands whole, and the next launch
+// reads it back.
+TEST_F(P003PlayTest, TheSnowmanOfNextIsThePhotoScenesBeforeItsWriteLandsAndAfterARelaunch) {
+    openSnowmanScene();
+    CreateSnowman* store = CreateSnowman::getInstance();
+    const std::string path = CreateSnowman::snowmanFilePath(CreateSnowman::kCurrentSlot);
+    auto onDisk = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // An older snowman on disk, every part placed.
+    store->loadDefaultSnowman();
+    ASSERT_TRUE(store->writeSnowmanInfo(store->getParts().data(), CreateSnowman::kCurrentSlot));
+    engine::FileWriteQueue* writer = engine::FileWriteQueue::getInstance();
+    ASSERT_TRUE(writer->waitForWrites());
+    const std::string old = onDisk();
+
+    ASSERT_TRUE(play().skipTalk());
+    play().wait(1.0f);
+    snowScene()->setProgressStarNum(1, false, false);
+    snowScene()->showNextButton(false, 0);
+    writer->holdWritesForTests(true);
+    ASSERT_TRUE(play().tapNext());
+    ASSERT_TRUE(play().enterScene(GameP003TakePhotoes));
+    EXPECT_EQ(onDisk(), old) << "held: not landed yet";
+    for (int i = 0; i < CreateSnowman::kPartCount; ++i)
+        EXPECT_FALSE(store->getPart(i)->placed) << i << ": the photo scene built the snowman of Next";
+
+    writer->holdWritesForTests(false);
+    ASSERT_TRUE(writer->waitForWrites());
+    const std::string landed = onDisk();
+    EXPECT_NE(landed, old);
+    relaunch();
+    ASSERT_TRUE(store->readSnowmanInfo(CreateSnowman::kCurrentSlot));
+    for (int i = 0; i < CreateSnowman::kPartCount; ++i) {
+        EXPECT_FALSE(store->getPart(i)->placed) << i;
+        EXPECT_EQ(store->getPart(i)->name, CreateSnowman::partName(i)) << i;
+    }
+    EXPECT_EQ(onDisk(), landed) << "read back as it landed";
 }
 
 TEST_F(P003PlayTest, TheSnowmanGameFromTheHubAndBackAndASecondLaunch) {

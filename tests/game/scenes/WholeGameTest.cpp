@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/FileWriteQueue.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
@@ -120,6 +121,7 @@ class WholeGame : public Window {
             if (scripts.empty()) continue;
             playRoom(room, scripts);
             if (room == 3) {
+                engine::FileWriteQueue::getInstance()->waitForWrites();  // written on the worker
                 EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(
                     CreateSnowman::snowmanFilePath(CreateSnowman::kCurrentSlot)))
                     << "the snowman game keeps its snowman";

@@ -173,6 +173,7 @@ class LoadingTest : public ShellTest {
 
     void TearDown() override {
         keepOldScene = nullptr;
+        Loading::setSoundFrameBudgetForTests(Loading::kSoundFrameBudgetMs);
         ShellTest::TearDown();
     }
 
@@ -233,12 +234,13 @@ TEST_F(LoadingTest, ASceneChangeRunsItsPhasesOnOneTimeline) {
     EXPECT_EQ(ProbeScene::s_lastParameter, &parameter);
     ProbeScene* next = ProbeScene::s_created[0];
     EXPECT_FALSE(shown(next)) << "created, not shown before the floor";
-    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr) << "the common groups are preloaded";
-    EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("P002").front()), nullptr);
     const long long shownAfter =
         stepUntil([&] { return shown(next); }, 1.0f) + (QZUtils::millisecond() - start);
     (void)shownAfter;
     EXPECT_TRUE(shown(next));
+    // Preloaded a frame's budget at a time behind the curtain, and the rest when it shows.
+    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr) << "the common groups are preloaded";
+    EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("P002").front()), nullptr);
     const long long loadPhase = ProbeScene::s_lastEnterMs - start;
     EXPECT_GE(loadPhase, 500 + 500 - 20) << "0.5 s down, then at least 500 ms of loading";
     EXPECT_LE(loadPhase, 1000 + 40);
@@ -532,28 +534,67 @@ TEST_F(LoadingTest, APreloadThatQueuesNothingStillKeepsTheFloor) {
     EXPECT_GE(ProbeScene::s_lastEnterMs - start, 1000 - 20);
 }
 
-TEST_F(LoadingTest, TheBuildFollowsTheFrameThatRegistersTheSoundKeysLeft) {
+TEST_F(LoadingTest, TheSoundKeysAreRegisteredBeforeTheBuildAndNeverInItsFrame) {
     // The preloads of a change can end before the per-frame preload of its sound keys has gone
-    // through them: the keys left are registered at once (the set-up may ask for their states),
-    // and the build, whose frame they would lengthen, comes in the next frame.
+    // through them. The set-up may ask for their states, so the build waits for the keys left, a
+    // frame's budget at a time (a key read for the first time reads its files through), and
+    // never shares a frame with them; near the floor the keys left are registered at once, so
+    // the scene still shows at the floor.
     std::vector<std::string> keys = Common::getCommonEffectKeys();
     const std::vector<std::string> room = YQAudioTable<SoundTemplate>::groupKeys("P005");
     keys.insert(keys.end(), room.begin(), room.end());
-    ASSERT_GT(keys.size(), 2 * Loading::kSoundKeysPerFrame);
-    auto allRegistered = [&keys] {
-        for (const std::string& key : keys)
-            if (!Common::sound.findConParam(key)) return false;
-        return true;
+    auto registered = [&keys] {
+        return static_cast<size_t>(std::count_if(keys.begin(), keys.end(), [](const std::string& key) {
+            return Common::sound.findConParam(key) != nullptr;
+        }));
     };
-    ASSERT_NE(Loading::gotoScene(GameP005, nullptr), nullptr);
-    stepTime(0.62f);  // down and past the 0.1 s pause: three tasks queued, a few keys preloaded
-    ASSERT_EQ(curtain()->getPreloadCounter(), 3);
-    ASSERT_FALSE(allRegistered());
-    for (int i = 0; i < 3; ++i) dispatch(QZLayerJsonPreload::kCompleteNotification);
-    EXPECT_TRUE(allRegistered());
-    EXPECT_TRUE(ProbeScene::s_created.empty()) << "built in the frame that registered the keys left";
-    stepFrames(1);
-    EXPECT_EQ(ProbeScene::s_created.size(), 1u);
+    // One key a frame takes longer than the floor allows for these keys.
+    const size_t framesBeforeFloorGuard =
+        static_cast<size_t>((Loading::kMinLoadMs - Loading::kSoundWaitBeforeFloorMs) * 60 / 1000);
+    ASSERT_GT(keys.size(), framesBeforeFloorGuard + 2);
+    const struct {
+        const char* what;
+        double budgetMs;
+    } cases[] = {{"a frame's budget", Loading::kSoundFrameBudgetMs}, {"one key a frame", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeScene::s_created.clear();
+        Loading::setSoundFrameBudgetForTests(c.budgetMs);
+        const long long start = QZUtils::millisecond();
+        ASSERT_NE(Loading::gotoScene(GameP005, nullptr), nullptr);
+        stepTime(0.62f);  // down and past the 0.1 s pause: three tasks queued, a few keys preloaded
+        ASSERT_EQ(curtain()->getPreloadCounter(), 3);
+        ASSERT_LT(registered(), keys.size());
+        const size_t atCompletion = registered();
+        for (int i = 0; i < 3; ++i) dispatch(QZLayerJsonPreload::kCompleteNotification);
+        EXPECT_TRUE(ProbeScene::s_created.empty()) << "the build waits for the keys left";
+        EXPECT_EQ(registered(), atCompletion) << "not all at once in the frame of the last completion";
+
+        size_t mostInAFrame = 0;
+        for (int frame = 0; frame < 60 && ProbeScene::s_created.empty(); ++frame) {
+            const size_t before = registered();
+            const long long loadingFor = QZUtils::millisecond() - start - 500;
+            stepFrames(1);
+            const size_t after = registered();
+            if (!ProbeScene::s_created.empty()) {
+                EXPECT_EQ(before, keys.size()) << "every key registered before the build's frame";
+                EXPECT_EQ(after, before) << "none in the build's frame";
+            } else if (c.budgetMs == 0 &&
+                       loadingFor < Loading::kMinLoadMs - Loading::kSoundWaitBeforeFloorMs - 20) {
+                EXPECT_LE(after - before, 1u) << "one key a frame while the floor is well ahead";
+            }
+            mostInAFrame = std::max(mostInAFrame, after - before);
+        }
+        ASSERT_EQ(ProbeScene::s_created.size(), 1u);
+        if (c.budgetMs == 0) {
+            EXPECT_GT(mostInAFrame, 1u) << "the keys left near the floor at once";
+        }
+        ProbeScene* next = ProbeScene::s_created[0];
+        stepUntil([&] { return shown(next); }, 1.0f);
+        ASSERT_TRUE(shown(next));
+        EXPECT_LE(ProbeScene::s_lastEnterMs - start, 1000 + 20) << "shown at the floor";
+        stepUntil([] { return !Loading::s_isLoading; }, 1.0f);
+    }
 }
 
 TEST_F(LoadingTest, SoundGroupsByDestination) {

@@ -23,6 +23,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/FileWriteQueue.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
@@ -41,14 +42,22 @@ CreateSnowman* store() {
     return CreateSnowman::getInstance();
 }
 
-std::string readText(const std::string& path) {
+// The file as the disk holds it now, whatever write is still on its way.
+std::string diskText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+// The file once every write asked for has landed.
+std::string readText(const std::string& path) {
+    engine::FileWriteQueue::getInstance()->waitForWrites();
+    return diskText(path);
+}
+
 void writeText(const std::string& path, const std::string& text) {
+    engine::FileWriteQueue::getInstance()->waitForWrites();  // no write of the store's lands after it
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
@@ -184,6 +193,52 @@ TEST_F(CreateSnowmanTest, ReadsEveryPartBackByPosition) {
     EXPECT_EQ(store()->getPart(7)->name, "handyou");
     const std::string rewritten = readText(path(7));
     EXPECT_NE(rewritten.find("\n    <x>\n        <x>nose</x>"), std::string::npos) << rewritten;
+}
+
+// The write runs on the writer's worker: a read before it lands (the next scene's build, the
+// hub's preload) finds the new description, the disk then holds exactly the writer's bytes, and a
+// relaunch reads them back.
+TEST_F(CreateSnowmanTest, ANewDescriptionIsReadBeforeItLandsAndFoundWholeAfterARelaunch) {
+    GoldenParts saved;
+    ASSERT_TRUE(store()->writeSnowmanInfo(saved.parts, 7));
+    ASSERT_EQ(readText(path(7)), golden());
+    const std::string changed = replaced(golden(),
+                                         "<index>3</index>\n        <isPlaced>1</isPlaced>\n        "
+                                         "<key>P003_hat_004</key>",
+                                         "<index>5</index>\n        <isPlaced>1</isPlaced>\n        "
+                                         "<key>P003_hat_006</key>");
+    ASSERT_NE(changed, golden());
+
+    engine::FileWriteQueue* writer = engine::FileWriteQueue::getInstance();
+    writer->holdWritesForTests(true);
+    saved.records[0].index = 5;
+    ASSERT_TRUE(store()->writeSnowmanInfo(saved.parts, 7));
+    ASSERT_TRUE(store()->writeSnowmanInfo(saved.parts, 5));  // a slot with no file yet
+    EXPECT_EQ(diskText(path(7)), golden()) << "not landed yet";
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(path(5)));
+
+    CreateSnowman::resetForTests();
+    ASSERT_TRUE(store()->readSnowmanInfo(7));
+    EXPECT_EQ(store()->getPart(0)->index, 5);
+    EXPECT_EQ(store()->getPart(0)->key, "P003_hat_006");
+    CreateSnowman::resetForTests();
+    QZSkeletonAnimation* built = addSnowman(5);
+    ASSERT_NE(built, nullptr) << "a slot whose first file has not landed builds all the same";
+    EXPECT_EQ(slotTexture(built, "hat"), itemTexture("P003_hat_006"));
+
+    writer->holdWritesForTests(false);
+    ASSERT_TRUE(writer->waitForWrites());
+    EXPECT_EQ(diskText(path(7)), changed) << "the writer's bytes, once, after the read's";
+    EXPECT_EQ(diskText(path(5)),
+              replaced(replaced(changed, "<snowman007>", "<snowman005>"), "</snowman007>", "</snowman005>"));
+
+    // The next run: nothing of this one in memory, the files as they landed.
+    CreateSnowman::resetForTests();
+    ASSERT_TRUE(store()->readSnowmanInfo(7));
+    EXPECT_EQ(store()->getPart(0)->index, 5);
+    EXPECT_EQ(readText(path(7)), changed) << "read back, left as it is";
+    for (const std::string& file : engine::FileUtils::getInstance()->listFiles(writablePath()))
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << "left behind: " << file;
 }
 
 TEST_F(CreateSnowmanTest, DamagedFilesLeaveTheRecordsAndTheFileAlone) {
@@ -469,6 +524,7 @@ TEST_F(CreateSnowmanTest, FilesAreReplacedWholeNeverRewrittenInPlace) {
     // a new file renamed over the old one leaves it the whole old description (what a kill during
     // the write leaves behind).
     const std::string old = writablePath() + "old.xml";
+    ASSERT_TRUE(engine::FileWriteQueue::getInstance()->waitForWrites());
     ASSERT_EQ(::link(path(7).c_str(), old.c_str()), 0);
     saved.records[0].index = 5;
     ASSERT_TRUE(store()->writeSnowmanInfo(saved.parts, 7));
@@ -500,10 +556,11 @@ TEST_F(CreateSnowmanTest, FilesAreReplacedWholeNeverRewrittenInPlace) {
     for (const std::string& file : engine::FileUtils::getInstance()->listFiles(writablePath()))
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << "left behind: " << file;
 
-    // A write that cannot replace the file says so.
+    // A write that cannot replace the file says so, from the writer's worker.
     ASSERT_EQ(::mkdir(path(3).c_str(), 0755), 0);
     engine::Log::clear();
-    EXPECT_FALSE(store()->writeSnowmanInfo(saved.parts, 3));
+    EXPECT_TRUE(store()->writeSnowmanInfo(saved.parts, 3));
+    EXPECT_FALSE(engine::FileWriteQueue::getInstance()->waitForWrites());
     EXPECT_TRUE(engine::Log::contains("cannot be written", "CreateSnowman"));
     ::rmdir(path(3).c_str());
 
