@@ -30,6 +30,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/shell/ProgressBar.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollDoubleTemplate.h"
@@ -162,12 +163,9 @@ std::vector<std::string> P007_MakeUp::getLaterPictures() {
     // A menu tap rebuilds the panel's cells 0.3 s later, and their pictures were decoded in that
     // frame (1.3-2.6 ms of it); the first colour of a layer, its first composite.
     std::vector<std::string> pictures;
-    auto add = [&pictures](const std::string& file) {
-        if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
-            pictures.push_back(file);
-    };
+    auto add = [&pictures](const std::string& file) { PreloadedPictures::addUnlisted(pictures, file); };
     const engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const std::string& file : ScrollItem::getPreloadPictures(kListPrefix, kMenuCount)) add(file);
+    PreloadedPictures::addUnlisted(pictures, ScrollItem::getPreloadPictures(kListPrefix, kMenuCount));
     for (const std::string& file : ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount)) {
         add(file);
         std::string used = file;

@@ -18,6 +18,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/shell/SoundTable.h"
 #include "game/shell/TipDialog.h"
 #include "game/tables/ConfigDataTemplate.h"
@@ -75,11 +76,10 @@ Node* draggedObject(ScrollItem* cell) {
     return icon ? dynamic_cast<Node*>(icon->getUserRef()) : nullptr;
 }
 void addPicture(std::vector<std::string>& pictures, const std::string& file) {
-    if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
-        pictures.push_back(file);
+    PreloadedPictures::addUnlisted(pictures, file);
 }
 void addPictures(std::vector<std::string>& pictures, const std::vector<std::string>& files) {
-    for (const std::string& file : files) addPicture(pictures, file);
+    PreloadedPictures::addUnlisted(pictures, files);
 }
 void addEffects(std::vector<std::string>& pictures, std::initializer_list<const char*> effects) {
     for (const char* effect : effects)

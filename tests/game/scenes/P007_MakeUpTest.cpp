@@ -14,13 +14,14 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/painting/QZCanvas.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -286,12 +287,7 @@ TEST_F(P007_MakeUpBrushTest, AMenuTapDecodesNoPictureOnceTheLaterPicturesAreIn) 
     for (const std::string& picture : scene->getLaterPictures())
         EXPECT_FALSE(files->existingFullPath(picture).empty()) << picture << " is not in the pack";
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    ASSERT_TRUE(play().waitUntil(
-        [cache] {
-            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
-                   cache->getPendingAsyncCount() == 0;
-        },
-        10, "the later pictures"));
+    ASSERT_TRUE(play().waitForPreloads("the later pictures"));
     // The list frames are held for the whole run from the launch, which this scene did not have.
     std::set<std::string> known;
     for (const std::string& picture : PLoader::getSharedPictures())

@@ -17,7 +17,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/scenes/P008.h"
@@ -141,12 +140,7 @@ TEST_F(P008Test, AMenuTapDecodesNoPictureOnceTheLaterPicturesAreIn) {
         EXPECT_FALSE(files->existingFullPath(picture).empty()) << picture << " is not in the pack";
     openNail(1);
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    ASSERT_TRUE(play().waitUntil(
-        [cache] {
-            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
-                   cache->getPendingAsyncCount() == 0;
-        },
-        10, "the later pictures"));
+    ASSERT_TRUE(play().waitForPreloads("the later pictures"));
     ScrollDoubleLayer* menus = hand()->getDoubleScrollLayer();
     for (int menu : {1, 2, 0}) {
         const size_t before = cache->getTextureCount();
