@@ -298,6 +298,37 @@ TEST_F(P008Test, ShapeTapsWithinHalfASecondAreIgnoredAndTheHintShowsOncePerRun) 
     EXPECT_FALSE(hintAtEntry);
 }
 
+// The nails' render targets are made behind the change's curtain, after the build: a nail that
+// cannot make them there is taken off the hand as a build outside a change leaves it out, and
+// the salon plays on without it. A nail picture wider than any render target makes every nail fail.
+TEST_F(P008Test, NailsThatCannotMakeTheirTargetsBehindTheCurtainAreTakenOffTheHand) {
+    ASSERT_TRUE(play().tapHome());
+    ASSERT_TRUE(play().enterScene(GameHome));
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    const std::string nailFile =
+        engine::FileUtils::getInstance()->existingFullPath("game/03_minigame/p008/style/001.png");
+    ASSERT_FALSE(nailFile.empty());
+    cache->removeTextureForKey(nailFile);
+    engine::RefPtr<engine::Texture2D> wide(new engine::Texture2D());
+    wide->release();  // the holder's reference is the only one
+    ASSERT_TRUE(wide->initWithData(nullptr, 9000, 4, true));
+    ASSERT_EQ(cache->addTexture(wide.get(), nailFile), wide.get());
+
+    enter();
+    EXPECT_TRUE(hand()->getNails().empty());
+    EXPECT_EQ(play().findFirst<NailLayer>(hand()), nullptr) << "none left on the hand";
+    play().sounds().clear();
+    ASSERT_TRUE(play().tapCell(salon()->getStyleList(), 2));
+    play().wait(0.5f);
+    EXPECT_FALSE(play().sounds().played("P008:021")) << "no nail to change";
+    wear(2);
+    EXPECT_EQ(bracelets(), 2);
+
+    ASSERT_TRUE(play().tapHome());
+    ASSERT_TRUE(play().enterScene(GameHome));
+    cache->removeTexture(wide.get());
+}
+
 // The launch to the hub's map by the hub's script, the nail room, the salon's own script and the
 // star reward's way back, where the hub replays its star.
 template <class Fixture>
