@@ -205,6 +205,10 @@ bool P007_MakeUp::init() {
         engine::Log::print(kTag, "%s: the face or the freckle tool is missing", kLayoutFile);
         return false;
     }
+    // The freckle layer's target, its first picture and its read-back, with the sponge's canvas,
+    // took the first frame after the talk over 1 ms: they are hidden until then, so they are made
+    // behind the curtain (at once when no change builds the room).
+    Loading::runBehindCurtain(this, [this] { prepareFreckles(); });
     initPlayNpcAni();
     return true;
 }
@@ -241,8 +245,8 @@ void P007_MakeUp::onNpcTalkEndCallBack() {
 
 // --- step 1: the freckles ---
 
-void P007_MakeUp::startFreckles() {
-    if (!_face || !_tool || _freckleLayer) return;
+void P007_MakeUp::prepareFreckles() {
+    if (!_face || !_tool || _step != kStepFreckles || _freckleLayer) return;
     _frecklePicture = QZSprite::create(s_freckleFile, true);
     engine::Size size(64, 64);
     if (_frecklePicture) {
@@ -275,7 +279,14 @@ void P007_MakeUp::startFreckles() {
         _layout->addChild(_freckleCanvas, kZCanvas);
         _face->bindNodeToBone(_freckleCanvas, kFreckleBone);
     }
+}
 
+void P007_MakeUp::startFreckles() {
+    if (!_face || !_tool || _step != kStepFreckles || _frecklesStarted) return;
+    _frecklesStarted = true;
+    // Made behind the curtain as a rule; a room built outside a change or whose step has not run
+    // makes them now.
+    prepareFreckles();
     _frecklesCleared = false;
     _tool->setVisible(true);
     QZUtils::playParticle(kHintParticle, _tool, -1, false, true, Vec2(), 1, 0);

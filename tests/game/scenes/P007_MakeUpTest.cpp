@@ -111,6 +111,28 @@ TEST_F(P007_MakeUpTest, WipingClearsTheFrecklesFromTheReadBackPixelsAndStepTwoFo
     EXPECT_NE(scene->getList(), nullptr);
 }
 
+// The freckle layer, its first picture read back and the sponge's canvas are hidden until the
+// talk ends: a change makes them behind its curtain, and the talk's end only shows the step.
+TEST_F(P007_MakeUpTest, TheFrecklesAreMadeBehindTheCurtainAndTheTalksEndShowsThem) {
+    ASSERT_TRUE(launchToHub());
+    ASSERT_NE(Loading::gotoScene(GameP007MakeUp, nullptr), nullptr);
+    ASSERT_TRUE(play().enterScene(GameP007MakeUp));
+    auto* scene = dynamic_cast<P007_MakeUp*>(play().scene());
+    ASSERT_NE(scene, nullptr);
+    engine::RenderTexture* layer = scene->getFreckleLayer();
+    ASSERT_NE(layer, nullptr) << "made behind the curtain";
+    EXPECT_FLOAT_EQ(scene->getInitialBlank(), 0);
+    ASSERT_NE(scene->getFreckleCanvas(), nullptr);
+    EXPECT_FALSE(scene->getFreckleCanvas()->isVisible());
+    EXPECT_FALSE(scene->getFreckleTool()->isVisible()) << "the step waits for the talk";
+
+    ASSERT_TRUE(play().skipTalk());
+    play().step();
+    EXPECT_TRUE(scene->getFreckleTool()->isVisible());
+    EXPECT_EQ(scene->getFreckleLayer(), layer) << "not made again";
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepFreckles);
+}
+
 TEST_F(P007_MakeUpTest, AFrecklePictureWithNothingToEraseIsClearedAtTheFirstStroke) {
     for (const char* file : {"fixtures/p007/clear.png", "fixtures/p007/none.png"}) {
         SCOPED_TRACE(file);
