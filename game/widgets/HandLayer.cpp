@@ -1000,7 +1000,7 @@ void HandLayer::changeNewStyleNail(int style, int nailNumber) {
     if (_nails.empty()) return;
     Common::playSound("P008:021");
     // Nails of one shape that draw alike share the picture read back for their opaque pixels.
-    const NailLayer* shaped = nullptr;
+    NailLayer* shaped = nullptr;
     for (NailLayer* nail : _nails) {
         if (nailNumber != -1 && nail->getNailNo() != nailNumber) continue;
         nail->changeNewStyleNail(style, shaped);
