@@ -13,7 +13,10 @@
 // - the camera button's tap in the room (the screenshot for sharing, the photo card with its
 //   capture), each tap closed again and its card gone before the next: the frame thread's CPU
 //   time of the tap itself, the wall time of the tap with the rasteriser's work finished, and the
-//   card's first frame after it.
+//   card's first frame after it;
+// - the talk skipped in a room entered anew each iteration (TapTimes): the skip button's release
+//   and the frame that follows it, where the talk ends and the freckles' step begins, the first
+//   frame of play after the curtain.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "TapTimes.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
@@ -200,5 +204,31 @@ void BM_P007CameraTapLayoutByTurns(benchmark::State& state) {
     cameraTaps(state, true);
 }
 BENCHMARK(BM_P007CameraTapLayoutByTurns)->Unit(benchmark::kMillisecond)->Iterations(16);
+
+void BM_P007TalkSkipped(benchmark::State& state) {
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    testing_support::PlayDriver driver(&script_frames::java());
+    TapTimes taps(driver);
+    for (auto _ : state) {
+        if (!Loading::gotoScene(GameP007MakeUp, nullptr) || !driver.enterScene(GameP007MakeUp)) {
+            state.SkipWithError("the make-up room did not open");
+            return;
+        }
+        bool skipped = false;
+        taps.time("skip_talk", [&] { skipped = driver.skipTalk(); });
+        driver.wait(0.5f);
+        script_frames::backToHub(driver);
+        engine::AutoreleasePool::current().clear();
+        if (!skipped) {
+            state.SkipWithError("no talk to skip");
+            break;
+        }
+    }
+    taps.report(state);
+}
+BENCHMARK(BM_P007TalkSkipped)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

@@ -12,7 +12,11 @@
 // - the render targets of the hand's five nails (the layout's shape, 72 x 100), made as the build
 //   leaves them to its steps behind the curtain: the first nail reads the shape's picture back,
 //   the others take it; cpu_ms is the frame thread's CPU time for the five, the time is up to the
-//   glFinish after them.
+//   glFinish after them;
+// - the shape taps (TapTimes), each iteration in a salon entered anew: the first tap, which gives
+//   the five nails fresh from the build their second shape, and a later one to another shape: the
+//   frame thread's CPU time of the touch (GL calls included; "_gl_ms" is the wall time inside the
+//   GL calls that do the rasteriser's work) against the goal of a frame's CPU side under 1 ms.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -20,13 +24,21 @@
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
+#include "TapTimes.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/math/Vec2.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/utils/QZUtils.h"
+#include "game/scenes/P008.h"
+#include "game/shell/Loading.h"
+#include "game/widgets/HandLayer.h"
 #include "game/widgets/NailLayer.h"
+#include "game/widgets/ScrollLayer.h"
+#include "support/PlayDriver.h"
+#include "support/PlayJavaSide.h"
 
 namespace {
 
@@ -95,5 +107,46 @@ BENCHMARK(BM_P008NailTargetsOfFiveNails)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The salon entered from the hub and past its talk each iteration; its first shape tap and a
+// later one, the nails' shapes checked after each.
+void BM_P008StyleTaps(benchmark::State& state) {
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    testing_support::PlayDriver driver(&script_frames::java());
+    TapTimes taps(driver);
+    int turn = 0;
+    for (auto _ : state) {
+        P008* salon = nullptr;
+        if (Loading::gotoScene(GameP008, nullptr) && driver.enterScene(GameP008) && driver.skipTalk())
+            salon = dynamic_cast<P008*>(driver.scene());
+        ScrollLayer* styles = salon ? salon->getStyleList() : nullptr;
+        if (!styles || !driver.panelReady(styles)) {
+            state.SkipWithError("the salon did not open");
+            return;
+        }
+        driver.wait(1.0f);
+        QZUtils::resetClickDebounce();
+        // Cells 1 ... 5 hold the second to sixth shapes; the list shows the first four.
+        const int later = 2 + turn++ % 2;
+        taps.time("first_style", [&] { driver.tapCell(styles, 1); });
+        driver.wait(1.0f);
+        const bool firstTook = salon->getHand()->getNails().front()->getNailStyleNo() == 2;
+        taps.time("style", [&] { driver.tapCell(styles, later); });
+        driver.wait(1.0f);
+        const bool laterTook = salon->getHand()->getNails().back()->getNailStyleNo() == later + 1;
+        script_frames::backToHub(driver);
+        engine::AutoreleasePool::current().clear();
+        if (!firstTook || !laterTook) {
+            state.SkipWithError(firstTook ? "a later shape tap did not change the nails"
+                                          : "the first shape tap did not change the nails");
+            break;
+        }
+    }
+    taps.report(state);
+}
+BENCHMARK(BM_P008StyleTaps)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace

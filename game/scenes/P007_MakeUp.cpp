@@ -30,6 +30,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/shell/ProgressBar.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollDoubleTemplate.h"
@@ -162,12 +163,9 @@ std::vector<std::string> P007_MakeUp::getLaterPictures() {
     // A menu tap rebuilds the panel's cells 0.3 s later, and their pictures were decoded in that
     // frame (1.3-2.6 ms of it); the first colour of a layer, its first composite.
     std::vector<std::string> pictures;
-    auto add = [&pictures](const std::string& file) {
-        if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
-            pictures.push_back(file);
-    };
+    auto add = [&pictures](const std::string& file) { PreloadedPictures::addUnlisted(pictures, file); };
     const engine::FileUtils* files = engine::FileUtils::getInstance();
-    for (const std::string& file : ScrollItem::getPreloadPictures(kListPrefix, kMenuCount)) add(file);
+    PreloadedPictures::addUnlisted(pictures, ScrollItem::getPreloadPictures(kListPrefix, kMenuCount));
     for (const std::string& file : ScrollDoubleLayer::itemPictures(kListPrefix, kMenuCount)) {
         add(file);
         std::string used = file;
@@ -207,6 +205,10 @@ bool P007_MakeUp::init() {
         engine::Log::print(kTag, "%s: the face or the freckle tool is missing", kLayoutFile);
         return false;
     }
+    // The freckle layer's target, its first picture and its read-back, with the sponge's canvas,
+    // took the first frame after the talk over 1 ms: they are hidden until then, so they are made
+    // behind the curtain (at once when no change builds the room).
+    Loading::runBehindCurtain(this, [this] { prepareFreckles(); });
     initPlayNpcAni();
     return true;
 }
@@ -243,8 +245,8 @@ void P007_MakeUp::onNpcTalkEndCallBack() {
 
 // --- step 1: the freckles ---
 
-void P007_MakeUp::startFreckles() {
-    if (!_face || !_tool || _freckleLayer) return;
+void P007_MakeUp::prepareFreckles() {
+    if (!_face || !_tool || _step != kStepFreckles || _freckleLayer) return;
     _frecklePicture = QZSprite::create(s_freckleFile, true);
     engine::Size size(64, 64);
     if (_frecklePicture) {
@@ -277,7 +279,14 @@ void P007_MakeUp::startFreckles() {
         _layout->addChild(_freckleCanvas, kZCanvas);
         _face->bindNodeToBone(_freckleCanvas, kFreckleBone);
     }
+}
 
+void P007_MakeUp::startFreckles() {
+    if (!_face || !_tool || _step != kStepFreckles || _frecklesStarted) return;
+    _frecklesStarted = true;
+    // Made behind the curtain as a rule; a room built outside a change or whose step has not run
+    // makes them now.
+    prepareFreckles();
     _frecklesCleared = false;
     _tool->setVisible(true);
     QZUtils::playParticle(kHintParticle, _tool, -1, false, true, Vec2(), 1, 0);

@@ -93,6 +93,9 @@ class P007_MakeUp : public PBase {
     static void setFreckleFileForTests(const char* file) { s_freckleFile = file ? file : kFreckleFile; }
 
     // Step 1.
+    // The freckle picture, its layer with the blank share it starts from and the sponge's canvas,
+    // hidden; once.
+    void prepareFreckles();
     void startFreckles();
     void updateFreckles(float elapsed);
     void endFreckles();
@@ -212,6 +215,7 @@ class P007_MakeUp : public PBase {
     engine::RefPtr<QZSprite> _frecklePicture;
     engine::RefPtr<engine::RenderTexture> _freckleLayer;
     float _initialBlank = 0;
+    bool _frecklesStarted = false;
     // The freckle layer is composed and read every update of a wipe; a resting sponge changes
     // nothing, and a picture already read answers the same.
     PaintInputs _freckleInputs;

@@ -14,6 +14,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/shell/SoundTable.h"
 #include "game/widgets/HandLayer.h"
 #include "game/widgets/OffScreenPanels.h"
@@ -51,20 +52,14 @@ void P008::asyncLoadSceneResource() {
     std::vector<std::string> pictures;
     if (PLoader::isScenePreloadsEnabled()) {
         pictures = HandLayer::getCellIcons(kStylePrefix, kStyleCount);
-        for (std::string& picture : HandLayer::getBuildPictures()) {
-            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-                pictures.push_back(std::move(picture));
-        }
+        PreloadedPictures::addUnlisted(pictures, HandLayer::getBuildPictures());
     }
     QZLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr, pictures);
 }
 
 std::vector<std::string> P008::getLaterPictures() {
     std::vector<std::string> pictures = ScrollItem::getPreloadPictures(kStylePrefix, kStyleCount);
-    for (std::string& picture : HandLayer::getPlayPictures()) {
-        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-            pictures.push_back(std::move(picture));
-    }
+    PreloadedPictures::addUnlisted(pictures, HandLayer::getPlayPictures());
     return pictures;
 }
 

@@ -23,6 +23,7 @@
 #include "game/shell/P010CoverLayerCommand.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/widgets/CardDecorations.h"
 #include "game/widgets/DecorSprite.h"
 #include "game/widgets/PaintComposer.h"
@@ -108,9 +109,7 @@ std::vector<std::string> P010_Cover::getLaterPictures() {
     for (const char* effect : {kLaceParticle, kPhotoParticle, kDecorationParticle, kNextFlashParticle,
                                kNextHintParticle, kStarParticle})
         more.push_back(engine::ParticleSystem::getTextureFileOf(effect));
-    for (std::string& picture : more)
-        if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-            pictures.push_back(std::move(picture));
+    PreloadedPictures::addUnlisted(pictures, more);
     return pictures;
 }
 

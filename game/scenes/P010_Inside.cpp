@@ -20,6 +20,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollDoubleTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
@@ -160,8 +161,7 @@ std::vector<std::string> P010_Inside::itemPictures() {
             // A skeleton's item file is the base name of its skeleton, not a picture.
             if (!row || row->cancelItem || row->dragOutType == kDragoutSkeleton || row->itemFilePath.empty())
                 continue;
-            if (std::find(pictures.begin(), pictures.end(), row->itemFilePath) == pictures.end())
-                pictures.push_back(row->itemFilePath);
+            PreloadedPictures::addUnlisted(pictures, row->itemFilePath);
         }
     }
     return pictures;
@@ -195,9 +195,7 @@ std::vector<std::string> P010_Inside::getLaterPictures() {
                                       return std::find(items.begin(), items.end(), picture) != items.end();
                                   }),
                    pictures.end());
-    for (std::string& picture : effectPictures())
-        if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-            pictures.push_back(std::move(picture));
+    PreloadedPictures::addUnlisted(pictures, effectPictures());
     return pictures;
 }
 

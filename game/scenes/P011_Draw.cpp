@@ -27,6 +27,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/DrawLayer.h"
@@ -138,11 +139,8 @@ QZPenHue* P011_Draw::penOf(DrawLayer* layer) {
 
 std::vector<std::string> P011_Draw::getLaterPictures() {
     std::vector<std::string> pictures = ScrollItem::getPreloadPictures(kColourList, kColourCells);
-    auto add = [&pictures](const std::string& file) {
-        if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
-            pictures.push_back(file);
-    };
-    for (const std::string& file : ScrollItem::getPreloadPictures(kBoxList, kBoxCells)) add(file);
+    auto add = [&pictures](const std::string& file) { PreloadedPictures::addUnlisted(pictures, file); };
+    PreloadedPictures::addUnlisted(pictures, ScrollItem::getPreloadPictures(kBoxList, kBoxCells));
     for (int index = 1; index <= kBoxCells; ++index) {
         const ScrollItemTemplate* row =
             ConfigDataTemplate<ScrollItemTemplate>::Tem(QZUtils::stringAddInt(kBoxList, index, 3));

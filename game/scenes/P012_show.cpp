@@ -13,6 +13,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/tables/ConfigDataTemplate.h"
 #include "game/tables/ScrollDoubleTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
@@ -108,9 +109,7 @@ std::vector<std::string> P012_show::getLaterPictures() {
     }
     // Reading a plist here also keeps its parse for the first emission.
     for (const char* effect : kPlayEffects) more.push_back(engine::ParticleSystem::getTextureFileOf(effect));
-    for (std::string& picture : more)
-        if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
-            pictures.push_back(std::move(picture));
+    PreloadedPictures::addUnlisted(pictures, more);
     return pictures;
 }
 

@@ -1,5 +1,6 @@
 #include "game/shell/PreloadedPictures.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "engine/render/Texture2D.h"
@@ -70,4 +71,14 @@ size_t PreloadedPictures::heldCount() const {
 
 void PreloadedPictures::clear() {
     _held->clear();
+}
+
+void PreloadedPictures::addUnlisted(std::vector<std::string>& pictures, const std::string& file) {
+    if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
+        pictures.push_back(file);
+}
+
+void PreloadedPictures::addUnlisted(std::vector<std::string>& pictures,
+                                    const std::vector<std::string>& files) {
+    for (const std::string& file : files) addUnlisted(pictures, file);
 }

@@ -52,6 +52,13 @@ class PreloadedPictures {
     // Lets every picture go; the next release of unused resources frees them.
     void clear();
 
+    // Appends `file` to a list of pictures to preload unless it is empty or listed already: the
+    // lists are gathered from tables, cells and effects that name one picture several times, and
+    // a picture listed twice would be queued, decoded and uploaded twice.
+    static void addUnlisted(std::vector<std::string>& pictures, const std::string& file);
+    // The same for each of `files`, in their order.
+    static void addUnlisted(std::vector<std::string>& pictures, const std::vector<std::string>& files);
+
   private:
     using Held = std::vector<engine::RefPtr<engine::Texture2D>>;
     // The files of one preload call not yet queued, fed a batch at a time.

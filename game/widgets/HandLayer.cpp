@@ -18,6 +18,7 @@
 #include "game/shell/Common.h"
 #include "game/shell/Loading.h"
 #include "game/shell/PUtils.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/shell/SoundTable.h"
 #include "game/shell/TipDialog.h"
 #include "game/tables/ConfigDataTemplate.h"
@@ -75,11 +76,10 @@ Node* draggedObject(ScrollItem* cell) {
     return icon ? dynamic_cast<Node*>(icon->getUserRef()) : nullptr;
 }
 void addPicture(std::vector<std::string>& pictures, const std::string& file) {
-    if (!file.empty() && std::find(pictures.begin(), pictures.end(), file) == pictures.end())
-        pictures.push_back(file);
+    PreloadedPictures::addUnlisted(pictures, file);
 }
 void addPictures(std::vector<std::string>& pictures, const std::vector<std::string>& files) {
-    for (const std::string& file : files) addPicture(pictures, file);
+    PreloadedPictures::addUnlisted(pictures, files);
 }
 void addEffects(std::vector<std::string>& pictures, std::initializer_list<const char*> effects) {
     for (const char* effect : effects)
@@ -218,8 +218,7 @@ bool HandLayer::init(QZLayer* layoutLayer) {
         Log::print(kTag, "%s: %s", "HandLayer::init", "the side lists cannot be built");
         return false;
     }
-    initNailLayer();
-    if (_nails.size() != 5) {
+    if (!initNailLayer()) {
         Log::print(kTag, "%s: %s", "HandLayer::init", "a nail of the hand cannot be built");
         return false;
     }
@@ -338,7 +337,7 @@ void HandLayer::initLists(Node* parent) {
     }
 }
 
-void HandLayer::initNailLayer() {
+bool HandLayer::initNailLayer() {
     ScrollDoubleLayer* list = _twoLevelList;
     NailLayer::DecorList decorList;
     decorList.push = [list](int stack, Node* decoration) {
@@ -369,14 +368,20 @@ void HandLayer::initNailLayer() {
         _nails.push_back(nail);
         sprite->removeFromParent();
     }
+    // Before any step is queued: a curtain holds a step's owner, and a hand whose set-up fails is
+    // deleted at once.
+    if (_nails.size() != 5) return false;
     // Each nail's canvases, targets and picture read back cost passes to wait for (the five took
     // three frames' time): while a change builds the salon they are made behind its curtain, a few
     // nails a step (three in one step took a frame and a half; one a step kept the curtain down
     // past its floor, behind the intro talk's own steps). The first nail also reads the shape's
     // picture back, so it goes alone, in the build itself: with the build's pictures decoded
     // ahead, that frame has room for it, and one step less keeps the change at its floor. Built
-    // anywhere else, at once, and a nail that cannot make them is left out as before.
+    // anywhere else, at once, and a nail that cannot make them fails the hand as before; behind
+    // the curtain the hand is built already, so such a nail is taken off it (a nail without its
+    // canvases cannot be painted).
     const size_t count = _nails.size();
+    std::vector<NailLayer*> failedInBuild;
     size_t first = 0;
     size_t end =
         count % kNailsPerTargetStep ? count % kNailsPerTargetStep : std::min(count, kNailsPerTargetStep);
@@ -384,26 +389,43 @@ void HandLayer::initNailLayer() {
         std::vector<RefPtr<NailLayer>> nails(_nails.begin() + static_cast<long>(first),
                                              _nails.begin() + static_cast<long>(end));
         // The nails start with one picture: the first one's read-back serves the others.
-        auto make = [this, nails] {
-            for (const RefPtr<NailLayer>& nail : nails)
-                _targetsMissing |= !nail->makeTargets(_nails.empty() ? nullptr : _nails.front());
-        };
         if (first == 0) {
-            make();
+            for (const RefPtr<NailLayer>& nail : nails)
+                if (!nail->makeTargets(_nails.front())) failedInBuild.push_back(nail.get());
             continue;
         }
         _targetsPending = true;
-        Loading::runBehindCurtain(this, [this, make] {
+        Loading::runBehindCurtain(this, [this, nails] {
             _targetsPending = false;
-            make();
+            for (const RefPtr<NailLayer>& nail : nails) {
+                if (nail->getParent() != _handNode) continue;  // taken off already
+                if (nail->makeTargets(_nails.empty() ? nullptr : _nails.front())) continue;
+                _targetsMissing = true;
+                dropNail(nail.get());
+            }
         });
     }
-    if (_targetsPending || !_targetsMissing) return;
+    if (_targetsPending) {
+        for (NailLayer* nail : failedInBuild) dropNail(nail);
+        return true;
+    }
+    if (!_targetsMissing && failedInBuild.empty()) return true;
     for (NailLayer* nail : _nails) {
         nail->removeFromParent();
         nail->release();
     }
     _nails.clear();
+    return false;
+}
+
+void HandLayer::dropNail(NailLayer* nail) {
+    auto at = std::find(_nails.begin(), _nails.end(), nail);
+    if (at == _nails.end()) return;
+    Log::print(kTag, "%s: %s %d", "HandLayer::initNailLayer",
+               "a nail that cannot make its targets is left out:", nail->getNailNo());
+    _nails.erase(at);
+    nail->removeFromParent();
+    nail->release();
 }
 
 void HandLayer::onEnterTransitionDidFinish() {
@@ -978,7 +1000,7 @@ void HandLayer::changeNewStyleNail(int style, int nailNumber) {
     if (_nails.empty()) return;
     Common::playSound("P008:021");
     // Nails of one shape that draw alike share the picture read back for their opaque pixels.
-    const NailLayer* shaped = nullptr;
+    NailLayer* shaped = nullptr;
     for (NailLayer* nail : _nails) {
         if (nailNumber != -1 && nail->getNailNo() != nailNumber) continue;
         nail->changeNewStyleNail(style, shaped);

@@ -153,7 +153,10 @@ class HandLayer : public QZLayer {
     void onWristLayerTouchEnded(engine::Node* node, QZTouchEvent* event);
 
   private:
-    void initNailLayer();
+    // False when a nail cannot be built (or, outside a change, make its targets).
+    bool initNailLayer();
+    // Takes a nail that could not make its render targets off the hand.
+    void dropNail(NailLayer* nail);
     void initTools(engine::Node* layoutParent);
     void initLists(engine::Node* layoutParent);
     engine::Vec2 toLayoutParent(const engine::Vec2& world) const;

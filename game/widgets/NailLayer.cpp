@@ -140,14 +140,17 @@ void NailLayer::removePiece(Node* piece) {
 }
 
 void NailLayer::initDecorLayer() {
-    removePiece(_decorLayer);
-    _decorLayer = QZLayer::create();
+    // An empty one is as good as a new one (a shape tap made five).
+    if (!_decorLayer || !_decorLayer->getChildren().empty()) {
+        removePiece(_decorLayer);
+        _decorLayer = QZLayer::create();
+        addChild(_decorLayer, kDecorLayerZ);
+    }
     const Size size = getContentSize();
     _decorLayer->setContentSize(size);
     _decorLayer->setAnchorPoint(Vec2(0.5f, 0.5f));
     _decorLayer->setIgnoreAnchorPointForPosition(false);
     _decorLayer->setPosition(Vec2(size.width / 2, size.height / 2));
-    addChild(_decorLayer, kDecorLayerZ);
 }
 
 QZCanvas* NailLayer::makeCanvas() {
@@ -201,7 +204,7 @@ RenderTexture* NailLayer::addTexture(int z, bool visible) {
     return texture;
 }
 
-void NailLayer::initCanvasLayer() {
+void NailLayer::initCanvasLayer(bool resetLater) {
     removePiece(_mask);
     _mask = PaintComposer::cloneSprite(_nailSprite);
     if (_mask) {
@@ -212,10 +215,14 @@ void NailLayer::initCanvasLayer() {
     // Making a canvas makes its two pictures, each a pass to wait for (the two canvases were half
     // of a shape change): for a shape of the same size they are kept and emptied instead.
     const bool keep = canKeepCanvas(_nailCanvas) && canKeepCanvas(_starCanvas);
-    if (keep) {
-        if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
-        resetCanvas(_nailCanvas);
-        resetCanvas(_starCanvas);
+    if (keep && resetLater) {
+        // Hidden and drawn only into the nail's targets while it is open: emptying them and
+        // their new pens can wait (five nails' were a third of the shape tap). The generator is
+        // reseeded now, as the reset would, before the change's particles draw from it.
+        _canvasesPending = true;
+        QZUtils::randomize();
+    } else if (keep) {
+        resetCanvases();
     } else {
         removeCanvas(_nailCanvas);
         removeCanvas(_starCanvas);
@@ -225,9 +232,9 @@ void NailLayer::initCanvasLayer() {
         if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
         noteCanvasCleared(_nailCanvas);
         noteCanvasCleared(_starCanvas);
+        initCanvasPen(_nailCanvas, 0);
+        initCanvasPen(_starCanvas, kGlitterIndex);
     }
-    initCanvasPen(_nailCanvas, 0);
-    initCanvasPen(_starCanvas, kGlitterIndex);
     initPaintTextures();
 }
 
@@ -242,7 +249,16 @@ bool NailLayer::canKeepCanvas(const QZCanvas* canvas) const {
            !canvas->isTouchDrawing() && !canvas->isEnableUndo() && !canvas->getPenRender1();
 }
 
-void NailLayer::resetCanvas(QZCanvas* canvas) {
+void NailLayer::resetCanvases() {
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) renderer->render();
+    resetCanvas(_nailCanvas, !_canvasesPending);
+    resetCanvas(_starCanvas, !_canvasesPending);
+    _canvasesPending = false;
+    initCanvasPen(_nailCanvas, 0);
+    initCanvasPen(_starCanvas, kGlitterIndex);
+}
+
+void NailLayer::resetCanvas(QZCanvas* canvas, bool reseed) {
     // What makeCanvas gives, on the canvas there is: what a stroke or the hand changed goes back.
     clearIfDrawn(canvas->getRender());
     clearIfDrawn(canvas->getTempRender());
@@ -258,7 +274,7 @@ void NailLayer::resetCanvas(QZCanvas* canvas) {
     setUpCanvas(canvas);
     // A new canvas reseeds the random generator; so does a kept one, so that what draws from it
     // next (a tapped decoration's place) comes out as it would.
-    QZUtils::randomize();
+    if (reseed) QZUtils::randomize();
 }
 
 void NailLayer::removeCanvas(QZCanvas* canvas) {
@@ -423,8 +439,11 @@ void NailLayer::initNailTips() {
 }
 
 void NailLayer::initNailHighRight() {
-    removePiece(_highLightSprite);
-    _highLightSprite = QZSprite::create(kHighLightFile, true);
+    // The gloss picture is the same for every shape: the sprite is kept, set up again.
+    if (!_highLightSprite) {
+        _highLightSprite = QZSprite::create(kHighLightFile, true);
+        if (_highLightSprite) addChild(_highLightSprite, kHighLightZ);
+    }
     if (!_highLightSprite) {
         removePiece(_highLightTexture);
         _highLightTexture = nullptr;
@@ -435,7 +454,6 @@ void NailLayer::initNailHighRight() {
     _highLightSprite->setPosition(Vec2(getContentSize().width / 2, 0));
     _highLightSprite->setVisible(false);
     _highLightSprite->setBlendFunc(PaintComposer::kMaskMultiply);
-    addChild(_highLightSprite, kHighLightZ);
     // The gloss shows only on the nail. Its target is drawn whole again, so one of the right size
     // is kept.
     if (!_highLightTexture || !(_highLightSize == getContentSize())) {
@@ -481,10 +499,12 @@ void NailLayer::runCircleScaleAction(QZSprite* ring) {
 
 void NailLayer::onClickNailSprite(Node*, QZTouchEvent* event) {
     if (_nailState != kNailStateIdle) return;
+    finishShape();
     doEventClickNormalNailCallBack(this, event);
 }
 
 void NailLayer::doEventClickNormalNailCallBack(Node* node, QZTouchEvent* event) {
+    finishShape();
     stopplayCircleAni();
     if (_clickCallback) _clickCallback(node, event);
     _nailState = kNailStateColour;
@@ -502,6 +522,8 @@ void NailLayer::onShowSingleNailNotification(Ref* object) {
 // ---------------------------------------------------------------- colour, pattern, glitter
 
 void NailLayer::update(float) {
+    // The frame after a shape change.
+    finishShape();
     if (_nailState == kNailStateColour && _nailCanvas && _nailCanvas->isTouchDrawing()) visitColor();
     if (_nailState == kNailStatePattern) visitPattern();
 }
@@ -723,6 +745,7 @@ void NailLayer::cloneStarRenderTo(NailLayer* other) {
 
 void NailLayer::cloneDecorToNode(NailLayer* other) {
     if (!other || other == this) return;
+    other->finishShape();
     other->cleanDecorLayerStack();
     const Size mine = getContentSize();
     const Size theirs = other->getContentSize();
@@ -741,7 +764,8 @@ void NailLayer::cloneDecorToNode(NailLayer* other) {
 
 // ---------------------------------------------------------------- shape
 
-void NailLayer::changeNewStyleNail(int style, const NailLayer* sameShape) {
+void NailLayer::changeNewStyleNail(int style, NailLayer* sameShape) {
+    finishShape();
     if (style == _nailStyleNo) {
         PUtils::playParticelFromNodeCenter("nailchange.plist", this, 10, -1);
         return;
@@ -759,8 +783,22 @@ void NailLayer::changeNewStyleNail(int style, const NailLayer* sameShape) {
     _nailSprite->setPosition(Vec2(size.width / 2, 0));
     setCustomizeTouchRect(Rect(0, 0, size.width, size.height), true);
     initDecorLayer();
-    initCanvasLayer();
-    initImage(sameShape);
+    initCanvasLayer(true);
+    // Read for the decorations' opaque-pixel tests, which need the nail open: a frame later, the
+    // read-back finds the gloss's draw done rather than waiting for it.
+    setNailImage(nullptr);
+    _shapePending = true;
+    _shapeSource = sameShape;
     initNailHighRight();
     PUtils::playParticelFromNodeCenter("nailchange.plist", this, 10, -1);
+}
+
+void NailLayer::finishShape() {
+    if (!_shapePending) return;
+    _shapePending = false;
+    // Nails of one shape share the first one's picture, read first.
+    const RefPtr<NailLayer> source = std::move(_shapeSource);
+    if (source) source->finishShape();
+    if (_canvasesPending) resetCanvases();
+    initImage(source.get());
 }

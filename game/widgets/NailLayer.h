@@ -84,10 +84,16 @@ class NailLayer : public QZLayer {
     void doEventClickNormalNailCallBack(engine::Node* node, QZTouchEvent* event);
     // A tap on the idle nail opens it (state 1); the other nails hear "showSingleNail".
     void onClickNailSprite(engine::Node* node, QZTouchEvent* event);
-    void changeNailState(NailState state) { _nailState = state; }
+    void changeNailState(NailState state) {
+        finishShape();
+        _nailState = state;
+    }
     NailState getNailState() const { return _nailState; }
     QZSprite* getNailSprite() const { return _nailSprite; }
-    QZCanvas* getNailCanvas() const { return _nailCanvas; }
+    QZCanvas* getNailCanvas() {
+        finishShape();
+        return _nailCanvas;
+    }
 
     // --- colour, glitter, pattern ---
     // The colour texture becomes the nail canvas kept on the nail.
@@ -130,7 +136,12 @@ class NailLayer : public QZLayer {
     // `sameShape`, a nail already changed to the shape: when its nail draws exactly as this one's
     // now does, its picture for the opaque-pixel tests is this one's too (drawing and reading it
     // back again would give the same pixels).
-    void changeNewStyleNail(int style, const NailLayer* sameShape = nullptr);
+    // What the player cannot see of the change (the hidden canvases emptied, their new pens, the
+    // picture read back) waits for the next frame or for the first use, whichever comes first.
+    void changeNewStyleNail(int style, NailLayer* sameShape = nullptr);
+    // Does now what a shape change left for the next frame; nothing when nothing waits.
+    void finishShape();
+    bool isShapeFinished() const { return !_shapePending; }
 
     // --- hint rings ---
     void startplayCircleAni(float delay);
@@ -141,7 +152,10 @@ class NailLayer : public QZLayer {
     virtual void setDecorLayer(QZLayer* layer) { _decorLayer = layer; }
     virtual int getMaxdecorZorder() const { return _maxdecorZorder; }
     virtual void setMaxdecorZorder(int z) { _maxdecorZorder = z; }
-    virtual engine::Image* getNailImage() const { return _nailImage; }
+    virtual engine::Image* getNailImage() {
+        finishShape();
+        return _nailImage;
+    }
     // Retained.
     virtual void setNailImage(engine::Image* image);
     virtual int getNailNo() const { return _nailNo; }
@@ -164,7 +178,10 @@ class NailLayer : public QZLayer {
     virtual void setStarSprite(QZSprite* sprite) { _starSprite = sprite; }
     virtual QZSprite* getHighLightSprite() const { return _highLightSprite; }
     virtual void setHighLightSprite(QZSprite* sprite) { _highLightSprite = sprite; }
-    virtual QZCanvas* getStarCanvas() const { return _starCanvas; }
+    virtual QZCanvas* getStarCanvas() {
+        finishShape();
+        return _starCanvas;
+    }
     virtual void setStarCanvas(QZCanvas* canvas) { _starCanvas = canvas; }
 
     QZSprite* getRing(int which) const { return which == 0 ? _ring1 : _ring2; }
@@ -191,7 +208,10 @@ class NailLayer : public QZLayer {
 
   private:
     void initDecorLayer();
-    void initCanvasLayer();
+    // `resetLater`: canvases kept for the new shape are emptied and given their pens by
+    // finishShape.
+    void initCanvasLayer(bool resetLater = false);
+    void resetCanvases();
     void initCanvasPen(QZCanvas* canvas, int index);
     void initImage(const NailLayer* sameShape);
     // Whether the two nail sprites draw the same pixels into a picture of their size.
@@ -208,7 +228,9 @@ class NailLayer : public QZLayer {
     void setUpCanvas(QZCanvas* canvas);
     // Whether a canvas can stand for a new one at the nail's size: emptied and set up again.
     bool canKeepCanvas(const QZCanvas* canvas) const;
-    void resetCanvas(QZCanvas* canvas);
+    // `reseed`: as a new canvas does (a shape change that empties the canvas later reseeds at
+    // once, so that what draws random numbers after it, its particles, draws as before).
+    void resetCanvas(QZCanvas* canvas, bool reseed = true);
     void removeCanvas(QZCanvas* canvas);
     // Notes the canvas's pictures as transparent now.
     void noteCanvasCleared(QZCanvas* canvas);
@@ -256,6 +278,11 @@ class NailLayer : public QZLayer {
     engine::Size _highLightSize;                           // of the gloss target
     engine::RefPtr<engine::RenderTexture> _pictureTarget;  // the nail drawn whole to be read back
     engine::Size _pictureSize;
+    // A shape change's part left for finishShape: the picture to read back (from `_shapeSource`
+    // when it draws alike) and, with `_canvasesPending`, the kept canvases to empty.
+    bool _shapePending = false;
+    bool _canvasesPending = false;
+    engine::RefPtr<NailLayer> _shapeSource;
     // The frame-buffer version each target had when it was last known to be transparent.
     std::map<const engine::Node*, unsigned long> _clearedVersions;
     // The colour and the pattern are composed every frame of their states; mostly from the same.

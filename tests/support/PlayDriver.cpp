@@ -146,6 +146,10 @@ bool PlayDriver::waitUntilOrNot(const Predicate& done, float timeout) {
     return false;
 }
 
+bool PlayDriver::waitForPreloads(const std::string& what, float timeout) {
+    return waitUntil([] { return !backgroundLoadsPending(); }, timeout, what);
+}
+
 bool PlayDriver::waitUntil(const Predicate& done, float timeout, const std::string& what) {
     if (waitUntilOrNot(done, timeout)) return true;
     char seconds[32];

@@ -94,6 +94,9 @@ class PlayDriver {
     // The same for something that may not come (an offer that is not always due): false after
     // `timeout` seconds, without a failure.
     bool waitUntilOrNot(const Predicate& done, float timeout);
+    // Frames until the layout preloader has no task left and the texture cache no picture being
+    // decoded (a scene's later pictures in, say); false, reported with `what`, after `timeout`.
+    bool waitForPreloads(const std::string& what, float timeout = kWaitSeconds);
 
     // --- input (world points) ---
     // Began and ended at the same point, one frame apart.

@@ -14,13 +14,14 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZLayer.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/painting/QZCanvas.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P007_MakeUp.h"
 #include "game/shell/GameManager.h"
+#include "game/shell/Loading.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/ProgressBar.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -108,6 +109,28 @@ TEST_F(P007_MakeUpTest, WipingClearsTheFrecklesFromTheReadBackPixelsAndStepTwoFo
     EXPECT_EQ(scene->getFreckleTool(), nullptr);
     EXPECT_EQ(scene->getFreckleCanvas(), nullptr);
     EXPECT_NE(scene->getList(), nullptr);
+}
+
+// The freckle layer, its first picture read back and the sponge's canvas are hidden until the
+// talk ends: a change makes them behind its curtain, and the talk's end only shows the step.
+TEST_F(P007_MakeUpTest, TheFrecklesAreMadeBehindTheCurtainAndTheTalksEndShowsThem) {
+    ASSERT_TRUE(launchToHub());
+    ASSERT_NE(Loading::gotoScene(GameP007MakeUp, nullptr), nullptr);
+    ASSERT_TRUE(play().enterScene(GameP007MakeUp));
+    auto* scene = dynamic_cast<P007_MakeUp*>(play().scene());
+    ASSERT_NE(scene, nullptr);
+    engine::RenderTexture* layer = scene->getFreckleLayer();
+    ASSERT_NE(layer, nullptr) << "made behind the curtain";
+    EXPECT_FLOAT_EQ(scene->getInitialBlank(), 0);
+    ASSERT_NE(scene->getFreckleCanvas(), nullptr);
+    EXPECT_FALSE(scene->getFreckleCanvas()->isVisible());
+    EXPECT_FALSE(scene->getFreckleTool()->isVisible()) << "the step waits for the talk";
+
+    ASSERT_TRUE(play().skipTalk());
+    play().step();
+    EXPECT_TRUE(scene->getFreckleTool()->isVisible());
+    EXPECT_EQ(scene->getFreckleLayer(), layer) << "not made again";
+    EXPECT_EQ(scene->getStep(), P007_MakeUp::kStepFreckles);
 }
 
 TEST_F(P007_MakeUpTest, AFrecklePictureWithNothingToEraseIsClearedAtTheFirstStroke) {
@@ -286,12 +309,7 @@ TEST_F(P007_MakeUpBrushTest, AMenuTapDecodesNoPictureOnceTheLaterPicturesAreIn) 
     for (const std::string& picture : scene->getLaterPictures())
         EXPECT_FALSE(files->existingFullPath(picture).empty()) << picture << " is not in the pack";
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    ASSERT_TRUE(play().waitUntil(
-        [cache] {
-            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
-                   cache->getPendingAsyncCount() == 0;
-        },
-        10, "the later pictures"));
+    ASSERT_TRUE(play().waitForPreloads("the later pictures"));
     // The list frames are held for the whole run from the launch, which this scene did not have.
     std::set<std::string> known;
     for (const std::string& picture : PLoader::getSharedPictures())

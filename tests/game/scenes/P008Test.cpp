@@ -17,7 +17,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "game/scenes/P008.h"
@@ -141,12 +140,7 @@ TEST_F(P008Test, AMenuTapDecodesNoPictureOnceTheLaterPicturesAreIn) {
         EXPECT_FALSE(files->existingFullPath(picture).empty()) << picture << " is not in the pack";
     openNail(1);
     engine::TextureCache* cache = engine::TextureCache::getInstance();
-    ASSERT_TRUE(play().waitUntil(
-        [cache] {
-            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
-                   cache->getPendingAsyncCount() == 0;
-        },
-        10, "the later pictures"));
+    ASSERT_TRUE(play().waitForPreloads("the later pictures"));
     ScrollDoubleLayer* menus = hand()->getDoubleScrollLayer();
     for (int menu : {1, 2, 0}) {
         const size_t before = cache->getTextureCount();
@@ -302,6 +296,37 @@ TEST_F(P008Test, ShapeTapsWithinHalfASecondAreIgnoredAndTheHintShowsOncePerRun) 
     ASSERT_TRUE(play().enterScene(GameHome));
     enter();
     EXPECT_FALSE(hintAtEntry);
+}
+
+// The nails' render targets are made behind the change's curtain, after the build: a nail that
+// cannot make them there is taken off the hand as a build outside a change leaves it out, and
+// the salon plays on without it. A nail picture wider than any render target makes every nail fail.
+TEST_F(P008Test, NailsThatCannotMakeTheirTargetsBehindTheCurtainAreTakenOffTheHand) {
+    ASSERT_TRUE(play().tapHome());
+    ASSERT_TRUE(play().enterScene(GameHome));
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    const std::string nailFile =
+        engine::FileUtils::getInstance()->existingFullPath("game/03_minigame/p008/style/001.png");
+    ASSERT_FALSE(nailFile.empty());
+    cache->removeTextureForKey(nailFile);
+    engine::RefPtr<engine::Texture2D> wide(new engine::Texture2D());
+    wide->release();  // the holder's reference is the only one
+    ASSERT_TRUE(wide->initWithData(nullptr, 9000, 4, true));
+    ASSERT_EQ(cache->addTexture(wide.get(), nailFile), wide.get());
+
+    enter();
+    EXPECT_TRUE(hand()->getNails().empty());
+    EXPECT_EQ(play().findFirst<NailLayer>(hand()), nullptr) << "none left on the hand";
+    play().sounds().clear();
+    ASSERT_TRUE(play().tapCell(salon()->getStyleList(), 2));
+    play().wait(0.5f);
+    EXPECT_FALSE(play().sounds().played("P008:021")) << "no nail to change";
+    wear(2);
+    EXPECT_EQ(bracelets(), 2);
+
+    ASSERT_TRUE(play().tapHome());
+    ASSERT_TRUE(play().enterScene(GameHome));
+    cache->removeTexture(wide.get());
 }
 
 // The launch to the hub's map by the hub's script, the nail room, the salon's own script and the

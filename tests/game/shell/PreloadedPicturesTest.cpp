@@ -190,3 +190,14 @@ TEST_F(PreloadedPicturesTest, NoLaterPicturesWhileScenePreloadsAreOff) {
 }
 
 }  // namespace
+
+TEST(PreloadedPicturesLists, AddUnlistedKeepsTheFirstOfEachPictureInOrderAndSkipsEmptyNames) {
+    std::vector<std::string> pictures{"a.png"};
+    PreloadedPictures::addUnlisted(pictures, "");
+    PreloadedPictures::addUnlisted(pictures, "a.png");
+    PreloadedPictures::addUnlisted(pictures, "b.png");
+    EXPECT_EQ(pictures, (std::vector<std::string>{"a.png", "b.png"}));
+    // A list that names a picture twice itself, and one already listed.
+    PreloadedPictures::addUnlisted(pictures, {"c.png", "", "b.png", "c.png", "d.png"});
+    EXPECT_EQ(pictures, (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png"}));
+}
