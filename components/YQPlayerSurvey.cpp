@@ -39,7 +39,8 @@ const char* layoutOf(int type) {
 void setAnswered(const char* key) {
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->setBoolForKey(key, true);
-    store->flush();
+    // Written by the store's worker: the answer's tap is a frame, and a write ends with fsync.
+    store->flushSoon();
 }
 
 bool isAnswered(const char* key) {

@@ -20,6 +20,9 @@ struct PreloadInfo {
     // A picture request's files; for a layout request, pictures loaded in its batch besides the
     // layout's own.
     std::vector<std::string> pictures;
+    // Particle plists: a worker reads each (the particle system keeps its dictionary for the
+    // first emission) and its picture loads with the request's pictures.
+    std::vector<std::string> particles;
     // A read-ahead: the layout's tree for the tree cache, and the pictures it names for
     // `picturesCallback` (may be empty); nothing loads, no notification is posted, and it does not
     // count as a task.

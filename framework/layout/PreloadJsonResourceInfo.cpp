@@ -1,6 +1,7 @@
 #include "framework/layout/PreloadJsonResourceInfo.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJsonPreload.h"
@@ -31,6 +32,10 @@ void PreloadJsonResourceInfo::addNamedImage(const char* file, const char* key) {
 
 void PreloadJsonResourceInfo::addBitmapFontPage(const char* fontFile) {
     if (fontFile) addImage(QZUtils::replace(fontFile, ".fnt", ".png"));
+}
+
+void PreloadJsonResourceInfo::addParticle(const char* plistFile) {
+    if (plistFile && *plistFile) addImage(engine::ParticleSystem::getTextureFileOf(plistFile));
 }
 
 void PreloadJsonResourceInfo::addSkeletonWithPages(const std::string& file, const std::string& atlasFile) {

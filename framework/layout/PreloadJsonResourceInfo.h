@@ -35,6 +35,10 @@ class PreloadJsonResourceInfo {
     // The page picture of a bitmap font: the font file with its first ".fnt" replaced by ".png",
     // when that file exists (fonts without one add nothing).
     void addBitmapFontPage(const char* fontFile);
+    // A particle plist read here, on the worker (the particle system keeps its dictionary, so the
+    // emitter made later reads no file), and the picture file it names; an embedded or missing
+    // picture adds nothing. Null and empty names are no plist.
+    void addParticle(const char* plistFile);
     // Records a skeleton with its atlas; the first atlas recorded for a skeleton file stays.
     void addSkeleton(const std::string& file, const std::string& atlasFile);
     // addSkeleton, and the atlas's page pictures (QZLayerJsonPreload::parseAtlasFile).

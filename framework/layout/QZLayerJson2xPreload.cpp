@@ -1,6 +1,7 @@
 // The layout preloader's walk over the second dialect: which files of a layout the preloader loads
-// before the layout is read. Runs on the preloader's worker threads: it only reads the tree and
-// asks the file utilities whether files exist.
+// before the layout is read. Runs on the preloader's worker threads: it reads the tree, asks the
+// file utilities whether files exist and reads the particle plists the layout names (kept by the
+// particle system for the build, which then reads no plist on the main thread).
 #include <string>
 
 #include "engine/base/Log.h"
@@ -57,11 +58,14 @@ void QZLayerJson2x::parseJsonPreloadNode(const skel::Json* node, PreloadJsonReso
         case kJsonNodeLabelBMFont:
             info->addBitmapFontPage(parseJsonFilePath(node, "LabelBMFontFile_CNB"));
             break;
+        case kJsonNodeParticle:
+            info->addParticle(parseJsonFilePath(node, "FileData"));
+            break;
         case kJsonNodeLayout:
             if (const char* nested = parseJsonFilePath(node, "FileData")) info->addLayout(nested);
             break;
         default:
-            break;  // labels, lists, particles and maps load their files when the scene is read
+            break;  // labels, lists and maps load their files when the scene is read
     }
     if (const skel::Json* children = QZLayoutReading::member(node, "Children")) {
         for (const skel::Json* child = children->child; child; child = child->next)

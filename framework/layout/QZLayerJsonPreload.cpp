@@ -83,11 +83,13 @@ void QZLayerJsonPreload::asyncPreloadSpine(const char* skeletonFile, const char*
 }
 
 void QZLayerJsonPreload::asyncPreloadImages(const std::vector<std::string>& files, void* userData,
-                                            PreloadInfo::Callback callback) {
+                                            PreloadInfo::Callback callback,
+                                            const std::vector<std::string>& particles) {
     post(kStartNotification, userData);
     auto* request = new PreloadInfo();
     request->pictureRequest = true;
     request->pictures = files;
+    request->particles = particles;
     request->userData = userData;
     request->callback = std::move(callback);
     asyncPreload(request);
@@ -135,6 +137,7 @@ void QZLayerJsonPreload::parseJsonThreadRun() {
             for (const std::string& picture : request->pictures)
                 if (!result->addImage(picture))
                     engine::Log::print(kTag, "%s: picture cannot be found; not preloaded", picture.c_str());
+            for (const std::string& particle : request->particles) result->addParticle(particle.c_str());
         } else {
             // The skeleton phase: the pictures of the linked result are in the texture cache now.
             result = request->link;

@@ -1,7 +1,8 @@
 #pragma once
 // The asynchronous preloader of layouts and skeletons: before a scene is built, its layout files
-// are read, parsed and walked on two worker threads, the pictures, bitmap-font pages and atlas
-// pages they name are loaded by the texture cache's asynchronous loading, and their skeletons are
+// are read, parsed and walked on two worker threads (the particle plists they name read there too),
+// the pictures, bitmap-font pages, atlas pages and particle pictures they name are loaded by the
+// texture cache's asynchronous loading, and their skeletons are
 // read into the skeleton data cache, so that reading the layout afterwards finds everything
 // cached, its parsed tree included (QZLayoutTreeCache, handed over by the tick).
 //
@@ -70,9 +71,10 @@ class QZLayerJsonPreload : public engine::Ref {
                            PreloadInfo::Callback callback);
     // Posts the start notification, then queues `files` as pictures to load in one batch: for the
     // pictures a build loads in code rather than through a layout. Missing files are logged and
-    // passed over. The callback gets an empty file name.
+    // passed over. `particles`, particle plists the build emits in code, are read on a worker and
+    // their pictures load in the same batch. The callback gets an empty file name.
     void asyncPreloadImages(const std::vector<std::string>& files, void* userData,
-                            PreloadInfo::Callback callback);
+                            PreloadInfo::Callback callback, const std::vector<std::string>& particles = {});
     // Queues a request (taken; null is ignored) without a notification, wakes one idle worker and
     // counts a task.
     void asyncPreload(PreloadInfo* request);

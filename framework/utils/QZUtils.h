@@ -245,7 +245,8 @@ class QZUtils {
     static void pauseBackgroundMusic();
     static void resumeBackgroundMusic();
     static int getBackgroundMusicId();
-    // The switches are read from the user defaults once, then cached; each change is flushed.
+    // The switches are read from the user defaults once, then cached; each change is flushed by
+    // the store's worker.
     static bool getIsBGMusicMute();
     // Muted music keeps playing at volume 0.
     static void setIsBGMusicMute(bool mute);

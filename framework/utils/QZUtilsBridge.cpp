@@ -251,7 +251,9 @@ void QZUtils::start() {
     } else {
         store->setBoolForKey("isFirstRunAfterInstall", false);
     }
-    store->flush();
+    // Written by the store's worker: the launch does not wait for the file's fsync. A flag lost to
+    // a crash within those milliseconds only makes the next launch count as the same run again.
+    store->flushSoon();
 }
 
 bool QZUtils::isStarted() {

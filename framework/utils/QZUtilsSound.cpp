@@ -65,7 +65,8 @@ bool writeMute(int& cache, const char* key, bool mute) {
     cache = value;
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->setIntegerForKey(key, value);
-    store->flush();
+    // Written by the store's worker: the switch is pressed in a frame, and a write ends with fsync.
+    store->flushSoon();
     return true;
 }
 

@@ -77,14 +77,20 @@ void P014_Main::asyncLoadSceneResource() {
     std::vector<std::string> pictures = PBase::getInterfacePictures(true);
     pictures.emplace_back(YQSnapshotLayer::kFrameFile);
     pictures.emplace_back(kAlbumIconFile);
+    // The effects the scene emits in code: their plists are read on a worker and their pictures
+    // decoded there, so neither the build nor the intro's reveal nor a room's tap reads a plist.
+    std::vector<std::string> particles = {kMagicFile};
+    if (game->getSavePhotosFileNum() >= 1) particles.emplace_back(kHintFile);
     if (game->isTitleState()) {
         const std::string fairy = kFairyFile;
         preload->asyncPreloadSpine((fairy + ".json").c_str(), (fairy + ".atlas").c_str(), nullptr, nullptr);
         for (const char* picture : {kPlayButtonFile, kGlowFile, kForParentsFile})
             pictures.emplace_back(picture);
         for (const std::string& picture : ToolBar::getPictures()) pictures.push_back(picture);
+        particles.emplace_back(kFairyTrailFile);
+        particles.emplace_back(kLogoSnowFile);
     }
-    preload->asyncPreloadImages(pictures, nullptr, nullptr);
+    preload->asyncPreloadImages(pictures, nullptr, nullptr, particles);
     // A map-state entry without commands to replay offers the daily bonus as soon as it shows, the
     // title state after the play flow. Either way its pictures are read here: uploaded while the
     // splash or the curtain is up, not in a frame of the title's intro or of the play flow (a
@@ -178,7 +184,7 @@ void P014_Main::initJsonPosAndState() {
         _fairy->setScaleX(-1);
         _fairy->playAnimation("jingling", true);
         addChild(_fairy, 1000);
-        if (engine::ParticleSystem* trail = engine::ParticleSystem::create("particles/sprite.plist")) {
+        if (engine::ParticleSystem* trail = engine::ParticleSystem::create(kFairyTrailFile)) {
             trail->setAutoRemoveOnFinish(true);
             trail->setPositionType(engine::ParticleSystem::PositionType::RELATIVE);
             trail->setPosition(_fairy->getContentSize().width / 2, _fairy->getContentSize().height / 2);
@@ -234,8 +240,8 @@ void P014_Main::playFirstIntoGameAni() {
         ZoomLayer* map = getMap();
         if (!map) return;
         if (QZSkeletonAnimation* logo = map->getSubSkeleton("logo")) logo->runActionFadeIn(0.5f);
-        PUtils::playParticle("logosnow002.plist", this, engine::Vec2(w / 2, h / 2), 1000, -1);
-        PUtils::playParticle("logosnow002.plist", this, engine::Vec2(w / 2 + 20, h / 2 + 50), 1000, -1);
+        PUtils::playParticle(kLogoSnowFile, this, engine::Vec2(w / 2, h / 2), 1000, -1);
+        PUtils::playParticle(kLogoSnowFile, this, engine::Vec2(w / 2 + 20, h / 2 + 50), 1000, -1);
         if (engine::ParticleSystem* plist = map->getSubParticle("logoplist")) plist->setVisible(true);
     });
     auto buttonReveal = engine::CallFunc::create([this]() {
@@ -488,7 +494,7 @@ void P014_Main::initPhotoSprite() {
     _albumIcon->setVisible(game->exitPhotosWithAlbumicon());
     if (_titleAtCreation) _albumIcon->runActionFadeOut(0.01f, 0, false);
     if (game->getSavePhotosFileNum() >= 1)
-        PUtils::playParticelFromNodeCenter("hint.plist", _albumIcon, 1000, -1);
+        PUtils::playParticelFromNodeCenter(kHintFile, _albumIcon, 1000, -1);
 }
 
 void P014_Main::onClickPhotoSprite(engine::Node* /*node*/, QZTouchEvent* /*event*/) {
@@ -512,10 +518,10 @@ void P014_Main::onClickRomm(engine::Node* node, QZTouchEvent* /*event*/) {
     if (tag == 12) playBothPopsRotateAction();
     if (tag == 9) {
         if (map) PUtils::playNodeScaleAni(map->getSubNode("swan"), 1, 1.5f);
-        PUtils::playParticle("magic.plist", node->getParent(), node->getPosition() + engine::Vec2(300, 0),
-                             100, -1);
+        PUtils::playParticle(kMagicFile, node->getParent(), node->getPosition() + engine::Vec2(300, 0), 100,
+                             -1);
     } else {
-        PUtils::playParticelFromNodeCenter("magic.plist", node, 100, -1);
+        PUtils::playParticelFromNodeCenter(kMagicFile, node, 100, -1);
     }
 }
 

@@ -27,6 +27,12 @@ class P014_Main : public PBase {
     static constexpr const char* kGlowFile = "game/02_main/faguang.png";
     static constexpr const char* kForParentsFile = "button/forParents.png";
     static constexpr const char* kAlbumIconFile = "game/02_main/ui/albumicon.png";
+    // The effects emitted in code: the fairy's trail, the logo's snow, the album icon's hint and a
+    // room's magic.
+    static constexpr const char* kFairyTrailFile = "particles/sprite.plist";
+    static constexpr const char* kLogoSnowFile = "particles/logosnow002.plist";
+    static constexpr const char* kHintFile = "particles/hint.plist";
+    static constexpr const char* kMagicFile = "particles/magic.plist";
     // The maker's for-parents page: a deployment setting, a neutral placeholder of the right form.
     static constexpr const char* kForParentsPage = "https://www.example.com/parents";
     static constexpr int kActionTagWave = 1136;

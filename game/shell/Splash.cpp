@@ -7,6 +7,7 @@
 #include "framework/utils/QZUtils.h"
 #include "game/shell/PBase.h"
 #include "game/shell/PLoader.h"
+#include "game/shell/Star.h"
 #include "game/shell/TestGameMenu.h"
 #include "game/tables/ScrollItemTemplate.h"
 
@@ -32,6 +33,11 @@ bool Splash::init() {
     // in the first frame looks up the snowman's parts in it. Built here, at the launch, that
     // frame only queues files.
     ScrollItemTemplate::InitData();
+    // The star counter every scene shows has a TrueType label in its layout (it only gives the
+    // number's place): the first counter opens that face, reading and parsing the whole font file,
+    // and renders its glyphs, 1-2 ms of the frame thread. One made and let go here leaves the face
+    // and its glyphs cached for the hub's build.
+    Star::create();
     return true;
 }
 

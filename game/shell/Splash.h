@@ -4,6 +4,8 @@
 // once that is done (at the latest 2000 ms after the start) it builds the next engine scene (the
 // hub through the scene registry, or the test menu when the hub is not in the build or the test
 // menu is switched on): so the build finds its files read and no splash frame carries them all.
+// What the workers cannot make, the item table and the star counter's font faces, the splash makes
+// at the launch, before its first frame.
 // Until the switch it draws the prepared scene into an off-screen picture, one small part a frame
 // (subtrees of a few nodes, hidden ones left out): the renderer's first use of the pictures and of
 // the GL programs and states the scene needs (on llvmpipe, compiling its shader variants) then

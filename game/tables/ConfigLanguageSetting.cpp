@@ -65,7 +65,9 @@ std::string ConfigLanguageSetting::calcLanguageName(int number) {
 
 void ConfigLanguageSetting::setCurLanguage(int number) {
     engine::UserDefault::getInstance()->setIntegerForKey(kLanguageKey, number);
-    engine::UserDefault::getInstance()->flush();
+    // Written by the store's worker: the launch sets the language every time and need not wait
+    // for the file's fsync.
+    engine::UserDefault::getInstance()->flushSoon();
     _number = number;
     _name = calcLanguageName(number);
 }

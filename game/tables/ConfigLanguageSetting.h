@@ -20,7 +20,7 @@ class ConfigLanguageSetting {
 
     int getCurLanguage() const { return _number; }
     std::string getCurLanguageName() const { return _name; }
-    // Stores `number` under "LanguageType", flushes the store, then takes number and name. Any
+    // Stores `number` under "LanguageType", asks the store's worker to flush, then takes number and name. Any
     // number is accepted (-1 lets the next start follow the device; the running name is "Default").
     void setCurLanguage(int number);
 

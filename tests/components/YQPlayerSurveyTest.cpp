@@ -128,8 +128,8 @@ TEST_F(YQPlayerSurveyTest, GenderIsAskedOnceAndSentInTheLanguageOfTheEngine) {
         tap("girl_button");  // a second answer while closing is ignored
         EXPECT_EQ(analytics(), std::vector<std::string>{c.event});
         EXPECT_TRUE(answered(YQPlayerSurvey::kGenderKey));
-        EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(writablePath() + "UserDefault.xml"))
-            << "flushed";
+        engine::UserDefault::resetForTests();  // a relaunch reads the store back from its file
+        EXPECT_TRUE(answered(YQPlayerSurvey::kGenderKey)) << "the store's worker wrote the answer";
         EXPECT_TRUE(closeEffectPlayed());
         EXPECT_EQ(done, 1);
         stepTime(0.75f);

@@ -23,6 +23,7 @@
 #include "engine/input/EventCustom.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Image.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/FileUtilsDelegate.h"
@@ -160,11 +161,14 @@ TEST_F(QZLayerJsonPreloadTest, WalksThePackLayoutsOfBothDialects) {
     {
         SCOPED_TRACE("second dialect, every node kind");
         auto info = walk("fixtures/layouts/kinds2.json");
+        // The particle system's picture is named by its plist, beside it.
+        const std::string snow =
+            engine::FileUtils::getInstance()->fullPathForFilename("fixtures/particles/endless.png");
         EXPECT_EQ(
             info->images,
             (Images{"fixtures/layouts/btn.png", "fixtures/layouts/btn_d.png", "fixtures/layouts/btn_p.png",
                     "fixtures/layouts/cell.png", "fixtures/layouts/panel.png", "fixtures/layouts/pic.png",
-                    "fixtures/layouts/pic9.png", "fixtures/skeleton/girl.png", "fonts/numbers.png"}));
+                    "fixtures/layouts/pic9.png", "fixtures/skeleton/girl.png", "fonts/numbers.png", snow}));
         EXPECT_EQ(info->skeletons, (std::map<std::string, std::string>{{girlJson, girlAtlas}}));
         EXPECT_EQ(info->layouts, (Images{"fixtures/layouts/inner2.json"}));
     }
@@ -210,12 +214,55 @@ TEST_F(QZLayerJsonPreloadTest, PassesOverEditorOnlyNodesAndKindsThatLoadLater) {
             R"("}}]}, {"ActionTag": 1, "Property": "Position", "Frames": [{"FrameIndex": 0, "X": 1, "Y": 1}]})");
     engine::Log::clear();
     auto info = walk(file);
-    // The editor-only sprite's own picture and its child's, the layout-only sprite and skeleton,
-    // labels and particles add nothing; b comes from the texture key frame, c from a child.
-    EXPECT_EQ(info->images, (Images{a, b, c}));
+    // The editor-only sprite's own picture and its child's, the layout-only sprite and skeleton
+    // and labels add nothing; b comes from the texture key frame, c from a child, the last from the
+    // particle plist (read for its picture's name).
+    const std::string particlePicture =
+        engine::FileUtils::getInstance()->fullPathForFilename("fixtures/particles/endless.png");
+    EXPECT_EQ(info->images, (Images{a, b, c, particlePicture}));
     EXPECT_TRUE(info->skeletons.empty());
     EXPECT_TRUE(
         engine::Log::contains(file + ": picture " + dir + "missing.png (\"FileData\") not found", "QZUtils"));
+}
+
+// The plists of a layout's particle systems and of a picture request's particles are read on the
+// workers, and their pictures load in the request's batch: the build that emits them then reads
+// neither. A missing plist is logged and the request still completes.
+TEST_F(QZLayerJsonPreloadTest, ParticlePlistsAreReadOnAWorkerAndTheirPicturesLoadInTheBatch) {
+    engine::ParticleSystem::purgeCachedFiles();
+    auto reads = std::make_shared<ReadThreads::Log>();
+    engine::FileUtils::setDelegate(std::make_unique<ReadThreads>(reads));
+    const std::string file = layout2(
+        "particles.json",
+        R"({"ctype": "ParticleObjectData", "Name": "snow", "FileData": {"Path": "fixtures/particles/endless.plist"}})");
+    engine::Log::setEchoToStderr(false);
+    engine::Log::clear();
+    preloader()->asyncPreload(file.c_str(), nullptr, nullptr);
+    preloader()->asyncPreloadImages({}, nullptr, nullptr,
+                                    {"fixtures/particles/finite.plist", "absent.plist"});
+    ASSERT_TRUE(stepUntilCompleted(2));
+    engine::Log::setEchoToStderr(true);
+    EXPECT_TRUE(engine::Log::contains("absent.plist: particle file not found"));
+    EXPECT_NE(textures()->getTextureForKey("fixtures/particles/endless.png"), nullptr);
+    EXPECT_NE(textures()->getTextureForKey("fixtures/particles/finite.png"), nullptr);
+
+    const size_t cached = textures()->getTextureCount();
+    const std::thread::id main = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> guard(reads->mutex);
+        reads->reads.clear();
+    }
+    QZLayerJson* built = show(QZLayerJson::create(file.c_str()));
+    ASSERT_NE(built, nullptr);
+    ASSERT_NE(built->getSubParticle("snow"), nullptr);
+    engine::RefPtr<engine::ParticleSystem> emitted(
+        engine::ParticleSystem::create("fixtures/particles/finite.plist"));
+    ASSERT_NE(emitted.get(), nullptr);
+    EXPECT_EQ(textures()->getTextureCount(), cached) << "no picture decoded by the build";
+    std::lock_guard<std::mutex> guard(reads->mutex);
+    for (const auto& read : reads->reads)
+        EXPECT_FALSE(read.first.find(".plist") != std::string::npos && read.second == main)
+            << read.first << " read on the main thread";
 }
 
 TEST_F(QZLayerJsonPreloadTest, AtlasPagesAreLinesRightAfterAnEmptyLine) {

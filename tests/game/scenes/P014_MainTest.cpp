@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/storage/FileUtilsDelegate.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
@@ -173,32 +176,61 @@ TEST_F(P014MainWidePlayTest, FromTheSplashThroughTheTitleIntoARoomAndBack) {
     playToRoomAndBack();
 }
 
-// The hub's preload function decodes what the title-state build loads in code (the scene base's
-// interface, the star counter, the title's buttons and toolbar, the fairy and the snowman), so the
-// build, the one call of the splash's frame, decodes no picture but those of the particle systems,
-// which load as they are made, and reads no skeleton.
-TEST_F(P014MainPlayTest, AfterItsPreloadTheTitleBuildDecodesOnlyParticlePictures) {
+// Records the main thread's whole-file reads of particle plists (thread-safe).
+class MainThreadReads : public engine::FileUtilsDelegate {
+  public:
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::string> files;
+    };
+    MainThreadReads(std::shared_ptr<Log> log, std::thread::id main) : _log(std::move(log)), _main(main) {}
+    bool readFile(const std::string& fullPath, std::vector<unsigned char>& out) override {
+        const bool plist = fullPath.size() > 6 && fullPath.compare(fullPath.size() - 6, 6, ".plist") == 0;
+        if (plist && std::this_thread::get_id() == _main) {
+            std::lock_guard<std::mutex> guard(_log->mutex);
+            _log->files.push_back(fullPath.substr(fullPath.rfind('/') + 1));
+        }
+        return engine::FileUtils::readFileFromDisk(fullPath, out);
+    }
+
+  private:
+    std::shared_ptr<Log> _log;
+    std::thread::id _main;
+};
+
+// The hub's preload function reads what the title-state build loads: the layout's and the code's
+// particle plists and every picture of the texture cache (the scene base's interface, the star
+// counter, the title's buttons and toolbar, the fairy, the snowman, the particles'), so the build,
+// the one call of the splash's frame, decodes no such picture, reads no particle plist and reads
+// no skeleton.
+TEST_F(P014MainPlayTest, AfterItsPreloadTheTitleBuildReadsNoParticleFileAndDecodesNoPicture) {
     GameManager::getInstance()->setTitleState(true);
+    engine::ParticleSystem::purgeCachedFiles();  // as at a launch: no plist read yet
+    auto reads = std::make_shared<MainThreadReads::Log>();
+    engine::FileUtils::setDelegate(std::make_unique<MainThreadReads>(reads, std::this_thread::get_id()));
     P014_Main::asyncLoadSceneResource();
     ASSERT_TRUE(stepUntilPreloaderIdle());
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     const size_t pictures = textures->getTextureCount();
     const size_t skeletons = QZSkeletonDataCache::getInstance()->getSkeletonDataCount();
+    reads->files.clear();
 
     engine::RefPtr<engine::Scene> prepared(engine::Scene::create());
     engine::Node* built = P014_Main::createSceneNode(nullptr);
+    engine::FileUtils::setDelegate(nullptr);
     ASSERT_NE(dynamic_cast<P014_Main*>(built), nullptr);
     prepared->addChild(built);
-    std::set<const engine::Texture2D*> particlePictures;
+    int particleSystems = 0;
     std::vector<const engine::Node*> open{built};
     while (!open.empty()) {
         const engine::Node* node = open.back();
         open.pop_back();
-        if (const auto* particles = dynamic_cast<const engine::ParticleSystem*>(node))
-            particlePictures.insert(particles->getTexture());
+        particleSystems += dynamic_cast<const engine::ParticleSystem*>(node) != nullptr;
         for (const engine::Node* child : node->getChildren()) open.push_back(child);
     }
-    EXPECT_LE(textures->getTextureCount() - pictures, particlePictures.size());
+    EXPECT_GE(particleSystems, 7) << "the map's six and the fairy's trail";
+    EXPECT_EQ(textures->getTextureCount(), pictures);
+    EXPECT_EQ(reads->files, std::vector<std::string>{});
     EXPECT_EQ(QZSkeletonDataCache::getInstance()->getSkeletonDataCount(), skeletons);
     // Never run: the actions its build started hold its nodes until they are cleaned up.
     prepared->removeAllChildrenWithCleanup(true);

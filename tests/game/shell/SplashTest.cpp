@@ -3,6 +3,11 @@
 // there, the menu's grid and its items, and the start scene opened through the test menu's path.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "DrawCounter.h"
 #include "ShellTestFixture.h"
 #include "TestScene.h"
@@ -10,6 +15,8 @@
 #include "engine/base/EngineClock.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
+#include "engine/storage/FileUtils.h"
+#include "engine/storage/FileUtilsDelegate.h"
 #include "game/shell/PLoader.h"
 #include "game/shell/Splash.h"
 #include "game/shell/TestGameMenu.h"
@@ -117,6 +124,36 @@ TEST_F(SplashTest, ThePreparedHubIsDrawnOffScreenOnceBeforeTheSwitch) {
     stepFrames(2);
     EXPECT_EQ(Hub::s_shown->drawsBeforeRunning, 1) << "no warm-up after the switch";
     EXPECT_GE(Hub::s_shown->draws, 2) << "drawn on screen once it runs";
+}
+
+// Records the font files the main thread reads.
+class FontReads : public engine::FileUtilsDelegate {
+  public:
+    explicit FontReads(std::vector<std::string>* files) : _files(files), _main(std::this_thread::get_id()) {}
+    bool readFile(const std::string& fullPath, std::vector<unsigned char>& out) override {
+        const std::string ext = fullPath.substr(fullPath.find_last_of('.') + 1);
+        if ((ext == "ttf" || ext == "fnt") && std::this_thread::get_id() == _main)
+            _files->push_back(fullPath.substr(fullPath.rfind('/') + 1));
+        return engine::FileUtils::readFileFromDisk(fullPath, out);
+    }
+
+  private:
+    std::vector<std::string>* _files;
+    std::thread::id _main;
+};
+
+// Every scene's star counter has a TrueType place-holder label and a bitmap-font number: the
+// splash, made at the launch, reads and opens those fonts, so the hub's build in a splash frame
+// reads no font file.
+TEST_F(SplashTest, TheLaunchReadsTheStarCountersFontsBeforeTheBuild) {
+    engine::Scene* splash = Splash::createScene();
+    std::vector<std::string> inBuild;
+    engine::FileUtils::setDelegate(std::make_unique<FontReads>(&inBuild));
+    Director::getInstance()->replaceScene(splash);
+    stepFrames(2);
+    engine::FileUtils::setDelegate(nullptr);
+    ASSERT_NE(Hub::s_shown, nullptr) << "the hub was built";
+    EXPECT_EQ(inBuild, std::vector<std::string>{});
 }
 
 TEST_F(SplashTest, ASlowHubBuildSwitchesAtOnce) {
