@@ -52,25 +52,70 @@ Renderer::~Renderer() {
     }
 }
 
+namespace {
+// Writes `count` vertices transformed by the column-major matrix `m` (its x, y and z rows: the
+// renderer's matrices are affine) to `out`; returns the AND of their alphas. The columns are
+// vectors of four: a vertex's position is three products and sums of vectors, in the scalar
+// order of operations, and goes out with the colour in one store (the colour's bytes take the
+// fourth lane), the texture coordinate in another.
+unsigned transformVertices(const float* m, const V3F_C4B_T2F* in, size_t count, V3F_C4B_T2F* out) {
+    typedef float Float4 __attribute__((vector_size(16)));
+    static_assert(offsetof(V3F_C4B_T2F, colors) == 3 * sizeof(float), "colour right after position");
+    Float4 c0, c1, c2, c3;
+    std::memcpy(&c0, m, sizeof c0);
+    std::memcpy(&c1, m + 4, sizeof c1);
+    std::memcpy(&c2, m + 8, sizeof c2);
+    std::memcpy(&c3, m + 12, sizeof c3);
+    // The AND of the colours' bytes, a word at a time.
+    uint32_t colours = ~0u;
+    for (const V3F_C4B_T2F* end = in + count; in != end; ++in, ++out) {
+        Float4 p = c0 * in->vertices.x + c1 * in->vertices.y + c2 * in->vertices.z + c3;
+        uint32_t colour;
+        std::memcpy(&colour, &in->colors, sizeof colour);
+        colours &= colour;
+        float lane;
+        std::memcpy(&lane, &colour, sizeof lane);
+        p[3] = lane;
+        std::memcpy(static_cast<void*>(out), &p, sizeof p);
+        out->texCoords = in->texCoords;
+    }
+    static_assert(offsetof(Color4B, a) == 3, "alpha is the colour's last byte");
+    unsigned char all[4];
+    std::memcpy(all, &colours, sizeof all);
+    return all[3];
+}
+}  // namespace
+
 void Renderer::addCommand(const QuadCommand& c) {
     if (c.quadCount == 0 || !c.quads) return;
-    QuadEntry e{{c.texture, c.programState, c.blendFunc}, _quadCount, c.quadCount, true};
-    hold(e.key);
-    const float* m = c.modelView.m;
-    unsigned alphas = 0xFF;
-    V3F_C4B_T2F* out = &appendTo(_quads, _quadCount, c.quadCount)->tl;
-    for (const V3F_C4B_T2F* in = &c.quads->tl, *end = in + c.quadCount * 4; in != end; ++in, ++out) {
-        const Vec3& p = in->vertices;
-        out->vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-        out->vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-        out->vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-        out->colors = in->colors;
-        out->texCoords = in->texCoords;
-        alphas &= in->colors.a;
+    const BatchKey key{c.texture, c.programState, c.blendFunc};
+    hold(key);
+    std::vector<Entry>& list = currentList();
+    // A command right after one of its key and z in the same list is drawn in that one's batch
+    // whatever the sort does (a stable sort keeps the two next to each other), so it extends that
+    // entry: a layer of thousands of sprites of one sheet is then one entry to sort and batch, not
+    // one per sprite. Entries hold at most one draw call's quads, so a larger command is split.
+    for (size_t done = 0; done < c.quadCount;) {
+        const size_t first = _quadCount;
+        QuadEntry* last = nullptr;
+        if (!list.empty() && list.back().kind == Kind::Quad && list.back().z == c.globalZOrder) {
+            QuadEntry& q = _quadEntries[list.back().index];
+            if (q.key == key && q.firstQuad + q.quadCount == first && q.quadCount < kMaxQuadsPerDraw)
+                last = &q;
+        }
+        const size_t room = last ? kMaxQuadsPerDraw - last->quadCount : kMaxQuadsPerDraw;
+        const size_t n = std::min(room, c.quadCount - done);
+        V3F_C4B_T2F* out = &appendTo(_quads, _quadCount, n)->tl;
+        const bool opaque = transformVertices(c.modelView.m, &c.quads[done].tl, n * 4, out) == 0xFF;
+        done += n;
+        if (last) {
+            last->quadCount += n;
+            last->opaqueColours = last->opaqueColours && opaque;
+            continue;
+        }
+        list.emplace_back(c.globalZOrder, Kind::Quad, static_cast<uint32_t>(_quadEntries.size()));
+        _quadEntries.push_back(QuadEntry{key, first, n, opaque});
     }
-    e.opaqueColours = alphas == 0xFF;
-    currentList().emplace_back(c.globalZOrder, Kind::Quad, static_cast<uint32_t>(_quadEntries.size()));
-    _quadEntries.push_back(e);
 }
 
 void Renderer::addCommand(const TrianglesCommand& c) {
@@ -119,9 +164,7 @@ bool Renderer::isQueueEmpty() const {
     return _lists[0].empty();
 }
 
-void Renderer::hold(const BatchKey& key) {
-    // Commands of one batch mostly follow each other: the texture and program state they share
-    // are retained once for the run.
+void Renderer::holdNew(const BatchKey& key) {
     if (key.texture && key.texture != _lastHeldTexture) {
         key.texture->retain();
         _held.push_back(key.texture);
@@ -203,6 +246,8 @@ bool Renderer::ensureGLObjects() {
 
 void Renderer::invalidateStateCache() {
     _cachedProgram = nullptr;
+    _appliedState = nullptr;
+    _defaultState = nullptr;
     _cachedBlend = BlendFunc{0xFFFFFFFFu, 0xFFFFFFFFu};
 }
 
@@ -361,26 +406,34 @@ size_t Renderer::drawRun(uint32_t listId, size_t first) {
         draw(i);
         if (!reorder) continue;
         // What the commands passed over cover; a later command of the batch's key joins it only
-        // when apart from all of that.
+        // when apart from all of that. The boxes are made only when such a command comes: a run
+        // of a few large commands of different keys, each a layer of its own, then makes none.
         const BatchKey& key = keyOf(i);
         const Kind kind = list[i].kind;
         Box passed;
+        _runPassed.clear();  // passed over, their boxes not yet in `passed`
+        bool passedAny = false;
         size_t looked = 0;
         for (size_t j = i + 1; j < end && looked < kReorderWindow; ++j) {
             if (_runTaken[j - first]) continue;
             const bool sameKey = list[j].kind == kind && keyOf(j) == key;
-            if (sameKey && passed.empty()) {
+            if (sameKey && !passedAny) {
                 // Next in queue order anyway.
                 draw(j);
                 _runTaken[j - first] = 1;
                 continue;
             }
-            if (sameKey && boxOf(j).apartFrom(passed) && fitsBatch(list[j])) {
-                draw(j);
-                _runTaken[j - first] = 1;
-                continue;
+            if (sameKey && fitsBatch(list[j])) {
+                for (size_t k : _runPassed) passed.add(boxOf(k));
+                _runPassed.clear();
+                if (boxOf(j).apartFrom(passed)) {
+                    draw(j);
+                    _runTaken[j - first] = 1;
+                    continue;
+                }
             }
-            passed.add(boxOf(j));
+            _runPassed.push_back(j);
+            passedAny = true;
             ++looked;
         }
     }
@@ -576,13 +629,23 @@ bool Renderer::drawsSameUnblended(const BatchKey& key) const {
 
 bool Renderer::bindBatch(const BatchKey& key, const V3F_C4B_T2F* vertices, size_t vertexCount) {
     GLProgramState* state = key.programState;
-    if (!state)
-        state = GLProgramState::getOrCreateWithGLProgramName(
-            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (!state) {
+        // Looked up by name once per stretch of batches: a custom command may replace the programs.
+        if (!_defaultState)
+            _defaultState = GLProgramState::getOrCreateWithGLProgramName(
+                GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+        state = _defaultState;
+    }
     if (!state) return false;
-    // Uniform values are applied at execution time, every batch, because custom commands queued
-    // before a batch may have changed them.
-    state->apply(getMatrix(MatrixStack::Projection), Mat4());
+    // Uniform values are applied at execution time, because custom commands queued before a batch
+    // may have changed them; between two batches of the same state and projection with no outside
+    // GL calls between, nothing can have, and the program and its uniforms are still in place.
+    const Mat4& projection = getMatrix(MatrixStack::Projection);
+    if (state != _appliedState || !(projection == _appliedProjection)) {
+        state->apply(projection, Mat4());
+        _appliedState = state;
+        _appliedProjection = projection;
+    }
     _cachedProgram = state->getGLProgram();
     if (key.blend != _cachedBlend) {
         glBlendFunc(key.blend.src, key.blend.dst);

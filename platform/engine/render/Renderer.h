@@ -5,7 +5,8 @@
 // z (ties keep the order of queueing), executes it and empties it. render() may be called at any
 // time on the main thread (touch handlers, outside the frame loop); without a current GL context
 // it discards the queue. Quad commands that follow each other with the same texture, program
-// state and blend function are drawn as one call, and so are triangle commands; so is a later one
+// state and blend function are drawn as one call (several when they hold more quads than 16-bit
+// indices reach), and so are triangle commands; so is a later one
 // of the same key whose picture overlaps none of the commands queued between (up to the next custom
 // command or group; not under a perspective projection or depth and stencil tests). A quad batch whose
 // texture is opaque, drawn by the default program with an alpha-over blend function and only
@@ -203,8 +204,15 @@ class Renderer {
     void restoreAfterOutsideCalls();
     // glViewport of the screen viewport on the current screen; a GL context must be current.
     void applyScreenViewport();
-    // Retains the key's texture and program state until the queue is cleared.
-    void hold(const BatchKey& key);
+    // Retains the key's texture and program state until the queue is cleared. Commands of one
+    // batch mostly follow each other, so what they share is retained once for the run: the check
+    // is inline, the retaining is not.
+    void hold(const BatchKey& key) {
+        if ((key.texture && key.texture != _lastHeldTexture) ||
+            (key.programState && key.programState != _lastHeldState))
+            holdNew(key);
+    }
+    void holdNew(const BatchKey& key);
     void releaseQueued();
     // Adds the extent of a drawn batch's vertices to the drawn region.
     void noteDrawn(const V3F_C4B_T2F* vertices, size_t count);
@@ -222,8 +230,8 @@ class Renderer {
     size_t _quadCount = 0, _vertexCount = 0;
     std::vector<uint16_t> _indices;  // their indices
     std::vector<Ref*> _held;         // what hold() retained
-    const Ref* _lastHeldTexture = nullptr;
-    const Ref* _lastHeldState = nullptr;
+    const Texture2D* _lastHeldTexture = nullptr;
+    const GLProgramState* _lastHeldState = nullptr;
 
     // The pending batch while executing: quads or triangles of one key, taken from the queued
     // arrays in place while the commands lie back to back there, else gathered into the scratch.
@@ -239,6 +247,7 @@ class Renderer {
     std::vector<char> _runTaken;
     std::vector<Box> _runBoxes;
     std::vector<char> _runBoxMade;
+    std::vector<size_t> _runPassed;
 
     std::vector<Mat4> _modelView{Mat4()};
     std::vector<Mat4> _projection{Mat4()};
@@ -253,6 +262,12 @@ class Renderer {
     bool _glReady = false;
     unsigned long _glSerial = 0;  // the context the buffers were made on
     const void* _cachedProgram = nullptr;
+    // The program state whose uniforms the last batch applied, and with which projection; null
+    // at the start of a render and after outside GL calls. Only compared: while a render runs,
+    // the queue holds every state its batches use.
+    const GLProgramState* _appliedState = nullptr;
+    Mat4 _appliedProjection;
+    GLProgramState* _defaultState = nullptr;  // the default sprite program's, looked up for the render
     BlendFunc _cachedBlend{0xFFFFFFFFu, 0xFFFFFFFFu};
     bool _rendering = false;
     BlendEquation _blendEquation = BlendEquation::Add;  // as set through setBlendEquation()

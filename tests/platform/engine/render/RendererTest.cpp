@@ -512,6 +512,97 @@ TEST_F(RendererTest, LargeBatchesThatOutgrowTheStreamBuffersDrawFromTheirOwnData
     }
 }
 
+// A command of more quads than 16-bit indices address in one call (a large tile layer or particle
+// pool) is drawn in several calls, each quad where its command's transform puts it.
+TEST_F(RendererTest, ACommandOfMoreQuadsThanOneDrawAddressesIsDrawnWhole) {
+    const size_t perDraw = 65536 / 4;
+    const size_t count = perDraw * 2 + 10;
+    std::vector<V3F_C4B_T2F_Quad> quads(count, makeQuad(Rect(-50, -50, 1, 1), Color4B::white()));
+    // In node space one to the left of and below where they land.
+    const size_t marked[] = {0, perDraw - 1, perDraw, perDraw * 2, count - 1};
+    const float places[][2] = {{0, 0}, {3, 0}, {6, 0}, {0, 3}, {6, 6}};
+    for (size_t i = 0; i < 5; ++i)
+        quads[marked[i]] = makeQuad(Rect(places[i][0] - 1, places[i][1] - 1, 2, 2), Color4B::white());
+    target->clear(Color4F(0, 0, 0, 0));
+    renderer.resetStats();
+    drawIntoTarget([&] {
+        QuadCommand cmd;
+        cmd.texture = solidTexture({255, 0, 0, 255});
+        cmd.blendFunc = BlendFunc::alphaPremultiplied();
+        cmd.quads = quads.data();
+        cmd.quadCount = count;
+        cmd.modelView = Mat4::translation(1, 1);
+        renderer.addCommand(cmd);
+    });
+    EXPECT_EQ(renderer.getDrawnBatches(), 3u);
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(marked[i]);
+        EXPECT_EQ(pixel(static_cast<int>(places[i][0]) + 1, static_cast<int>(places[i][1]) + 1),
+                  Color4B(255, 0, 0, 255));
+    }
+    EXPECT_EQ(pixel(4, 4), Color4B(0, 0, 0, 0));
+}
+
+// Quads of one key queued back to back share a batch only within one list: a quad inside a group
+// (a render target) right after one of its key outside, or after the group, draws where it was
+// queued.
+TEST_F(RendererTest, QuadsOfOneKeyOnEitherSideOfAGroupDrawWhereTheyWereQueued) {
+    Texture2D* red = solidTexture({255, 0, 0, 255});
+    const BlendFunc pm = BlendFunc::alphaPremultiplied();
+    FrameBuffer* outer = FrameBuffer::create(8, 8);
+    ASSERT_NE(outer, nullptr);
+    outer->retain();
+    outer->clear(Color4F(0, 0, 0, 0));
+    target->clear(Color4F(0, 0, 0, 0));
+    drawIntoTarget(
+        [&] {
+            queueQuad(renderer, makeQuad(Rect(0, 0, 2, 2), Color4B::white()), red, pm);
+            GroupCommand g;
+            g.onBegin = [this] { target->bind(&renderer); };
+            g.onEnd = [this] { target->unbind(&renderer); };
+            renderer.pushGroup(g);
+            queueQuad(renderer, makeQuad(Rect(4, 4, 2, 2), Color4B::white()), red, pm);
+            renderer.popGroup();
+            queueQuad(renderer, makeQuad(Rect(0, 4, 2, 2), Color4B::white()), red, pm);
+        },
+        outer);
+    const Color4B drawn(255, 0, 0, 255), clear(0, 0, 0, 0);
+    EXPECT_EQ(pixel(1, 1, outer), drawn);
+    EXPECT_EQ(pixel(1, 5, outer), drawn);
+    EXPECT_EQ(pixel(5, 5, outer), clear);
+    EXPECT_EQ(pixel(5, 5), drawn);
+    EXPECT_EQ(pixel(1, 1), clear);
+    EXPECT_EQ(pixel(1, 5), clear);
+    outer->release();
+}
+
+// Batches of one program state apply its uniforms once between them, but again after a custom
+// command, whose GL calls may have changed the program's uniforms.
+TEST_F(RendererTest, UniformsAreAppliedAgainAfterACustomCommand) {
+    GLProgram* program = GLProgram::createWithSources(
+        GLProgram::positionTextureColorNoMvpVertexSource(),
+        "precision mediump float;\nuniform vec4 u_tint;\nvoid main() { gl_FragColor = u_tint; }\n");
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    state->setUniformVec4("u_tint", 1, 0, 0, 1);
+    Texture2D* a = solidTexture({255, 255, 255, 255});
+    Texture2D* b = solidTexture({255, 255, 255, 255});
+    target->clear(Color4F(0, 0, 0, 0));
+    drawIntoTarget([&] {
+        queueQuad(renderer, makeQuad(Rect(0, 0, 2, 2), Color4B::white()), a, BlendFunc::disable(), 0, state);
+        queueQuad(renderer, makeQuad(Rect(2, 0, 2, 2), Color4B::white()), b, BlendFunc::disable(), 0, state);
+        renderer.addCommand(CustomCommand{0, [program] {
+                                              program->use();
+                                              program->setUniformLocationWith4f(
+                                                  program->getUniformLocation("u_tint"), 0, 0, 1, 1);
+                                          }});
+        queueQuad(renderer, makeQuad(Rect(4, 4, 2, 2), Color4B::white()), a, BlendFunc::disable(), 0, state);
+    });
+    EXPECT_EQ(pixel(1, 1), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixel(3, 1), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(pixel(5, 5), Color4B(255, 0, 0, 255));
+}
+
 // The renderer outlives a context (tests and benchmarks make fresh ones): its buffers are made
 // again on the new one, for quads and triangles alike.
 TEST_F(RendererTest, AFreshContextGetsBuffersOfItsOwn) {
