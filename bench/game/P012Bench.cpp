@@ -9,12 +9,18 @@
 //   frame of each change, the frame that carries the load work and the engine time from
 //   gotoScene to the scene shown, against the curtain's 500 ms floor;
 // - the show's ball and decoration taps (TapTimes): the frame thread's CPU time of the touch that
-//   picks, against the goal of a frame's CPU side under 1 ms.
+//   picks, against the goal of a frame's CPU side under 1 ms;
+// - the making's touches that start an effect (TapTimes): the mixer's first move, which starts the
+//   first stir, and the first and the last stick taps (the last shows Next).
 #include <benchmark/benchmark.h>
 
 #include "SceneBench.h"
 #include "ScriptFrames.h"
 #include "TapTimes.h"
+#include "framework/base/QZBase.h"
+#include "framework/nodes/QZSprite.h"
+#include "framework/skeleton/QZSkeletonAnimation.h"
+#include "game/scenes/P012.h"
 #include "game/scenes/P012_show.h"
 #include "game/shell/Loading.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -76,5 +82,92 @@ void BM_CakePopShowTaps(benchmark::State& state) {
     script_frames::backToHub(driver);
 }
 BENCHMARK(BM_CakePopShowTaps)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// A skeleton tool taken by the middle of its box and carried until its origin reaches `to`.
+void carry(testing_support::PlayDriver& driver, engine::Node* node, const engine::Vec2& to) {
+    QZBase* tool = QZBase::convertToQZBase(node);
+    if (!tool) return;
+    const engine::Rect box = tool->getContentRectInWorld();
+    const engine::Vec2 middle(box.getMidX(), box.getMidY());
+    const engine::Vec2 origin = node->getParent()->convertToWorldSpace(node->getPosition());
+    driver.dragAt(middle, to + (middle - origin));
+}
+
+// The making from the hub, one entry per iteration, played as its script plays it: the touches
+// that start the first stir ("stir", the drag of the mixer, whose first move starts it) and the
+// first and the last stick taps ("first_stick", "last_stick").
+void BM_CakePopMakingTouches(benchmark::State& state) {
+    using testing_support::PlayDriver;
+    if (!script_frames::atHub()) {
+        state.SkipWithError("no headless game at the hub");
+        return;
+    }
+    PlayDriver driver(&script_frames::java());
+    TapTimes taps(driver);
+    for (auto _ : state) {
+        P012* scene = nullptr;
+        if (Loading::gotoScene(GameP012, nullptr) && driver.enterScene(GameP012))
+            scene = dynamic_cast<P012*>(driver.scene());
+        engine::Node* bowl = driver.find("bowl");
+        if (!scene || !bowl || !driver.skipTalk()) {
+            state.SkipWithError("the making did not open");
+            return;
+        }
+        driver.wait(0.6f);
+        const engine::Vec2 intoBowl = PlayDriver::centreOf(bowl);
+        for (int bag = 1; bag <= P012::kBagCount; ++bag) {
+            carry(driver, driver.find("bread00" + std::to_string(bag)), intoBowl);
+            driver.waitUntil([scene, bag] { return scene->getBreadCount() >= bag; }, "the crumbs poured");
+        }
+        driver.wait(1.2f);
+        carry(driver, driver.find("frostbowl"), intoBowl);
+        auto* mixer = dynamic_cast<QZSprite*>(driver.find("mixericon"));
+        driver.waitUntil(
+            [mixer] {
+                return mixer && mixer->isMoveAble() && mixer->getPositionX() < P012::kOffScreenX - 1 &&
+                       mixer->getSpriteFileName().find("_s.") != std::string::npos;
+            },
+            "the mixer in place");
+        driver.wait(0.4f);
+        taps.time("stir", [&] {
+            driver.dragAt(PlayDriver::centreOf(mixer), PlayDriver::centreOf(mixer) + engine::Vec2(-60, 40),
+                          8.0f);
+        });
+        auto* dipper = dynamic_cast<QZSkeletonAnimation*>(driver.find("dipper"));
+        driver.waitUntil([dipper] { return dipper && dipper->getPositionX() < P012::kOffScreenX - 1; },
+                         "the dipper coming in");
+        driver.wait(1.2f);
+        for (int ball = 1; ball <= P012::kBallCount; ++ball) {
+            carry(driver, dipper, intoBowl);
+            driver.waitUntil(
+                [scene, dipper, ball] {
+                    return scene->getBallCount() >= ball &&
+                           (ball == P012::kBallCount ||
+                            static_cast<int>(dipper->getUserTag()) == P012::kTagDipperReady);
+                },
+                "a ball scooped");
+            driver.wait(0.4f);
+        }
+        driver.waitUntil([scene] { return scene->getStickList() != nullptr; }, "the stick list");
+        if (!driver.panelReady(scene->getStickList())) {
+            state.SkipWithError("no stick list");
+            return;
+        }
+        for (int stick = 0; stick < P012::kBallCount; ++stick) {
+            const char* name = stick == 0                      ? "first_stick"
+                               : stick == P012::kBallCount - 1 ? "last_stick"
+                                                               : "stick";
+            taps.time(name, [&] { driver.tapCell(scene->getStickList(), 0); });
+            driver.step(2);
+        }
+        if (driver.failures() > 0) {
+            state.SkipWithError("the making's play failed");
+            return;
+        }
+        script_frames::backToHub(driver);
+    }
+    taps.report(state);
+}
+BENCHMARK(BM_CakePopMakingTouches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/scenes/P001.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/Actions.h"
@@ -17,6 +18,7 @@
 #include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/SoundTable.h"
+#include "game/tables/ScrollDoubleTemplate.h"
 #include "game/tables/ScrollItemTemplate.h"
 #include "game/widgets/PrincessModel.h"
 #include "game/widgets/ScrollDoubleLayer.h"
@@ -42,6 +44,8 @@ constexpr float kRockDegrees = 10;
 // once per run of the app: the panel clears its flag.
 constexpr size_t kHintCount = 8;
 bool g_hints[kHintCount] = {true, true, true, true, true, true, true, true};
+
+bool g_outfitReadAhead = true;
 
 const PLoader g_loader(GameP001, &P001::createSceneNode, &P001::asyncLoadSceneResource);
 
@@ -147,6 +151,28 @@ void P001::resetHintsForTests() {
     for (bool& hint : g_hints) hint = true;
 }
 
+void P001::setOutfitReadAhead(bool on) {
+    g_outfitReadAhead = on;
+}
+
+std::vector<std::string> P001::getMenuPictures(int kind) {
+    std::vector<std::string> pictures;
+    if (kind < kMakeItemAccessory || kind >= kMakeItemHair) return pictures;
+    const ScrollDoubleTemplate* menu =
+        ConfigDataTemplate<ScrollDoubleTemplate>::Tem(QZUtils::stringAddInt(kMenuPrefix, kind + 1, 3));
+    if (!menu || menu->itemPrefix.empty()) return pictures;
+    for (int cell = 1; cell <= menu->itemCount; ++cell) {
+        for (std::string& picture :
+             PrincessModel::getItemPictures(kind, QZUtils::stringAddInt(menu->itemPrefix.c_str(), cell, 3))) {
+            if (std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+                pictures.push_back(std::move(picture));
+        }
+    }
+    // What a second tap, the cancel cell or a drop of the worn item shows when it takes it off.
+    if (kind != kMakeItemDress) pictures.emplace_back(PrincessModel::kNonePicture);
+    return pictures;
+}
+
 // ---------------------------------------------------------------- set-up
 
 bool P001::init() {
@@ -209,6 +235,8 @@ void P001::initModel() {
     _princessModel->startPlayStandByAnimationSchedule(kStandbyInterval);
     _princessModel->setplaySound(true);
     _princessModel->setSoundIsBindAni(true);
+    // The room is where the player changes her outfit: its first change flies sparks.
+    _princessModel->readMakeupSparkPaths();
 }
 
 void P001::initScrollLayer() {
@@ -381,6 +409,17 @@ void P001::deselectCell(int index) {
 void P001::onClickMenuScrollItemCallBack(Node* node, QZTouchEvent* event, QZScrollLayer* list) {
     replaceItemToDressUpItem(node, event, list);
     initScrollLayerSelectedIndex();
+    readAheadMenu(currentKind());
+}
+
+void P001::readAheadMenu(int kind) {
+    if (!g_outfitReadAhead || !PLoader::isScenePreloadsEnabled() || kind == _menuPicturesKind) return;
+    _menuPicturesKind = kind;
+    // The first cells come first: they show without scrolling and the player reaches them soonest.
+    // The rooms' other menus' outfits are not read: the six together are the room's largest set of
+    // pictures, and only the open one's can be tapped.
+    _menuPictures = std::make_unique<PreloadedPictures>();
+    _menuPictures->preload(getMenuPictures(kind));
 }
 
 void P001::replaceItemToDressUpItem(Node*, QZTouchEvent*, QZScrollLayer*) {

@@ -12,10 +12,13 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Rect.h"
 #include "game/shell/PBase.h"
+#include "game/shell/PreloadedPictures.h"
 #include "game/widgets/MakeItemType.h"
 
 namespace engine {
@@ -77,6 +80,13 @@ class P001 : public PBase {
                                     engine::Vec2* point);
     // Every panel hint plays again, as at the start of a run of the app.
     static void resetHintsForTests();
+    // Whether an opened menu's outfit pictures are read ahead (on unless a benchmark turns it off
+    // to take the taps without it).
+    static void setOutfitReadAhead(bool on);
+    // The pictures the cells of menu `kind` put on the heroine, in cell order, each once, then the
+    // picture that empties a slot when the menu's items can be taken off; none for the hair and
+    // outside the six kinds.
+    static std::vector<std::string> getMenuPictures(int kind);
 
     GameNumber getGameNumber() override { return GameP001; }
     bool init() override;
@@ -106,6 +116,12 @@ class P001 : public PBase {
     bool cleanItem(MakeItemType kind, const std::string& key);
     // Dresses the heroine in `key` as the player's choice (sound, save, reaction).
     void changeNewItem(MakeItemType kind, const std::string& key);
+    // Reads the pictures of menu `kind`'s outfits ahead on the preloader's workers and holds them
+    // while the menu stays open, so that a tap or drop does not decode them on the frame thread;
+    // the menu opened before lets its pictures go (those worn stay with the skeleton).
+    void readAheadMenu(int kind);
+    // The pictures held for the open menu so far (0 before one opens, or with none to read).
+    size_t getMenuPicturesHeld() const { return _menuPictures ? _menuPictures->heldCount() : 0; }
     // Puts a gift-aware cell in the place of every cell of the open list.
     void replaceItemToDressUpItem(engine::Node* menuCell, QZTouchEvent* event, QZScrollLayer* list);
 
@@ -145,4 +161,7 @@ class P001 : public PBase {
 
     PrincessModel* _princessModel = nullptr;    // child of the room, or null
     ScrollDoubleLayer* _scrollLayer = nullptr;  // child, or null
+    // The open menu's outfit pictures; only that menu's are held, whatever the room's item count.
+    std::unique_ptr<PreloadedPictures> _menuPictures;
+    int _menuPicturesKind = -1;
 };

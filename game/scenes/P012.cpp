@@ -1,5 +1,6 @@
 #include "game/scenes/P012.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
+#include "engine/render/ParticleSystem.h"
 #include "framework/base/QZTouchEvent.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
@@ -64,6 +66,14 @@ const Vec2 kArrowOffset(250, 50);
 
 const PLoader s_loader(GameP012, P012::createSceneNode, nullptr);
 
+// The effects the steps emit from code: the crumbs', the frosting's and the mixing's, the stirs',
+// the balls', the sticks' and the last stick's; and what the scene base plays for them, the first
+// stars' burst and the Next button's flash and hint.
+const char* const kPlayEffects[] = {
+    "particles/bowl.plist",        "particles/magic003.plist", "particles/mix.plist",
+    "particles/ball.plist",        "particles/stick.plist",    "particles/yellowstar.plist",
+    "particles/starRank001.plist", "particles/fangshe.plist",  "particles/hint.plist"};
+
 Vec2 centreInParent(Node* node) {
     const engine::Size size = node->getContentSize();
     return node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
@@ -93,6 +103,13 @@ std::vector<std::string> P012::getLaterPictures() {
     // The mixer's stirring picture, swapped in when it arrives at the bowl.
     if (_mixer && !_mixer->getSpriteFileName().empty())
         pictures.push_back(QZUtils::addFileSuffix(_mixer->getSpriteFileName().c_str(), "_", "s"));
+    // Reading a plist here also keeps its parse for the first emission: the first stir's and the
+    // first stick's effects took half a millisecond each of their frames to read and decode.
+    for (const char* effect : kPlayEffects) {
+        std::string picture = engine::ParticleSystem::getTextureFileOf(effect);
+        if (!picture.empty() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end())
+            pictures.push_back(std::move(picture));
+    }
     return pictures;
 }
 

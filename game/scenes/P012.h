@@ -39,7 +39,8 @@ class P012 : public PBase {
 
     GameNumber getGameNumber() override { return GameP012; }
     bool init() override;
-    // The stick list's cells, which the last step builds, and the mixer's stirring picture.
+    // The stick list's cells, which the last step builds, the mixer's stirring picture and the
+    // pictures of the effects the steps emit.
     std::vector<std::string> getLaterPictures() override;
     void onNpcTalkEndCallBack() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;

@@ -1,5 +1,6 @@
 #include "game/widgets/PrincessModel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -75,6 +76,12 @@ void showPicture(QZSkeletonAnimation* skeleton, const std::string& slot, const s
     skeleton->setSlotTexture(slot.c_str(), file.c_str(), "RGBA8888", false);
 }
 
+// The picture slot i of the row shows, as it is passed to the texture cache.
+template <class Row>
+std::string slotPicture(const Row& row, int i) {
+    return folderOf(row) + row.imageFile[i];
+}
+
 // Every slot of the key's row takes its picture (or, with `empty`, the picture that empties a
 // slot). False when the key has no row.
 template <class Row>
@@ -82,9 +89,19 @@ bool wearRow(QZSkeletonAnimation* skeleton, const std::string& key, const char* 
     const Row* row = rowOf<Row>(key, what);
     if (!row) return false;
     for (int i = 0; i < Row::kSlotCount; ++i)
-        showPicture(skeleton, row->slotName[i],
-                    empty ? PrincessModel::kNonePicture : folderOf(*row) + row->imageFile[i]);
+        showPicture(skeleton, row->slotName[i], empty ? PrincessModel::kNonePicture : slotPicture(*row, i));
     return true;
+}
+
+// The key's row's slot pictures into `out`, each once; nothing for a key without a row.
+template <class Row>
+void addRowPictures(const std::string& key, std::vector<std::string>& out) {
+    const Row* row = ConfigDataTemplate<Row>::Tem(key);
+    if (!row) return;
+    for (int i = 0; i < Row::kSlotCount; ++i) {
+        std::string picture = slotPicture(*row, i);
+        if (std::find(out.begin(), out.end(), picture) == out.end()) out.push_back(std::move(picture));
+    }
 }
 
 // Relative to its parent, leaving it once finished; null (logged) when the file cannot be read.
@@ -108,6 +125,31 @@ PrincessModel* PrincessModel::create(bool playIdle) {
         model->_playIdle = playIdle;
         return model->init();
     });
+}
+
+std::vector<std::string> PrincessModel::getItemPictures(int kind, const std::string& key) {
+    std::vector<std::string> pictures;
+    switch (kind) {
+        case kMakeItemAccessory:
+            if (const ScrollItemTemplate* row = ConfigDataTemplate<ScrollItemTemplate>::Tem(key))
+                if (!row->cancelItem && !row->itemFilePath.empty()) pictures.push_back(row->itemFilePath);
+            break;
+        case kMakeItemCappa:
+            addRowPictures<CappaTemplate>(key, pictures);
+            break;
+        case kMakeItemCrown:
+            addRowPictures<CrownTemplate>(key, pictures);
+            break;
+        case kMakeItemDress:
+            addRowPictures<ClothTemplate>(key, pictures);
+            break;
+        case kMakeItemGlove:
+            addRowPictures<GloveTemplate>(key, pictures);
+            break;
+        default:
+            break;  // the hair skins are regions of the skeleton's own atlas
+    }
+    return pictures;
 }
 
 PrincessModel::PrincessModel() {
@@ -283,18 +325,29 @@ void PrincessModel::playMakeupParticle(const char* file, int) {
     }
 }
 
+void PrincessModel::readMakeupSparkPaths() {
+    // The sixteen sparks of a change fly the same two paths: the path file is read once for the
+    // model (reading and parsing it took most of a spark's time, two sparks a frame) and each
+    // spark runs copies of its moves.
+    if (_sparkPathsRead) return;
+    _sparkPathsRead = true;
+    _sparkPaths = QZUtils::readBezierActionPlist(kSparkPaths, kSparkSegmentSeconds, false);
+}
+
 void PrincessModel::playMakeupSpark(size_t path) {
     Node* parent = getParent();
     if (!parent) return;
-    std::vector<engine::Vector<engine::FiniteTimeAction*>> paths =
-        QZUtils::readBezierActionPlist(kSparkPaths, kSparkSegmentSeconds, false);
-    if (path >= paths.size() || paths[path].empty()) {
+    readMakeupSparkPaths();
+    if (path >= _sparkPaths.size() || _sparkPaths[path].empty()) {
         engine::Log::print(kTag, "%s has no spark path %d", kSparkPaths, static_cast<int>(path));
         return;
     }
     engine::ParticleSystem* spark = addChangeParticle(kSparkParticle, parent, _skeleton->getPosition());
     if (!spark) return;
-    std::vector<engine::FiniteTimeAction*> steps(paths[path].begin(), paths[path].end());
+    std::vector<engine::FiniteTimeAction*> steps;
+    for (engine::FiniteTimeAction* move : _sparkPaths[path]) {
+        if (engine::FiniteTimeAction* copy = move->clone()) steps.push_back(copy);
+    }
     steps.push_back(engine::Hide::create());
     steps.push_back(engine::RemoveSelf::create());
     spark->runAction(engine::Sequence::create(steps));

@@ -11,7 +11,10 @@
 // calls setplaySound(true). Main thread only.
 
 #include <string>
+#include <vector>
 
+#include "engine/actions/Action.h"
+#include "engine/base/RefVector.h"
 #include "game/widgets/MakeItemType.h"
 #include "game/widgets/ModelBase.h"
 
@@ -28,6 +31,11 @@ class PrincessModel : public ModelBase {
 
     // Autoreleased; null (with the reason logged) when the model cannot be built.
     static PrincessModel* create(bool playIdle);
+    // The pictures that putting on `key` of `kind` shows in the slots, each once, named as the
+    // slots pass them to the texture cache: for a scene to decode them ahead of the choice. None
+    // for the hair (its skins are regions of the skeleton's own atlas), a kind outside the six or
+    // a key without a row.
+    static std::vector<std::string> getItemPictures(int kind, const std::string& key);
 
     PrincessModel();
     // Seeds the random generator, builds model 1, restores the saved outfit, listens to the hand
@@ -73,6 +81,9 @@ class PrincessModel : public ModelBase {
     // "game/03_minigame/p001/clothes/gloveSSS/clothGGG_gloveSSS.png" (SSS the slot number, GGG the
     // glove number - 1) when that file exists, else kNonePicture.
     std::string getGloveFileNameFromSlotIndex(int gloveNumber, int slotNumber) const;
+    // Reads the paths of a change's sparks, once for the model; the first change reads them
+    // otherwise. For the scene where the player changes the outfit, ahead of the first change.
+    void readMakeupSparkPaths();
     // Plays the key unless an earlier make-up sound still holds for its seconds.
     void playMakeupSound(const char* key, float seconds);
     void setPrincessPlaySound(bool playSound) { setplaySound(playSound); }
@@ -94,6 +105,9 @@ class PrincessModel : public ModelBase {
     // Slots "glove007" ... "glove013" show kNonePicture.
     void cleanupChangeGloveSlot(QZSkeletonAnimation* skeleton);
 
+    // The spark moves of the two paths, read at the first spark; each spark runs copies.
+    std::vector<engine::Vector<engine::FiniteTimeAction*>> _sparkPaths;
+    bool _sparkPathsRead = false;
     bool _makeupSoundHold = false;
     float _makeupSoundElapsed = 0;
     float _makeupSoundDuration = 0;

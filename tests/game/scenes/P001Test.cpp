@@ -13,6 +13,8 @@
 #include "engine/base/EngineClock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/layout/QZLayerJsonPreload.h"
@@ -524,6 +526,66 @@ TEST_F(P001Test, TappedCellsDressTheHeroine) {
     tapCell(room, 1);
     EXPECT_EQ(saved("crown"), "") << "a second tap takes it off";
     EXPECT_FALSE(cell(room, 1)->getItemIsSelected());
+}
+
+TEST_F(P001Test, AnOpenMenusOutfitsAreReadAheadAndHeldUntilAnotherOpens) {
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    // In cell order, every picture once, the emptying picture last.
+    const std::vector<std::string> gloves = P001::getMenuPictures(kMakeItemGlove);
+    ASSERT_GE(gloves.size(), 50u);
+    EXPECT_EQ(std::vector<std::string>(gloves.begin(), gloves.begin() + 10),
+              PrincessModel::getItemPictures(kMakeItemGlove, "P001_glove_002"))
+        << "cell 001 is the cancel cell";
+    EXPECT_EQ(gloves.back(), PrincessModel::kNonePicture);
+    EXPECT_TRUE(P001::getMenuPictures(kMakeItemHair).empty());
+    for (const std::string& picture : P001::getMenuPictures(kMakeItemDress))
+        EXPECT_NE(picture, PrincessModel::kNonePicture) << "a dress is never taken off";
+
+    PLoader::setScenePreloadsEnabled(true);
+    P001* room = openReady();
+    EXPECT_EQ(room->getMenuPicturesHeld(), 0u);
+    openMenu(room, kMakeItemGlove);
+    // The workers run on real time; the panel's touches release unused pictures meanwhile.
+    for (int i = 0; i < 5000 && room->getMenuPicturesHeld() < gloves.size(); ++i) {
+        stepFrames(1);
+        cache->removeUnusedTextures();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(room->getMenuPicturesHeld(), gloves.size());
+    for (const std::string& picture : gloves) EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture;
+    engine::Texture2D* worn = cache->getTextureForKey(gloves[10]);
+    ScrollItem* third = cell(room, 2);
+    room->onClickScrollItemCallBack(third, nullptr, dynamic_cast<QZScrollLayer*>(third->getParent()));
+    EXPECT_EQ(saved("glove"), "P001_glove_003");
+    EXPECT_EQ(cache->getTextureForKey(gloves[10]), worn) << "put on from what was read";
+
+    // Another menu: the gloves go, but for those she wears.
+    openMenu(room, kMakeItemCrown);
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(gloves[0]), nullptr) << "the first pair, not worn";
+    EXPECT_NE(cache->getTextureForKey(gloves[10]), nullptr) << "the second pair, worn";
+    const std::vector<std::string> crowns = P001::getMenuPictures(kMakeItemCrown);
+    for (int i = 0; i < 5000 && room->getMenuPicturesHeld() < crowns.size(); ++i) {
+        stepFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(room->getMenuPicturesHeld(), crowns.size());
+
+    // The room gone, what it read is given back.
+    scene()->removeAllChildrenWithCleanup(true);
+    drainPool();
+    cache->removeUnusedTextures();
+    for (const std::string& picture : crowns) EXPECT_EQ(cache->getTextureForKey(picture), nullptr) << picture;
+}
+
+TEST_F(P001Test, WithThePreloadsOffNoMenuIsReadAhead) {
+    PLoader::setScenePreloadsEnabled(false);  // as the fixture has it; said here for the reader
+    P001* room = openReady();
+    openMenu(room, kMakeItemDress);
+    EXPECT_EQ(room->getScrollLayer()->getPreSelectMenuIndex(), kMakeItemDress);
+    stepTime(1);
+    EXPECT_EQ(room->getMenuPicturesHeld(), 0u);
+    EXPECT_EQ(QZLayerJsonPreload::getInstance()->isIdle(), true);
 }
 
 TEST_F(P001Test, DroppedOnTheHeroineDresses) {

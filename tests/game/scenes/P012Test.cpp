@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/layout/QZLayerJson.h"
 #include "framework/nodes/QZButton.h"
@@ -111,6 +116,45 @@ TEST_F(P012Test, TheMixersStirringPictureIsAmongThePicturesReadAhead) {
     scene->onFrostPlayAniEnded();
     stepTime(1.0f);
     EXPECT_EQ(mixer(scene)->getSpriteFileName(), stirring) << "the picture the arrival swaps in";
+}
+
+TEST_F(P012Test, TheEffectsOfTheMixingAndTheSticksAreAmongThePicturesReadAhead) {
+    P012* scene = atMixing();
+    ASSERT_NE(scene, nullptr);
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    std::set<engine::Texture2D*> readAhead;
+    for (const std::string& picture : scene->getLaterPictures()) readAhead.insert(cache->addImage(picture));
+    // Every effect showing anywhere in the scene, each time a step has started some.
+    std::set<engine::Texture2D*> shown;
+    const std::function<void(Node*)> collect = [&](Node* node) {
+        if (auto* effect = dynamic_cast<engine::ParticleSystem*>(node)) shown.insert(effect->getTexture());
+        for (Node* child : node->getChildren()) collect(child);
+    };
+    QZSprite* m = mixer(scene);
+    for (int stir = 0; stir <= P012::kStirs; ++stir) {
+        scene->onMixerWillMoveTo(m, nullptr);
+        collect(this->scene());
+        stepTime(P012::kStirSeconds + 0.05f);
+    }
+    ASSERT_EQ(scene->getProgressStarNum(), 1) << "the mixing ended";
+    scene->onBeginStick();
+    stepTime(1.0f);
+    ASSERT_NE(scene->getStickList(), nullptr);
+    for (int stick = 0; stick < P012::kBallCount; ++stick) {
+        tapStickCell(scene, stick);
+        collect(this->scene());
+        stepFrames(2);
+    }
+    ASSERT_EQ(scene->getNextButton()->getUserTag(), PBase::kNextShown);
+    for (int frame = 0; frame < 60; ++frame) {  // Next's effects come as it shows
+        stepFrames(1);
+        collect(this->scene());
+    }
+    // The stir's, the mixing's end, the first star's, the stick's, Next's flash and hint, the last
+    // stick's.
+    EXPECT_GE(shown.size(), 6u);
+    for (engine::Texture2D* texture : shown)
+        EXPECT_EQ(readAhead.count(texture), 1u) << "an effect not read ahead";
 }
 
 TEST_F(P012Test, FiveStirsOnlyCircleAndTheSixthEndsTheMixingWithTheFirstStar) {

@@ -10,8 +10,11 @@
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/storage/UserDefault.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
+#include "framework/utils/QZUtils.h"
 #include "game/shell/Common.h"
 #include "game/shell/GameManager.h"
 #include "game/tables/CappaTemplate.h"
@@ -206,6 +209,57 @@ TEST_F(PrincessModelTest, TheDressSparksFlyTheirTwoPathsAndLeave) {
     stepTime(3);
     EXPECT_EQ(particles(false), 0) << "every spark and the change particle have left";
     EXPECT_EQ(scene()->getChildrenCount(), 1u);
+
+    // The paths are read once: a later change's sparks fly copies of the same moves.
+    princess->onDressChanged("P001_dress_004", true);
+    stepFrames(5);
+    std::vector<float> again;
+    for (engine::Node* child : scene()->getChildren())
+        if (child->getNumberOfRunningActions() > 0) again.push_back(child->getPositionX());
+    EXPECT_EQ(again, xs) << "the second change's first sparks where the first change's were";
+    stepTime(3);
+    EXPECT_EQ(particles(false), 0);
+}
+
+TEST_F(PrincessModelTest, EveryItemNamesThePicturesItsSlotsLoad) {
+    PrincessModel* princess = addPrincess();
+    ASSERT_NE(princess, nullptr);
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    const struct {
+        int kind;
+        const char* prefix;
+        int count;
+    } families[] = {{kMakeItemAccessory, "P001_acc_", 16},
+                    {kMakeItemCappa, "P001_cappa_", 7},
+                    {kMakeItemCrown, "P001_crown_", 13},
+                    {kMakeItemDress, "P001_dress_", 11},
+                    {kMakeItemGlove, "P001_glove_", 7}};
+    for (const auto& family : families) {
+        for (int n = 1; n <= family.count; ++n) {
+            const std::string key = QZUtils::stringAddInt(family.prefix, n, 3);
+            // The cancel cell takes the item off: the room never puts it on.
+            const ScrollItemTemplate* cell = ConfigDataTemplate<ScrollItemTemplate>::Tem(key);
+            if (cell && cell->cancelItem) continue;
+            const std::vector<std::string> named = PrincessModel::getItemPictures(family.kind, key);
+            // Only what the outfit shows is cached: the pictures it loads are the new ones.
+            cache->removeUnusedTextures();
+            size_t cachedBefore = cache->getCachedTextures().size(), namedNew = 0;
+            for (const std::string& picture : named)
+                if (!cache->getTextureForKey(picture)) ++namedNew;
+            put(princess, family.kind, key, false);
+            for (const std::string& picture : named)
+                EXPECT_NE(cache->getTextureForKey(picture), nullptr) << key << " shows " << picture;
+            EXPECT_EQ(cache->getCachedTextures().size(), cachedBefore + namedNew)
+                << key << " loads a picture it does not name";
+        }
+    }
+    // A hair is a skin of the skeleton's own atlas (its change puts the saved outfit back, which
+    // the skeleton shows already).
+    EXPECT_TRUE(PrincessModel::getItemPictures(kMakeItemHair, "P001_hair_004").empty());
+    EXPECT_TRUE(PrincessModel::getItemPictures(kMakeItemAccessory, "P001_acc_001").empty())
+        << "the cancel cell";
+    EXPECT_TRUE(PrincessModel::getItemPictures(kMakeItemDress, "P001_dress_099").empty()) << "no row";
+    EXPECT_TRUE(PrincessModel::getItemPictures(7, "P001_dress_002").empty()) << "no kind";
 }
 
 TEST_F(PrincessModelTest, TheOutfitComesBackAfterARelaunchWithoutFuss) {
