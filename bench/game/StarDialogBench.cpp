@@ -7,9 +7,8 @@
 // counts it (the touches, update, visit and batching less the time inside the GL calls that do GPU
 // work) and the frame thread's own CPU time; the worst of each, the frame it came in (frames from
 // the dialog's, negative before it) and the frames over 1 ms of CPU side.
-#include <benchmark/benchmark.h>
-
 #include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>

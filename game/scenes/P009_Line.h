@@ -52,8 +52,8 @@ class P009_Line : public PBase {
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
-    // The first star's lit picture, which its first touch shows.
-    std::vector<std::string> getLaterPictures() override { return {kFirstStarLitFile}; }
+    // What the first touch shows: the first star's lit picture and the line's lit star and ring.
+    static std::vector<std::string> getFirstTouchPictures();
 
     // The first star's touch-able handler: the first touch lights it and opens the first line.
     bool onFirstStarTouchAble(engine::Node* node, QZTouchEvent* event);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -310,18 +311,20 @@ TEST_F(P009Test, TheFirstStarLightsUpAndOpensTheFirstLine) {
     EXPECT_FALSE(game->getLines().at(1)->getIsDrawedAble());
 }
 
-// In the game the lit picture is decoded on the preloader's workers after the scene came in and
-// held while it runs, so that the first touch decodes nothing; it goes with the scene.
-TEST_F(P009Test, TheFirstStarsLitPictureIsReadAheadAndGoesWithTheScene) {
+// In the game the first touch's pictures are decoded on the preloader's workers from the scene's
+// enter and held while it runs, so that the touch decodes nothing; they go with the scene.
+TEST_F(P009Test, TheFirstTouchsPicturesAreReadAheadAndGoWithTheScene) {
     PLoader::setScenePreloadsEnabled(true);
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     P009_Line* game = openLine(3);
-    stepTime(0.15f);  // the release of unused resources after the enter queues the later pictures
     waitForPreloads();
     PLoader::setScenePreloadsEnabled(false);
+    stepTime(0.15f);  // past the release of unused resources after the enter
     cache->removeUnusedTextures();
+    const std::vector<std::string> pictures = P009_Line::getFirstTouchPictures();
+    for (const std::string& picture : pictures)
+        EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture << " decoded and held";
     engine::Texture2D* lit = cache->getTextureForKey(P009_Line::kFirstStarLitFile);
-    ASSERT_NE(lit, nullptr) << "decoded and held before the first touch";
     QZSprite* first = game->getStarSprite(1);
     tapNode(first);
     EXPECT_EQ(first->getTexture(), lit) << "the touch shows the picture read ahead";
