@@ -6,7 +6,8 @@
 // where the craft's picture is drawn, read back and stored. Per frame the CPU side as the tour
 // counts it (the touches, update, visit and batching less the time inside the GL calls that do GPU
 // work) and the frame thread's own CPU time; the worst of each, the frame it came in (frames from
-// the dialog's, negative before it) and the frames over 1 ms of CPU side.
+// the dialog's, negative before it) and the frames over 1 ms of CPU side. With STAR_DIALOG_FRAMES
+// set in the environment every frame of the window is printed (stderr), to see which one is slow.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
