@@ -179,7 +179,15 @@ void P009_Line::shareLinePictures() {
     for (size_t i = 0; i < _lines.size(); ++i) _lines.at(i)->setSheet(sheet, i);
 }
 
+std::vector<std::string> P009_Line::getFirstTouchPictures() {
+    return {kFirstStarLitFile, LineLayer::kStarEmptyFile, LineLayer::kStarFullFile};
+}
+
 void P009_Line::onEnterTransitionDidFinish() {
+    // The first touch comes with the scene's first frames: its pictures are decoded on the workers
+    // from now, held for the scene, ahead of the play's pictures that the scene base feeds them
+    // after its release of unused resources.
+    if (PLoader::isScenePreloadsEnabled()) _laterPictures.preload(getFirstTouchPictures());
     PBase::onEnterTransitionDidFinish();
     QZSprite* first = getStarSprite(1);
     if (_finger && first && first->getParent()) {

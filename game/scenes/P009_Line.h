@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include <string>
+#include <vector>
 
 #include "engine/base/RefVector.h"
 #include "engine/math/Vec2.h"
@@ -51,6 +52,8 @@ class P009_Line : public PBase {
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
+    // What the first touch shows: the first star's lit picture and the line's lit star and ring.
+    static std::vector<std::string> getFirstTouchPictures();
 
     // The first star's touch-able handler: the first touch lights it and opens the first line.
     bool onFirstStarTouchAble(engine::Node* node, QZTouchEvent* event);

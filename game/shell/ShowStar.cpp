@@ -153,27 +153,71 @@ void ShowStar::gotoHomePage() {
 
 // --- the craft picture ---
 
-engine::RenderTexture* ShowStar::visitNode(DiySaveType kind, engine::Node* node) {
-    const SaveItemTemplate* row = saveRow(kind);
-    if (!node || !row) return nullptr;
-    const float s = row->saveScale;
+namespace {
 
-    const engine::Vec2 anchor = node->getAnchorPoint();
-    const bool ignoreAnchor = node->isIgnoreAnchorPointForPosition();
-    const engine::Vec2 position = node->getPosition();
-    const float scaleX = node->getScaleX(), scaleY = node->getScaleY();
+// What visitNode changes on the node for the pass, and gives back after it.
+struct SavedPlacement {
+    explicit SavedPlacement(engine::Node* node)
+        : node(node),
+          anchor(node->getAnchorPoint()),
+          ignoreAnchor(node->isIgnoreAnchorPointForPosition()),
+          position(node->getPosition()),
+          scaleX(node->getScaleX()),
+          scaleY(node->getScaleY()) {}
+    ~SavedPlacement() {
+        node->setIgnoreAnchorPointForPosition(ignoreAnchor);
+        node->setAnchorPoint(anchor);
+        node->setPosition(position);
+        node->setScaleX(scaleX);
+        node->setScaleY(scaleY);
+    }
+    SavedPlacement(const SavedPlacement&) = delete;
+    SavedPlacement& operator=(const SavedPlacement&) = delete;
 
+    engine::Node* node;
+    engine::Vec2 anchor;
+    bool ignoreAnchor;
+    engine::Vec2 position;
+    float scaleX, scaleY;
+};
+
+// The node centred at the save scale `s`; the picture's size, and for a sand bottle's skeleton its
+// bounding box at that scale in `box`.
+engine::Size placeForPicture(DiySaveType kind, engine::Node* node, float s, engine::Rect& box) {
     node->setIgnoreAnchorPointForPosition(false);
     node->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     node->setScale(s);
     engine::Size size(node->getContentSize().width * s, node->getContentSize().height * s);
     auto* skeleton = dynamic_cast<QZSkeletonAnimation*>(node);
-    engine::Rect box;
     if (kind == kDiySaveBottle && skeleton) {
         // Measured at the save scale, so a skeleton scaled in its scene is not scaled twice.
         box = skeleton->getBoundingBox();
         size = box.size;
     }
+    return size;
+}
+
+}  // namespace
+
+bool ShowStar::pictureSize(DiySaveType kind, engine::Node* node, int& width, int& height) {
+    const SaveItemTemplate* row = saveRow(kind);
+    width = height = 0;
+    if (!node || !row) return false;
+    const SavedPlacement saved(node);
+    engine::Rect box;
+    const engine::Size size = placeForPicture(kind, node, row->saveScale, box);
+    width = static_cast<int>(size.width);
+    height = static_cast<int>(size.height);
+    return width >= 1 && height >= 1;
+}
+
+engine::RenderTexture* ShowStar::visitNode(DiySaveType kind, engine::Node* node) {
+    const SaveItemTemplate* row = saveRow(kind);
+    if (!node || !row) return nullptr;
+    const SavedPlacement saved(node);
+    engine::Rect box;
+    const engine::Size size = placeForPicture(kind, node, row->saveScale, box);
+    const bool bottle = kind == kDiySaveBottle && dynamic_cast<QZSkeletonAnimation*>(node);
     const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
     engine::RenderTexture* texture = nullptr;
     if (width >= 1 && height >= 1) texture = engine::RenderTexture::create(width, height);
@@ -181,8 +225,8 @@ engine::RenderTexture* ShowStar::visitNode(DiySaveType kind, engine::Node* node)
         engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
         if (renderer) renderer->render();  // what was queued belongs to the screen
         texture->beginWithClear(0, 0, 0, 0);
-        if (kind == kDiySaveBottle && skeleton) {
-            node->setPosition(engine::Vec2(width / 2.0f, position.y - box.getMinY()));
+        if (bottle) {
+            node->setPosition(engine::Vec2(width / 2.0f, saved.position.y - box.getMinY()));
         } else {
             node->setPosition(engine::Vec2(width / 2.0f, height / 2.0f));
         }
@@ -195,12 +239,6 @@ engine::RenderTexture* ShowStar::visitNode(DiySaveType kind, engine::Node* node)
     } else {
         engine::Log::print(kTag, "visitNode: the craft picture would be %d x %d pixels", width, height);
     }
-
-    node->setIgnoreAnchorPointForPosition(ignoreAnchor);
-    node->setAnchorPoint(anchor);
-    node->setPosition(position);
-    node->setScaleX(scaleX);
-    node->setScaleY(scaleY);
     return texture;
 }
 
@@ -237,10 +275,18 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
     }
     const std::string path = folder + fileName;
 
-    engine::RenderTexture* texture = visitNode(kind, node);
+    int width = 0, height = 0;
+    if (!pictureSize(kind, node, width, height)) {
+        engine::Log::print(kTag, "visitNode: the craft picture would be %d x %d pixels", width, height);
+        engine::Log::print(kTag, "saveItem: the craft picture %s could not be written; nothing saved",
+                           path.c_str());
+        return false;
+    }
     // The render texture holds premultiplied colour, rows bottom first; the file keeps it
-    // straight and top first. Read back now, written on the store's worker: the keys follow once
-    // the file is whole.
+    // straight and top first. The store draws the picture on the next frame and reads it back on
+    // the one after, once the rasteriser is through with it, so that neither the frame that opens
+    // the dialog nor the pass's frame waits for llvmpipe; the worker writes it, and the keys
+    // follow once the file is whole.
     engine::RefPtr<ShowStar> keep(this);
     auto record = [this, keep, kind, sum, max, folder, fileName](bool written) {
         if (written) {
@@ -250,7 +296,9 @@ bool ShowStar::saveItem(DiySaveType kind, engine::Node* node) {
                                (folder + fileName).c_str());
         }
     };
-    CraftStore* store = texture ? CraftStore::start(texture, path, record) : nullptr;
+    engine::RefPtr<engine::Node> craft(node);
+    CraftStore* store = CraftStore::startDrawn(
+        width, height, path, [kind, craft] { return visitNode(kind, craft.get()); }, record);
     if (!store) {
         engine::Log::print(kTag, "saveItem: the craft picture %s could not be written; nothing saved",
                            path.c_str());

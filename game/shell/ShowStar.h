@@ -53,12 +53,12 @@ class ShowStar : public QZLayerJson2x {
     virtual void show(engine::Node* parent, int zOrder);
 
     // Stores the craft picture of `node` for `kind` in its next slot and remembers its key. The
-    // picture is drawn and read back at once, its file written on a worker; the slot's keys, the
-    // dialog's key and the save callback follow once the file is whole (finishSave, or a later
-    // frame). False, changing no slot, counter or key and calling nothing, for kind 7, a null
-    // node, a kind without a table row, a picture of no size or a file that cannot be created;
-    // a write that fails later is logged, removed and changes nothing either. A store still
-    // running is finished first.
+    // file is created at once; the picture is drawn on the next frame, read back on the one after
+    // and written on a worker; the slot's keys, the dialog's key and the save callback follow once
+    // the file is whole (finishSave, or a later frame). The node is kept until it was drawn. False, changing
+    // no slot, counter or key and calling nothing, for kind 7, a null node, a kind without a table row, a
+    // picture of no size or a file that cannot be created; a write that fails later is logged, removed and
+    // changes nothing either. A store still running is finished first.
     bool saveItem(DiySaveType kind, engine::Node* node);
     // Waits for a store still running and records it.
     void finishSave();
@@ -72,6 +72,9 @@ class ShowStar : public QZLayerJson2x {
     // The node drawn at the kind's save scale into a new render texture (autoreleased); the node's
     // anchor, position and scale are as before afterwards. Null (logged) for a size below a pixel.
     static engine::RenderTexture* visitNode(DiySaveType kind, engine::Node* node);
+    // The size in pixels of visitNode's picture of `node`; false for a null node, a kind without
+    // a table row or a size below a pixel. The node is as before afterwards.
+    static bool pictureSize(DiySaveType kind, engine::Node* node, int& width, int& height);
 
     int getStarNum() const { return _stars; }
     YQModalDialog* getModalDialog() const { return _modal; }

@@ -37,6 +37,9 @@ class LineLayer : public QZLayer {
   public:
     // The line sprite's scale action (stretching, shrinking back and finishing).
     static constexpr int kTagLineScale = 6398;
+    // The lit star and its ring, which setNewLightStarIntoLine shows (for a scene to read ahead).
+    static constexpr const char* kStarFullFile = "game/03_minigame/p009/starfull.png";
+    static constexpr const char* kStarEmptyFile = "game/03_minigame/p009/starempty.png";
     using CompletedCallback = std::function<void(engine::Node*, QZTouchEvent*)>;
 
     // Null (logged) when a picture cannot be loaded or a star is missing.

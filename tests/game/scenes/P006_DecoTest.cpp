@@ -1,12 +1,17 @@
 // The wreath: its rules as tables (the list of each stage, the decoration limit), the whole chain
 // from the hub through the garland and the wreath back to the hub with the craft, and the scene's
 // guards: taps while the wreath is busy, the decoration limit with the undo cell making room, a
-// tapped decoration with no flower to sit on, Next while the panel slides.
+// tapped decoration with no flower to sit on, Next while the panel slides; and the flowers'
+// skeletons held for the scene.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/nodes/QZSprite.h"
+#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "game/scenes/P006_Deco.h"
 #include "game/shell/DiySaveType.h"
 #include "game/shell/GameManager.h"
@@ -15,6 +20,7 @@
 #include "game/shell/Star.h"
 #include "game/widgets/DecoFlower.h"
 #include "game/widgets/MarkFlower.h"
+#include "game/widgets/ScrollItem.h"
 #include "game/widgets/ScrollLayer.h"
 #include "support/PlayScript.h"
 #include "support/PlayTest.h"
@@ -125,6 +131,24 @@ TEST_F(P006DecoPlayTest, AFlowerTapWhileTheWreathPulsesDoesNothing) {
                          "the wreath free"));
     ASSERT_TRUE(play().tap(play().cellIcon(scene()->getPanel(), 1), "flower cell 1"));
     EXPECT_EQ(placed(), 1);
+}
+
+// The flowers' skeletons read on the workers stay through the releases of unused resources, so a
+// tap makes its flower from the cache rather than reading its skeleton on the frame thread.
+TEST_F(P006DecoPlayTest, TheFlowersSkeletonsAreHeldForTheScene) {
+    toWreath();
+    const P006_Deco::StageList flowers = P006_Deco::stageList(P006_Deco::kStageFlowers);
+    const auto skeletons = ScrollItem::getPreloadSkeletons(flowers.prefix.c_str(), flowers.cells);
+    ASSERT_EQ(skeletons.size(), 8u);
+    for (int i = 0; i < 5000 && scene()->getHeldFlowerCount() < skeletons.size(); ++i) {
+        play().step();  // the workers run on real time
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(scene()->getHeldFlowerCount(), skeletons.size());
+    QZSkeletonDataCache* cache = QZSkeletonDataCache::getInstance();
+    cache->removeUnusedSkeletonData();
+    for (const auto& skeleton : skeletons)
+        EXPECT_NE(cache->getSkeletonData(skeleton.first.c_str()), nullptr) << skeleton.first;
 }
 
 TEST_F(P006DecoPlayTest, AFlowerDraggedOntoAPlaceTakesIt) {

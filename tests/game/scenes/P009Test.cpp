@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -17,7 +20,10 @@
 #include "engine/render/Image.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "framework/layout/QZLayerJson.h"
+#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/shaders/QZSpriteShaderBlurQuick.h"
@@ -27,6 +33,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/NoviceFinger.h"
 #include "game/shell/NpcTalking.h"
+#include "game/shell/PLoader.h"
 #include "game/shell/PUtils.h"
 #include "game/shell/ProgressBar.h"
 #include "game/shell/ShellTestFixture.h"
@@ -44,7 +51,22 @@ class P009Test : public ShellTest {
   protected:
     void SetUp() override {
         QZSpriteShaderBlurQuick::getShader();  // the intro talk's, kept for the run
+        // Made once for the process (it is never freed), before the leak check counts objects.
+        QZLayerJsonPreload::getInstance();
         ShellTest::SetUp();
+    }
+    void TearDown() override {
+        PLoader::setScenePreloadsEnabled(false);
+        waitForPreloads();
+        ShellTest::TearDown();
+    }
+    // The preloader's workers run on real time.
+    void waitForPreloads() {
+        for (int i = 0; i < 5000 && !QZLayerJsonPreload::getInstance()->isIdle(); ++i) {
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(QZLayerJsonPreload::getInstance()->isIdle());
     }
     template <class T>
     T* open(void* parameter) {
@@ -287,6 +309,30 @@ TEST_F(P009Test, TheFirstStarLightsUpAndOpensTheFirstLine) {
     tapNode(first);
     EXPECT_EQ(game->getFirstLine()->getLightStars().size(), 2u);
     EXPECT_FALSE(game->getLines().at(1)->getIsDrawedAble());
+}
+
+// In the game the first touch's pictures are decoded on the preloader's workers from the scene's
+// enter and held while it runs, so that the touch decodes nothing; they go with the scene.
+TEST_F(P009Test, TheFirstTouchsPicturesAreReadAheadAndGoWithTheScene) {
+    PLoader::setScenePreloadsEnabled(true);
+    engine::TextureCache* cache = engine::TextureCache::getInstance();
+    P009_Line* game = openLine(3);
+    waitForPreloads();
+    PLoader::setScenePreloadsEnabled(false);
+    stepTime(0.15f);  // past the release of unused resources after the enter
+    cache->removeUnusedTextures();
+    const std::vector<std::string> pictures = P009_Line::getFirstTouchPictures();
+    for (const std::string& picture : pictures)
+        EXPECT_NE(cache->getTextureForKey(picture), nullptr) << picture << " decoded and held";
+    engine::Texture2D* lit = cache->getTextureForKey(P009_Line::kFirstStarLitFile);
+    QZSprite* first = game->getStarSprite(1);
+    tapNode(first);
+    EXPECT_EQ(first->getTexture(), lit) << "the touch shows the picture read ahead";
+
+    game->removeFromParentAndCleanup(true);
+    drainPool();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(P009_Line::kFirstStarLitFile), nullptr) << "given back with the scene";
 }
 
 TEST_F(P009Test, StarsAndHintsFollowTheLinesByTheirIndex) {

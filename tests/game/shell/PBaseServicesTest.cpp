@@ -451,6 +451,15 @@ TEST_F(PBaseServicesTest, TheStarDialogOpensAfterItsDelay) {
         << "the craft's store starts as the dialog opens";
     dialog()->finishSave();
     EXPECT_EQ(dialog()->getDiySaveKey(), "dream1");
+
+    // A scene left before its delay ends opens no dialog and stores nothing.
+    auto* left = openScene<GameP002>();
+    left->showStarDialog(kDiySaveDreamCatcher, left->getLayerJson()->getSubNode("craft"), 0.5f);
+    stepTime(0.2f);
+    left->removeFromParentAndCleanup(true);
+    drainPool();
+    stepTime(1.0f);
+    EXPECT_EQ(GameManager::getInstance()->getSavedCraftSum(kDiySaveDreamCatcher), 1);
 }
 
 }  // namespace

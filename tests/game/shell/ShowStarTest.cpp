@@ -1,11 +1,13 @@
 // The star total and its counters, and the star reward: the stars it animates and when it leaves
 // for the hub, the commands it queues, the craft picture it stores (slot rotation with the party
 // room's slot skipped, the PNG written straight from a render texture on a worker with its keys
-// recorded once the file is whole, a failed write changing nothing).
+// recorded once the file is whole, byte for byte the picture's own PNG save, a failed write
+// changing nothing).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "TestScene.h"
 #include "components/YQModalDialog.h"
 #include "engine/base/Log.h"
+#include "engine/render/FrameBuffer.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
@@ -39,6 +42,10 @@ class ShowStarTest : public ShellTest {
     UserDefault* store() const { return UserDefault::getInstance(); }
     std::string folder() const { return engine::FileUtils::getInstance()->getWritablePath(); }
     bool exists(const std::string& name) const { return std::ifstream(folder() + name).good(); }
+    static std::string bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     void writeFile(const std::string& name) const { std::ofstream(folder() + name) << "old"; }
     // A 100 x 60 colour layer: the dream catcher's picture (scale 0.3) is 30 x 18 pixels.
     engine::LayerColor* craft(const engine::Color4B& colour = engine::Color4B(200, 100, 50, 255)) {
@@ -210,6 +217,14 @@ TEST_F(ShowStarTest, ThePictureIsWrittenStraightAtTheSaveScale) {
     EXPECT_NEAR(p[2], 50, 3);
     EXPECT_NEAR(p[3], 128, 2);
     image->release();
+
+    // The bytes of the picture drawn and saved at once, as the store wrote it before it drew the
+    // picture a frame later.
+    engine::RenderTexture* now = ShowStar::visitNode(kDiySaveDreamCatcher, node);
+    ASSERT_NE(now, nullptr);
+    ASSERT_TRUE(now->getFrameBuffer()->savePng(folder() + "now.png", false));
+    EXPECT_EQ(bytes(path), bytes(folder() + "now.png"));
+    EXPECT_FALSE(bytes(path).empty());
 }
 
 TEST_F(ShowStarTest, TheKeysFollowTheFileOnceItIsWholeAndStoresGoInTurn) {
