@@ -21,40 +21,17 @@
 #include "ScriptFrames.h"
 #include "TapTimes.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/core/Node.h"
-#include "framework/lists/QZVScrollLayer.h"
 #include "game/scenes/P001.h"
 #include "game/shell/GameManager.h"
 #include "game/shell/Loading.h"
 #include "game/widgets/MakeItemType.h"
 #include "game/widgets/ScrollDoubleLayer.h"
-#include "game/widgets/ScrollMenuItem.h"
 #include "support/PlayDriver.h"
 #include "support/PlayJavaSide.h"
 
-using engine::Vec2;
 using testing_support::PlayDriver;
 
 namespace {
-
-bool inView(QZVScrollLayer* list, engine::Node* node) {
-    const Vec2 centre = PlayDriver::centreOf(node);
-    return list->getScrollRect().containsPoint(list->getParent()->convertToNodeSpace(centre));
-}
-
-// Drags the menu column upward until menu cell `index` is in its view (the column starts at its
-// top and the menus are opened top to bottom).
-bool scrollMenuIntoView(PlayDriver& driver, ScrollDoubleLayer* panel, int index) {
-    QZVScrollLayer* column = panel->getMenuList();
-    engine::Node* menu = panel->getMenuItems()[static_cast<size_t>(index)];
-    for (int tries = 0; tries < 4 && !inView(column, menu); ++tries) {
-        const Vec2 from =
-            column->getParent()->convertToWorldSpace(column->getScrollRect().origin) + Vec2(55, 60);
-        driver.dragAt(from, from + Vec2(0, 150), 0.3f);
-        driver.wait(0.5f);
-    }
-    return inView(column, menu);
-}
 
 // One entry with every menu's tap; false (the benchmark skipped) when the room or a tap failed.
 // `prefix` goes in front of the tap names.
@@ -72,7 +49,7 @@ bool outfitTaps(benchmark::State& state, PlayDriver& driver, TapTimes& taps, int
         return false;
     }
     for (int kind = kMakeItemAccessory; kind <= kMakeItemHair; ++kind) {
-        if (!scrollMenuIntoView(driver, panel, kind) || !driver.tapMenu(panel, kind)) {
+        if (!driver.scrollMenuIntoView(panel, kind) || !driver.tapMenu(panel, kind)) {
             state.SkipWithError("a menu did not open");
             return false;
         }

@@ -17,7 +17,6 @@
 #include "game/shell/SoundTable.h"
 #include "game/widgets/CreateSnowman.h"
 #include "game/widgets/GuestModel.h"
-#include "game/widgets/MarkDeco.h"
 #include "game/widgets/PrincessModel.h"
 #include "game/widgets/ScrollDiyItem.h"
 #include "game/widgets/ScrollLayer.h"
@@ -82,8 +81,6 @@ float P003_TakePhotoes::getKerelnFromDistance(float distance, float weight) {
 }
 
 P003_TakePhotoes::~P003_TakePhotoes() {
-    // The scenes after this one read the file.
-    waitForSnowmanFile();
     for (ModelBase* guest : _guests)
         if (guest) guest->release();
 }
@@ -302,25 +299,10 @@ void P003_TakePhotoes::onClickNextButton(Node* node, QZTouchEvent* event) {
 
 void P003_TakePhotoes::onSaveDiyItemCallBack(DiySaveType, int slot) {
     // The records are those read from the current slot when the set was built, so photo n gets
-    // snowman file n. Copied now: the thread writes what they hold at the save.
-    waitForSnowmanFile();
+    // snowman file n.
     CreateSnowman* store = CreateSnowman::getInstance();
-    std::array<MarkDeco, CreateSnowman::kPartCount> records;
-    std::array<bool, CreateSnowman::kPartCount> present{};
     const auto parts = store->getParts();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        present[i] = parts[i] != nullptr;
-        if (parts[i]) records[i] = *parts[i];
-    }
-    _snowmanWriter = std::thread([store, records, present, slot] {
-        const MarkDeco* copies[CreateSnowman::kPartCount] = {};
-        for (size_t i = 0; i < records.size(); ++i) copies[i] = present[i] ? &records[i] : nullptr;
-        store->writeSnowmanInfo(copies, slot);
-    });
-}
-
-void P003_TakePhotoes::waitForSnowmanFile() {
-    if (_snowmanWriter.joinable()) _snowmanWriter.join();
+    store->writeSnowmanInfo(parts.data(), slot);
 }
 
 // ---------------------------------------------------------------- the crowd

@@ -11,7 +11,6 @@
 // photo's number. Main thread only.
 
 #include <array>
-#include <thread>
 
 #include "engine/math/Vec2.h"
 #include "game/shell/PBase.h"
@@ -61,11 +60,7 @@ class P003_TakePhotoes : public PBase {
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onClickNextButton(engine::Node* node, QZTouchEvent* event) override;
-    // Writes the snowman file on a thread of the scene's own (the write syncs it to the disk, which
-    // a busy disk makes last tens of milliseconds); the scene waits for it before it goes.
     void onSaveDiyItemCallBack(DiySaveType kind, int slot) override;
-    // Waits for a snowman file still being written.
-    void waitForSnowmanFile();
 
     void initInfomation();
     void initSquirrel();
@@ -114,5 +109,4 @@ class P003_TakePhotoes : public PBase {
     QZSprite* _squirrel = nullptr;                  // the layout's
     QZLayer* _snowmanLayer = nullptr;               // the layout's
     engine::Vec2 _snowmanStart;
-    std::thread _snowmanWriter;  // the save hook's write, joined before the next and at the end
 };

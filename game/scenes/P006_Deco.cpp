@@ -7,8 +7,6 @@
 #include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZSprite.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
-#include "framework/skeleton/QZSkeletonData.h"
-#include "framework/skeleton/QZSkeletonDataCache.h"
 #include "game/shell/PLoader.h"
 #include "game/widgets/DecoFlower.h"
 #include "game/widgets/MarkDeco.h"
@@ -29,10 +27,6 @@ void idleIfSkeleton(engine::Node* object) {
 }
 
 }  // namespace
-
-P006_Deco::P006_Deco() : _flowerSkeletons(std::make_shared<HeldSkeletons>()) {}
-
-P006_Deco::~P006_Deco() = default;
 
 engine::Node* P006_Deco::createSceneNode(void* parameter) {
     return createWithParameter<P006_Deco>(parameter);
@@ -58,26 +52,7 @@ bool P006_Deco::init() {
     initSceneJson(kLayoutFile);
     initEvent();
     initScrollLayer();
-    holdFlowerSkeletons();
     return true;
-}
-
-void P006_Deco::holdFlowerSkeletons() {
-    // Only in a change, as the curtain's own preloads: the workers run on real time.
-    if (!_builtBehindCurtain || !PLoader::isScenePreloadsEnabled()) return;
-    const StageList flowers = stageList(kStageFlowers);
-    std::weak_ptr<HeldSkeletons> target = _flowerSkeletons;
-    for (const auto& skeleton : ScrollItem::getPreloadSkeletons(flowers.prefix.c_str(), flowers.cells)) {
-        // Queued behind the curtain's own request of the same files, which this one then finds read.
-        QZSkeletonDataCache::getInstance()->addSkeletonDataAsync(
-            skeleton.first.c_str(), skeleton.second.c_str(), nullptr,
-            [target](const std::string& file, const std::string&, void*) {
-                std::shared_ptr<HeldSkeletons> held = target.lock();
-                if (!held) return;  // the scene went first
-                if (QZSkeletonData* data = QZSkeletonDataCache::getInstance()->getSkeletonData(file.c_str()))
-                    held->emplace_back(data);
-            });
-    }
 }
 
 void P006_Deco::initEvent() {

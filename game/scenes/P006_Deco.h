@@ -6,15 +6,11 @@
 // by stage and keeps the decorations to at most 99. On entry it replays the star the garland
 // queued. Main thread only.
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/base/Ref.h"
 #include "game/shell/PBase.h"
 
 class DecoFlower;
-class QZSkeletonData;
 class QZScrollLayer;
 class ScrollItem;
 class ScrollLayer;
@@ -42,8 +38,6 @@ class P006_Deco : public PBase {
     // Whether one more decoration may join a wreath holding `count`.
     static bool acceptsDecoration(int count) { return count <= kMaxDecorations; }
 
-    P006_Deco();
-    ~P006_Deco() override;
     GameNumber getGameNumber() override { return GameP006Deco; }
     bool init() override;
     void onEnterTransitionDidFinish() override;
@@ -57,22 +51,11 @@ class P006_Deco : public PBase {
     void onCollisionEnded(engine::Node* node, QZTouchEvent* event, QZScrollLayer* list);
     void onCancel(engine::Node* node, QZTouchEvent* event, QZScrollLayer* list);
 
-    // The flowers' skeletons held for the scene so far (read on the preloader's workers).
-    size_t getHeldFlowerCount() const { return _flowerSkeletons->size(); }
-
     int getStage() const { return _stage; }
     ScrollLayer* getPanel() const { return _panel; }
     DecoFlower* getWreath() const { return _wreath; }
 
   private:
-    // Every tap or drop of a flower makes its skeleton from the cache. The curtain's preload of
-    // the panel's skeletons is released with the unused resources (the enter's, a panel touch's)
-    // before the first tap, which then read the skeleton on the frame thread: they are held here
-    // from their load to the scene's end.
-    void holdFlowerSkeletons();
-
-    using HeldSkeletons = std::vector<engine::RefPtr<QZSkeletonData>>;
-    std::shared_ptr<HeldSkeletons> _flowerSkeletons;
     ScrollLayer* _panel = nullptr;  // child of the layout, or null
     DecoFlower* _wreath = nullptr;  // child, or null
     int _stage = kStageFlowers;

@@ -452,6 +452,35 @@ bool PlayDriver::tapMenu(ScrollDoubleLayer* panel, int index) {
     return tap(icon ? icon : cell, "menu cell " + std::to_string(index));
 }
 
+namespace {
+
+// Whether the node's world centre lies inside the list's view.
+bool inListView(QZVScrollLayer* list, Node* node) {
+    const Vec2 centre = PlayDriver::centreOf(node);
+    return list->getScrollRect().containsPoint(list->getParent()->convertToNodeSpace(centre));
+}
+
+}  // namespace
+
+bool PlayDriver::scrollMenuIntoView(ScrollDoubleLayer* panel, int index) {
+    const auto& menus = panel->getMenuItems();
+    if (index < 0 || index >= static_cast<int>(menus.size())) {
+        fail("no menu cell " + std::to_string(index));
+        return false;
+    }
+    QZVScrollLayer* column = panel->getMenuList();
+    Node* menu = menus[static_cast<size_t>(index)];
+    for (int tries = 0; tries < 4 && !inListView(column, menu); ++tries) {
+        const Vec2 from =
+            column->getParent()->convertToWorldSpace(column->getScrollRect().origin) + Vec2(55, 60);
+        dragAt(from, from + Vec2(0, 150), 0.3f);
+        wait(0.5f);
+    }
+    if (inListView(column, menu)) return true;
+    fail("menu cell " + std::to_string(index) + " never came into the column's view");
+    return false;
+}
+
 bool PlayDriver::tapNext(float timeout) {
     Node* next = nullptr;
     const bool ready = waitUntil(

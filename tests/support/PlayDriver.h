@@ -167,6 +167,9 @@ class PlayDriver {
     // a cell scrolled out of the list's view is not scrolled into it.
     bool tapCell(ScrollLayer* panel, int index);
     bool tapMenu(ScrollDoubleLayer* panel, int index);
+    // Drags the two-level panel's menu column upward until menu cell `index` is in its view (the
+    // column starts at its top and menus are opened top to bottom); reported when it never comes.
+    bool scrollMenuIntoView(ScrollDoubleLayer* panel, int index);
     // The icon of item cell `index`, or null.
     static engine::Node* cellIcon(ScrollLayer* panel, int index);
     // Waits until the next button is shown (user tag 2215, visible) and taps it.

@@ -20,7 +20,8 @@ FileWriteQueue* FileWriteQueue::getInstance() {
 
 bool FileWriteQueue::writeSoon(const std::string& fullPath, std::string text, Done done) {
     if (fullPath.empty() || fullPath[0] != '/' || fullPath.back() == '/') {
-        Log::print(kTag, "FileWriteQueue: \"%s\" is not the full path of a file; not written", fullPath.c_str());
+        Log::print(kTag, "FileWriteQueue: \"%s\" is not the full path of a file; not written",
+                   fullPath.c_str());
         return false;
     }
     std::lock_guard<std::mutex> lock(_mutex);

@@ -14,7 +14,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/UserDefault.h"
-#include "framework/layout/QZLayerJsonPreload.h"
 #include "framework/nodes/QZButton.h"
 #include "framework/skeleton/QZSkeletonAnimation.h"
 #include "game/scenes/P002.h"
@@ -184,12 +183,7 @@ TEST_F(P002PlayTest, TheFirstStagesTapsDecodeNoPicture) {
     engine::TextureCache* cache = engine::TextureCache::getInstance();
     // Past the release of unused pictures that follows the talk, and the later pictures read.
     play().wait(2.5f);
-    ASSERT_TRUE(play().waitUntil(
-        [cache] {
-            return QZLayerJsonPreload::getInstance()->getTaskCount() == 0 &&
-                   cache->getPendingAsyncCount() == 0;
-        },
-        10, "the later pictures"));
+    ASSERT_TRUE(play().waitForPreloads("the later pictures", 10));
     EXPECT_NE(play().findFirst<engine::ParticleSystem>(), nullptr) << "the background snow";
     auto decodes = [this, cache](const std::function<bool()>& tap, const char* what) {
         const size_t before = cache->getTextureCount();

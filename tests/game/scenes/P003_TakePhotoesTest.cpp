@@ -189,12 +189,11 @@ TEST_F(P003TakePhotoesTest, TheWandEffectReplaysUntilNextAndThePhotoGetsItsSnowm
     EXPECT_TRUE(photo()->getNextButton()->isEnabled());
 
     // The save hook copies the records read from slot 7 to the photo's slot, as they stood at the
-    // save: its thread writes them while the store's records go on changing.
+    // save: the file writer's worker writes them while the store's records go on changing.
     const std::string file = CreateSnowman::snowmanFilePath(4);
     std::remove(file.c_str());
     photo()->onSaveDiyItemCallBack(kDiySaveSnowman, 4);
     CreateSnowman::getInstance()->loadDefaultSnowman();
-    photo()->waitForSnowmanFile();
     ASSERT_TRUE(CreateSnowman::getInstance()->readSnowmanInfo(4));
     EXPECT_EQ(CreateSnowman::getInstance()->getPart(1)->index, 3);
 

@@ -5,9 +5,6 @@
 // skeletons held for the scene.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/base/Log.h"
 #include "engine/storage/FileUtils.h"
 #include "framework/nodes/QZSprite.h"
@@ -140,11 +137,7 @@ TEST_F(P006DecoPlayTest, TheFlowersSkeletonsAreHeldForTheScene) {
     const P006_Deco::StageList flowers = P006_Deco::stageList(P006_Deco::kStageFlowers);
     const auto skeletons = ScrollItem::getPreloadSkeletons(flowers.prefix.c_str(), flowers.cells);
     ASSERT_EQ(skeletons.size(), 8u);
-    for (int i = 0; i < 5000 && scene()->getHeldFlowerCount() < skeletons.size(); ++i) {
-        play().step();  // the workers run on real time
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(scene()->getHeldFlowerCount(), skeletons.size());
+    ASSERT_TRUE(play().waitForPreloads("the flowers' skeletons"));
     QZSkeletonDataCache* cache = QZSkeletonDataCache::getInstance();
     cache->removeUnusedSkeletonData();
     for (const auto& skeleton : skeletons)

@@ -2,7 +2,6 @@
 // gets the exact bytes through a temporary file and a rename, the later of two queued writes of a
 // file wins, failures are reported, and a write queued just before the process exits still lands.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
