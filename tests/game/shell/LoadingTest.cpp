@@ -613,9 +613,11 @@ TEST_F(LoadingTest, SoundGroupsByDestination) {
         const char* group = Loading::getSceneSoundGroup(c.number);
         EXPECT_STREQ(group ? group : "", c.group ? c.group : "") << c.number;
     }
-    // Going to the hub preloads only "Common" and "Home".
+    // Going to the hub preloads only "Common" and "Home". The keys are read a frame's budget at a
+    // time, so a slow build (a sanitizer's) reads one a frame: the change's end has them all.
     ASSERT_NE(Loading::gotoScene(GameP014Main, nullptr), nullptr);
-    stepTime(0.7f);
+    stepUntil([] { return !Loading::s_isLoading; }, 3.0f);
+    ASSERT_FALSE(Loading::s_isLoading);
     EXPECT_NE(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys("Home").front()), nullptr);
     for (const char* group : {"P001", "P002", "P005", "P013"})
         EXPECT_EQ(Common::sound.findConParam(YQAudioTable<SoundTemplate>::groupKeys(group).front()), nullptr)
