@@ -299,9 +299,12 @@ TEST_F(LoadingTest, TheRealPreloaderIsWaitedFor) {
     ASSERT_NE(curtain(), nullptr);
     EXPECT_EQ(curtain()->getPreloadCounter(), 2) << "one start per layout, posted as they were queued";
     // The workers run on real time: frames with a millisecond between them until the scene shows.
+    // The build may wait a few frames more for the destination's sound keys.
     for (int i = 0; i < 5000 && ProbeScene::s_created.empty(); ++i) {
-        EXPECT_LT(completions, 2) << "not built before the last completion";
         stepFrames(1);
+        if (!ProbeScene::s_created.empty()) {
+            EXPECT_EQ(completions, 2) << "not built before the last completion";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(ProbeScene::s_created.size(), 1u);
